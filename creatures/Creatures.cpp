@@ -1,0 +1,185 @@
+#include "creatures/Creatures.h"
+
+#include "platform/Folder.h"
+#include "platform/FixedText.h"
+#include "platform/SafeSave.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* kLogPath = "Log.log";
+
+// Log.log is a text file: every line ends with a blank and CR LF on disk.
+class ScanLog {
+public:
+    ScanLog() : file_(std::fopen(kLogPath, "wb")) {}
+    ~ScanLog()
+    {
+        if (file_)
+            std::fclose(file_);
+    }
+    template <typename... Args>
+    void line(const char* format, Args... args)
+    {
+        if (!file_)
+            return;
+        std::fprintf(file_, format, args...);
+        std::fputs(" \r\n", file_);
+    }
+
+private:
+    std::FILE* file_;
+};
+
+// The size of a file that opens for reading, or -1 when it does not open as
+// a file (missing, unreadable, a folder).
+long long openedFileSize(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    long long size = (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ? st.st_size : -1;
+    ::close(fd);
+    return size;
+}
+
+bool readImage(const std::string& path, Mob& record)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok) {
+        ssize_t n = ::read(fd, &record, sizeof(Mob));
+        ok = n >= 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+Creatures* Creatures::instance()
+{
+    static Creatures* store = new Creatures;
+    return store;
+}
+
+bool Creatures::isValidName(std::string_view name)
+{
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+int Creatures::scan(const std::string& folderPath)
+{
+    folder = folderPath;
+    records.clear();
+    names.clear();
+
+    std::vector<ulv::FolderEntry> entries;
+    bool listed = ulv::listFolder(folder, entries);
+    ScanLog log;
+    if (!listed)
+        log.line("err, open %s", folder.c_str());
+    for (const auto& entry : entries) {
+        if (ulv::isTempFileName(entry.name))
+            continue; // left by an interrupted save, never a creature
+        long long size = entry.regularFile ? openedFileSize(folder + entry.name) : -1;
+        if (size < 0) {
+            log.line("err, open %s", entry.name.c_str());
+            continue;
+        }
+        if (size == static_cast<long long>(kMobFileSize))
+            names.push_back(entry.name);
+        log.line("sucess, size %i %s", static_cast<int>(size), entry.name.c_str());
+    }
+    log.line("Loads %i files", static_cast<int>(names.size()));
+    return static_cast<int>(names.size());
+}
+
+bool Creatures::load(const std::string& fileName)
+{
+    std::string path = folder + fileName;
+    auto record = std::make_unique<Mob>();
+    if (!readImage(path, *record)) {
+        ScanLog log;
+        log.line("erro on open %s", path.c_str());
+        return false;
+    }
+    record->status = record->statusCopy;
+    records[fileName] = std::move(record);
+    return true;
+}
+
+Mob* Creatures::find(const std::string& name)
+{
+    auto it = records.find(name);
+    return it == records.end() ? nullptr : it->second.get();
+}
+
+Mob* Creatures::create(const std::string& name)
+{
+    if (name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos)
+        return nullptr;
+    std::unique_ptr<Mob> record(new (std::nothrow) Mob());
+    if (!record)
+        return nullptr;
+    ulv::setFixed(record->name, name);
+    if (!isValidName(ulv::getFixed(record->name)))
+        return nullptr;
+    Mob* raw = record.get();
+    records[name] = std::move(record);
+    names.push_back(name);
+    return raw;
+}
+
+bool Creatures::remove(const std::string& name)
+{
+    auto it = records.find(name);
+    if (it == records.end())
+        return false;
+    records.erase(it);
+    if (isValidName(name))
+        ::unlink((folder + name).c_str());
+    for (auto n = names.begin(); n != names.end(); ++n) {
+        if (*n == name) {
+            names.erase(n);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Creatures::save(Mob& record)
+{
+    std::string fileName = ulv::getFixed(record.name);
+    if (!isValidName(fileName))
+        return false;
+    Mob image = record;
+    image.statusCopy = image.status;
+    if (!ulv::replaceFile(folder + fileName,
+                          std::string_view(reinterpret_cast<const char*>(&image), sizeof image)))
+        return false;
+    record.statusCopy = record.status;
+    return true;
+}
+
+bool Creatures::saveAll(int* failures)
+{
+    int failed = 0;
+    for (auto& [key, record] : records)
+        if (!save(*record))
+            ++failed;
+    if (failures)
+        *failures = failed;
+    return true;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The 8-bit code page of the data files (Windows-1252) and the UTF-8 text of
+// the widgets. Every byte 0..255 maps to one character and back; the five
+// bytes that Windows-1252 leaves undefined map to the C1 controls of the same
+// number, as Windows itself maps them.
+
+#include <string>
+#include <string_view>
+
+namespace ulv {
+
+std::string cp1252ToUtf8(std::string_view bytes);
+// Characters outside the code page, and malformed UTF-8, become '?'.
+std::string utf8ToCp1252(std::string_view utf8);
+
+} // namespace ulv

@@ -1,0 +1,19 @@
+#pragma once
+// Folder listing with the behaviour the creature scan expects: the folder's own
+// "." and ".." first, then every other entry in byte order, so the result (and
+// Log.log) is the same on every machine and file system.
+
+#include <string>
+#include <vector>
+
+namespace ulv {
+
+struct FolderEntry {
+    std::string name;
+    bool regularFile = false; // only regular files (or links to them) open as files
+};
+
+// False when the folder cannot be listed; `entries` is then empty.
+bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries);
+
+} // namespace ulv

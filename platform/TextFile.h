@@ -1,0 +1,44 @@
+#pragma once
+// Windows text-mode files as the game server writes them: CR LF on disk, LF in
+// memory. Files are read whole and handed out in bounded pieces the way
+// fgets(buf, n, f) hands them out of a text-mode stream.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ulv {
+
+// Each CR LF pair becomes one LF; a lone CR stays as it is.
+std::string fromCrLf(std::string_view disk);
+// Each LF becomes CR LF.
+std::string toCrLf(std::string_view text);
+
+// Reads a regular file whole, byte for byte. False when the path is missing,
+// unreadable or not a regular file (a folder opens on this platform, so check).
+bool readBinaryFile(const std::string& path, std::string& bytes);
+
+// Creates or empties the file and writes the bytes ("wb" semantics, no
+// temporary file). For logs and backups; data files go through replaceFile.
+bool writeBinaryFile(const std::string& path, std::string_view bytes);
+
+class TextReader {
+public:
+    // Opens the file in text mode ("rt"); false when it cannot be read.
+    bool open(const std::string& path);
+    // Reads text that is already in memory, as it would be read from disk.
+    void openText(std::string_view diskBytes);
+    bool isOpen() const { return open_; }
+
+    // fgets(buf, bufferSize, f): at most bufferSize - 1 characters, stopping
+    // after a line feed; a longer line comes back in several pieces. False at
+    // end of file with nothing read.
+    bool readLine(std::string& line, std::size_t bufferSize);
+
+private:
+    std::string text_;
+    std::size_t pos_ = 0;
+    bool open_ = false;
+};
+
+} // namespace ulv

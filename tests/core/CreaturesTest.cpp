@@ -1,0 +1,271 @@
+#include "creatures/Creatures.h"
+#include "platform/FixedText.h"
+#include "platform/SafeSave.h"
+
+#include "WorkDir.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace {
+
+std::string image(const Mob& m)
+{
+    return std::string(reinterpret_cast<const char*>(&m), sizeof m);
+}
+
+std::string randomBytes(std::size_t n, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (auto& c : s)
+        c = static_cast<char>(rng());
+    return s;
+}
+
+// A 756-byte file whose name field says `name`, the rest random.
+std::string creatureFile(const std::string& name, unsigned seed = 1)
+{
+    std::string bytes = randomBytes(kMobFileSize, seed);
+    std::memset(bytes.data(), 0, 16);
+    std::memcpy(bytes.data(), name.data(), std::min<std::size_t>(name.size(), 16));
+    return bytes;
+}
+
+
+struct CreaturesTest : ::testing::Test {
+    WorkDir dir;
+    Creatures store;
+    void loadAll()
+    {
+        store.scan("./npc/");
+        for (const auto& n : store.names)
+            ASSERT_TRUE(store.load(n));
+    }
+};
+
+} // namespace
+
+TEST(MobRecord, DefaultIsAllZero)
+{
+    Mob m;
+    EXPECT_EQ(image(m), std::string(kMobFileSize, '\0'));
+}
+
+TEST(MobRecord, FieldsLieAtTheirFileOffsets)
+{
+    std::string bytes(kMobFileSize, '\0');
+    bytes[16] = '\xFF';                     // race
+    bytes[24] = '\x01'; bytes[27] = '\x80'; // gold, little-endian
+    bytes[36 + 8] = 0x10;                   // status.maxHp
+    bytes[36 + 12] = 0x20;                  // status.hp
+    bytes[92 + 15 * 8] = 0x05;              // equip[15].item
+    bytes[220 + 63 * 8 + 7] = 0x7F;         // inventory[63].val3
+    bytes[750] = '\xFF';                    // regenHp
+    bytes[755] = 0x09;                      // resist[3]
+    Mob m;
+    std::memcpy(&m, bytes.data(), sizeof m);
+    EXPECT_EQ(m.race, -1);
+    EXPECT_EQ(m.gold, std::int32_t(0x80000001u));
+    EXPECT_EQ(m.status.maxHp, 0x10);
+    EXPECT_EQ(m.status.hp, 0x20);
+    EXPECT_EQ(m.equip[15].item, 5);
+    EXPECT_EQ(m.inventory[63].val3, 0x7F);
+    EXPECT_EQ(m.regenHp, 255);
+    EXPECT_EQ(m.resist[3], 9);
+}
+
+TEST_F(CreaturesTest, ScanLogsAMixedFolderInListingOrder)
+{
+    WorkDir::write("npc/a", std::string(756, 'a'));
+    WorkDir::write("npc/b", std::string(755, 'b'));
+    WorkDir::write("npc/c", std::string(757, 'c'));
+    std::filesystem::create_directory("npc/old");
+    EXPECT_EQ(store.scan("./npc/"), 1);
+    EXPECT_EQ(store.names, std::vector<std::string>{"a"});
+    EXPECT_EQ(WorkDir::read("Log.log"),
+              "err, open . \r\n"
+              "err, open .. \r\n"
+              "sucess, size 756 a \r\n"
+              "sucess, size 755 b \r\n"
+              "sucess, size 757 c \r\n"
+              "err, open old \r\n"
+              "Loads 1 files \r\n");
+}
+
+TEST_F(CreaturesTest, ScanOfEmptyAndMissingFolders)
+{
+    std::filesystem::create_directory("npc");
+    EXPECT_EQ(store.scan("./npc/"), 0);
+    EXPECT_EQ(WorkDir::read("Log.log"), "err, open . \r\nerr, open .. \r\nLoads 0 files \r\n");
+    EXPECT_EQ(store.scan("./nothere/"), 0);
+    EXPECT_EQ(WorkDir::read("Log.log"), "err, open ./nothere/ \r\nLoads 0 files \r\n");
+    EXPECT_EQ(store.folder, "./nothere/");
+}
+
+TEST_F(CreaturesTest, ScanSkipsTemporaryFilesOfInterruptedSaves)
+{
+    WorkDir::write("npc/troll", creatureFile("troll"));
+    WorkDir::write(std::string("npc/") + std::string(ulv::kTempFilePrefix) + "ab12CD", creatureFile("x"));
+    EXPECT_EQ(store.scan("./npc/"), 1);
+    EXPECT_EQ(store.names, std::vector<std::string>{"troll"});
+}
+
+TEST_F(CreaturesTest, LoadSaveRoundTripIsByteExactButForTheStatusCopy)
+{
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::string file = creatureFile("troll", seed);
+        WorkDir::write("npc/troll", file);
+        loadAll();
+        Mob* m = store.find("troll");
+        ASSERT_NE(m, nullptr);
+        ASSERT_TRUE(store.save(*m));
+        std::string expected = file;
+        expected.replace(36, 28, file.substr(64, 28));
+        ASSERT_EQ(WorkDir::read("npc/troll"), expected) << "seed " << seed;
+    }
+}
+
+TEST_F(CreaturesTest, SixteenCharacterNameIsKeptWhole)
+{
+    const std::string name = "ABCDEFGHIJKLMNOP";
+    std::string file = creatureFile(name);
+    file[16] = 0x2A; // race right after the name
+    WorkDir::write("npc/" + name, file);
+    loadAll();
+    Mob* m = store.find(name);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(ulv::getFixed(m->name), name);
+    EXPECT_EQ(m->race, 0x2A);
+    ASSERT_TRUE(store.save(*m));
+    EXPECT_EQ(WorkDir::read("npc/" + name).substr(0, 17), name + "\x2A");
+}
+
+TEST_F(CreaturesTest, KeysAreCaseSensitiveAndScansFreeRecords)
+{
+    WorkDir::write("npc/troll", creatureFile("troll"));
+    loadAll();
+    EXPECT_NE(store.find("troll"), nullptr);
+    EXPECT_EQ(store.find("Troll"), nullptr);
+    EXPECT_EQ(store.find("troll "), nullptr);
+    store.scan("./npc/");
+    EXPECT_EQ(store.find("troll"), nullptr);
+}
+
+TEST_F(CreaturesTest, FailedLoadRewritesTheLogWithOneLine)
+{
+    WorkDir::write("npc/troll", creatureFile("troll"));
+    store.scan("./npc/");
+    std::filesystem::remove("npc/troll");
+    EXPECT_FALSE(store.load("troll"));
+    EXPECT_EQ(store.find("troll"), nullptr);
+    EXPECT_EQ(WorkDir::read("Log.log"), "erro on open ./npc/troll \r\n");
+}
+
+TEST_F(CreaturesTest, StatusCopyWinsOnLoadAndStatusOnSave)
+{
+    std::string file = creatureFile("troll", 7);
+    WorkDir::write("npc/troll", file);
+    loadAll();
+    Mob* m = store.find("troll");
+    EXPECT_EQ(0, std::memcmp(&m->status, &m->statusCopy, sizeof(MobStatus)));
+    EXPECT_EQ(0, std::memcmp(&m->status, file.data() + 64, sizeof(MobStatus)));
+    m->status.level = 1234;
+    ASSERT_TRUE(store.save(*m));
+    std::string saved = WorkDir::read("npc/troll");
+    EXPECT_EQ(saved.substr(36, 28), saved.substr(64, 28));
+    EXPECT_EQ(m->statusCopy.level, 1234);
+}
+
+TEST_F(CreaturesTest, SaveWritesTheFileNamedByTheNameField)
+{
+    std::string file = creatureFile("orc");
+    WorkDir::write("npc/troll", file);
+    loadAll();
+    ASSERT_TRUE(store.save(*store.find("troll")));
+    EXPECT_TRUE(std::filesystem::exists("npc/orc"));
+    EXPECT_EQ(WorkDir::read("npc/troll"), file);
+    EXPECT_NE(store.find("troll"), nullptr);
+    EXPECT_EQ(store.names, std::vector<std::string>{"troll"});
+}
+
+TEST_F(CreaturesTest, CreateCutsTheNameFieldButKeepsTheKey)
+{
+    std::filesystem::create_directory("npc");
+    store.scan("./npc/");
+    const std::string name = "ABCDEFGHIJKLMNOPQR";
+    Mob* m = store.create(name);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(std::string(m->name, 16), name.substr(0, 16));
+    std::string rest(reinterpret_cast<const char*>(m) + 16, kMobFileSize - 16);
+    EXPECT_EQ(rest, std::string(kMobFileSize - 16, '\0'));
+    EXPECT_EQ(store.find(name), m);
+    EXPECT_EQ(store.names.back(), name);
+    EXPECT_FALSE(std::filesystem::exists("npc/" + name.substr(0, 16))) << "no file before the first save";
+    ASSERT_TRUE(store.save(*m));
+    EXPECT_EQ(std::filesystem::file_size("npc/" + name.substr(0, 16)), kMobFileSize);
+}
+
+TEST_F(CreaturesTest, RemoveRules)
+{
+    WorkDir::write("npc/troll", creatureFile("troll"));
+    loadAll();
+    EXPECT_FALSE(store.remove("nobody"));
+    EXPECT_TRUE(std::filesystem::exists("npc/troll"));
+
+    ASSERT_NE(store.create("ghost"), nullptr);
+    EXPECT_TRUE(store.remove("ghost")) << "never saved: the missing file is ignored";
+    EXPECT_EQ(store.find("ghost"), nullptr);
+
+    EXPECT_TRUE(store.remove("troll"));
+    EXPECT_FALSE(std::filesystem::exists("npc/troll"));
+    EXPECT_TRUE(store.names.empty());
+}
+
+TEST_F(CreaturesTest, UnsafeNamesNeverReachTheFileSystem)
+{
+    WorkDir::write("victim", "keep");
+    WorkDir::write("npc/troll", creatureFile("troll"));
+    loadAll();
+    for (const std::string& bad : std::vector<std::string>{"", ".", "..", "../victim", "a/b", "a\\b", std::string("a\0b", 3)})
+        EXPECT_EQ(store.create(bad), nullptr) << "[" << bad << "]";
+    EXPECT_EQ(store.names.size(), 1u);
+
+    Mob* m = store.find("troll");
+    for (std::string bad : {"", ".", "..", "../victim", "a\\b"}) {
+        ulv::setFixed(m->name, bad);
+        EXPECT_FALSE(store.save(*m)) << "[" << bad << "]";
+    }
+    EXPECT_EQ(WorkDir::read("victim"), "keep");
+    EXPECT_FALSE(store.remove("../victim"));
+    EXPECT_EQ(WorkDir::read("victim"), "keep");
+}
+
+TEST_F(CreaturesTest, SaveAllCountsFailuresAndKeepsOldFilesWhole)
+{
+    WorkDir::write("npc/a", creatureFile("a", 1));
+    WorkDir::write("npc/b", creatureFile("b", 2));
+    loadAll();
+    std::string oldA = WorkDir::read("npc/a");
+    store.find("a")->gold = 77;
+    ulv::setWriteLimitForTesting(100);
+    int failures = -1;
+    EXPECT_TRUE(store.saveAll(&failures));
+    ulv::setWriteLimitForTesting(-1);
+    EXPECT_EQ(failures, 2);
+    EXPECT_EQ(WorkDir::read("npc/a"), oldA);
+    EXPECT_EQ(store.find("a")->gold, 77);
+    EXPECT_TRUE(store.saveAll(&failures));
+    EXPECT_EQ(failures, 0);
+    Mob check;
+    std::string a = WorkDir::read("npc/a");
+    std::memcpy(&check, a.data(), sizeof check);
+    EXPECT_EQ(check.gold, 77);
+}
+
+TEST(CreaturesInstance, IsOneStoreWithTheDefaultFolder)
+{
+    EXPECT_EQ(Creatures::instance(), Creatures::instance());
+    EXPECT_EQ(Creatures::instance()->folder, "./npc/");
+}

@@ -1,0 +1,222 @@
+#include "platform/CodePage.h"
+#include "platform/Folder.h"
+#include "platform/Numbers.h"
+#include "platform/SafeSave.h"
+#include "platform/TextFile.h"
+
+#include "WorkDir.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace ulv;
+
+TEST(TextMode, CrLfTranslationBothWays)
+{
+    struct Case { std::string disk, memory; const char* why; };
+    const Case cases[] = {
+        {"a\r\nb\r\n", "a\nb\n", "CR LF pairs become LF"},
+        {"a\rb", "a\rb", "a lone CR stays"},
+        {"a\r\r\n", "a\r\n", "only the CR right before LF goes"},
+        {"", "", "empty"},
+        {"no end", "no end", "last line without a line end"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fromCrLf(c.disk), c.memory) << c.why;
+    EXPECT_EQ(toCrLf("a\nb\n"), "a\r\nb\r\n");
+    EXPECT_EQ(toCrLf("x\n\ny"), "x\r\n\r\ny");
+    EXPECT_EQ(fromCrLf(toCrLf("a\rb\n\n")), "a\rb\n\n");
+}
+
+TEST(TextMode, ReadLineBehavesLikeFgets)
+{
+    TextReader r;
+    r.openText("short\r\n" + std::string(10, 'x') + "\r\nlast");
+    std::string line;
+    std::vector<std::string> got;
+    while (r.readLine(line, 5)) // fgets(buf, 5, f): at most 4 characters
+        got.push_back(line);
+    const std::vector<std::string> want = {"shor", "t\n", "xxxx", "xxxx", "xx\n", "last"};
+    EXPECT_EQ(got, want);
+    EXPECT_FALSE(r.readLine(line, 5));
+    EXPECT_TRUE(line.empty());
+}
+
+TEST(TextMode, ReadLineKeepsNulBytesAndEndsExactlyAtBuffer)
+{
+    TextReader r;
+    r.openText(std::string("ab\0c\n", 5) + "1234\n");
+    std::string line;
+    ASSERT_TRUE(r.readLine(line, 255));
+    EXPECT_EQ(line, std::string("ab\0c\n", 5));
+    ASSERT_TRUE(r.readLine(line, 5)); // four characters fit, the line end does not
+    EXPECT_EQ(line, "1234");
+    ASSERT_TRUE(r.readLine(line, 5));
+    EXPECT_EQ(line, "\n");
+}
+
+TEST(TextMode, OpenRefusesFoldersAndMissingFiles)
+{
+    WorkDir dir;
+    std::filesystem::create_directory("sub");
+    TextReader r;
+    EXPECT_FALSE(r.open("sub"));
+    EXPECT_FALSE(r.open("missing.txt"));
+    WorkDir::write("f.txt", "one\r\ntwo");
+    ASSERT_TRUE(r.open("f.txt"));
+    std::string line;
+    ASSERT_TRUE(r.readLine(line, 100));
+    EXPECT_EQ(line, "one\n");
+}
+
+TEST(Folder, ListsDotsFirstThenByteOrderWithTypes)
+{
+    WorkDir dir;
+    for (const char* name : {"b", "B", "a", "\xE9t\xE9", "a0"})
+        WorkDir::write(std::string("f/") + name, "x");
+    std::filesystem::create_directory("f/old");
+    std::vector<FolderEntry> entries;
+    ASSERT_TRUE(listFolder("f/", entries));
+    std::vector<std::string> names;
+    for (const auto& e : entries)
+        names.push_back(e.name);
+    const std::vector<std::string> want = {".", "..", "B", "a", "a0", "b", "old", "\xE9t\xE9"};
+    EXPECT_EQ(names, want);
+    EXPECT_FALSE(entries[0].regularFile);
+    EXPECT_FALSE(entries[6].regularFile);
+    EXPECT_TRUE(entries[2].regularFile);
+    EXPECT_FALSE(listFolder("nope/", entries));
+    EXPECT_TRUE(entries.empty());
+}
+
+TEST(Numbers, Atol32FollowsTheCLibraryRules)
+{
+    struct Case { const char* text; std::int32_t want; const char* why; };
+    const Case cases[] = {
+        {"12", 12, "plain"},
+        {"  \t-3", -3, "leading white space and sign"},
+        {"+7", 7, "plus sign"},
+        {"12abc", 12, "digits up to the first other character"},
+        {"abc", 0, "no digits"},
+        {"", 0, "empty"},
+        {"- 5", 0, "sign must touch the digits"},
+        {"0x1F", 0, "no hex"},
+        {"99999999999", INT32_MAX, "clamped above"},
+        {"-99999999999", INT32_MIN, "clamped below"},
+        {"-2147483648", INT32_MIN, "smallest fits"},
+        {"2147483648", INT32_MAX, "one past the largest clamps"},
+        {"00000000000000000042", 42, "many leading zeros"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(atol32(c.text), c.want) << c.why << " [" << c.text << "]";
+}
+
+TEST(Numbers, StrToIntAcceptsWhatTheEditFieldsAccept)
+{
+    struct Case { const char* text; std::int32_t want; const char* why; };
+    const Case cases[] = {
+        {"12", 12, "decimal"},
+        {"  12", 12, "leading spaces"},
+        {"-12", -12, "minus"},
+        {"+12", 12, "plus"},
+        {"007", 7, "leading zeros"},
+        {"-2147483648", INT32_MIN, "smallest"},
+        {"2147483647", INT32_MAX, "largest"},
+        {"$1F", 31, "dollar hex"},
+        {"x1F", 31, "x hex"},
+        {"X1f", 31, "X hex, either case"},
+        {"0x1F", 31, "0x hex"},
+        {"0X1F", 31, "0X hex"},
+        {"$FFFFFFFF", -1, "two's complement"},
+        {"$80000000", INT32_MIN, "top bit"},
+        {"$000000000001", 1, "leading zeros are not significant"},
+        {" $10", 16, "spaces before hex"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(strToInt(c.text), c.want) << c.why << " [" << c.text << "]";
+}
+
+TEST(Numbers, StrToIntRejectsWithTheExactMessage)
+{
+    const char* rejected[] = {
+        "", " ", "12 ", "\t12", "abc", "1a", "-$1F", "+$1F", "$", "0x", "x",
+        "$123456789", "2147483648", "-2147483649", "--1", "+", "1.5", "1,000",
+        "99999999999999999999",
+    };
+    for (const char* text : rejected) {
+        try {
+            strToInt(text);
+            ADD_FAILURE() << "accepted [" << text << "]";
+        } catch (const ConvertError& e) {
+            EXPECT_EQ(std::string(e.what()), "'" + std::string(text) + "' is not a valid integer value");
+        }
+    }
+}
+
+TEST(CodePage, EveryByteRoundTrips)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
+    std::string utf8 = cp1252ToUtf8(all);
+    EXPECT_EQ(utf8ToCp1252(utf8), all);
+    EXPECT_EQ(cp1252ToUtf8("\x80"), "\u20AC");
+    EXPECT_EQ(cp1252ToUtf8("Ra\xE7" "a"), "Ra\u00E7a");
+    EXPECT_EQ(utf8ToCp1252("Trov\u00E3o \u0153"), "Trov\xE3o \x9C");
+}
+
+TEST(CodePage, UnmappableAndMalformedBecomeQuestionMarks)
+{
+    EXPECT_EQ(utf8ToCp1252("a\u4E2Db"), "a?b");
+    EXPECT_EQ(utf8ToCp1252("a\xFF" "b"), "a?b");
+    EXPECT_EQ(utf8ToCp1252("\xC3"), "?");
+    EXPECT_EQ(utf8ToCp1252("\xF0\x9F\x98\x80"), "?");
+}
+
+namespace {
+int leftoverTempFiles(const std::string& folder)
+{
+    int n = 0;
+    for (auto& e : std::filesystem::directory_iterator(folder))
+        n += isTempFileName(e.path().filename().string());
+    return n;
+}
+} // namespace
+
+TEST(SafeSave, ReplacesAndKeepsPermissions)
+{
+    WorkDir dir;
+    WorkDir::write("t.txt", "old");
+    ::chmod("t.txt", 0640);
+    ASSERT_TRUE(replaceFile("t.txt", "new bytes"));
+    EXPECT_EQ(WorkDir::read("t.txt"), "new bytes");
+    struct stat st {};
+    ::stat("t.txt", &st);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    ASSERT_TRUE(replaceFile("./fresh", ""));
+    EXPECT_TRUE(std::filesystem::exists("fresh"));
+    EXPECT_EQ(leftoverTempFiles("."), 0);
+}
+
+TEST(SafeSave, FailureLeavesTheOldFileAndNoTemporary)
+{
+    WorkDir dir;
+    WorkDir::write("d/t.txt", "old");
+    setWriteLimitForTesting(2); // the disk fills up after two bytes
+    EXPECT_FALSE(replaceFile("d/t.txt", "new bytes"));
+    setWriteLimitForTesting(-1);
+    EXPECT_EQ(WorkDir::read("d/t.txt"), "old");
+    EXPECT_EQ(leftoverTempFiles("d"), 0);
+
+    EXPECT_FALSE(replaceFile("gone/t.txt", "x")) << "missing folder";
+    std::filesystem::create_directory("d/sub");
+    EXPECT_FALSE(replaceFile("d/sub", "x")) << "a folder is not replaced";
+    EXPECT_TRUE(std::filesystem::is_directory("d/sub"));
+    if (::geteuid() != 0) { // root writes anywhere
+        ::chmod("d", 0555);
+        EXPECT_FALSE(replaceFile("d/t.txt", "x"));
+        ::chmod("d", 0755);
+        EXPECT_EQ(WorkDir::read("d/t.txt"), "old");
+    }
+    EXPECT_EQ(leftoverTempFiles("d"), 0);
+}
