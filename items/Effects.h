@@ -1,0 +1,25 @@
+#pragma once
+// The effect table: the effect names (and numbers) that the "#define" lines
+// of ItemEffect.h give. The item page offers these names for an item's adds.
+
+#include <map>
+#include <string>
+#include <string_view>
+
+class Effects {
+public:
+    static Effects* instance();
+
+    // Adds the definitions of the header at `path` to `names` (a repeated
+    // name takes the later value). -1 when the file cannot be opened, with
+    // `names` unchanged; otherwise the number of names held afterwards.
+    int read(const std::string& path = "ItemEffect.h");
+
+    // One read of at most 254 characters: true, with the name and the value
+    // cut to 16 bits, when it is a "#define NAME VALUE" line. Tokens are split
+    // at spaces only, so a tab stays inside its token and the line feed stays
+    // on the last one.
+    static bool parseLine(std::string_view line, std::string_view& name, short& value);
+
+    std::map<std::string, short> names;
+};

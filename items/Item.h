@@ -1,0 +1,39 @@
+#pragma once
+// One item of the item list, and the buffer helper its reader uses.
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+struct Item_t {
+    std::int32_t number = 0;   // the item's own number, first column of the file
+    std::string name;
+    std::int16_t meshId = 0;
+    std::int16_t dotFirst = 0; // the two-number group "a.b"
+    std::int16_t dotSecond = 0;
+    std::int16_t reqLevel = 0;
+    std::int16_t reqStr = 0;
+    std::int16_t reqInt = 0;
+    std::int16_t reqDex = 0;
+    std::int16_t reqCons = 0;
+    std::int32_t gold = 0;
+    std::int16_t type = 0;
+    std::int16_t posMask = 0;  // bit t for the position with tag t (1..15)
+    std::int16_t transform = 0;
+    std::int16_t effectType = 0;
+    std::map<std::string, short> adds; // effect name -> value, byte order
+
+    bool operator==(const Item_t&) const = default;
+};
+
+// The low 16 bits of a 32-bit value, read as a signed number: what a 16-bit
+// field keeps of whatever was read or typed.
+inline std::int16_t low16(std::int32_t value)
+{
+    return static_cast<std::int16_t>(value);
+}
+
+// Walks `text` for at most `max` characters, replacing each `from` by `to`
+// and stopping at a zero character. True when all `max` characters were
+// walked without meeting the terminator.
+bool replaceChar(char* text, char from, char to, int max);

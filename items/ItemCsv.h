@@ -1,0 +1,32 @@
+#pragma once
+// The item list file, one item per line. The reader and the writer use two
+// different layouts, and the store keeps that asymmetry as it is:
+//
+//   read:  number name dot-group req-group type gold posMask transform
+//          effectType {addName addValue}   (commas and spaces both separate)
+//   write: number,name,meshId,[dot-group,][req-group,]type,gold,posMask,
+//          transform,effectType,{addName,addValue,}   then CR LF
+//
+// The writer's meshId column and its left-out all-zero groups make a written
+// line read back shifted; the server's own files follow the read layout.
+
+#include "items/Item.h"
+
+#include <cstddef>
+#include <string>
+
+// One read of the item list takes at most this many characters less one, as
+// fgets with a 1024-byte buffer does; a longer line comes in several reads.
+inline constexpr std::size_t kItemLineBuffer = 1024;
+
+// Parses one read of the item list into `item` (a fresh record). The line is
+// the buffer itself: its commas become spaces. False when the line is dropped
+// (no first field, or an item number below 1); otherwise `item` holds what the
+// line gives, fields it lacks staying as they were.
+bool parseItemLine(std::string& line, Item_t& item);
+
+// Appends the record's line in the written layout, CR LF included.
+void appendItemLine(std::string& out, const Item_t& item);
+
+// The name of a written file: the list's path followed by "[seconds]".
+std::string savedFileName(const std::string& path, long long seconds);

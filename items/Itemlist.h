@@ -1,0 +1,48 @@
+#pragma once
+// The item store: the item list in memory, in file order under the position
+// keys 0..n-1, read from and written to the file the user chose.
+
+#include "items/Item.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+class Itemlist {
+public:
+    static Itemlist* instance();
+
+    // Records the layout (0 ".Csv", 1 ".Bin", 2 ".XmL"), the version (kept,
+    // never consulted) and the path. Nothing is read.
+    void setSource(std::uint8_t layout, std::uint8_t version, const std::string& path);
+    // Drops every record, then reads `path` with the reader of `layout`: the
+    // number of item lines taken for layout 0 (0 also when the file cannot be
+    // opened), -1 for every other layout, which has no reader.
+    int load();
+    // A new record with this item number and everything else empty, entered
+    // under the next position key.
+    Item_t* add(int number);
+    // The record under a position key, or null.
+    Item_t* find(int key);
+    // The comma-separated reader: adds the file's item lines in file order and
+    // returns how many were taken.
+    int readCsv();
+    // Writes every record, in key order and in the written comma-separated
+    // layout, to a new file named path + "[seconds]" through a safe
+    // replacement. The number of records held, or -1 when the file could not
+    // be written completely (then no file is left behind).
+    int save();
+
+    // Whether the last save failed, and the file it wrote (or tried to).
+    bool lastSaveFailed() const { return lastSaveFailed_; }
+    const std::string& lastSavedFile() const { return lastSavedFile_; }
+
+    std::uint8_t layout = 0;
+    std::uint8_t version = 0;
+    std::map<int, Item_t> items; // position key -> record; pointers stay valid until the next load
+    std::string path;
+
+private:
+    bool lastSaveFailed_ = false;
+    std::string lastSavedFile_;
+};
