@@ -1,0 +1,397 @@
+#include "spawns/Spawn.h"
+
+#include "platform/FixedText.h"
+#include "platform/Numbers.h"
+#include "platform/SafeSave.h"
+#include "platform/TextFile.h"
+#include "spawns/Spawns.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+// ---- Keyword table --------------------------------------------------------
+
+constexpr std::array<SpawnKeyword, 45> kKeywords = {{
+    {"MinuteGenerate:", &Spawn::MinuteGenerate},
+    {"MaxNumMob:", &Spawn::MaxNumMob},
+    {"MinGroup:", &Spawn::MinGroup},
+    {"MaxGroup:", &Spawn::MaxGroup},
+    {"StartAction:", &Spawn::StartAction},
+    {"Segment1Action:", &Spawn::Segment1Action},
+    {"Segment2Action:", &Spawn::Segment2Action},
+    {"Segment3Action:", &Spawn::Segment3Action},
+    {"DestAction:", &Spawn::DestAction},
+    {"FightAction1:", &Spawn::FightAction1},
+    {"FightAction2:", &Spawn::FightAction2},
+    {"FightAction3:", &Spawn::FightAction3},
+    {"FightAction4:", &Spawn::FightAction4},
+    {"DieAction1:", &Spawn::DieAction1},
+    {"DieAction2:", &Spawn::DieAction2},
+    {"DieAction3:", &Spawn::DieAction3},
+    {"DieAction4:", &Spawn::DieAction4},
+    {"FleeAction1:", &Spawn::FleeAction1},
+    {"FleeAction2:", &Spawn::FleeAction2},
+    {"FleeAction3:", &Spawn::FleeAction3},
+    {"FleeAction4:", &Spawn::FleeAction4},
+    {"RouteType:", &Spawn::RouteType},
+    {"Formation:", &Spawn::Formation},
+    {"StartRange:", &Spawn::StartRange},
+    {"StartX:", &Spawn::StartX},
+    {"StartY:", &Spawn::StartY},
+    {"StartWait:", &Spawn::StartWait},
+    {"Segment1Range:", &Spawn::Segment1Range},
+    {"Segment1X:", &Spawn::Segment1X},
+    {"Segment1Y:", &Spawn::Segment1Y},
+    {"Segment1Wait:", &Spawn::Segment1Wait},
+    {"Segment2Range:", &Spawn::Segment2Range},
+    {"Segment2X:", &Spawn::Segment2X},
+    {"Segment2Y:", &Spawn::Segment2Y},
+    {"Segment2Wait:", &Spawn::Segment2Wait},
+    {"Segment3Range:", &Spawn::Segment3Range},
+    {"Segment3X:", &Spawn::Segment3X},
+    {"Segment3Y:", &Spawn::Segment3Y},
+    {"Segment3Wait:", &Spawn::Segment3Wait},
+    {"DestRange:", &Spawn::DestRange},
+    {"DestX:", &Spawn::DestX},
+    {"DestY:", &Spawn::DestY},
+    {"DestWait:", &Spawn::DestWait},
+    {"Leader:", &Spawn::Leader},
+    {"Follower:", &Spawn::Follower},
+}};
+
+// The writer's keywords of each route point, and of the action texts.
+struct PointWords {
+    std::string_view action, x, y, range, wait;
+};
+constexpr PointWords kPointWords[kRoutePointCount] = {
+    {"StartAction:", "StartX:", "StartY:", "StartRange:", "StartWait:"},
+    {"Segment1Action:", "Segment1X:", "Segment1Y:", "Segment1Range:", "Segment1Wait:"},
+    {"Segment2Action:", "Segment2X:", "Segment2Y:", "Segment2Range:", "Segment2Wait:"},
+    {"Segment3Action:", "Segment3X:", "Segment3Y:", "Segment3Range:", "Segment3Wait:"},
+    {"DestAction:", "DestX:", "DestY:", "DestRange:", "DestWait:"},
+};
+constexpr std::string_view kFightWords[4] = {"FightAction1:", "FightAction2:", "FightAction3:", "FightAction4:"};
+constexpr std::string_view kDieWords[4] = {"DieAction1:", "DieAction2:", "DieAction3:", "DieAction4:"};
+constexpr std::string_view kFleeWords[4] = {"FleeAction1:", "FleeAction2:", "FleeAction3:", "FleeAction4:"};
+
+// ---- Line formats ---------------------------------------------------------
+
+// Each read takes what fgets with a 255-byte buffer takes: at most 254
+// characters, the line end counted.
+constexpr std::size_t kLineBuffer = 255;
+constexpr std::string_view kBanner = "// ********************************************\n";
+constexpr std::string_view kEntryComment = "\n\n// comment:\n";
+
+// "\t<keyword>\t\t<value>\n" for keywords of at most 8 characters, one tab
+// fewer for longer ones, so the values of a column line up.
+void appendKeywordLine(std::string& out, std::string_view keyword, std::string_view value)
+{
+    out += '\t';
+    out += keyword;
+    out += keyword.size() <= 8 ? "\t\t" : "\t";
+    out += value;
+    out += '\n';
+}
+
+void appendKeywordLine(std::string& out, std::string_view keyword, std::int32_t value)
+{
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    appendKeywordLine(out, keyword, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+// The banner, then "#\t[%4d]\n".
+void appendHeader(std::string& out, int number)
+{
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    std::size_t width = static_cast<std::size_t>(end - digits);
+    out += kBanner;
+    out += "#\t[";
+    if (width < 4)
+        out.append(4 - width, ' ');
+    out.append(digits, width);
+    out += "]\n";
+}
+
+// ---- Reading --------------------------------------------------------------
+
+// White space as the C library's word scanning sees it.
+bool isCSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The next white-space separated word from `pos` on; empty when none is left.
+std::string_view nextWord(std::string_view line, std::size_t& pos)
+{
+    while (pos < line.size() && isCSpace(line[pos]))
+        ++pos;
+    std::size_t start = pos;
+    while (pos < line.size() && !isCSpace(line[pos]))
+        ++pos;
+    return line.substr(start, pos - start);
+}
+
+class ListReader {
+public:
+    ListReader(Spawns& store, std::string& backup) : store_(store), backup_(backup) {}
+
+    void readLine(std::string_view line)
+    {
+        if (line.empty())
+            return;
+        std::size_t pos = 0;
+        std::string_view keyword = nextWord(line, pos);
+        std::string_view value = nextWord(line, pos);
+        switch (line.front()) {
+        case '/':
+            copyComment(line, value);
+            break;
+        case '#':
+            startEntry();
+            break;
+        case '\r':
+            break;
+        default:
+            setKeyword(keyword, value);
+            break;
+        }
+    }
+
+private:
+    // Comments the writer makes ("// comment:") are kept; banners ("// ***")
+    // and comments without a second word are not.
+    void copyComment(std::string_view line, std::string_view value)
+    {
+        if (value.empty() || value.front() == '*')
+            return;
+        backup_ += "\n\n";
+        backup_ += line;
+    }
+
+    // Entries are numbered by their order in the file, not by their header.
+    void startEntry()
+    {
+        ++header_;
+        current_ = store_.newSpawn();
+        appendHeader(backup_, header_);
+    }
+
+    // A keyword before the first header has no entry to set: ignored, and
+    // left out of the backup.
+    void setKeyword(std::string_view keyword, std::string_view value)
+    {
+        const SpawnKeyword* known = findSpawnKeyword(keyword);
+        if (!known || !current_)
+            return;
+        setSpawnField(*current_, known->field, value);
+        appendKeywordLine(backup_, keyword, value);
+    }
+
+    Spawns& store_;
+    std::string& backup_;
+    Spawn* current_ = nullptr;
+    int header_ = -1;
+};
+
+// ---- Writing --------------------------------------------------------------
+
+// A copy-free view of a text field; the same rule as ulv::getFixed.
+template <std::size_t N>
+std::string_view textOf(const char (&field)[N])
+{
+    return std::string_view(field, ::strnlen(field, N));
+}
+
+void appendActionLine(std::string& out, std::string_view keyword, const SpawnText& text)
+{
+    if (text[0] != '\0')
+        appendKeywordLine(out, keyword, textOf(text));
+}
+
+// Start and the valid points are written; Dest stands in with Start's values
+// when it is not valid.
+bool writesPoint(const Spawn& spawn, int point)
+{
+    return point == Start || isValidPoint(spawn, point);
+}
+
+// The lines of route point `as`, filled from point `from`.
+void appendPoint(std::string& out, const Spawn& spawn, int as, int from, bool withAction)
+{
+    const PointWords& words = kPointWords[as];
+    if (withAction)
+        appendActionLine(out, words.action, spawn.action(from));
+    appendKeywordLine(out, words.x, spawn.x(from));
+    appendKeywordLine(out, words.y, spawn.y(from));
+    appendKeywordLine(out, words.range, writtenRange(spawn.range(from)));
+    appendKeywordLine(out, words.wait, writtenWait(spawn.wait(from)));
+}
+
+void appendEntry(std::string& out, const Spawn& spawn, int number)
+{
+    out += kEntryComment;
+    appendHeader(out, number);
+    appendKeywordLine(out, "MinuteGenerate:", spawn.MinuteGenerate);
+    appendKeywordLine(out, "MaxNumMob:", spawn.MaxNumMob);
+    appendKeywordLine(out, "MinGroup:", spawn.MinGroup);
+    appendKeywordLine(out, "MaxGroup:", spawn.MaxGroup);
+    for (int i = 0; i < 4; ++i)
+        appendActionLine(out, kFightWords[i], spawn.fightAction(i));
+    for (int i = 0; i < 4; ++i)
+        appendActionLine(out, kDieWords[i], spawn.dieAction(i));
+    for (int i = 0; i < 4; ++i)
+        appendActionLine(out, kFleeWords[i], spawn.fleeAction(i));
+    appendKeywordLine(out, "Leader:", textOf(spawn.Leader));
+    appendKeywordLine(out, "Follower:", textOf(spawn.Follower));
+    appendKeywordLine(out, "RouteType:", spawn.RouteType);
+    appendKeywordLine(out, "Formation:", spawn.Formation);
+    for (int point = Start; point < Dest; ++point)
+        if (writesPoint(spawn, point))
+            appendPoint(out, spawn, point, point, true);
+    bool destValid = isValidPoint(spawn, Dest);
+    appendPoint(out, spawn, Dest, destValid ? Dest : Start, destValid);
+}
+
+void storeWrittenDefaults(Spawn& spawn)
+{
+    for (int point = Start; point <= Dest; ++point) {
+        if (writesPoint(spawn, point)) {
+            spawn.range(point) = writtenRange(spawn.range(point));
+            spawn.wait(point) = writtenWait(spawn.wait(point));
+        }
+    }
+}
+
+} // namespace
+
+// ---- Keywords -------------------------------------------------------------
+
+const SpawnKeyword* findSpawnKeyword(std::string_view word)
+{
+    static const auto sorted = [] {
+        auto table = kKeywords;
+        std::sort(table.begin(), table.end(),
+                  [](const SpawnKeyword& a, const SpawnKeyword& b) { return a.word < b.word; });
+        return table;
+    }();
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), word,
+                               [](const SpawnKeyword& k, std::string_view w) { return k.word < w; });
+    return it != sorted.end() && it->word == word ? &*it : nullptr;
+}
+
+void setSpawnField(Spawn& spawn, const SpawnField& field, std::string_view value)
+{
+    std::visit(
+        [&](auto member) {
+            auto& target = spawn.*member;
+            if constexpr (std::is_same_v<decltype(member), std::int32_t Spawn::*>)
+                target = ulv::atol32(value);
+            else
+                ulv::setFixed(target, value);
+        },
+        field);
+}
+
+// ---- Save test and route points -------------------------------------------
+
+bool isMapCoordinate(std::int32_t value)
+{
+    return value >= 1 && value <= 4095;
+}
+
+bool isValidPoint(const Spawn& spawn, int point)
+{
+    return isMapCoordinate(spawn.x(point)) && isMapCoordinate(spawn.y(point));
+}
+
+unsigned saveTestFaults(const Spawn& spawn)
+{
+    unsigned faults = 0;
+    if (spawn.MinuteGenerate == 0)
+        faults |= kMinuteGenerateZero;
+    if (spawn.MaxNumMob <= 0)
+        faults |= kMaxNumMobNotPositive;
+    if (spawn.MinGroup < 0)
+        faults |= kMinGroupNegative;
+    if (spawn.MaxGroup < 0)
+        faults |= kMaxGroupNegative;
+    if (!isMapCoordinate(spawn.StartX))
+        faults |= kStartXOffMap;
+    if (!isMapCoordinate(spawn.StartY))
+        faults |= kStartYOffMap;
+    return faults;
+}
+
+bool passesSaveTest(const Spawn& spawn)
+{
+    return saveTestFaults(spawn) == 0;
+}
+
+std::int32_t writtenRange(std::int32_t range)
+{
+    return range < 1 ? kDefaultRange : range;
+}
+
+std::int32_t writtenWait(std::int32_t wait)
+{
+    return wait < 1 ? kDefaultWait : wait;
+}
+
+// ---- Reading and writing --------------------------------------------------
+
+std::string spawnBackupName(std::time_t seconds)
+{
+    return "spawn[" + std::to_string(static_cast<long long>(seconds)) + "].BKP.txt";
+}
+
+bool readSpawnList(const std::string& path, Spawns& store, const std::string& backupPath)
+{
+    std::string backup;
+    ulv::TextReader file;
+    bool opened = file.open(path);
+    if (opened) {
+        ListReader reader(store, backup);
+        std::string line;
+        while (file.readLine(line, kLineBuffer)) {
+            // The line is a C string to the code that splits it: a zero byte
+            // ends it.
+            reader.readLine(std::string_view(line.data(), ::strnlen(line.data(), line.size())));
+        }
+    } else {
+        backup = "Err, open " + path + ".";
+    }
+    if (!backupPath.empty())
+        ulv::writeBinaryFile(backupPath, ulv::toCrLf(backup));
+    return opened;
+}
+
+std::string spawnListText(const SpawnEntries& entries, int& written)
+{
+    std::string out;
+    out.reserve(entries.size() * 640);
+    written = 0;
+    for (const auto& [number, spawn] : entries) {
+        if (spawn && passesSaveTest(*spawn))
+            appendEntry(out, *spawn, written++);
+    }
+    return out;
+}
+
+int writeSpawnList(const std::string& path, const SpawnEntries& entries)
+{
+    int written = 0;
+    std::string text = spawnListText(entries, written);
+    if (!ulv::replaceFile(path, ulv::toCrLf(text)))
+        return 0;
+    for (const auto& [number, spawn] : entries) {
+        if (spawn && passesSaveTest(*spawn))
+            storeWrittenDefaults(*spawn);
+    }
+    return written;
+}

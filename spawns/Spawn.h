@@ -1,0 +1,188 @@
+#pragma once
+// One entry of the spawn generator list NPCGener.txt, and the list's reader
+// and writer.
+//
+// The list is a text file of keyword lines grouped under "#" entry headers.
+// Reading fills the store entry by entry and writes a normalised copy of what
+// it read (the backup); writing puts every entry that passes the save test
+// back in a fixed line order, with CR LF line ends on disk.
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+class Spawns;
+
+// The five route points of an entry, in file and record order.
+enum RoutePoint : int { Start, Segment1, Segment2, Segment3, Dest };
+inline constexpr int kRoutePointCount = 5;
+
+using SpawnText = char[80];   // the seventeen action texts
+using SpawnName = char[16];   // Leader and Follower
+
+// Fixed layout, every field zero (texts empty) on creation. The route points'
+// fields are grouped by kind, each group in point order; x(point) and the
+// other accessors reach "the X of point i" without spelling out its name.
+struct Spawn {
+    std::int32_t reserved0 = 0;
+    std::int32_t MinuteGenerate = 0;
+    std::int32_t MaxNumMob = 0;
+    std::int32_t reserved1 = 0;
+    std::int32_t MinGroup = 0;
+    std::int32_t MaxGroup = 0;
+
+    std::int32_t StartX = 0, Segment1X = 0, Segment2X = 0, Segment3X = 0, DestX = 0;
+    std::int32_t StartY = 0, Segment1Y = 0, Segment2Y = 0, Segment3Y = 0, DestY = 0;
+    std::int32_t StartRange = 0, Segment1Range = 0, Segment2Range = 0, Segment3Range = 0, DestRange = 0;
+    std::int32_t StartWait = 0, Segment1Wait = 0, Segment2Wait = 0, Segment3Wait = 0, DestWait = 0;
+    SpawnText StartAction = {}, Segment1Action = {}, Segment2Action = {}, Segment3Action = {}, DestAction = {};
+
+    SpawnText FightAction1 = {}, FightAction2 = {}, FightAction3 = {}, FightAction4 = {};
+    SpawnText FleeAction1 = {}, FleeAction2 = {}, FleeAction3 = {}, FleeAction4 = {};
+    SpawnText DieAction1 = {}, DieAction2 = {}, DieAction3 = {}, DieAction4 = {};
+
+    std::int32_t Formation = 0;
+    std::int32_t RouteType = 0;
+    std::int32_t reserved2 = 0;
+    SpawnName Leader = {};
+    SpawnName Follower = {};
+
+    // The fields of route point `point` (0..4, see RoutePoint).
+    std::int32_t& x(int point);
+    std::int32_t& y(int point);
+    std::int32_t& range(int point);
+    std::int32_t& wait(int point);
+    SpawnText& action(int point);
+    std::int32_t x(int point) const;
+    std::int32_t y(int point) const;
+    std::int32_t range(int point) const;
+    std::int32_t wait(int point) const;
+    const SpawnText& action(int point) const;
+
+    // FightActionN, FleeActionN and DieActionN for i = N - 1 (0..3).
+    SpawnText& fightAction(int i);
+    SpawnText& fleeAction(int i);
+    SpawnText& dieAction(int i);
+    const SpawnText& fightAction(int i) const;
+    const SpawnText& fleeAction(int i) const;
+    const SpawnText& dieAction(int i) const;
+};
+
+static_assert(sizeof(Spawn) == 1508);
+static_assert(offsetof(Spawn, StartX) == 24 && offsetof(Spawn, StartY) == 44 &&
+              offsetof(Spawn, StartRange) == 64 && offsetof(Spawn, StartWait) == 84 &&
+              offsetof(Spawn, StartAction) == 104 && offsetof(Spawn, FightAction1) == 504 &&
+              offsetof(Spawn, FleeAction1) == 824 && offsetof(Spawn, DieAction1) == 1144 &&
+              offsetof(Spawn, Formation) == 1464 && offsetof(Spawn, Leader) == 1476 &&
+              offsetof(Spawn, Follower) == 1492);
+
+// ---- Keywords -------------------------------------------------------------
+
+// The field a keyword sets: an integer or a text of 80 or 16 characters.
+using SpawnField = std::variant<std::int32_t Spawn::*, SpawnText Spawn::*, SpawnName Spawn::*>;
+
+struct SpawnKeyword {
+    std::string_view word; // as in the file, colon included
+    SpawnField field;
+};
+
+// The keyword spelled exactly `word` (case and colon included), or null.
+const SpawnKeyword* findSpawnKeyword(std::string_view word);
+
+// Sets the keyword's field from a value word: integers by atol rules (clamped
+// to 32 bits), texts cut to their width.
+void setSpawnField(Spawn& spawn, const SpawnField& field, std::string_view value);
+
+// ---- Save test and route points -------------------------------------------
+
+// A map coordinate that the server accepts: 1..4095.
+bool isMapCoordinate(std::int32_t value);
+// A route point whose X and Y are both map coordinates.
+bool isValidPoint(const Spawn& spawn, int point);
+
+// The conditions of the save test; an entry is written only when none fails.
+enum SaveTestFault : unsigned {
+    kMinuteGenerateZero = 1u << 0,   // MinuteGenerate is 0
+    kMaxNumMobNotPositive = 1u << 1, // MaxNumMob is 0 or less
+    kMinGroupNegative = 1u << 2,
+    kMaxGroupNegative = 1u << 3,
+    kStartXOffMap = 1u << 4,         // StartX not in 1..4095
+    kStartYOffMap = 1u << 5,         // StartY not in 1..4095
+};
+unsigned saveTestFaults(const Spawn& spawn);
+bool passesSaveTest(const Spawn& spawn);
+
+// Ranges and Waits below 1 are written (and stored back) as these.
+inline constexpr std::int32_t kDefaultRange = 8;
+inline constexpr std::int32_t kDefaultWait = 10;
+std::int32_t writtenRange(std::int32_t range);
+std::int32_t writtenWait(std::int32_t wait);
+
+// ---- Reading and writing --------------------------------------------------
+
+// "spawn[<seconds>].BKP.txt", the backup name of a reading at that time.
+std::string spawnBackupName(std::time_t seconds);
+
+// Reads the list at `path` into `store`, one store.newSpawn() per entry
+// header, and writes the normalised copy to `backupPath` (skipped when it is
+// empty; a backup that cannot be written does not stop the reading). False
+// when the list cannot be opened; the backup then says "Err, open <path>.".
+bool readSpawnList(const std::string& path, Spawns& store, const std::string& backupPath);
+
+using SpawnEntries = std::map<int, std::unique_ptr<Spawn>>;
+
+// The list text (LF line ends) of the entries that pass the save test, in
+// number order; `written` receives how many. Changes no record.
+std::string spawnListText(const SpawnEntries& entries, int& written);
+
+// Replaces the file at `path` with the list text, CR LF on disk, through a
+// safe replacement. Returns the number of entries written, 0 when the file
+// could not be written (it is then left as it was). On success the written
+// points' Ranges and Waits below 1 are stored back as their defaults.
+int writeSpawnList(const std::string& path, const SpawnEntries& entries);
+
+// ---- Accessor definitions -------------------------------------------------
+
+namespace spawn_detail {
+inline constexpr std::int32_t Spawn::* kX[kRoutePointCount] = {
+    &Spawn::StartX, &Spawn::Segment1X, &Spawn::Segment2X, &Spawn::Segment3X, &Spawn::DestX};
+inline constexpr std::int32_t Spawn::* kY[kRoutePointCount] = {
+    &Spawn::StartY, &Spawn::Segment1Y, &Spawn::Segment2Y, &Spawn::Segment3Y, &Spawn::DestY};
+inline constexpr std::int32_t Spawn::* kRange[kRoutePointCount] = {
+    &Spawn::StartRange, &Spawn::Segment1Range, &Spawn::Segment2Range, &Spawn::Segment3Range,
+    &Spawn::DestRange};
+inline constexpr std::int32_t Spawn::* kWait[kRoutePointCount] = {
+    &Spawn::StartWait, &Spawn::Segment1Wait, &Spawn::Segment2Wait, &Spawn::Segment3Wait,
+    &Spawn::DestWait};
+inline constexpr SpawnText Spawn::* kAction[kRoutePointCount] = {
+    &Spawn::StartAction, &Spawn::Segment1Action, &Spawn::Segment2Action, &Spawn::Segment3Action,
+    &Spawn::DestAction};
+inline constexpr SpawnText Spawn::* kFight[4] = {
+    &Spawn::FightAction1, &Spawn::FightAction2, &Spawn::FightAction3, &Spawn::FightAction4};
+inline constexpr SpawnText Spawn::* kFlee[4] = {
+    &Spawn::FleeAction1, &Spawn::FleeAction2, &Spawn::FleeAction3, &Spawn::FleeAction4};
+inline constexpr SpawnText Spawn::* kDie[4] = {
+    &Spawn::DieAction1, &Spawn::DieAction2, &Spawn::DieAction3, &Spawn::DieAction4};
+} // namespace spawn_detail
+
+inline std::int32_t& Spawn::x(int point) { return this->*spawn_detail::kX[point]; }
+inline std::int32_t& Spawn::y(int point) { return this->*spawn_detail::kY[point]; }
+inline std::int32_t& Spawn::range(int point) { return this->*spawn_detail::kRange[point]; }
+inline std::int32_t& Spawn::wait(int point) { return this->*spawn_detail::kWait[point]; }
+inline SpawnText& Spawn::action(int point) { return this->*spawn_detail::kAction[point]; }
+inline std::int32_t Spawn::x(int point) const { return this->*spawn_detail::kX[point]; }
+inline std::int32_t Spawn::y(int point) const { return this->*spawn_detail::kY[point]; }
+inline std::int32_t Spawn::range(int point) const { return this->*spawn_detail::kRange[point]; }
+inline std::int32_t Spawn::wait(int point) const { return this->*spawn_detail::kWait[point]; }
+inline const SpawnText& Spawn::action(int point) const { return this->*spawn_detail::kAction[point]; }
+inline SpawnText& Spawn::fightAction(int i) { return this->*spawn_detail::kFight[i]; }
+inline SpawnText& Spawn::fleeAction(int i) { return this->*spawn_detail::kFlee[i]; }
+inline SpawnText& Spawn::dieAction(int i) { return this->*spawn_detail::kDie[i]; }
+inline const SpawnText& Spawn::fightAction(int i) const { return this->*spawn_detail::kFight[i]; }
+inline const SpawnText& Spawn::fleeAction(int i) const { return this->*spawn_detail::kFlee[i]; }
+inline const SpawnText& Spawn::dieAction(int i) const { return this->*spawn_detail::kDie[i]; }
