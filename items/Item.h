@@ -7,7 +7,7 @@
 
 struct Item_t {
     std::int32_t number = 0;   // the item's own number, first column of the file
-    std::string name;
+    std::string name{};
     std::int16_t meshId = 0;
     std::int16_t dotFirst = 0; // the two-number group "a.b"
     std::int16_t dotSecond = 0;
@@ -21,7 +21,7 @@ struct Item_t {
     std::int16_t posMask = 0;  // bit t for the position with tag t (1..15)
     std::int16_t transform = 0;
     std::int16_t effectType = 0;
-    std::map<std::string, short> adds; // effect name -> value, byte order
+    std::map<std::string, short> adds{}; // effect name -> value, byte order
 
     bool operator==(const Item_t&) const = default;
 };

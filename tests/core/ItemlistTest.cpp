@@ -1,0 +1,156 @@
+#include "items/Itemlist.h"
+#include "items/ItemCsv.h"
+#include "platform/SafeSave.h"
+
+#include "WorkDir.h"
+
+#include <ctime>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+struct ItemlistTest : ::testing::Test {
+    WorkDir dir;
+    Itemlist store;
+
+    int loadCsv(const std::string& disk)
+    {
+        WorkDir::write("itemlist.csv", disk);
+        store.setSource(0, 0, "./itemlist.csv");
+        return store.load();
+    }
+    std::vector<int> numbers() const
+    {
+        std::vector<int> got;
+        for (const auto& [key, item] : store.items)
+            got.push_back(item.number);
+        return got;
+    }
+    std::vector<int> keys() const
+    {
+        std::vector<int> got;
+        for (const auto& [key, item] : store.items)
+            got.push_back(key);
+        return got;
+    }
+    // Saves and checks the file name: the path, then the time of the save.
+    std::string saveAndRead(int expectedResult)
+    {
+        long long before = std::time(nullptr);
+        EXPECT_EQ(store.save(), expectedResult);
+        long long after = std::time(nullptr);
+        const std::string& name = store.lastSavedFile();
+        bool named = false;
+        for (long long t = before; t <= after; ++t)
+            named = named || name == savedFileName(store.path, t);
+        EXPECT_TRUE(named) << name;
+        return WorkDir::read(name);
+    }
+};
+
+} // namespace
+
+TEST_F(ItemlistTest, PositionKeysFollowFileOrder)
+{
+    EXPECT_EQ(loadCsv("7,Seven\r\n0,Dropped\r\n3,Three\r\n\r\n7,Again\r\n"), 3);
+    EXPECT_EQ(keys(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(numbers(), (std::vector<int>{7, 3, 7})) << "item numbers need not be unique";
+    ASSERT_NE(store.find(2), nullptr);
+    EXPECT_EQ(store.find(2)->name, "Again") << "CR LF is read as a line end, not as part of the name";
+    EXPECT_EQ(store.find(3), nullptr);
+    EXPECT_EQ(store.find(-1), nullptr);
+
+    EXPECT_EQ(loadCsv("9,Nine\r\n"), 1) << "loading again starts the keys from 0";
+    EXPECT_EQ(keys(), (std::vector<int>{0}));
+    EXPECT_EQ(numbers(), (std::vector<int>{9}));
+}
+
+TEST_F(ItemlistTest, LongLinesAreReadIn1023CharacterPieces)
+{
+    std::string first = "1,First,";
+    first.resize(1023, ',');
+    EXPECT_EQ(loadCsv(first + "2,Second\r\n"), 2) << "the rest of the line reads as a line of its own";
+    EXPECT_EQ(numbers(), (std::vector<int>{1, 2}));
+}
+
+TEST_F(ItemlistTest, LayoutsAndMissingFiles)
+{
+    ASSERT_EQ(loadCsv("1,A\r\n2,B\r\n"), 2);
+    for (std::uint8_t layout : {1, 2, 7}) {
+        loadCsv("1,A\r\n");
+        store.setSource(layout, 1, "./itemlist.csv");
+        EXPECT_EQ(store.load(), -1) << int(layout);
+        EXPECT_TRUE(store.items.empty()) << "emptied before the layout is looked at";
+    }
+    EXPECT_EQ(store.version, 1);
+
+    loadCsv("1,A\r\n");
+    store.setSource(0, 2, "./missing.csv");
+    EXPECT_EQ(store.load(), 0) << "a file that cannot be opened reads as an empty list";
+    EXPECT_TRUE(store.items.empty());
+    EXPECT_EQ(store.find(0), nullptr);
+}
+
+TEST_F(ItemlistTest, AddEntersUnderTheNextKey)
+{
+    Item_t* a = store.add(50);
+    Item_t* b = store.add(50);
+    EXPECT_EQ(*a, Item_t{.number = 50});
+    EXPECT_EQ(store.find(0), a);
+    EXPECT_EQ(store.find(1), b);
+}
+
+TEST_F(ItemlistTest, SaveWritesANewFileAndLeavesTheListAlone)
+{
+    const std::string original = "12,Bow,1.2,3.4.5.6.7,1,300,4,0,2,EF_B,9,EF_A,-1\r\n"
+                                 "13,Cap\r\n";
+    ASSERT_EQ(loadCsv(original), 2);
+    store.find(1)->meshId = 8;
+    EXPECT_EQ(saveAndRead(2), "12,Bow,0,1.2,3.4.5.6.7,1,300,4,0,2,EF_A,-1,EF_B,9,\r\n"
+                              "13,Cap,8,0,0,0,0,0,\r\n");
+    EXPECT_FALSE(store.lastSaveFailed());
+    EXPECT_EQ(WorkDir::read("itemlist.csv"), original);
+}
+
+TEST_F(ItemlistTest, SaveOfAnEmptyStoreAndWithoutAPath)
+{
+    EXPECT_EQ(saveAndRead(0), "") << "no path: only the bracketed time, in the working folder";
+    EXPECT_EQ(store.lastSavedFile().front(), '[');
+
+    store.setSource(1, 0, "./list.bin");
+    store.load();
+    EXPECT_EQ(saveAndRead(0), "") << "a failed load leaves nothing to write";
+}
+
+TEST_F(ItemlistTest, FailedSaveLeavesNoFileAndSaysSo)
+{
+    ASSERT_EQ(loadCsv("1,A\r\n2,B\r\n3,C\r\n"), 3);
+    ulv::setWriteLimitForTesting(10);
+    int result = store.save();
+    ulv::setWriteLimitForTesting(-1);
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(store.lastSaveFailed());
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        files.push_back(e.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"itemlist.csv"}) << "no partial or temporary file";
+
+    store.path = "./missing/itemlist.csv";
+    EXPECT_EQ(store.save(), -1) << "a folder that does not exist";
+    EXPECT_TRUE(store.lastSaveFailed());
+
+    store.path = "./itemlist.csv";
+    EXPECT_EQ(store.save(), 3);
+    EXPECT_FALSE(store.lastSaveFailed()) << "the next good save clears the failure";
+}
+
+TEST(ItemlistStore, StartsEmptyAndHasOneInstance)
+{
+    Itemlist fresh;
+    EXPECT_EQ(fresh.layout, 0);
+    EXPECT_EQ(fresh.version, 0);
+    EXPECT_TRUE(fresh.items.empty());
+    EXPECT_TRUE(fresh.path.empty());
+    EXPECT_EQ(Itemlist::instance(), Itemlist::instance());
+}
