@@ -1,0 +1,221 @@
+#include "bench/Generator.h"
+#include "creatures/Creatures.h"
+#include "items/Effects.h"
+#include "items/Itemlist.h"
+#include "platform/FixedText.h"
+#include "spawns/Spawns.h"
+
+#include "WorkDir.h"
+
+#include <cstring>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ulv::gen::Options sizes(int creatures, int spawns, int items, std::uint64_t seed = 1)
+{
+    ulv::gen::Options o;
+    o.creatures = creatures;
+    o.spawns = spawns;
+    o.items = items;
+    o.seed = seed;
+    return o;
+}
+
+void generate(const std::string& dir, const ulv::gen::Options& options)
+{
+    std::string error;
+    ASSERT_TRUE(ulv::gen::writeFolder(dir, options, error)) << error;
+}
+
+// Every file of a folder tree, by relative path.
+std::map<std::string, std::string> contents(const fs::path& root)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        if (e.is_regular_file())
+            files[fs::relative(e.path(), root).string()] = WorkDir::read(e.path());
+    return files;
+}
+
+bool hasLoneLineFeed(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+            return true;
+    return false;
+}
+
+bool hasRouteData(const Spawn& s, int point)
+{
+    return s.x(point) || s.y(point) || s.range(point) || s.wait(point) || s.action(point)[0];
+}
+
+} // namespace
+
+TEST(Generator, SameSeedGivesTheSameBytesAndAnotherSeedOthers)
+{
+    WorkDir dir;
+    generate("a", sizes(30, 20, 50, 7));
+    generate("b", sizes(30, 20, 50, 7));
+    generate("c", sizes(30, 20, 50, 8));
+    auto a = contents("a");
+    EXPECT_EQ(a.size(), 30u + 3u);
+    EXPECT_EQ(a, contents("b"));
+    auto c = contents("c");
+    for (const char* file : {"NPCGener.txt", "itemlist.csv"})
+        EXPECT_NE(a[file], c[file]) << file;
+}
+
+TEST(Generator, CreaturesAreValidFilesWithUniqueNames)
+{
+    WorkDir dir;
+    const int n = 600;
+    generate("w", sizes(n, 0, 0));
+    Creatures store;
+    ASSERT_EQ(store.scan("w/npc/"), n);
+    std::set<std::string> names;
+    int fullWidthNames = 0, unusedBytesSet = 0, withInventory = 0;
+    for (const auto& file : store.names) {
+        ASSERT_TRUE(store.load(file));
+        const Mob& m = *store.find(file);
+        std::string name = ulv::getFixed(m.name);
+        EXPECT_EQ(name, file);
+        EXPECT_TRUE(Creatures::isValidName(name)) << name;
+        EXPECT_TRUE(names.insert(name).second) << name;
+        fullWidthNames += name.size() == 16;
+        // The store copies statusCopy over status on load: compare the file.
+        std::string bytes = WorkDir::read("w/npc/" + file);
+        EXPECT_EQ(bytes.substr(36, 28), bytes.substr(64, 28)) << name;
+        EXPECT_GT(m.status.level, 0);
+        unusedBytesSet += m.unused18[0] || m.unused742 || m.unused748[1];
+        for (const auto& slot : m.inventory)
+            if (slot.item) {
+                ++withInventory;
+                break;
+            }
+    }
+    EXPECT_GT(fullWidthNames, 0);
+    EXPECT_GT(unusedBytesSet, n / 10);
+    EXPECT_GT(withInventory, n / 2);
+}
+
+TEST(Generator, SpawnListHasEveryKeywordAndAFewFaultyEntries)
+{
+    WorkDir dir;
+    const int m = 150;
+    generate("w", sizes(20, m, 0));
+    std::string text = WorkDir::read("w/NPCGener.txt");
+    EXPECT_FALSE(hasLoneLineFeed(text));
+
+    std::set<std::string> keywords;
+    std::istringstream lines(text);
+    for (std::string line, word; std::getline(lines, line);) {
+        std::istringstream words(line);
+        if (words >> word && findSpawnKeyword(word))
+            keywords.insert(word);
+    }
+    EXPECT_EQ(keywords.size(), 45u);
+    EXPECT_NE(text.find("// comment:"), std::string::npos);
+
+    Spawns store;
+    ASSERT_TRUE(store.load("w/NPCGener.txt", false));
+    ASSERT_EQ(store.entries.size(), std::size_t(m));
+    int dropped = 0, omittedPoints = 0;
+    for (const auto& [number, s] : store.entries) {
+        dropped += !passesSaveTest(*s);
+        for (int p = Segment1; p <= Dest; ++p)
+            omittedPoints += hasRouteData(*s, p) && !isValidPoint(*s, p);
+        EXPECT_FALSE(ulv::getFixed(s->Leader).empty());
+    }
+    EXPECT_EQ(dropped, m / 15);
+    EXPECT_EQ(omittedPoints, m / 15);
+    EXPECT_EQ(contents(".").size(), 20u + 3u) << "no backup written";
+}
+
+TEST(Generator, ItemListReadsWholeWithGroupsAndKnownAdds)
+{
+    WorkDir dir;
+    const int k = 400;
+    generate("w", sizes(0, 0, k));
+    std::string text = WorkDir::read("w/itemlist.csv");
+    EXPECT_FALSE(hasLoneLineFeed(text));
+
+    Effects effects;
+    ASSERT_EQ(effects.read("w/ItemEffect.h"), int(ulv::gen::effectNames().size()));
+    EXPECT_GE(effects.names.size(), 100u);
+
+    Itemlist list;
+    list.setSource(0, 0, "w/itemlist.csv");
+    ASSERT_EQ(list.load(), k);
+    int dotSeconds = 0, levels = 0, withAdds = 0;
+    for (const auto& [key, item] : list.items) {
+        EXPECT_GE(item.number, 1);
+        EXPECT_FALSE(item.name.empty());
+        dotSeconds += item.dotSecond != 0;
+        levels += item.reqLevel != 0;
+        withAdds += !item.adds.empty();
+        for (const auto& [name, value] : item.adds)
+            EXPECT_EQ(effects.names.count(name), 1u) << name;
+    }
+    EXPECT_GT(dotSeconds, 0);
+    EXPECT_GT(levels, 0);
+    EXPECT_GT(withAdds, k / 2);
+}
+
+TEST(Generator, RefusesAFolderThatHoldsFiles)
+{
+    WorkDir dir;
+    WorkDir::write("w/NPCGener.txt", "keep me");
+    std::string error;
+    EXPECT_FALSE(ulv::gen::writeFolder("w", sizes(3, 3, 3), error));
+    EXPECT_NE(error.find("não está vazia"), std::string::npos) << error;
+    EXPECT_EQ(WorkDir::read("w/NPCGener.txt"), "keep me");
+    EXPECT_FALSE(fs::exists("w/npc"));
+
+    fs::create_directory("empty");
+    EXPECT_TRUE(ulv::gen::writeFolder("empty", sizes(3, 3, 3), error)) << error;
+}
+
+TEST(Generator, ParsesItsCommandLine)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        int creatures, spawns, items;
+        std::uint64_t seed;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{"d"}, true, 40, 30, 120, 1, "defaults"},
+        {{"--seed", "18446744073709551615", "d", "--items", "0", "--creatures", "5", "--spawns", "6"},
+         true, 5, 6, 0, 18446744073709551615ull, "options in any order, largest seed"},
+        {{}, false, 0, 0, 0, 0, "no folder"},
+        {{"d", "e"}, false, 0, 0, 0, 0, "two folders"},
+        {{"d", "--items"}, false, 0, 0, 0, 0, "option without value"},
+        {{"d", "--items", "-1"}, false, 0, 0, 0, 0, "negative count"},
+        {{"d", "--items", "12x"}, false, 0, 0, 0, 0, "trailing letters"},
+        {{"d", "--items", "10000001"}, false, 0, 0, 0, 0, "above the largest count"},
+        {{"d", "--seed", "18446744073709551616"}, false, 0, 0, 0, 0, "seed beyond 64 bits"},
+        {{"d", "--size", "3"}, false, 0, 0, 0, 0, "unknown option"},
+    };
+    for (const auto& c : cases) {
+        std::string dir, error;
+        ulv::gen::Options o;
+        EXPECT_EQ(ulv::gen::parseArguments(c.args, dir, o, error), c.ok) << c.why;
+        if (c.ok) {
+            EXPECT_EQ(dir, "d") << c.why;
+            EXPECT_EQ(o.creatures, c.creatures) << c.why;
+            EXPECT_EQ(o.spawns, c.spawns) << c.why;
+            EXPECT_EQ(o.items, c.items) << c.why;
+            EXPECT_EQ(o.seed, c.seed) << c.why;
+        } else {
+            EXPECT_FALSE(error.empty()) << c.why;
+        }
+    }
+}
