@@ -1,0 +1,276 @@
+#pragma once
+// TTools, the main window: the page control with its four pages, the status
+// bar, the pop-up menu of web links and the record open on each editing page.
+//
+// Each page keeps its controls, handlers and bindings in its own block below
+// and builds itself in its own source file (build<Page>Page). Controls are
+// public members named, and objectName'd, after the form's controls. Every
+// handler is connected through connectGuarded, so an error in a handler ends
+// it and shows in the standard error box.
+
+#include "app/Guard.h"
+
+#include <QAbstractButton>
+#include <QMainWindow>
+#include <QString>
+#include <QUrl>
+#include <array>
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+class QTabWidget;
+
+struct Mob;
+struct Spawn;
+struct Item_t;
+class TItem;
+
+// The five addresses of the pop-up menu; settings of the editor.
+struct WebLinks {
+    QString releases;
+    QString suggestions;
+    QString questions;
+    QString report;
+    QString website;
+
+    // Reads them from the user's settings file, writing the defaults for the
+    // ones missing so the file shows every key that can be changed.
+    static WebLinks fromSettings();
+};
+
+class TTools : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TTools(QWidget* parent = nullptr);
+    ~TTools() override;
+
+    // Connects a signal to a handler of this window through the guard.
+    template <typename Sender, typename Signal>
+    void connectGuarded(Sender* sender, Signal signal, void (TTools::*handler)())
+    {
+        ulv::connectGuarded(sender, signal, this, [this, handler]() { (this->*handler)(); });
+    }
+    // A button's click to a handler.
+    void connectGuarded(QAbstractButton* button, void (TTools::*handler)())
+    {
+        connectGuarded(button, &QAbstractButton::clicked, handler);
+    }
+    // A button's click to a handler shared by several buttons, which gets the
+    // clicked button (and reads its "Tag" property).
+    void connectGuarded(QAbstractButton* button, void (TTools::*handler)(QObject* sender))
+    {
+        ulv::connectGuarded(button, &QAbstractButton::clicked, this,
+                            [this, handler, button]() { (this->*handler)(button); });
+    }
+    // Shows PopupMenu1 on a right click on `widget` (and on every child
+    // without a context menu of its own).
+    void attachPopup(QWidget* widget);
+    // The first selected row of a list box, counting from the top; -1 when
+    // no row is selected.
+    static int selectedRow(const QListWidget* listBox);
+
+    // ===== Frame (app/Unit1.cpp) =====================================
+    QTabWidget* PageControl1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusPanel1 = nullptr; // the web site's address
+    QLabel* StatusPanel2 = nullptr; // the call to the forum
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Releases1 = nullptr;
+    QAction* Sugestes1 = nullptr;
+    QAction* Duvidas1 = nullptr;
+    QAction* report = nullptr;
+    QAction* WebSite1 = nullptr;
+
+    void Releases1Click();
+    void Sugestes1Click();
+    void Duvidas1Click();
+    void reportClick();
+    void WebSite1Click();
+
+    WebLinks links;
+    // Shows an address in the desktop's browser; tests replace it.
+    std::function<void(const QUrl&)> openAddress;
+
+    // The record open on each editing page, or null. The stores own them.
+    Mob* currentMob = nullptr;
+    Spawn* currentSpawn = nullptr;
+    Item_t* currentItem = nullptr;
+
+    // The item-slot dialog, created hidden with the window.
+    TItem* Item = nullptr;
+
+private:
+    void buildFrame();
+    void buildStatusBar();
+    void buildPopupMenu();
+
+public:
+    // ===== Page "Criaturas" (ui/CreaturePage.cpp) =====================
+    QWidget* CreaturePage = nullptr;
+
+    // List group "Lista de criaturas" and its actions
+    QGroupBox* Box_MobList = nullptr;
+    QLineEdit* SearchMob = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* SaveMob = nullptr;
+    QPushButton* SaveAllMobs = nullptr;
+    QPushButton* DeleteMob = nullptr;
+    QPushButton* NewMob = nullptr;
+    QListWidget* ListBox1 = nullptr;
+    QLineEdit* NameOnUseMob = nullptr;
+    QLabel* Label62 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QPushButton* Button29 = nullptr;
+
+    void Button29Click();      // Load
+    void Button1Click();       // Procurar
+    void ListBox1DblClick();   // open
+    void NewMobClick();        // Novo / Criar
+    void DeleteMobClick();
+    void SaveMobClick();
+    void SaveAllMobsClick();
+
+    // Group "Informações"
+    QGroupBox* Box_Info = nullptr;
+    QPushButton* MobID = nullptr;
+    QLineEdit* EditMobName = nullptr;
+    QLineEdit* EditMobRace = nullptr;
+    QLineEdit* EditMobMerchant = nullptr;
+    QLineEdit* EditMobclassid = nullptr;
+    QLineEdit* EditMobQuest = nullptr;
+    QLineEdit* EditMobGold = nullptr;
+    QLineEdit* EditMob_Exp = nullptr;
+    QLineEdit* EditMobSavePosX = nullptr;
+    QLineEdit* EditMobSavePosY = nullptr;
+
+    // Group "Combate" with its inner groups
+    QGroupBox* Box_Combat = nullptr;
+    QLineEdit* EditMobclassid2 = nullptr;
+    QLineEdit* EditMobLevel = nullptr;
+    QLineEdit* EditMobDefense = nullptr;
+    QLineEdit* EditMobDamage = nullptr;
+    QLineEdit* EditMobATTSPEED = nullptr;
+    QLineEdit* EditMobRUNSPEED = nullptr;
+    QLineEdit* EditMobSAVEMANA = nullptr;
+    QLineEdit* EditMobRegenHP = nullptr;
+    QLineEdit* EditMobRegenMP = nullptr;
+    QLineEdit* EditMobHP = nullptr;
+    QLineEdit* EditMobMaxHP = nullptr;
+    QLineEdit* EditMobMP = nullptr;
+    QLineEdit* EditMobMaxMP = nullptr;
+    QGroupBox* Box_Resist = nullptr;
+    QLineEdit* EditMobResist1 = nullptr;
+    QLineEdit* EditMobResist2 = nullptr;
+    QLineEdit* EditMobResist3 = nullptr;
+    QLineEdit* EditMobResist4 = nullptr;
+    QGroupBox* Box_Skills = nullptr;
+    QLineEdit* EditMobRegister1 = nullptr;
+    QLineEdit* EditMobRegister2 = nullptr;
+    QLineEdit* EditMobRegister3 = nullptr;
+    QLineEdit* EditMobRegister4 = nullptr;
+    QGroupBox* Box_Conditions = nullptr; // bound to nothing
+    QLineEdit* Edit36 = nullptr;
+    QLineEdit* Edit38 = nullptr;
+    QLineEdit* Edit37 = nullptr;
+    QLineEdit* Edit39 = nullptr;
+
+    // Group "Pontos"
+    QGroupBox* Box_Points = nullptr;
+    QLineEdit* EditMobStr = nullptr;
+    QLineEdit* EditMobInt = nullptr;
+    QLineEdit* EditMobDex = nullptr;
+    QLineEdit* EditMobCon = nullptr;
+    QLineEdit* EditMobHabilityBonus = nullptr;
+    QLineEdit* EditMobSpecial1 = nullptr;
+    QLineEdit* EditMobSpecial2 = nullptr;
+    QLineEdit* EditMobSpecial3 = nullptr;
+    QLineEdit* EditMobSpecial4 = nullptr;
+    QLineEdit* EditMobMasterBonus = nullptr;
+    QLineEdit* EditMobLearn = nullptr;
+    QLineEdit* EditMobSkillBonus = nullptr;
+
+    // Group "Inventario": tabs "Drop" (eight drop tabs) and "Shop"
+    QGroupBox* Box_Inventory = nullptr;
+    QTabWidget* InventoryPages = nullptr;
+    QTabWidget* DropPages = nullptr;
+    std::array<QGroupBox*, 8> DropBoxes{};  // Box_Drop_lvl_0_Armor .. Box_Drop_Special
+    std::array<QPushButton*, 64> Invent{};  // Invent[k] is Invent_<k+1>, Tag k
+
+    // Group "Equipamentos"
+    QGroupBox* Box_Equip = nullptr;
+    std::array<QPushButton*, 15> Equip{};   // Equip[k] is Equip_<k+1>, Tag k
+
+    void MobIDClick(QObject* sender);
+    void EquipClick(QObject* sender);
+    void InventClick(QObject* sender);
+
+    // Record <-> page
+    void showMob(const Mob& record);
+    void readMob(Mob& record);
+    void clearMobPage();
+
+private:
+    void buildCreaturePage();
+    void buildMobList();
+    void buildMobInfo();
+    void buildMobCombat();
+    void buildMobPoints();
+    void buildMobInventory();
+    void buildMobEquip();
+    // Makes `record` the open creature. The item-slot dialog drops its edit
+    // first, so it never writes into a record that is gone or no longer open.
+    void setCurrentMob(Mob* record);
+
+public:
+    // ===== Page "Spawns" (ui/SpawnPage.cpp) ===========================
+    QWidget* SpawnPage = nullptr;
+
+private:
+    void buildSpawnPage();
+
+public:
+    // ===== Page "Itemlist" (ui/ItemPage.cpp) ==========================
+    QWidget* ItemPage = nullptr;
+
+private:
+    void buildItemPage();
+
+public:
+    // ===== Page "SkillList" (app/SkillListPage.cpp) ===================
+    QWidget* SkillListPage = nullptr;
+    QGroupBox* GroupBox25 = nullptr;
+    QListWidget* ListBox4 = nullptr;
+    QPushButton* Button14 = nullptr;
+    QLabel* Label89 = nullptr;
+    QPushButton* Button16 = nullptr;
+    QPushButton* Button17 = nullptr;
+    QPushButton* Button19 = nullptr;
+    QGroupBox* SkillList_Conf_IOBox = nullptr;
+    QGroupBox* GroupBox24 = nullptr;
+    QRadioButton* RadioButton1 = nullptr;
+    QRadioButton* RadioButton2 = nullptr;
+    QRadioButton* RadioButton3 = nullptr;
+    QGroupBox* GroupBox26 = nullptr;
+    QRadioButton* RadioButton4 = nullptr;
+    QRadioButton* RadioButton5 = nullptr;
+    QRadioButton* RadioButton6 = nullptr;
+    QPushButton* Button7 = nullptr;
+    QLineEdit* Edit6 = nullptr;
+    QLabel* Label84 = nullptr;
+    QGroupBox* GroupBox28 = nullptr;
+
+private:
+    void buildSkillListPage();
+};

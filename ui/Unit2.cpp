@@ -1,0 +1,135 @@
+#include "ui/Unit2.h"
+
+#include "app/Guard.h"
+#include "creatures/Mob.h"
+#include "platform/Numbers.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+QLineEdit* makeEdit(QWidget* parent, const char* name, QRect geometry)
+{
+    auto* edit = new QLineEdit(QStringLiteral("0"), parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(geometry);
+    // The narrow add edits still show "-128" whole.
+    edit->setTextMargins(0, 0, 0, 0);
+    return edit;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const char* caption, QRect geometry)
+{
+    auto* label = new QLabel(QString::fromLatin1(caption), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(geometry);
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, QRect geometry)
+{
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+// The strict conversion of an edit's whole text.
+std::int32_t valueOf(const QLineEdit* edit)
+{
+    return ulv::strToInt(edit->text().toStdString());
+}
+
+} // namespace
+
+TItem::TItem(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("Item"));
+    setWindowTitle(QStringLiteral("Item"));
+    setModal(false);
+    setFixedSize(183, 110);
+
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setGeometry(0, 0, 183, 110);
+
+    Label1 = makeLabel(Panel1, "Label1", "ItemID", {8, 8, 38, 16});
+    itemid = makeEdit(Panel1, "itemid", {48, 8, 60, 24});
+    Label2 = makeLabel(Panel1, "Label2", "Add1", {8, 32, 32, 16});
+    add1 = makeEdit(Panel1, "add1", {48, 32, 28, 24});
+    val1 = makeEdit(Panel1, "val1", {80, 32, 28, 24});
+    Label3 = makeLabel(Panel1, "Label3", "Add2", {8, 56, 32, 16});
+    add2 = makeEdit(Panel1, "add2", {48, 56, 28, 24});
+    val2 = makeEdit(Panel1, "val2", {80, 56, 28, 24});
+    Label4 = makeLabel(Panel1, "Label4", "Add3", {8, 80, 32, 16});
+    add3 = makeEdit(Panel1, "add3", {48, 80, 28, 24});
+    val3 = makeEdit(Panel1, "val3", {80, 80, 28, 24});
+    Save = makeButton(Panel1, "Save", "Salvar", {112, 8, 65, 25});
+    Cancel = makeButton(Panel1, "Cancel", "Cancelar", {112, 40, 65, 33});
+    Clear = makeButton(Panel1, "Clear", "Limpar", {112, 80, 65, 25});
+    setFocusProxy(itemid);
+
+    ulv::connectGuarded(Save, &QPushButton::clicked, this, [this] { SaveClick(); });
+    ulv::connectGuarded(Cancel, &QPushButton::clicked, this, [this] { CancelClick(); });
+    ulv::connectGuarded(Clear, &QPushButton::clicked, this, [this] { ClearClick(); });
+}
+
+void TItem::editSlot(ItemSlot& slot, QAbstractButton* button)
+{
+    targetSlot = &slot;
+    targetButton = button;
+    itemid->setText(QString::number(slot.item));
+    add1->setText(QString::number(slot.add1));
+    val1->setText(QString::number(slot.val1));
+    add2->setText(QString::number(slot.add2));
+    val2->setText(QString::number(slot.val2));
+    add3->setText(QString::number(slot.add3));
+    val3->setText(QString::number(slot.val3));
+    show();
+    raise();
+    itemid->setFocus();
+}
+
+// Each field takes its value right after its own conversion, so a bad text
+// leaves the fields before it changed and the rest as they were.
+void TItem::SaveClick()
+{
+    hide();
+    if (!targetSlot)
+        return;
+    targetSlot->item = static_cast<std::int16_t>(valueOf(itemid));
+    std::int8_t ItemSlot::*const bytes[] = {&ItemSlot::add1, &ItemSlot::val1, &ItemSlot::add2,
+                                            &ItemSlot::val2, &ItemSlot::add3, &ItemSlot::val3};
+    const QLineEdit* edits[] = {add1, val1, add2, val2, add3, val3};
+    for (int i = 0; i < 6; ++i)
+        targetSlot->*bytes[i] = static_cast<std::int8_t>(valueOf(edits[i]));
+    targetSlot = nullptr;
+    if (targetButton)
+        targetButton->setText(itemid->text());
+    targetButton = nullptr;
+}
+
+void TItem::CancelClick()
+{
+    hide();
+    targetSlot = nullptr;
+    targetButton = nullptr;
+}
+
+void TItem::ClearClick()
+{
+    for (QLineEdit* edit : {itemid, add1, val1, add2, val2, add3, val3})
+        edit->setText(QStringLiteral("0"));
+}
+
+void TItem::reject()
+{
+    ulv::runGuarded([this] { CancelClick(); });
+}
