@@ -1,0 +1,391 @@
+#include "cli/CreatureJson.h"
+
+#include "creatures/Mob.h"
+#include "platform/CodePage.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <span>
+
+namespace ulv::cli {
+
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+using json = nlohmann::json;
+
+enum class Kind {
+    Integer, // `width` bytes, signed or not; `count` > 1 makes a list
+    Hex,     // `count` bytes the editor does not use, as hex digits
+    Name,    // the 16-byte name, as text
+    Block,   // a nested record laid out by `fields`
+    Slots,   // `count` nested records of `size` bytes, laid out by `fields`
+};
+
+struct Field {
+    const char* name;
+    std::size_t offset;
+    Kind kind;
+    int width = 0;
+    bool isSigned = true;
+    int count = 1;
+    std::span<const Field> fields = {};
+    std::size_t size = 0;
+};
+
+constexpr Field i8(const char* n, std::size_t o, int count = 1) { return {n, o, Kind::Integer, 1, true, count}; }
+constexpr Field u8(const char* n, std::size_t o, int count = 1) { return {n, o, Kind::Integer, 1, false, count}; }
+constexpr Field i16(const char* n, std::size_t o) { return {n, o, Kind::Integer, 2, true}; }
+constexpr Field i32(const char* n, std::size_t o) { return {n, o, Kind::Integer, 4, true}; }
+constexpr Field hex(const char* n, std::size_t o, int count) { return {n, o, Kind::Hex, 0, false, count}; }
+
+constexpr Field kSlotFields[] = {
+    i16("item", offsetof(ItemSlot, item)),
+    i8("add1", offsetof(ItemSlot, add1)), i8("val1", offsetof(ItemSlot, val1)),
+    i8("add2", offsetof(ItemSlot, add2)), i8("val2", offsetof(ItemSlot, val2)),
+    i8("add3", offsetof(ItemSlot, add3)), i8("val3", offsetof(ItemSlot, val3)),
+};
+
+constexpr Field kStatusFields[] = {
+    i16("level", offsetof(MobStatus, level)),
+    i16("defense", offsetof(MobStatus, defense)),
+    i16("damage", offsetof(MobStatus, damage)),
+    i8("attackSpeed", offsetof(MobStatus, attackSpeed)),
+    i8("runSpeed", offsetof(MobStatus, runSpeed)),
+    i16("maxHp", offsetof(MobStatus, maxHp)),
+    i16("maxMp", offsetof(MobStatus, maxMp)),
+    i16("hp", offsetof(MobStatus, hp)),
+    i16("mp", offsetof(MobStatus, mp)),
+    i16("strength", offsetof(MobStatus, strength)),
+    i16("intelligence", offsetof(MobStatus, intelligence)),
+    i16("dexterity", offsetof(MobStatus, dexterity)),
+    i16("constitution", offsetof(MobStatus, constitution)),
+    u8("special", offsetof(MobStatus, special), 4),
+};
+
+// The whole image, in file order.
+constexpr Field kMobFields[] = {
+    {"name", offsetof(Mob, name), Kind::Name},
+    i8("race", offsetof(Mob, race)),
+    i8("merchant", offsetof(Mob, merchant)),
+    hex("unused18", offsetof(Mob, unused18), 2),
+    i8("classId", offsetof(Mob, classId)),
+    i8("conditionFlag", offsetof(Mob, conditionFlag)),
+    i16("quest", offsetof(Mob, quest)),
+    i32("gold", offsetof(Mob, gold)),
+    i32("exp", offsetof(Mob, exp)),
+    i16("savePosX", offsetof(Mob, savePosX)),
+    i16("savePosY", offsetof(Mob, savePosY)),
+    {"status", offsetof(Mob, status), Kind::Block, 0, false, 1, kStatusFields},
+    {"statusCopy", offsetof(Mob, statusCopy), Kind::Block, 0, false, 1, kStatusFields},
+    {"equip", offsetof(Mob, equip), Kind::Slots, 0, false, 16, kSlotFields, sizeof(ItemSlot)},
+    {"inventory", offsetof(Mob, inventory), Kind::Slots, 0, false, 64, kSlotFields, sizeof(ItemSlot)},
+    i32("learn", offsetof(Mob, learn)),
+    i16("habilityBonus", offsetof(Mob, habilityBonus)),
+    i16("masterBonus", offsetof(Mob, masterBonus)),
+    i16("skillBonus", offsetof(Mob, skillBonus)),
+    hex("unused742", offsetof(Mob, unused742), 1),
+    i8("saveMana", offsetof(Mob, saveMana)),
+    i8("skills", offsetof(Mob, skills), 4),
+    hex("unused748", offsetof(Mob, unused748), 2),
+    u8("regenHp", offsetof(Mob, regenHp)),
+    u8("regenMp", offsetof(Mob, regenMp)),
+    i8("resist", offsetof(Mob, resist), 4),
+};
+
+constexpr std::size_t kNameSize = sizeof(Mob::name);
+
+// --- image to JSON ---------------------------------------------------------
+
+long long readInteger(const unsigned char* at, int width, bool isSigned)
+{
+    unsigned long long value = 0;
+    for (int i = width - 1; i >= 0; --i)
+        value = (value << 8) | at[i];
+    unsigned long long sign = 1ull << (8 * width - 1);
+    if (isSigned && (value & sign))
+        return static_cast<long long>(value) - static_cast<long long>(sign << 1);
+    return static_cast<long long>(value);
+}
+
+std::string hexDigits(const unsigned char* at, int count)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += kDigits[at[i] >> 4];
+        text += kDigits[at[i] & 0xF];
+    }
+    return text;
+}
+
+// The name up to its terminator, or all 16 bytes (zeros included) when bytes
+// after the terminator are not zero, so that every image comes back whole.
+std::string nameText(const unsigned char* at)
+{
+    const char* bytes = reinterpret_cast<const char*>(at);
+    std::size_t length = ::strnlen(bytes, kNameSize);
+    bool tailIsZero = std::all_of(at + length, at + kNameSize, [](unsigned char b) { return b == 0; });
+    return ulv::cp1252ToUtf8(std::string_view(bytes, tailIsZero ? length : kNameSize));
+}
+
+ordered_json toJson(std::span<const Field> fields, const unsigned char* base)
+{
+    ordered_json out = ordered_json::object();
+    for (const Field& f : fields) {
+        const unsigned char* at = base + f.offset;
+        switch (f.kind) {
+        case Kind::Integer:
+            if (f.count == 1) {
+                out[f.name] = readInteger(at, f.width, f.isSigned);
+            } else {
+                ordered_json list = ordered_json::array();
+                for (int i = 0; i < f.count; ++i)
+                    list.push_back(readInteger(at + i * f.width, f.width, f.isSigned));
+                out[f.name] = std::move(list);
+            }
+            break;
+        case Kind::Hex: out[f.name] = hexDigits(at, f.count); break;
+        case Kind::Name: out[f.name] = nameText(at); break;
+        case Kind::Block: out[f.name] = toJson(f.fields, at); break;
+        case Kind::Slots: {
+            ordered_json list = ordered_json::array();
+            for (int i = 0; i < f.count; ++i)
+                list.push_back(toJson(f.fields, at + i * f.size));
+            out[f.name] = std::move(list);
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+// --- JSON to image ---------------------------------------------------------
+
+class Reader {
+public:
+    explicit Reader(std::vector<std::string>& errors) : errors_(errors) {}
+
+    void object(std::span<const Field> fields, const json& in, unsigned char* base, const std::string& path)
+    {
+        if (!in.is_object()) {
+            fail(path.empty() ? "o documento" : path, "esperado um objeto JSON, não " + describe(in));
+            return;
+        }
+        for (const auto& [key, value] : in.items())
+            if (std::none_of(fields.begin(), fields.end(), [&](const Field& f) { return key == f.name; }))
+                errors_.push_back("campo desconhecido: " + join(path, key));
+        for (const Field& f : fields) {
+            std::string name = join(path, f.name);
+            auto it = in.find(f.name);
+            if (it == in.end()) {
+                errors_.push_back("falta o campo " + name);
+                continue;
+            }
+            unsigned char* at = base + f.offset;
+            switch (f.kind) {
+            case Kind::Integer: integers(f, *it, at, name); break;
+            case Kind::Hex: hexBytes(f, *it, at, name); break;
+            case Kind::Name: nameBytes(*it, at, name); break;
+            case Kind::Block: object(f.fields, *it, at, name); break;
+            case Kind::Slots:
+                if (list(*it, f.count, name))
+                    for (int i = 0; i < f.count; ++i)
+                        object(f.fields, (*it)[i], at + i * f.size, name + "[" + std::to_string(i) + "]");
+                break;
+            }
+        }
+    }
+
+private:
+    static std::string join(const std::string& path, const std::string& key)
+    {
+        return path.empty() ? key : path + "." + key;
+    }
+
+    static std::string describe(const json& value)
+    {
+        std::string text = value.dump();
+        return text.size() > 40 ? text.substr(0, 37) + "..." : text;
+    }
+
+    void fail(const std::string& field, const std::string& message) { errors_.push_back(field + ": " + message); }
+
+    bool list(const json& value, int count, const std::string& name)
+    {
+        if (value.is_array() && value.size() == static_cast<std::size_t>(count))
+            return true;
+        fail(name, "esperada uma lista de " + std::to_string(count) + " valores, não " + describe(value));
+        return false;
+    }
+
+    void integers(const Field& f, const json& value, unsigned char* at, const std::string& name)
+    {
+        if (f.count == 1) {
+            integer(f, value, at, name);
+        } else if (list(value, f.count, name)) {
+            for (int i = 0; i < f.count; ++i)
+                integer(f, value[i], at + i * f.width, name + "[" + std::to_string(i) + "]");
+        }
+    }
+
+    void integer(const Field& f, const json& value, unsigned char* at, const std::string& name)
+    {
+        int bits = 8 * f.width;
+        long long lo = f.isSigned ? -(1ll << (bits - 1)) : 0;
+        long long hi = f.isSigned ? (1ll << (bits - 1)) - 1 : (1ll << bits) - 1;
+        std::string range = " (de " + std::to_string(lo) + " a " + std::to_string(hi) + ")";
+        if (!value.is_number_integer()) {
+            fail(name, "esperado um número inteiro" + range + ", não " + describe(value));
+            return;
+        }
+        bool inRange = value.is_number_unsigned() ? value.get<unsigned long long>() <= static_cast<unsigned long long>(hi)
+                                                  : value.get<long long>() >= lo && value.get<long long>() <= hi;
+        if (!inRange) {
+            fail(name, value.dump() + " fora do intervalo" + range);
+            return;
+        }
+        auto bitsOf = static_cast<unsigned long long>(value.get<long long>());
+        for (int i = 0; i < f.width; ++i)
+            at[i] = static_cast<unsigned char>(bitsOf >> (8 * i));
+    }
+
+    static int hexValue(char c)
+    {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    }
+
+    void hexBytes(const Field& f, const json& value, unsigned char* at, const std::string& name)
+    {
+        std::string expected = "esperado um texto de " + std::to_string(2 * f.count) + " dígitos hexadecimais";
+        if (!value.is_string()) {
+            fail(name, expected + ", não " + describe(value));
+            return;
+        }
+        const std::string& text = value.get_ref<const std::string&>();
+        bool ok = text.size() == static_cast<std::size_t>(2 * f.count) &&
+                  std::all_of(text.begin(), text.end(), [](char c) { return hexValue(c) >= 0; });
+        if (!ok) {
+            fail(name, expected + ", não " + describe(value));
+            return;
+        }
+        for (int i = 0; i < f.count; ++i)
+            at[i] = static_cast<unsigned char>(hexValue(text[2 * i]) * 16 + hexValue(text[2 * i + 1]));
+    }
+
+    void nameBytes(const json& value, unsigned char* at, const std::string& name)
+    {
+        if (!value.is_string()) {
+            fail(name, "esperado um texto, não " + describe(value));
+            return;
+        }
+        const std::string& text = value.get_ref<const std::string&>();
+        std::string bytes = ulv::utf8ToCp1252(text);
+        if (ulv::cp1252ToUtf8(bytes) != text) {
+            fail(name, "tem caracteres fora do código de página Windows-1252");
+            return;
+        }
+        if (bytes.size() > kNameSize) {
+            fail(name, "tem " + std::to_string(bytes.size()) + " bytes; cabem " + std::to_string(kNameSize));
+            return;
+        }
+        std::memset(at, 0, kNameSize);
+        std::memcpy(at, bytes.data(), bytes.size());
+    }
+
+    std::vector<std::string>& errors_;
+};
+
+// --- plain listing ---------------------------------------------------------
+
+void plainLines(const ordered_json& value, const std::string& path, std::string& out)
+{
+    auto row = [&](const std::string& text) {
+        out += path;
+        out.append(path.size() < 24 ? 24 - path.size() : 1, ' ');
+        out += text;
+        out += '\n';
+    };
+    if (value.is_object() && path.find('[') != std::string::npos) {
+        std::string text; // an item slot: all its fields on one row
+        for (const auto& [key, v] : value.items())
+            text += (text.empty() ? "" : "  ") + key + " " + v.dump();
+        row(text);
+    } else if (value.is_object()) {
+        for (const auto& [key, v] : value.items())
+            plainLines(v, path.empty() ? key : path + "." + key, out);
+    } else if (value.is_array() && !value.empty() && value.front().is_object()) {
+        for (std::size_t i = 0; i < value.size(); ++i)
+            plainLines(value[i], path + "[" + std::to_string(i) + "]", out);
+    } else if (value.is_array()) {
+        std::string text;
+        for (const auto& v : value)
+            text += (text.empty() ? "" : " ") + v.dump();
+        row(text);
+    } else if (value.is_string() && path.starts_with("unused")) {
+        std::string hex = value.get<std::string>(), text;
+        for (std::size_t i = 0; i < hex.size(); i += 2)
+            text += (text.empty() ? "" : " ") + hex.substr(i, 2);
+        row(text);
+    } else {
+        row(value.dump());
+    }
+}
+
+} // namespace
+
+ordered_json creatureToJson(std::string_view image)
+{
+    return toJson(kMobFields, reinterpret_cast<const unsigned char*>(image.data()));
+}
+
+bool creatureFromJson(const json& document, std::string& image, std::vector<std::string>& errors)
+{
+    image.assign(kMobFileSize, '\0');
+    std::size_t before = errors.size();
+    Reader(errors).object(kMobFields, document, reinterpret_cast<unsigned char*>(image.data()), "");
+    return errors.size() == before;
+}
+
+std::string jsonText(const ordered_json& document)
+{
+    std::string out = "{\n";
+    std::size_t n = 0;
+    for (const auto& [key, value] : document.items()) {
+        out += "  " + ordered_json(key).dump() + ": ";
+        if (value.is_array() && !value.empty() && value.front().is_object()) {
+            out += "[\n";
+            for (std::size_t i = 0; i < value.size(); ++i)
+                out += "    " + value[i].dump() + (i + 1 < value.size() ? ",\n" : "\n");
+            out += "  ]";
+        } else if (value.is_object()) {
+            out += "{\n";
+            std::size_t m = 0;
+            for (const auto& [innerKey, inner] : value.items())
+                out += "    " + ordered_json(innerKey).dump() + ": " + inner.dump() +
+                       (++m < value.size() ? ",\n" : "\n");
+            out += "  }";
+        } else {
+            out += value.dump();
+        }
+        out += ++n < document.size() ? ",\n" : "\n";
+    }
+    out += "}\n";
+    return out;
+}
+
+std::string plainText(const ordered_json& document)
+{
+    std::string out;
+    plainLines(document, "", out);
+    return out;
+}
+
+} // namespace ulv::cli

@@ -1,0 +1,86 @@
+#include "bench/Generator.h"
+
+#include "RunUlv.h"
+#include "WorkDir.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+TEST(UlvUsage, BadUsageExitsWithTwoAndSaysWhy)
+{
+    WorkDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, "falta o comando"},
+        {{"edit"}, "comando desconhecido: edit"},
+        {{"creature"}, "falta o subcomando"},
+        {{"creature", "eat"}, "subcomando desconhecido: eat"},
+        {{"creature", "show"}, "falta o ARQUIVO"},
+        {{"creature", "show", "a", "b"}, "argumento a mais: b"},
+        {{"creature", "show", "a", "--yaml"}, "opção desconhecida: --yaml"},
+        {{"creature", "pack", "a.json"}, "faltam o JSON e a SAIDA"},
+        {{"creature", "pack", "a.json", "b", "c"}, "argumento a mais: c"},
+        {{"gen"}, "falta a pasta de destino"},
+        {{"gen", "d", "--items", "many"}, "valor inválido para --items"},
+    };
+    for (const auto& c : cases) {
+        UlvResult r = runUlv(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.message << "\n" << r.err;
+        EXPECT_NE(r.err.find("Uso: ulv"), std::string::npos) << c.message;
+        EXPECT_TRUE(r.out.empty()) << c.message;
+    }
+    EXPECT_TRUE(fs::is_empty(".")) << "bad usage writes nothing";
+}
+
+TEST(UlvUsage, EveryCommandHasHelp)
+{
+    WorkDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        const char* usage;
+    };
+    const Case cases[] = {
+        {{"--help"}, "Uso: ulv COMANDO"},
+        {{"creature", "--help"}, "Uso: ulv creature show"},
+        {{"creature", "show", "--help"}, "Uso: ulv creature show ARQUIVO [--json]"},
+        {{"creature", "pack", "x", "-h"}, "Uso: ulv creature pack JSON SAIDA"},
+        {{"gen", "--help"}, "Uso: ulv gen PASTA"},
+    };
+    for (const auto& c : cases) {
+        UlvResult r = runUlv(c.args);
+        EXPECT_EQ(r.status, 0) << c.usage;
+        EXPECT_EQ(r.out.rfind(c.usage, 0), 0u) << c.usage << "\n" << r.out;
+        EXPECT_TRUE(r.err.empty()) << r.err;
+    }
+}
+
+TEST(UlvGen, WritesTheGeneratorsFolderAndNeverOverwrites)
+{
+    WorkDir dir;
+    UlvResult r = runUlv({"gen", "w", "--creatures", "3", "--spawns", "4", "--items", "5", "--seed", "9"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ulv::gen::Options o;
+    o.creatures = 3;
+    o.spawns = 4;
+    o.items = 5;
+    o.seed = 9;
+    std::string error;
+    ASSERT_TRUE(ulv::gen::writeFolder("expected", o, error)) << error;
+    for (const auto& e : fs::recursive_directory_iterator("expected")) {
+        if (e.is_regular_file())
+            EXPECT_EQ(WorkDir::read("w" / fs::relative(e.path(), "expected")), WorkDir::read(e.path()))
+                << e.path();
+    }
+
+    std::string before = WorkDir::read("w/NPCGener.txt");
+    r = runUlv({"gen", "w"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("não está vazia"), std::string::npos) << r.err;
+    EXPECT_EQ(WorkDir::read("w/NPCGener.txt"), before);
+}
