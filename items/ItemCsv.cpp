@@ -35,25 +35,37 @@ void readAdds(ulv::Tokens& fields, Item_t& item)
         item.adds[std::string(name)] = field16(value);
 }
 
-void appendNumber(std::string& out, std::int32_t value, char after = ',')
+// Widest "%d" of a 32-bit value (11 characters) and the separator after it.
+constexpr std::size_t kNumberRoom = 12;
+constexpr std::size_t kNumbersPerLine = 14;
+
+char* putNumber(char* out, std::int32_t value, char after = ',')
 {
-    char digits[12];
-    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    out.append(digits, end);
-    out += after;
+    if (value >= 0 && value <= 9) // most fields: one digit, often 0
+        *out++ = static_cast<char>('0' + value);
+    else
+        out = std::to_chars(out, out + kNumberRoom, value).ptr;
+    *out++ = after;
+    return out;
 }
 
 // Text as "%s" writes it in text mode: up to a zero byte, each line feed as
 // CR LF.
-void appendText(std::string& out, std::string_view text)
+char* putText(char* out, std::string_view text)
 {
     text = text.substr(0, text.find('\0'));
     for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos;) {
-        out.append(text.substr(0, lf));
-        out += "\r\n";
+        out = std::copy_n(text.data(), lf, out);
+        *out++ = '\r';
+        *out++ = '\n';
         text.remove_prefix(lf + 1);
     }
-    out.append(text);
+    return std::copy_n(text.data(), text.size(), out);
+}
+
+bool isEmptyText(const std::string& text)
+{
+    return text.empty() || text.front() == '\0';
 }
 
 } // namespace
@@ -97,35 +109,52 @@ bool parseItemLine(std::string& line, Item_t& item)
     return true;
 }
 
-void appendItemLine(std::string& out, const Item_t& item)
+std::size_t itemLineBound(const Item_t& item)
 {
-    appendNumber(out, item.number);
-    std::string_view itemName = std::string_view(item.name).substr(0, item.name.find('\0'));
-    appendText(out, itemName.empty() ? "NO_DEF" : itemName);
-    out += ',';
-    appendNumber(out, item.meshId);
+    std::size_t bound = kNumbersPerLine * kNumberRoom + 2 * item.name.size() + 7 + 2;
+    for (const auto& add : item.adds)
+        bound += 2 * add.first.size() + 1 + kNumberRoom;
+    return bound;
+}
+
+char* writeItemLine(char* out, const Item_t& item)
+{
+    out = putNumber(out, item.number);
+    out = isEmptyText(item.name) ? putText(out, "NO_DEF") : putText(out, item.name);
+    *out++ = ',';
+    out = putNumber(out, item.meshId);
     if (item.dotFirst || item.dotSecond) {
-        appendNumber(out, item.dotFirst, '.');
-        appendNumber(out, item.dotSecond);
+        out = putNumber(out, item.dotFirst, '.');
+        out = putNumber(out, item.dotSecond);
     }
     if (item.reqLevel || item.reqStr || item.reqInt || item.reqDex || item.reqCons) {
-        appendNumber(out, item.reqLevel, '.');
-        appendNumber(out, item.reqStr, '.');
-        appendNumber(out, item.reqInt, '.');
-        appendNumber(out, item.reqDex, '.');
-        appendNumber(out, item.reqCons);
+        out = putNumber(out, item.reqLevel, '.');
+        out = putNumber(out, item.reqStr, '.');
+        out = putNumber(out, item.reqInt, '.');
+        out = putNumber(out, item.reqDex, '.');
+        out = putNumber(out, item.reqCons);
     }
-    appendNumber(out, item.type);
-    appendNumber(out, item.gold);
-    appendNumber(out, item.posMask);
-    appendNumber(out, item.transform);
-    appendNumber(out, item.effectType);
+    out = putNumber(out, item.type);
+    out = putNumber(out, item.gold);
+    out = putNumber(out, item.posMask);
+    out = putNumber(out, item.transform);
+    out = putNumber(out, item.effectType);
     for (const auto& [name, value] : item.adds) {
-        appendText(out, name);
-        out += ',';
-        appendNumber(out, value);
+        out = putText(out, name);
+        *out++ = ',';
+        out = putNumber(out, value);
     }
-    out += "\r\n";
+    *out++ = '\r';
+    *out++ = '\n';
+    return out;
+}
+
+void appendItemLine(std::string& out, const Item_t& item)
+{
+    std::size_t start = out.size();
+    out.resize(start + itemLineBound(item));
+    char* end = writeItemLine(out.data() + start, item);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string savedFileName(const std::string& path, long long seconds)

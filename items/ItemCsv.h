@@ -25,7 +25,11 @@ inline constexpr std::size_t kItemLineBuffer = 1024;
 // line gives, fields it lacks staying as they were.
 bool parseItemLine(std::string& line, Item_t& item);
 
-// Appends the record's line in the written layout, CR LF included.
+// The record's line in the written layout, CR LF included: the most bytes it
+// can take, writing it into room for that many (returns the end), and
+// appending it to a string.
+std::size_t itemLineBound(const Item_t& item);
+char* writeItemLine(char* out, const Item_t& item);
 void appendItemLine(std::string& out, const Item_t& item);
 
 // The name of a written file: the list's path followed by "[seconds]".

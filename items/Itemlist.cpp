@@ -5,6 +5,7 @@
 #include "platform/TextFile.h"
 
 #include <ctime>
+#include <memory>
 
 Itemlist* Itemlist::instance()
 {
@@ -61,11 +62,15 @@ int Itemlist::readCsv()
 
 int Itemlist::save()
 {
-    std::string text;
-    text.reserve(items.size() * 96);
+    // The whole file is built in one buffer and written in one go.
+    std::size_t bound = 0;
     for (const auto& [key, item] : items)
-        appendItemLine(text, item);
+        bound += itemLineBound(item);
+    auto text = std::make_unique_for_overwrite<char[]>(bound);
+    char* end = text.get();
+    for (const auto& [key, item] : items)
+        end = writeItemLine(end, item);
     lastSavedFile_ = savedFileName(path, static_cast<long long>(std::time(nullptr)));
-    lastSaveFailed_ = !ulv::replaceFile(lastSavedFile_, text);
+    lastSaveFailed_ = !ulv::replaceFile(lastSavedFile_, std::string_view(text.get(), end - text.get()));
     return lastSaveFailed_ ? -1 : static_cast<int>(items.size());
 }

@@ -1,6 +1,7 @@
 #include "platform/Scan.h"
 
-#include "platform/Numbers.h"
+#include <algorithm>
+#include <climits>
 
 namespace ulv {
 
@@ -20,15 +21,18 @@ bool scanInt(std::string_view text, std::size_t& pos, std::int32_t& value)
     std::size_t i = pos;
     while (i < text.size() && isCSpace(text[i]))
         ++i;
-    std::size_t start = i;
+    bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
+        negative = text[i++] == '-';
     std::size_t digits = i;
-    while (i < text.size() && isDigit(text[i]))
-        ++i;
+    std::int64_t v = 0;
+    constexpr std::int64_t kLimit = std::int64_t(INT32_MAX) + 1;
+    for (; i < text.size() && isDigit(text[i]); ++i)
+        v = std::min(v * 10 + (text[i] - '0'), kLimit);
     if (i == digits)
         return false;
-    value = atol32(text.substr(start, i - start));
+    v = negative ? -v : v;
+    value = static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
     pos = i;
     return true;
 }
@@ -37,16 +41,19 @@ bool scanInt(std::string_view text, std::size_t& pos, std::int32_t& value)
 
 bool Tokens::next(std::string_view& token)
 {
-    std::size_t start = rest_.find_first_not_of(delimiter_);
-    if (start == std::string_view::npos) {
+    const char* p = rest_.data();
+    const char* end = p + rest_.size();
+    while (p != end && *p == delimiter_)
+        ++p;
+    if (p == end) {
         rest_ = {};
         return false;
     }
-    std::size_t end = rest_.find(delimiter_, start);
-    if (end == std::string_view::npos)
-        end = rest_.size();
-    token = rest_.substr(start, end - start);
-    rest_.remove_prefix(end);
+    const char* start = p;
+    while (p != end && *p != delimiter_)
+        ++p;
+    token = std::string_view(start, static_cast<std::size_t>(p - start));
+    rest_ = std::string_view(p, static_cast<std::size_t>(end - p));
     return true;
 }
 
