@@ -6,10 +6,11 @@
 #include "platform/TextFile.h"
 #include "spawns/Spawns.h"
 
-#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -83,18 +84,32 @@ constexpr std::string_view kFleeWords[4] = {"FleeAction1:", "FleeAction2:", "Fle
 // Each read takes what fgets with a 255-byte buffer takes: at most 254
 // characters, the line end counted.
 constexpr std::size_t kLineBuffer = 255;
-constexpr std::string_view kBanner = "// ********************************************\n";
-constexpr std::string_view kEntryComment = "\n\n// comment:\n";
+// Both files are built as they go to disk: the line ends of a text-mode
+// write, CR LF, are put in directly rather than converted afterwards.
+constexpr std::string_view kEol = "\r\n";
+constexpr std::string_view kBanner = "// ********************************************\r\n";
+constexpr std::string_view kEntryComment = "\r\n\r\n// comment:\r\n";
+
+// Text that may hold a line feed, as a text-mode write puts it on disk: each
+// line feed becomes CR LF.
+void appendText(std::string& out, std::string_view text)
+{
+    if (text.find('\n') == std::string_view::npos)
+        out += text;
+    else
+        out += ulv::toCrLf(text);
+}
 
 // "\t<keyword>\t\t<value>\n" for keywords of at most 8 characters, one tab
-// fewer for longer ones, so the values of a column line up.
+// fewer for longer ones, so the values of a column line up. The value holds
+// no line feed (a word or a number).
 void appendKeywordLine(std::string& out, std::string_view keyword, std::string_view value)
 {
     out += '\t';
     out += keyword;
     out += keyword.size() <= 8 ? "\t\t" : "\t";
     out += value;
-    out += '\n';
+    out += kEol;
 }
 
 void appendKeywordLine(std::string& out, std::string_view keyword, std::int32_t value)
@@ -115,7 +130,8 @@ void appendHeader(std::string& out, int number)
     if (width < 4)
         out.append(4 - width, ' ');
     out.append(digits, width);
-    out += "]\n";
+    out += "]";
+    out += kEol;
 }
 
 // ---- Reading --------------------------------------------------------------
@@ -123,16 +139,18 @@ void appendHeader(std::string& out, int number)
 // White space as the C library's word scanning sees it.
 bool isCSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || (c >= '\t' && c <= '\r'); // blank, \t \n \v \f \r
 }
 
 // The next white-space separated word from `pos` on; empty when none is left.
+// A line is a C string to the code that splits it: a zero byte ends it, and
+// stops every later word too.
 std::string_view nextWord(std::string_view line, std::size_t& pos)
 {
     while (pos < line.size() && isCSpace(line[pos]))
         ++pos;
     std::size_t start = pos;
-    while (pos < line.size() && !isCSpace(line[pos]))
+    while (pos < line.size() && line[pos] != '\0' && !isCSpace(line[pos]))
         ++pos;
     return line.substr(start, pos - start);
 }
@@ -143,7 +161,7 @@ public:
 
     void readLine(std::string_view line)
     {
-        if (line.empty())
+        if (line.empty() || line.front() == '\0')
             return;
         std::size_t pos = 0;
         std::string_view keyword = nextWord(line, pos);
@@ -170,8 +188,9 @@ private:
     {
         if (value.empty() || value.front() == '*')
             return;
-        backup_ += "\n\n";
-        backup_ += line;
+        backup_ += kEol;
+        backup_ += kEol;
+        appendText(backup_, line.substr(0, line.find('\0')));
     }
 
     // Entries are numbered by their order in the file, not by their header.
@@ -208,10 +227,21 @@ std::string_view textOf(const char (&field)[N])
     return std::string_view(field, ::strnlen(field, N));
 }
 
+// A text field's line; the field may hold anything an edit put there.
+template <std::size_t N>
+void appendTextLine(std::string& out, std::string_view keyword, const char (&field)[N])
+{
+    out += '\t';
+    out += keyword;
+    out += keyword.size() <= 8 ? "\t\t" : "\t";
+    appendText(out, textOf(field));
+    out += kEol;
+}
+
 void appendActionLine(std::string& out, std::string_view keyword, const SpawnText& text)
 {
     if (text[0] != '\0')
-        appendKeywordLine(out, keyword, textOf(text));
+        appendTextLine(out, keyword, text);
 }
 
 // Start and the valid points are written; Dest stands in with Start's values
@@ -247,8 +277,8 @@ void appendEntry(std::string& out, const Spawn& spawn, int number)
         appendActionLine(out, kDieWords[i], spawn.dieAction(i));
     for (int i = 0; i < 4; ++i)
         appendActionLine(out, kFleeWords[i], spawn.fleeAction(i));
-    appendKeywordLine(out, "Leader:", textOf(spawn.Leader));
-    appendKeywordLine(out, "Follower:", textOf(spawn.Follower));
+    appendTextLine(out, "Leader:", spawn.Leader);
+    appendTextLine(out, "Follower:", spawn.Follower);
     appendKeywordLine(out, "RouteType:", spawn.RouteType);
     appendKeywordLine(out, "Formation:", spawn.Formation);
     for (int point = Start; point < Dest; ++point)
@@ -268,21 +298,36 @@ void storeWrittenDefaults(Spawn& spawn)
     }
 }
 
+// The bytes of the list; `passed` receives the entries written, in order.
+std::string formatList(const SpawnEntries& entries, std::vector<Spawn*>& passed)
+{
+    passed.reserve(entries.size());
+    std::string out;
+    out.reserve(entries.size() * 1024); // about 700 bytes an entry, seldom more
+    for (const auto& entry : entries) {
+        Spawn* spawn = entry.second.get();
+        if (spawn && passesSaveTest(*spawn)) {
+            appendEntry(out, *spawn, static_cast<int>(passed.size()));
+            passed.push_back(spawn);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 // ---- Keywords -------------------------------------------------------------
 
 const SpawnKeyword* findSpawnKeyword(std::string_view word)
 {
-    static const auto sorted = [] {
-        auto table = kKeywords;
-        std::sort(table.begin(), table.end(),
-                  [](const SpawnKeyword& a, const SpawnKeyword& b) { return a.word < b.word; });
-        return table;
+    static const auto byWord = [] {
+        std::unordered_map<std::string_view, const SpawnKeyword*> map;
+        for (const auto& keyword : kKeywords)
+            map.emplace(keyword.word, &keyword);
+        return map;
     }();
-    auto it = std::lower_bound(sorted.begin(), sorted.end(), word,
-                               [](const SpawnKeyword& k, std::string_view w) { return k.word < w; });
-    return it != sorted.end() && it->word == word ? &*it : nullptr;
+    auto it = byWord.find(word);
+    return it == byWord.end() ? nullptr : it->second;
 }
 
 void setSpawnField(Spawn& spawn, const SpawnField& field, std::string_view value)
@@ -358,40 +403,30 @@ bool readSpawnList(const std::string& path, Spawns& store, const std::string& ba
     if (opened) {
         ListReader reader(store, backup);
         std::string line;
-        while (file.readLine(line, kLineBuffer)) {
-            // The line is a C string to the code that splits it: a zero byte
-            // ends it.
-            reader.readLine(std::string_view(line.data(), ::strnlen(line.data(), line.size())));
-        }
+        while (file.readLine(line, kLineBuffer))
+            reader.readLine(line);
     } else {
-        backup = "Err, open " + path + ".";
+        appendText(backup, "Err, open " + path + ".");
     }
     if (!backupPath.empty())
-        ulv::writeBinaryFile(backupPath, ulv::toCrLf(backup));
+        ulv::writeBinaryFile(backupPath, backup);
     return opened;
 }
 
-std::string spawnListText(const SpawnEntries& entries, int& written)
+std::string spawnListBytes(const SpawnEntries& entries, int& written)
 {
-    std::string out;
-    out.reserve(entries.size() * 640);
-    written = 0;
-    for (const auto& [number, spawn] : entries) {
-        if (spawn && passesSaveTest(*spawn))
-            appendEntry(out, *spawn, written++);
-    }
-    return out;
+    std::vector<Spawn*> passed;
+    std::string bytes = formatList(entries, passed);
+    written = static_cast<int>(passed.size());
+    return bytes;
 }
 
 int writeSpawnList(const std::string& path, const SpawnEntries& entries)
 {
-    int written = 0;
-    std::string text = spawnListText(entries, written);
-    if (!ulv::replaceFile(path, ulv::toCrLf(text)))
+    std::vector<Spawn*> passed;
+    if (!ulv::replaceFile(path, formatList(entries, passed)))
         return 0;
-    for (const auto& [number, spawn] : entries) {
-        if (spawn && passesSaveTest(*spawn))
-            storeWrittenDefaults(*spawn);
-    }
-    return written;
+    for (Spawn* spawn : passed)
+        storeWrittenDefaults(*spawn);
+    return static_cast<int>(passed.size());
 }

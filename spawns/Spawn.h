@@ -136,9 +136,9 @@ bool readSpawnList(const std::string& path, Spawns& store, const std::string& ba
 
 using SpawnEntries = std::map<int, std::unique_ptr<Spawn>>;
 
-// The list text (LF line ends) of the entries that pass the save test, in
-// number order; `written` receives how many. Changes no record.
-std::string spawnListText(const SpawnEntries& entries, int& written);
+// The list as it goes to disk (CR LF line ends): the entries that pass the
+// save test, in number order; `written` receives how many. Changes no record.
+std::string spawnListBytes(const SpawnEntries& entries, int& written);
 
 // Replaces the file at `path` with the list text, CR LF on disk, through a
 // safe replacement. Returns the number of entries written, 0 when the file

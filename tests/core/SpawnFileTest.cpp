@@ -357,7 +357,7 @@ TEST(SpawnSaveTest, LimitsOfEachCondition)
         EXPECT_EQ(saveTestFaults(*entries[0]), c.faults);
         EXPECT_EQ(passesSaveTest(*entries[0]), c.faults == 0);
         int written = -1;
-        spawnListText(entries, written);
+        spawnListBytes(entries, written);
         EXPECT_EQ(written, c.faults == 0 ? 1 : 0);
     }
 }
