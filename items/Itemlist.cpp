@@ -71,6 +71,6 @@ int Itemlist::save()
     for (const auto& [key, item] : items)
         end = writeItemLine(end, item);
     lastSavedFile_ = savedFileName(path, static_cast<long long>(std::time(nullptr)));
-    lastSaveFailed_ = !ulv::replaceFile(lastSavedFile_, std::string_view(text.get(), end - text.get()));
+    lastSaveFailed_ = !ulv::replaceFile(lastSavedFile_, std::string_view(text.get(), static_cast<std::size_t>(end - text.get())));
     return lastSaveFailed_ ? -1 : static_cast<int>(items.size());
 }

@@ -25,15 +25,18 @@ std::string lineOf(const Item_t& item)
 
 TEST(ItemFieldScan, ReplaceCharWalksToTheTerminatorOrMax)
 {
-    struct Case { std::string text; int max; std::string after; bool result; const char* why; };
+    using namespace std::string_literals;
+    struct Case { std::string text; char from, to; int max; std::string after; bool result; const char* why; };
     const Case cases[] = {
-        {"a,b,,c", 1024, "a b  c", false, "every comma up to the terminator"},
-        {"a,b,c", 3, "a b,c", true, "at most max characters"},
-        {"a,b", 4, "a b", false, "the terminator within max"},
-        {"a,b", 0, "a,b", true, "nothing walked"},
+        {"a,b,,c", ',', ' ', 1024, "a b  c", false, "every comma up to the terminator"},
+        {"a,b,c", ',', ' ', 3, "a b,c", true, "at most max characters"},
+        {"a,b", ',', ' ', 4, "a b", false, "the terminator within max"},
+        {"a,b", ',', ' ', 0, "a,b", true, "nothing walked"},
+        {"a,b,c", ',', '\0', 6, "a\0b,c"s, false, "a replacement by zero ends the walk"},
+        {"ab\0cd\0"s, '\0', 'x', 4, "abxcd\0"s, true, "a replaced terminator does not end it"},
     };
     for (auto c : cases) {
-        EXPECT_EQ(replaceChar(c.text.data(), ',', ' ', c.max), c.result) << c.why;
+        EXPECT_EQ(replaceChar(c.text.data(), c.from, c.to, c.max), c.result) << c.why;
         EXPECT_EQ(c.text, c.after) << c.why;
     }
 }
