@@ -385,6 +385,17 @@ TEST_F(SpawnFileTest, NothingToWriteEmptiesTheFile)
     EXPECT_EQ(WorkDir::read("NPCGener.txt"), "");
 }
 
+TEST(SpawnWrite, LineFeedInATextBecomesCrLfLikeEveryLineEnd)
+{
+    SpawnEntries entries;
+    entries[0] = std::make_unique<Spawn>(passing());
+    ulv::setFixed(entries[0]->Leader, "a\nb");
+    int written = 0;
+    std::string bytes = spawnListBytes(entries, written);
+    EXPECT_NE(bytes.find("\tLeader:\t\ta\r\nb\r\n"), std::string::npos);
+    EXPECT_EQ(ulv::fromCrLf(bytes).find('\r'), std::string::npos);
+}
+
 TEST_F(SpawnFileTest, FailedWriteKeepsOldFileAndRecords)
 {
     WorkDir::write("NPCGener.txt", "old list");
