@@ -3,6 +3,7 @@
 // file or while writing one), 2 bad usage.
 
 #include "bench/Generator.h"
+#include "cli/Checks.h"
 #include "cli/CreatureJson.h"
 #include "creatures/Mob.h"
 #include "platform/SafeSave.h"
@@ -29,6 +30,8 @@ const char* const kMainHelp =
     "Comandos:\n"
     "  creature show ARQUIVO [--json]  mostra cada campo de um arquivo de criatura\n"
     "  creature pack JSON SAIDA        grava o arquivo de criatura descrito em JSON\n"
+    "  spawns check [ARQUIVO]          o que salvar a lista de spawns descartaria\n"
+    "  items check ARQUIVO             linhas da lista de itens ignoradas ou mal lidas\n"
     "  gen PASTA [opções]              cria uma pasta de trabalho de exemplo\n"
     "\n"
     "'ulv COMANDO --help' explica cada comando.\n"
@@ -53,6 +56,20 @@ const char* const kPackHelp =
     "campos são obrigatórios; um campo desconhecido, ausente ou fora do intervalo\n"
     "é um erro, e então nada é gravado. SAIDA é substituída por inteiro ou fica\n"
     "como estava.\n";
+
+const char* const kSpawnsHelp =
+    "Uso: ulv spawns check [ARQUIVO]\n"
+    "Lê a lista de spawns (padrão ./NPCGener.txt) como o editor, sem gravar cópia\n"
+    "de segurança, e mostra cada entrada que salvar descartaria, com a condição que\n"
+    "falha, e cada ponto de rota com dados que seria omitido (Segment1..3) ou trocado\n"
+    "pelo ponto Start (Dest). Saída 1 quando alguma entrada seria descartada.\n";
+
+const char* const kItemsHelp =
+    "Uso: ulv items check ARQUIVO\n"
+    "Lê a lista de itens como o editor e mostra, com o número da linha, as linhas\n"
+    "ignoradas (primeiro campo menor que 1) ou mal lidas (nome com espaço, que desloca\n"
+    "as colunas; linha longa demais) e os efeitos perdidos (nome sem valor no fim,\n"
+    "nome repetido). Saída 1 quando há algum problema.\n";
 
 void usageError(const std::string& message, const char* help)
 {
@@ -177,6 +194,45 @@ int creature(const Args& args)
     return kUsage;
 }
 
+// --- list checks ---------------------------------------------------------------
+
+using Check = bool (*)(const std::string&, ulv::cli::CheckReport&);
+
+int runCheck(const Args& args, const char* help, const char* defaultPath, Check check)
+{
+    Args positional, flags;
+    if (!splitArgs(args, {}, positional, flags, help))
+        return kUsage;
+    if (positional.size() > 1 || (positional.empty() && !defaultPath)) {
+        usageError(positional.empty() ? "falta o ARQUIVO" : "argumento a mais: " + positional[1], help);
+        return kUsage;
+    }
+    std::string path = positional.empty() ? defaultPath : positional[0];
+    ulv::cli::CheckReport report;
+    if (!check(path, report)) {
+        std::cerr << "ulv: não foi possível ler " << path << "\n";
+        return kProblem;
+    }
+    for (const auto& f : report.findings)
+        std::cout << f << "\n";
+    std::cout << report.summary << "\n";
+    return report.failed ? kProblem : kOk;
+}
+
+// `ulv GROUP check ...`: the list groups have the one subcommand.
+int listGroup(const Args& args, const char* help, const char* defaultPath, Check check)
+{
+    Args rest(args.begin() + (args.empty() ? 0 : 1), args.end());
+    if (!args.empty() && args[0] == "check")
+        return wantsHelp(rest) ? (std::cout << help, kOk) : runCheck(rest, help, defaultPath, check);
+    if (wantsHelp(args)) {
+        std::cout << help;
+        return kOk;
+    }
+    usageError(args.empty() ? "falta o subcomando (check)" : "subcomando desconhecido: " + args[0], help);
+    return kUsage;
+}
+
 // --- gen -----------------------------------------------------------------------
 
 int gen(const Args& args)
@@ -213,6 +269,10 @@ int run(const Args& args)
     }
     if (command == "creature")
         return creature(rest);
+    if (command == "spawns")
+        return listGroup(rest, kSpawnsHelp, "./NPCGener.txt", ulv::cli::checkSpawnList);
+    if (command == "items")
+        return listGroup(rest, kItemsHelp, nullptr, ulv::cli::checkItemList);
     if (command == "gen")
         return gen(rest);
     usageError("comando desconhecido: " + command, kMainHelp);

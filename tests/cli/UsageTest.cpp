@@ -27,6 +27,10 @@ TEST(UlvUsage, BadUsageExitsWithTwoAndSaysWhy)
         {{"creature", "pack", "a.json", "b", "c"}, "argumento a mais: c"},
         {{"gen"}, "falta a pasta de destino"},
         {{"gen", "d", "--items", "many"}, "valor inválido para --items"},
+        {{"spawns"}, "falta o subcomando"},
+        {{"spawns", "check", "a", "b"}, "argumento a mais: b"},
+        {{"items", "check"}, "falta o ARQUIVO"},
+        {{"items", "check", "-x"}, "opção desconhecida: -x"},
     };
     for (const auto& c : cases) {
         UlvResult r = runUlv(c.args);
@@ -50,6 +54,9 @@ TEST(UlvUsage, EveryCommandHasHelp)
         {{"creature", "--help"}, "Uso: ulv creature show"},
         {{"creature", "show", "--help"}, "Uso: ulv creature show ARQUIVO [--json]"},
         {{"creature", "pack", "x", "-h"}, "Uso: ulv creature pack JSON SAIDA"},
+        {{"spawns", "--help"}, "Uso: ulv spawns check"},
+        {{"spawns", "check", "--help"}, "Uso: ulv spawns check [ARQUIVO]"},
+        {{"items", "check", "--help"}, "Uso: ulv items check ARQUIVO"},
         {{"gen", "--help"}, "Uso: ulv gen PASTA"},
     };
     for (const auto& c : cases) {
@@ -73,9 +80,10 @@ TEST(UlvGen, WritesTheGeneratorsFolderAndNeverOverwrites)
     std::string error;
     ASSERT_TRUE(ulv::gen::writeFolder("expected", o, error)) << error;
     for (const auto& e : fs::recursive_directory_iterator("expected")) {
-        if (e.is_regular_file())
+        if (e.is_regular_file()) {
             EXPECT_EQ(WorkDir::read("w" / fs::relative(e.path(), "expected")), WorkDir::read(e.path()))
                 << e.path();
+        }
     }
 
     std::string before = WorkDir::read("w/NPCGener.txt");

@@ -1,0 +1,247 @@
+#include "cli/Checks.h"
+
+#include "items/ItemCsv.h"
+#include "platform/Scan.h"
+#include "platform/TextFile.h"
+#include "spawns/Spawns.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string_view>
+
+namespace ulv::cli {
+
+namespace {
+
+// The spawn reader takes a line in reads of at most 254 characters.
+constexpr std::size_t kSpawnLineBuffer = 255;
+
+constexpr const char* kPointNames[kRoutePointCount] = {"Start", "Segment1", "Segment2", "Segment3", "Dest"};
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// The text of one read as the readers see it: a C string, without its line feed.
+std::string_view lineText(const std::string& piece)
+{
+    std::string_view text(piece.data(), ::strnlen(piece.data(), piece.size()));
+    if (!text.empty() && text.back() == '\n')
+        text.remove_suffix(1);
+    return text;
+}
+
+// --- spawn list ------------------------------------------------------------
+
+// The file line of each entry header, in entry order: the reader starts an
+// entry at every read whose first character is '#'.
+std::vector<int> headerLines(const std::string& path)
+{
+    std::vector<int> lines;
+    ulv::TextReader file;
+    if (!file.open(path))
+        return lines;
+    int line = 1;
+    for (std::string piece; file.readLine(piece, kSpawnLineBuffer);) {
+        if (piece[0] == '#')
+            lines.push_back(line);
+        if (piece.back() == '\n')
+            ++line;
+    }
+    return lines;
+}
+
+std::vector<std::string> saveTestReasons(const Spawn& s)
+{
+    unsigned faults = saveTestFaults(s);
+    std::vector<std::string> reasons;
+    auto offMap = [](const char* name, std::int32_t v) {
+        return std::string(name) + " é " + std::to_string(v) + " (fora de 1..4095)";
+    };
+    if (faults & kMinuteGenerateZero)
+        reasons.push_back("MinuteGenerate é 0");
+    if (faults & kMaxNumMobNotPositive)
+        reasons.push_back("MaxNumMob é " + std::to_string(s.MaxNumMob) + " (precisa ser maior que 0)");
+    if (faults & kMinGroupNegative)
+        reasons.push_back("MinGroup é " + std::to_string(s.MinGroup) + " (negativo)");
+    if (faults & kMaxGroupNegative)
+        reasons.push_back("MaxGroup é " + std::to_string(s.MaxGroup) + " (negativo)");
+    if (faults & kStartXOffMap)
+        reasons.push_back(offMap("StartX", s.StartX));
+    if (faults & kStartYOffMap)
+        reasons.push_back(offMap("StartY", s.StartY));
+    return reasons;
+}
+
+// A route point that holds nothing loses nothing when it is left out.
+bool hasRouteData(const Spawn& s, int point)
+{
+    return s.x(point) || s.y(point) || s.range(point) || s.wait(point) || s.action(point)[0];
+}
+
+std::string joined(const std::vector<std::string>& parts)
+{
+    std::string text;
+    for (const auto& p : parts)
+        text += (text.empty() ? "" : "; ") + p;
+    return text;
+}
+
+// --- item list -------------------------------------------------------------
+
+bool isCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Whether a group column gives its first number: "%d" after an optional
+// leading full stop needs white space, a sign and at least one digit.
+bool startsWithNumber(std::string_view field)
+{
+    if (!field.empty() && field.front() == '.')
+        field.remove_prefix(1);
+    while (!field.empty() && isCSpace(field.front()))
+        field.remove_prefix(1);
+    if (!field.empty() && (field.front() == '+' || field.front() == '-'))
+        field.remove_prefix(1);
+    return !field.empty() && field.front() >= '0' && field.front() <= '9';
+}
+
+std::string_view trimmedBlanks(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+// The first column with adds: number, name, two groups, five numbers.
+constexpr std::size_t kFirstAdd = 9;
+
+class ItemLineCheck {
+public:
+    ItemLineCheck(const std::string& where, std::vector<std::string>& findings) : where_(where), findings_(findings) {}
+
+    // Checks one read of the list; true when the reader takes it as an item.
+    bool check(const std::string& piece)
+    {
+        std::string_view text = lineText(piece);
+        std::string spaced(text);
+        std::replace(spaced.begin(), spaced.end(), ',', ' ');
+        std::vector<std::string_view> fields;
+        ulv::Tokens tokens(spaced);
+        for (std::string_view f; tokens.next(f);)
+            fields.push_back(f);
+        if (fields.empty())
+            return false; // a blank line holds nothing to lose
+
+        std::string copy = piece;
+        Item_t item;
+        if (!parseItemLine(copy, item)) {
+            report("o número do item " + quoted(fields[0]) + " não é 1 ou mais: a linha é ignorada");
+            return false;
+        }
+        checkName(text, fields);
+        checkAdds(fields);
+        return true;
+    }
+
+private:
+    void report(const std::string& message) { findings_.push_back(where_ + message); }
+
+    void checkName(std::string_view text, const std::vector<std::string_view>& fields)
+    {
+        std::size_t first = text.find(',');
+        if (first != std::string_view::npos) {
+            std::string_view column = text.substr(first + 1);
+            std::string_view name = trimmedBlanks(column.substr(0, column.find(',')));
+            if (name.find(' ') != std::string_view::npos) {
+                report("o nome " + quoted(name) + " tem espaço: é lido como " + quoted(fields[1]) +
+                       " e as colunas seguintes deslocam-se");
+                return;
+            }
+        }
+        if (fields.size() > 2 && !startsWithNumber(fields[2]))
+            report("a terceira coluna " + quoted(fields[2]) +
+                   " não é um grupo de números: um nome com espaço desloca as colunas seguintes");
+    }
+
+    void checkAdds(const std::vector<std::string_view>& fields)
+    {
+        if (fields.size() <= kFirstAdd)
+            return;
+        std::set<std::string_view> seen, repeated;
+        for (std::size_t i = kFirstAdd; i + 1 < fields.size(); i += 2)
+            if (!seen.insert(fields[i]).second && repeated.insert(fields[i]).second)
+                report("o efeito " + quoted(fields[i]) + " aparece mais de uma vez: fica só o último valor");
+        if ((fields.size() - kFirstAdd) % 2 != 0)
+            report("o efeito " + quoted(fields.back()) + " não tem valor no fim da linha: é ignorado");
+    }
+
+    const std::string& where_;
+    std::vector<std::string>& findings_;
+};
+
+} // namespace
+
+bool checkSpawnList(const std::string& path, CheckReport& report)
+{
+    Spawns store;
+    if (!store.load(path, false))
+        return false;
+    std::vector<int> lines = headerLines(path);
+    int dropped = 0, points = 0;
+    for (const auto& [number, spawn] : store.entries) {
+        std::string where = path + ":";
+        if (static_cast<std::size_t>(number) < lines.size())
+            where += std::to_string(lines[static_cast<std::size_t>(number)]) + ":";
+        where += " entrada " + std::to_string(number);
+        if (!passesSaveTest(*spawn)) {
+            ++dropped;
+            report.findings.push_back(where + " seria descartada ao salvar: " + joined(saveTestReasons(*spawn)));
+            continue;
+        }
+        for (int p = Segment1; p <= Dest; ++p) {
+            if (isValidPoint(*spawn, p) || !hasRouteData(*spawn, p))
+                continue;
+            ++points;
+            report.findings.push_back(where + ": " + kPointNames[p] +
+                                      (p == Dest ? " seria trocado pelo ponto Start ao salvar"
+                                                 : " seria omitido ao salvar") +
+                                      " (X " + std::to_string(spawn->x(p)) + ", Y " + std::to_string(spawn->y(p)) +
+                                      ", fora de 1..4095)");
+        }
+    }
+    report.summary = path + ": " + std::to_string(store.entries.size()) + " entradas; " + std::to_string(dropped) +
+                     " seriam descartadas; " + std::to_string(points) +
+                     " pontos de rota seriam omitidos ou trocados";
+    report.failed = dropped > 0;
+    return true;
+}
+
+bool checkItemList(const std::string& path, CheckReport& report)
+{
+    ulv::TextReader file;
+    if (!file.open(path))
+        return false;
+    int line = 1, items = 0;
+    bool continued = false, reportedLong = false;
+    for (std::string piece; file.readLine(piece, kItemLineBuffer);) {
+        std::string where = path + ":" + std::to_string(line) + ": ";
+        if (continued && !reportedLong) {
+            report.findings.push_back(where + "linha com mais de " + std::to_string(kItemLineBuffer - 1) +
+                                      " caracteres: o resto é lido como outra linha");
+            reportedLong = true;
+        }
+        items += ItemLineCheck(where, report.findings).check(piece);
+        continued = piece.back() != '\n';
+        if (!continued) {
+            ++line;
+            reportedLong = false;
+        }
+    }
+    int lines = line - 1 + (continued ? 1 : 0);
+    report.summary = path + ": " + std::to_string(lines) + " linhas; " + std::to_string(items) + " itens lidos; " +
+                     std::to_string(report.findings.size()) + " problemas";
+    report.failed = !report.findings.empty();
+    return true;
+}
+
+} // namespace ulv::cli

@@ -1,0 +1,30 @@
+#pragma once
+// Checks of the text lists: what the editor would drop or misread, reported
+// line by line so that an admin can mend the file before the editor runs.
+
+#include <string>
+#include <vector>
+
+namespace ulv::cli {
+
+struct CheckReport {
+    std::vector<std::string> findings; // "PATH:LINE: what is wrong", in file order
+    std::string summary;
+    bool failed = false;               // something would be lost: exit status 1
+};
+
+// Reads the spawn list as the editor does, without writing a backup. Reports
+// each entry that the save test would drop (with every condition that fails)
+// and each route point carrying data that the save would leave out (segments)
+// or replace by Start (Dest). Fails when any entry would be dropped. False
+// when the file cannot be read.
+bool checkSpawnList(const std::string& path, CheckReport& report);
+
+// Reads the item list as the editor does and reports, with line numbers, the
+// lines it drops (first field below 1), the lines it misreads (a name with a
+// space shifting the columns, a line longer than one read), and the adds it
+// loses (a name with no value at the end, a name given twice). Fails on any
+// finding. False when the file cannot be read.
+bool checkItemList(const std::string& path, CheckReport& report);
+
+} // namespace ulv::cli
