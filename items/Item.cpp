@@ -17,10 +17,15 @@ bool replaceChar(char* text, char from, char to, int max)
         }
         return true;
     }
-    // Otherwise find the terminator first, then jump from one `from` to the next.
+    // Otherwise find the terminator first, then replace in blocks of 16 that
+    // the compiler turns into vector instructions.
     auto* terminator = static_cast<char*>(std::memchr(text, '\0', static_cast<std::size_t>(max)));
-    char* end = terminator ? terminator : text + max;
-    for (char* p = text; (p = static_cast<char*>(std::memchr(p, from, static_cast<std::size_t>(end - p))));)
-        *p++ = to;
+    std::size_t n = terminator ? static_cast<std::size_t>(terminator - text) : static_cast<std::size_t>(max);
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        for (std::size_t j = i; j < i + 16; ++j)
+            text[j] = text[j] == from ? to : text[j];
+    for (; i < n; ++i)
+        text[i] = text[i] == from ? to : text[i];
     return terminator == nullptr;
 }

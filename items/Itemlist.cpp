@@ -4,8 +4,41 @@
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
 
+#include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <memory>
+
+namespace {
+
+// The whole saved file, built in one growing buffer and written in one go.
+// Each line first asks for room for its longest form.
+class FileBuffer {
+public:
+    explicit FileBuffer(std::size_t capacity)
+        : data_(std::make_unique_for_overwrite<char[]>(capacity)), capacity_(capacity) {}
+
+    char* room(std::size_t bytes)
+    {
+        if (capacity_ - size_ < bytes) {
+            std::size_t capacity = std::max(2 * capacity_, size_ + bytes);
+            auto data = std::make_unique_for_overwrite<char[]>(capacity);
+            std::memcpy(data.get(), data_.get(), size_);
+            data_ = std::move(data);
+            capacity_ = capacity;
+        }
+        return data_.get() + size_;
+    }
+    void commit(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+    std::string_view bytes() const { return {data_.get(), size_}; }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t capacity_;
+    std::size_t size_ = 0;
+};
+
+} // namespace
 
 Itemlist* Itemlist::instance()
 {
@@ -62,15 +95,10 @@ int Itemlist::readCsv()
 
 int Itemlist::save()
 {
-    // The whole file is built in one buffer and written in one go.
-    std::size_t bound = 0;
+    FileBuffer text(items.size() * 128);
     for (const auto& [key, item] : items)
-        bound += itemLineBound(item);
-    auto text = std::make_unique_for_overwrite<char[]>(bound);
-    char* end = text.get();
-    for (const auto& [key, item] : items)
-        end = writeItemLine(end, item);
+        text.commit(writeItemLine(text.room(itemLineBound(item)), item));
     lastSavedFile_ = savedFileName(path, static_cast<long long>(std::time(nullptr)));
-    lastSaveFailed_ = !ulv::replaceFile(lastSavedFile_, std::string_view(text.get(), static_cast<std::size_t>(end - text.get())));
+    lastSaveFailed_ = !ulv::replaceFile(lastSavedFile_, text.bytes());
     return lastSaveFailed_ ? -1 : static_cast<int>(items.size());
 }
