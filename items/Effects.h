@@ -15,10 +15,10 @@ public:
     // `names` unchanged; otherwise the number of names held afterwards.
     int read(const std::string& path = "ItemEffect.h");
 
-    // One read of at most 254 characters: true, with the name and the value
-    // cut to 16 bits, when it is a "#define NAME VALUE" line. Tokens are split
-    // at spaces only, so a tab stays inside its token and the line feed stays
-    // on the last one.
+    // One read of at most 254 characters: true, with the name (a view into
+    // `line`) and the value cut to 16 bits, when it is a "#define NAME VALUE"
+    // line. Tokens are split at spaces only, so a tab stays inside its token
+    // and the line feed stays on the last one.
     static bool parseLine(std::string_view line, std::string_view& name, short& value);
 
     std::map<std::string, short> names;
