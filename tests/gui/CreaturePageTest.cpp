@@ -1,0 +1,432 @@
+// The "Criaturas" page driven through its widgets: load, open, search, new,
+// delete, save and save all, with the files and messages they leave.
+
+#include "app/Unit1.h"
+#include "creatures/Creatures.h"
+#include "platform/FixedText.h"
+#include "platform/SafeSave.h"
+#include "ui/Unit2.h"
+
+#include "GuiSupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+class CreaturePageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> dir;
+    std::unique_ptr<MessageRecorder> recorder;
+    std::unique_ptr<TTools> tools;
+
+    void openWindow()
+    {
+        tools = std::make_unique<TTools>();
+        tools->PageControl1->setCurrentWidget(tools->CreaturePage);
+        tools->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
+    }
+    QStringList listed() const
+    {
+        QStringList rows;
+        for (int i = 0; i < tools->ListBox1->count(); ++i)
+            rows << tools->ListBox1->item(i)->text();
+        return rows;
+    }
+    int rowOf(const QString& text) const { return listed().indexOf(text); }
+    void open(const QString& entry) { doubleClickRow(tools->ListBox1, rowOf(entry)); }
+    QString textOf(const QString& control) const
+    {
+        QObject* widget = tools->findChild<QObject*>(control);
+        return widget ? widget->property("text").toString() : QStringLiteral("<missing>");
+    }
+    void setText(const QString& control, const QString& text)
+    {
+        tools->findChild<QLineEdit*>(control)->setText(text);
+    }
+    // The image a loaded file is saved back as: status taken from the copy.
+    static std::string loadedImage(std::string bytes)
+    {
+        bytes.replace(36, 28, bytes.substr(64, 28));
+        return bytes;
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init()
+    {
+        dir = std::make_unique<WorkDir>();
+        recorder = std::make_unique<MessageRecorder>();
+        openWindow();
+    }
+    void cleanup()
+    {
+        ulv::setWriteLimitForTesting(-1);
+        tools.reset();
+        recorder.reset();
+        dir.reset();
+    }
+
+    void loadListsTheCreatureFilesAndCountsThem()
+    {
+        writeCreature("b_orc", creatureBytes("b_orc"));
+        writeCreature("a_troll", creatureBytes("a_troll"));
+        writeCreature("c_short", creatureBytes("c_short").substr(0, 755));
+        fs::create_directories("npc/old");
+
+        tools->Button29->click();
+        QCOMPARE(listed(), QStringList({"a_troll", "b_orc"}));
+        QCOMPARE(tools->Label62->text(), QStringLiteral("Check(2) | Loader(2)"));
+        QCOMPARE(tools->ProgressBar1->value(), 2);
+        QCOMPARE(tools->ProgressBar1->maximum(), 2);
+
+        open("b_orc");
+        QVERIFY(tools->currentMob);
+        writeCreature("d_wolf", creatureBytes("d_wolf"));
+        tools->Button29->click();
+        QCOMPARE(listed(), QStringList({"a_troll", "b_orc", "d_wolf"}));
+        QCOMPARE(tools->Label62->text(), QStringLiteral("Check(3) | Loader(3)"));
+        QCOMPARE(tools->ProgressBar1->value(), 3);
+        QVERIFY(!tools->currentMob);
+        QVERIFY(recorder->messages.isEmpty());
+    }
+
+    void loadWithoutCreatureFolderSaysSo()
+    {
+        writeCreature("troll", creatureBytes("troll"));
+        tools->Button29->click();
+        QCOMPARE(listed().size(), 1);
+        fs::remove_all("npc");
+
+        tools->Button29->click();
+        QVERIFY(listed().isEmpty());
+        QCOMPARE(tools->Label62->text(), QStringLiteral("Check(0) | Loader(0)"));
+        QCOMPARE(recorder->messages, QStringList({"Pasta de criaturas não encontrada: ./npc/"}));
+    }
+
+    void openShowsEveryFieldWithItsSign_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("shown");
+        const int copy = 64; // the status block is read from the file's copy
+        QTest::newRow("signed byte") << "EditMobRace" << 16 << QByteArray("\xFF") << "-1";
+        QTest::newRow("condition flag") << "EditMobclassid2" << 21 << QByteArray("\x80") << "-128";
+        QTest::newRow("special is unsigned") << "EditMobSpecial1" << copy + 24 << QByteArray("\xFF") << "255";
+        QTest::newRow("regen HP is unsigned") << "EditMobRegenHP" << 750 << QByteArray("\xFF") << "255";
+        QTest::newRow("regen MP is unsigned") << "EditMobRegenMP" << 751 << QByteArray("\x80") << "128";
+        QTest::newRow("save mana is signed") << "EditMobSAVEMANA" << 743 << QByteArray("\xFF") << "-1";
+        QTest::newRow("16 bits") << "EditMobQuest" << 22 << QByteArray("\xFF\x7F") << "32767";
+        QTest::newRow("smallest gold") << "EditMobGold" << 24 << QByteArray("\0\0\0\x80", 4) << "-2147483648";
+        QTest::newRow("max HP before HP") << "EditMobMaxHP" << copy + 8 << QByteArray("\x10\x01") << "272";
+        QTest::newRow("HP after max MP") << "EditMobHP" << copy + 12 << QByteArray("\x00\x80", 2) << "-32768";
+        QTest::newRow("last skill") << "EditMobRegister4" << 747 << QByteArray("\xFE") << "-2";
+        QTest::newRow("first resistance") << "EditMobResist1" << 752 << QByteArray("\x05") << "5";
+        QTest::newRow("skill list") << "EditMobLearn" << 732 << QByteArray("\x01\x02\0\0", 4) << "513";
+        QTest::newRow("16-character name") << "EditMobName" << 0 << QByteArray("abcdefghijklmnop") << "abcdefghijklmnop";
+        QTest::newRow("8-bit name") << "EditMobName" << 0 << QByteArray("Drag\xE3o\0", 7) << "Dragão";
+        QTest::newRow("item 65535 on Mob ID") << "MobID" << 92 << QByteArray("\xFF\xFF") << "-1";
+        QTest::newRow("last equipment slot") << "Equip_15" << 92 + 15 * 8 << QByteArray("\x39\x30") << "12345";
+        QTest::newRow("last inventory slot") << "Invent_64" << 220 + 63 * 8 << QByteArray("\x00\x00", 2) << "0";
+    }
+    void openShowsEveryFieldWithItsSign()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, offset);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, shown);
+        std::string image = creatureBytes("mob");
+        image.replace(offset, bytes.size(), bytes.constData(), bytes.size());
+        writeCreature("mob", image);
+        tools->Button29->click();
+        open("mob");
+        QCOMPARE(textOf(control), shown);
+    }
+
+    // Each edit goes through Salvar into the file; every other byte of the
+    // file stays as it was read.
+    void saveWritesEachFieldWithItsWidth_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("256 in a byte is 0") << "EditMobRace" << "256" << 16 << QByteArray("\0", 1);
+        QTest::newRow("-1 in an unsigned byte") << "EditMobSpecial1" << "-1" << 36 + 24 << QByteArray("\xFF");
+        QTest::newRow("leading spaces") << "EditMobQuest" << "  12" << 22 << QByteArray("\x0C\0", 2);
+        QTest::newRow("$ hex") << "EditMobGold" << "$1F" << 24 << QByteArray("\x1F\0\0\0", 4);
+        QTest::newRow("x hex") << "EditMobGold" << "x1F" << 24 << QByteArray("\x1F\0\0\0", 4);
+        QTest::newRow("0x hex") << "EditMobGold" << "0x1F" << 24 << QByteArray("\x1F\0\0\0", 4);
+        QTest::newRow("smallest 32-bit") << "EditMob_Exp" << "-2147483648" << 28 << QByteArray("\0\0\0\x80", 4);
+        QTest::newRow("low 16 bits kept") << "EditMobLevel" << "70000" << 36 << QByteArray("\x70\x11");
+        QTest::newRow("HP after max values") << "EditMobHP" << "5" << 36 + 12 << QByteArray("\x05\0", 2);
+        QTest::newRow("last skill") << "EditMobRegister4" << "-3" << 747 << QByteArray("\xFD");
+        QTest::newRow("last resistance") << "EditMobResist4" << "7" << 755 << QByteArray("\x07");
+        QTest::newRow("8-bit name") << "EditMobName" << "mobé" << 0 << QByteArray("mob\xE9\0", 5);
+    }
+    void saveWritesEachFieldWithItsWidth()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        QFETCH(int, offset);
+        QFETCH(QByteArray, bytes);
+        const std::string original = creatureBytes("mob");
+        writeCreature("mob", original);
+        tools->Button29->click();
+        open("mob");
+        setText(control, text);
+        tools->SaveMob->click();
+
+        std::string expected = loadedImage(original);
+        expected.replace(offset, bytes.size(), bytes.constData(), bytes.size());
+        expected.replace(64, 28, expected.substr(36, 28));
+        const std::string file = control == "EditMobName" ? std::string("mob\xE9") : std::string("mob");
+        QCOMPARE(readCreature(file), expected);
+        QVERIFY(recorder->errors.isEmpty());
+        QVERIFY(recorder->messages.isEmpty());
+    }
+
+    void showThenSaveKeepsTheRecord_data()
+    {
+        QTest::addColumn<QByteArray>("nameField");
+        QTest::addColumn<QByteArray>("savedName");
+        QTest::newRow("16 characters, no terminator") << QByteArray("abcdefghijklmnop") << QByteArray("abcdefghijklmnop");
+        QTest::newRow("bytes after the terminator") << QByteArray("orc\0junk-bytes!", 16) << QByteArray("orc\0\0\0\0\0\0\0\0\0\0\0\0\0", 16);
+    }
+    void showThenSaveKeepsTheRecord()
+    {
+        QFETCH(QByteArray, nameField);
+        QFETCH(QByteArray, savedName);
+        std::string original = creatureBytes("");
+        original.replace(0, 16, nameField.constData(), 16);
+        const std::string fileName = ulv::getFixed(mobFromImage(original).name);
+        writeCreature(fileName, original);
+        tools->Button29->click();
+        open(QString::fromStdString(fileName));
+        tools->SaveMob->click();
+
+        std::string expected = loadedImage(original);
+        expected.replace(0, 16, savedName.constData(), 16);
+        QCOMPARE(readCreature(fileName), expected);
+    }
+
+    void conversionErrorEndsSaveWithTheFieldsBeforeItStored()
+    {
+        const std::string original = creatureBytes("mob");
+        writeCreature("mob", original);
+        tools->Button29->click();
+        open("mob");
+        setText("EditMobName", "novo");
+        setText("EditMobRace", "9");
+        setText("EditMobQuest", "300");
+        setText("EditMobGold", "");
+        setText("EditMob_Exp", "77");
+        tools->SaveMob->click();
+
+        QCOMPARE(recorder->errors, QStringList({"'' is not a valid integer value"}));
+        const Mob before = mobFromImage(loadedImage(original));
+        const Mob& now = *tools->currentMob;
+        QCOMPARE(ulv::getFixed(now.name), std::string("novo"));
+        QCOMPARE(now.race, std::int8_t(9));
+        QCOMPARE(now.quest, std::int16_t(300));
+        QCOMPARE(now.gold, before.gold);
+        QCOMPARE(now.exp, before.exp);
+        QCOMPARE(readCreature("mob"), original);
+        QVERIFY(!fs::exists("npc/novo"));
+        QCOMPARE(textOf("EditMob_Exp"), QStringLiteral("77"));
+    }
+
+    void rejectedTextsShowTheirExactText_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("trailing space") << "EditMobGold" << "12 ";
+        QTest::newRow("one past the largest") << "EditMobGold" << "2147483648";
+        QTest::newRow("sign before hex") << "EditMobRace" << "-$1F";
+        QTest::newRow("tab before digits") << "EditMobLevel" << "\t5";
+        QTest::newRow("letters in the last field") << "EditMobResist4" << "abc";
+    }
+    void rejectedTextsShowTheirExactText()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        writeCreature("mob", creatureBytes("mob"));
+        tools->Button29->click();
+        open("mob");
+        setText(control, text);
+        tools->SaveMob->click();
+        QCOMPARE(recorder->errors, QStringList({QStringLiteral("'%1' is not a valid integer value").arg(text)}));
+    }
+
+    void newCreatesInTwoSteps()
+    {
+        writeCreature("zeta", creatureBytes("zeta"));
+        tools->Button29->click();
+
+        tools->NewMob->click();
+        QVERIFY(!tools->NameOnUseMob->isHidden());
+        QCOMPARE(tools->NameOnUseMob->text(), QStringLiteral("Add Name"));
+        QCOMPARE(tools->NewMob->text(), QStringLiteral("Criar"));
+
+        tools->NameOnUseMob->setText("abcd");
+        tools->NewMob->click();
+        QVERIFY(!tools->NameOnUseMob->isHidden());
+        QCOMPARE(tools->NameOnUseMob->text(), QStringLiteral("Add Name"));
+        QCOMPARE(tools->NewMob->text(), QStringLiteral("Criar"));
+
+        tools->NameOnUseMob->setText("abcde");
+        tools->NewMob->click();
+        QCOMPARE(listed(), QStringList({"zeta", "abcde"}));
+        QCOMPARE(TTools::selectedRow(tools->ListBox1), 1);
+        QCOMPARE(tools->currentMob, Creatures::instance()->find("abcde"));
+        QCOMPARE(textOf("EditMobName"), QStringLiteral("abcde"));
+        QCOMPARE(textOf("Invent_1"), QStringLiteral("0"));
+        QVERIFY(tools->NameOnUseMob->isHidden());
+        QCOMPARE(tools->NewMob->text(), QStringLiteral("Novo"));
+        QVERIFY(!fs::exists("npc/abcde"));
+
+        tools->SaveMob->click();
+        std::string expected(kMobFileSize, '\0');
+        expected.replace(0, 5, "abcde");
+        QCOMPARE(readCreature("abcde"), expected);
+        QVERIFY(recorder->messages.isEmpty());
+    }
+
+    void newRefusesKnownAndUnsafeNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("already listed") << "troll" << "Esta criatura ja existe.";
+        QTest::newRow("path separator") << "ab/cd" << "Nome de criatura inválido: ab/cd.";
+        QTest::newRow("backslash") << "..\\up" << "Nome de criatura inválido: ..\\up.";
+    }
+    void newRefusesKnownAndUnsafeNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        writeCreature("troll", creatureBytes("troll"));
+        tools->Button29->click();
+        tools->NewMob->click();
+        tools->NameOnUseMob->setText(name);
+        tools->NewMob->click();
+        QCOMPARE(recorder->messages, QStringList({message}));
+        QCOMPARE(listed(), QStringList({"troll"}));
+        QCOMPARE(Creatures::instance()->records.size(), std::size_t(1));
+        QVERIFY(tools->NameOnUseMob->isHidden());
+        QCOMPARE(tools->NewMob->text(), QStringLiteral("Novo"));
+        QVERIFY(!tools->currentMob);
+    }
+
+    void deleteRemovesOnlyTheOpenCreature()
+    {
+        for (const char* name : {"a", "b", "c"})
+            writeCreature(name, creatureBytes(name));
+        tools->Button29->click();
+        open("b");
+        tools->ListBox1->setCurrentRow(rowOf("c"));
+        tools->DeleteMob->click();
+        QCOMPARE(listed(), QStringList({"a", "b", "c"}));
+
+        tools->ListBox1->setCurrentRow(rowOf("b"));
+        tools->DeleteMob->click();
+        QCOMPARE(listed(), QStringList({"a", "c"}));
+        QVERIFY(!fs::exists("npc/b"));
+        QVERIFY(fs::exists("npc/a") && fs::exists("npc/c"));
+        QVERIFY(!tools->currentMob);
+        QVERIFY(!Creatures::instance()->find("b"));
+        QCOMPARE(textOf("EditMobName"), QStringLiteral("0"));
+        QCOMPARE(textOf("EditMobRegister1"), QStringLiteral("0"));
+        QCOMPARE(textOf("MobID"), QStringLiteral("No Item"));
+        QCOMPARE(textOf("Equip_15"), QStringLiteral("No Item"));
+        QCOMPARE(textOf("Invent_64"), QStringLiteral("No Item"));
+        QCOMPARE(textOf("Edit36"), QStringLiteral("-1"));
+
+        // A creature made and never saved goes without touching any file.
+        tools->NewMob->click();
+        tools->NameOnUseMob->setText("fresh");
+        tools->NewMob->click();
+        tools->DeleteMob->click();
+        QCOMPARE(listed(), QStringList({"a", "c"}));
+        QVERIFY(!Creatures::instance()->find("fresh"));
+        QVERIFY(fs::exists("npc/a") && fs::exists("npc/c"));
+    }
+
+    void searchOpensExactMatchesOnly()
+    {
+        writeCreature("Troll", creatureBytes("Troll"));
+        writeCreature("orc", creatureBytes("orc"));
+        tools->Button29->click();
+        tools->SearchMob->setText("troll");
+        tools->Button1->click();
+        QCOMPARE(TTools::selectedRow(tools->ListBox1), -1);
+        QVERIFY(!tools->currentMob);
+
+        tools->SearchMob->setText("Troll");
+        tools->Button1->click();
+        QCOMPARE(TTools::selectedRow(tools->ListBox1), rowOf("Troll"));
+        QCOMPARE(tools->currentMob, Creatures::instance()->find("Troll"));
+        QCOMPARE(textOf("EditMobName"), QStringLiteral("Troll"));
+        QVERIFY(recorder->messages.isEmpty());
+    }
+
+    void openingAnEntryWithoutRecordSaysSo()
+    {
+        writeCreature("troll", creatureBytes("troll"));
+        writeCreature("orc", creatureBytes("orc"));
+        tools->Button29->click();
+        open("orc");
+        Mob* opened = tools->currentMob;
+        Creatures::instance()->records.erase("troll");
+        open("troll");
+        QCOMPARE(recorder->messages, QStringList({"Criatura: troll não identificada."}));
+        QCOMPARE(tools->currentMob, opened);
+    }
+
+    void failedWritesAreReported()
+    {
+        const std::string a = creatureBytes("a"), b = creatureBytes("b");
+        writeCreature("a", a);
+        writeCreature("b", b);
+        tools->Button29->click();
+        tools->SaveMob->click(); // nothing open: nothing happens
+        QVERIFY(recorder->messages.isEmpty());
+
+        open("a");
+        ulv::setWriteLimitForTesting(10);
+        tools->SaveMob->click();
+        tools->SaveAllMobs->click();
+        QCOMPARE(recorder->messages, QStringList({"Não foi possível salvar a criatura a.",
+                                                  "Não foi possível salvar 2 criatura(s)."}));
+        QCOMPARE(readCreature("a"), a);
+        QCOMPARE(readCreature("b"), b);
+
+        ulv::setWriteLimitForTesting(-1);
+        recorder->messages.clear();
+        tools->SaveAllMobs->click();
+        QVERIFY(recorder->messages.isEmpty());
+        QCOMPARE(readCreature("b"), loadedImage(b));
+    }
+
+    void saveAllWritesTheRecordsNotThePage()
+    {
+        const std::string original = creatureBytes("mob");
+        writeCreature("mob", original);
+        tools->Button29->click();
+        open("mob");
+        setText("EditMobRace", "99");
+        tools->SaveAllMobs->click();
+        QCOMPARE(readCreature("mob")[16], original[16]);
+        QCOMPARE(textOf("EditMobRace"), QStringLiteral("99"));
+    }
+};
+
+QTEST_MAIN(CreaturePageTest)
+#include "CreaturePageTest.moc"

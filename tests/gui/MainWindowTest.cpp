@@ -1,0 +1,239 @@
+// The main window: start-up state, status bar, the pop-up menu of web links
+// and its settings, the handler guard, the "SkillList" page, and closing.
+
+#include "app/Unit1.h"
+#include "creatures/Creatures.h"
+#include "ui/Unit2.h"
+
+#include "GuiSupport.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QSettings editorSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, "Tools-Ulv", "tools-ulv");
+}
+
+// Every file under the working folder with its bytes.
+std::map<std::string, std::string> snapshot()
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator("."))
+        if (entry.is_regular_file())
+            files[entry.path().string()] = WorkDir::read(entry.path());
+    return files;
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> dir;
+    std::unique_ptr<MessageRecorder> recorder;
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init()
+    {
+        editorSettings().clear();
+        dir = std::make_unique<WorkDir>();
+        recorder = std::make_unique<MessageRecorder>();
+    }
+    void cleanup()
+    {
+        recorder.reset();
+        dir.reset();
+        editorSettings().clear();
+    }
+
+    void startsWithItsCaptionPagesAndStatusBar()
+    {
+        TTools tools;
+        tools.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tools));
+        QCOMPARE(tools.windowTitle(), QStringLiteral("QEL | Tools - Ulv"));
+        QCOMPARE(tools.size(), QSize(776, 556));
+        QCOMPARE(tools.minimumSize(), tools.maximumSize());
+        QStringList tabs;
+        for (int i = 0; i < tools.PageControl1->count(); ++i)
+            tabs << tools.PageControl1->tabText(i);
+        QCOMPARE(tabs, QStringList({"Criaturas", "Spawns", "Itemlist", "SkillList"}));
+        QCOMPARE(tools.PageControl1->currentWidget(), tools.ItemPage);
+        QVERIFY(tools.focusWidget() == tools.PageControl1 || tools.PageControl1->isAncestorOf(tools.focusWidget()));
+        QCOMPARE(tools.StatusPanel1->text(), QStringLiteral("https://www.example.com/"));
+        QCOMPARE(tools.StatusPanel2->text(), QStringLiteral("Acesse o fórum para duvidas ou sugestões.!"));
+        QVERIFY(tools.StatusPanel1->isVisible() && tools.StatusPanel2->isVisible());
+        QVERIFY(tools.Item && tools.Item->isHidden());
+        QVERIFY(!tools.currentMob && !tools.currentSpawn && !tools.currentItem);
+    }
+
+    void menuOpensEachAddress_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("address");
+        const QString forum = "https://forum.example.com/index.php?showforum=";
+        QTest::newRow("releases") << "Releases1" << "Releases" << forum + "38";
+        QTest::newRow("suggestions") << "Sugestes1" << "Sugestões" << forum + "39";
+        QTest::newRow("questions") << "Duvidas1" << "Duvidas" << forum + "40";
+        QTest::newRow("errors") << "report" << "Reportar Erro.!" << forum + "41";
+        QTest::newRow("web site") << "WebSite1" << "Web Site" << "https://www.example.com/";
+    }
+    void menuOpensEachAddress()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, caption);
+        QFETCH(QString, address);
+        TTools tools;
+        QList<QUrl> opened;
+        tools.openAddress = [&](const QUrl& url) { opened << url; };
+        QAction* item = tools.PopupMenu1->findChild<QAction*>(action);
+        QVERIFY(item);
+        QCOMPARE(item->text(), caption);
+        QVERIFY(!item->isChecked());
+        item->trigger();
+        QVERIFY(!item->isChecked());
+        QCOMPARE(opened, QList<QUrl>({QUrl(address)}));
+    }
+
+    void menuItemsComeInOrder()
+    {
+        TTools tools;
+        QStringList captions;
+        for (QAction* action : tools.PopupMenu1->actions())
+            captions << action->text();
+        QCOMPARE(captions, QStringList({"Releases", "Sugestões", "Duvidas", "Reportar Erro.!", "Web Site"}));
+    }
+
+    void addressesComeFromTheSettings()
+    {
+        {
+            TTools first; // writes the defaults so the file shows every key
+        }
+        QCOMPARE(editorSettings().value("links/report").toString(),
+                 QStringLiteral("https://forum.example.com/index.php?showforum=41"));
+        editorSettings().setValue("links/website", "https://ulv.example.org/");
+        TTools tools;
+        QList<QUrl> opened;
+        tools.openAddress = [&](const QUrl& url) { opened << url; };
+        tools.WebSite1->trigger();
+        QCOMPARE(opened, QList<QUrl>({QUrl("https://ulv.example.org/")}));
+        QCOMPARE(tools.StatusPanel1->text(), QStringLiteral("https://ulv.example.org/"));
+    }
+
+    void rightClickOffersTheMenu_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("status bar") << "StatusBar1" << true;
+        QTest::newRow("page control") << "PageControl1" << true;
+        QTest::newRow("creature list group") << "Box_MobList" << true;
+        QTest::newRow("equipment group") << "Box_Equip" << true;
+        QTest::newRow("spawn page") << "SpawnPage" << true;
+        QTest::newRow("item page") << "ItemPage" << false;
+        QTest::newRow("skill page") << "SkillListPage" << false;
+    }
+    void rightClickOffersTheMenu()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, offered);
+        TTools tools;
+        tools.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tools));
+        QWidget* target = tools.findChild<QWidget*>(where);
+        QVERIFY(target);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(target, &event);
+        QCOMPARE(tools.PopupMenu1->isVisible(), offered);
+        tools.PopupMenu1->hide();
+    }
+
+    void guardShowsTheErrorAndEndsOnlyTheHandler()
+    {
+        QPushButton button;
+        QStringList steps;
+        ulv::connectGuarded(&button, &QPushButton::clicked, &button, [&] {
+            steps << "before";
+            ulv::strToInt("12a");
+            steps << "after";
+        });
+        button.click();
+        QCOMPARE(steps, QStringList({"before"}));
+        QCOMPARE(recorder->errors, QStringList({"'12a' is not a valid integer value"}));
+
+        QPushButton other;
+        ulv::connectGuarded(&other, &QPushButton::clicked, &other, [] { throw std::runtime_error("disk"); });
+        other.click();
+        QCOMPARE(recorder->errors.last(), QStringLiteral("disk"));
+        QVERIFY(recorder->messages.isEmpty());
+    }
+
+    void closingWritesNothing()
+    {
+        writeCreature("troll", creatureBytes("troll"));
+        auto tools = std::make_unique<TTools>();
+        tools->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
+        tools->Button29->click();
+        doubleClickRow(tools->ListBox1, 0);
+        tools->EditMobRace->setText("42");
+        tools->Invent[0]->click();
+        tools->Item->itemid->setText("7");
+        tools->Item->Save->click();
+        const auto before = snapshot();
+
+        QVERIFY(tools->close());
+        tools.reset();
+        QCOMPARE(snapshot(), before);
+        QVERIFY(recorder->messages.isEmpty());
+    }
+
+    void skillListPageShowsItsControls()
+    {
+        TTools tools;
+        const struct {
+            const char* name;
+            const char* text;
+        } controls[] = {
+            {"Button14", "Loader"}, {"Label89", "0"}, {"Button16", "Salvar"}, {"Button17", "Confirmar"},
+            {"Button19", "Limpar"}, {"RadioButton1", "6.xx"}, {"RadioButton2", "7.xx"}, {"RadioButton3", "7.??"},
+            {"RadioButton4", ".Csv"}, {"RadioButton5", ".Bin"}, {"RadioButton6", ".XmL"}, {"Button7", "Ok"},
+            {"Edit6", "./itemlist"}, {"Label84", "Dir"},
+        };
+        for (const auto& c : controls) {
+            QObject* control = tools.SkillListPage->findChild<QObject*>(c.name);
+            QVERIFY2(control, c.name);
+            QCOMPARE(control->property("text").toString(), QString::fromUtf8(c.text));
+        }
+        QCOMPARE(tools.GroupBox25->title(), QStringLiteral("Lista das skills"));
+        QCOMPARE(tools.GroupBox28->title(), QStringLiteral("Skill"));
+        QCOMPARE(tools.SkillList_Conf_IOBox->title(), QStringLiteral("IO-Mode"));
+        QVERIFY(tools.SkillList_Conf_IOBox->isHidden());
+        QVERIFY(tools.Edit6->isHidden());
+        QCOMPARE(tools.ListBox4->count(), 1);
+        QCOMPARE(tools.ListBox4->item(0)->text(), QStringLiteral("1760 - alma_do_unicormio"));
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
