@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,12 +44,14 @@ bool readBinaryFile(const std::string& path, std::string& bytes)
         ::close(fd);
         return false;
     }
-    bytes.resize(static_cast<std::size_t>(st.st_size));
+    // One byte more than the size, so that the read which meets the end of
+    // the file needs no growth; a file that grows meanwhile is read whole.
+    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t got = 0;
     bool ok = true;
     for (;;) {
         if (got == bytes.size())
-            bytes.resize(bytes.size() + 4096); // the file may have grown
+            bytes.resize(bytes.size() * 2);
         ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR)
             continue;
@@ -89,16 +92,14 @@ bool writeBinaryFile(const std::string& path, std::string_view bytes)
 
 bool TextReader::open(const std::string& path)
 {
-    std::string disk;
-    open_ = readBinaryFile(path, disk);
-    text_ = open_ ? fromCrLf(disk) : std::string();
+    open_ = readBinaryFile(path, raw_);
     pos_ = 0;
     return open_;
 }
 
 void TextReader::openText(std::string_view diskBytes)
 {
-    text_ = fromCrLf(diskBytes);
+    raw_.assign(diskBytes);
     pos_ = 0;
     open_ = true;
 }
@@ -106,12 +107,28 @@ void TextReader::openText(std::string_view diskBytes)
 bool TextReader::readLine(std::string& line, std::size_t bufferSize)
 {
     line.clear();
-    if (!open_ || pos_ >= text_.size() || bufferSize < 2)
+    if (!open_ || pos_ >= raw_.size() || bufferSize < 2)
         return false;
-    std::size_t limit = std::min(text_.size() - pos_, bufferSize - 1);
-    std::size_t end = text_.find('\n', pos_);
-    std::size_t take = (end != std::string::npos && end - pos_ < limit) ? end - pos_ + 1 : limit;
-    line.assign(text_, pos_, take);
+    const std::size_t limit = bufferSize - 1; // characters after translation
+    const char* p = raw_.data() + pos_;
+    const std::size_t left = raw_.size() - pos_;
+    // Up to the first line feed the raw bytes are the translated characters,
+    // except for a CR right before that line feed.
+    const std::size_t window = std::min(left, limit + 1);
+    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', window));
+    if (lf) {
+        const char* contentEnd = (lf > p && lf[-1] == '\r') ? lf - 1 : lf;
+        const auto content = static_cast<std::size_t>(contentEnd - p);
+        if (content + 1 <= limit) {
+            line.reserve(content + 1);
+            line.assign(p, content);
+            line.push_back('\n');
+            pos_ += static_cast<std::size_t>(lf - p) + 1;
+            return true;
+        }
+    }
+    const std::size_t take = std::min(left, limit);
+    line.assign(p, take);
     pos_ += take;
     return true;
 }

@@ -36,7 +36,7 @@ public:
     bool readLine(std::string& line, std::size_t bufferSize);
 
 private:
-    std::string text_;
+    std::string raw_; // the bytes as on disk; CR LF is turned into LF per line
     std::size_t pos_ = 0;
     bool open_ = false;
 };

@@ -55,6 +55,28 @@ TEST(TextMode, ReadLineKeepsNulBytesAndEndsExactlyAtBuffer)
     EXPECT_EQ(line, "\n");
 }
 
+TEST(TextMode, ReadLineTranslatesAcrossPieceBoundaries)
+{
+    struct Case { std::string disk; std::size_t buffer; std::vector<std::string> pieces; const char* why; };
+    const Case cases[] = {
+        {"abc\r\n", 4, {"abc", "\n"}, "CR LF right after a full piece"},
+        {"ab\r\n", 4, {"ab\n"}, "CR LF counts as one character"},
+        {"a\rb\r\n", 255, {"a\rb\n"}, "a lone CR inside a line stays"},
+        {"ab\r", 255, {"ab\r"}, "a lone CR at the end of the file stays"},
+        {"\r\n\r\n", 2, {"\n", "\n"}, "empty lines with the smallest buffer"},
+        {"abcdef", 3, {"ab", "cd", "ef"}, "no line end at all"},
+    };
+    for (const auto& c : cases) {
+        TextReader r;
+        r.openText(c.disk);
+        std::vector<std::string> got;
+        std::string line;
+        while (r.readLine(line, c.buffer))
+            got.push_back(line);
+        EXPECT_EQ(got, c.pieces) << c.why;
+    }
+}
+
 TEST(TextMode, OpenRefusesFoldersAndMissingFiles)
 {
     WorkDir dir;
