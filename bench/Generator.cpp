@@ -601,7 +601,7 @@ bool writeFolder(const std::string& dir, const Options& options, std::string& er
     fs::path root(dir);
     if (fs::exists(root, ec)) {
         if (!fs::is_directory(root, ec) || !fs::is_empty(root, ec)) {
-            error = "a pasta " + dir + " já existe e não está vazia; escolha uma pasta nova";
+            error = dir + " já existe e não é uma pasta vazia; escolha uma pasta nova";
             return false;
         }
     }

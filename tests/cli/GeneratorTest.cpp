@@ -174,9 +174,13 @@ TEST(Generator, RefusesAFolderThatHoldsFiles)
     WorkDir::write("w/NPCGener.txt", "keep me");
     std::string error;
     EXPECT_FALSE(ulv::gen::writeFolder("w", sizes(3, 3, 3), error));
-    EXPECT_NE(error.find("não está vazia"), std::string::npos) << error;
+    EXPECT_NE(error.find("não é uma pasta vazia"), std::string::npos) << error;
     EXPECT_EQ(WorkDir::read("w/NPCGener.txt"), "keep me");
     EXPECT_FALSE(fs::exists("w/npc"));
+
+    WorkDir::write("file", "data");
+    EXPECT_FALSE(ulv::gen::writeFolder("file", sizes(3, 3, 3), error));
+    EXPECT_EQ(WorkDir::read("file"), "data");
 
     fs::create_directory("empty");
     EXPECT_TRUE(ulv::gen::writeFolder("empty", sizes(3, 3, 3), error)) << error;

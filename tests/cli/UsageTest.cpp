@@ -89,6 +89,6 @@ TEST(UlvGen, WritesTheGeneratorsFolderAndNeverOverwrites)
     std::string before = WorkDir::read("w/NPCGener.txt");
     r = runUlv({"gen", "w"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("não está vazia"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("não é uma pasta vazia"), std::string::npos) << r.err;
     EXPECT_EQ(WorkDir::read("w/NPCGener.txt"), before);
 }
