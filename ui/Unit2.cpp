@@ -17,8 +17,12 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, QRect geometry)
     auto* edit = new QLineEdit(QStringLiteral("0"), parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(geometry);
-    // The narrow add edits still show "-128" whole.
-    edit->setTextMargins(0, 0, 0, 0);
+    if (geometry.width() < 40) {
+        // The add edits are 28 pixels wide: condensed digits show "-128" whole.
+        QFont condensed = edit->font();
+        condensed.setStretch(QFont::Condensed);
+        edit->setFont(condensed);
+    }
     return edit;
 }
 
@@ -27,6 +31,11 @@ QLabel* makeLabel(QWidget* parent, const char* name, const char* caption, QRect 
     auto* label = new QLabel(QString::fromLatin1(caption), parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setGeometry(geometry);
+    // The labels are as narrow as their captions; condensed letters keep
+    // "ItemID" clear of its edit.
+    QFont condensed = label->font();
+    condensed.setStretch(QFont::Condensed);
+    label->setFont(condensed);
     return label;
 }
 
