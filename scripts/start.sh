@@ -8,18 +8,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" "$root/build"
 
 if [ $# -ge 1 ]; then
-  work=$(cd "$1" && pwd)
+  work=$(cd "$1" && pwd) || { echo "Pasta não encontrada: $1" >&2; exit 1; }
 else
   work="$root/demo"
-  if [ ! -d "$work" ] && [ -x "$root/build/bench/ulv-gen" ]; then
+  if [ ! -d "$work/npc" ]; then
+    rm -rf "$work"
     "$root/build/bench/ulv-gen" "$work" --creatures 40 --spawns 30 --items 120 --seed 1
   fi
-  mkdir -p "$work"
 fi
 
-if [ ! -x "$root/build/app/tools-ulv" ]; then
-  echo "Built the core library; the editor would start in: $work"
-  exit 0
-fi
 cd "$work"
 exec "$root/build/app/tools-ulv"
