@@ -1,0 +1,172 @@
+// A creature folder made of fuzzed files (any names, sizes around 756 bytes,
+// folders among them), scanned, loaded, renamed through the name field and
+// saved, sometimes with the disk filling up mid-write. Every save must leave
+// each file either as it was or as the record says, write nothing outside the
+// folder, leave no temporary file, and the next scan must see exactly the
+// 756-byte files.
+
+#include "FuzzSupport.h"
+#include "creatures/Creatures.h"
+#include "platform/FixedText.h"
+#include "platform/SafeSave.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fuzzer/FuzzedDataProvider.h>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kFolder = "npc/";
+
+std::string imageOf(const Mob& record)
+{
+    return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+// A file name as the folder may hold it: any bytes but '/' and the zero byte.
+std::string fileName(FuzzedDataProvider& input)
+{
+    std::string name = input.ConsumeRandomLengthString(24);
+    for (char& c : name)
+        if (c == '/' || c == '\0')
+            c = '_';
+    if (input.ConsumeIntegralInRange(0, 15) == 0)
+        name = std::string(ulv::kTempFilePrefix) + name;
+    return name;
+}
+
+void makeFolder(FuzzedDataProvider& input)
+{
+    fs::remove_all(kFolder);
+    fs::create_directory(kFolder);
+    int files = input.ConsumeIntegralInRange(0, 8);
+    for (int i = 0; i < files; ++i) {
+        std::string name = fileName(input);
+        if (name.empty() || name == "." || name == ".." || fs::exists(kFolder + name))
+            continue;
+        std::size_t size = 0;
+        switch (input.ConsumeIntegralInRange(0, 5)) {
+        case 0: fs::create_directory(kFolder + name); continue;
+        case 1: size = kMobFileSize - 1; break;
+        case 2: size = kMobFileSize + 1; break;
+        case 3: size = input.ConsumeIntegralInRange<std::size_t>(0, 2 * kMobFileSize); break;
+        default: size = kMobFileSize; break;
+        }
+        std::string bytes = input.ConsumeBytesAsString(size);
+        bytes.resize(size, '\x5A');
+        fuzz::writeFile(kFolder + name, bytes);
+    }
+}
+
+// Name -> bytes of every regular file in the folder; no bytes for a folder.
+using Contents = std::map<std::string, std::optional<std::string>>;
+
+Contents folderContents()
+{
+    Contents contents;
+    for (const auto& entry : fs::directory_iterator(kFolder)) {
+        std::string name = entry.path().filename().string();
+        if (entry.is_directory()) {
+            contents[name] = std::nullopt;
+        } else {
+            std::string bytes;
+            FUZZ_CHECK(fuzz::readFile(kFolder + name, bytes));
+            contents[name] = std::move(bytes);
+        }
+    }
+    return contents;
+}
+
+// The names a scan must accept: 756-byte files, temporary files left out.
+std::set<std::string> creatureFiles(const Contents& contents)
+{
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : contents)
+        if (!ulv::isTempFileName(name) && bytes && bytes->size() == kMobFileSize)
+            names.insert(name);
+    return names;
+}
+
+std::set<std::string> workingFolderNames()
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator("."))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::enterScratchFolder();
+    FuzzedDataProvider input(data, size);
+    makeFolder(input);
+    const auto before = folderContents();
+
+    Creatures store;
+    int count = store.scan(kFolder);
+    FUZZ_CHECK(count == static_cast<int>(store.names.size()));
+    FUZZ_CHECK(std::set<std::string>(store.names.begin(), store.names.end()) == creatureFiles(before));
+    for (const auto& name : store.names) {
+        FUZZ_CHECK(store.load(name));
+        Mob* record = store.find(name);
+        FUZZ_CHECK(record);
+        std::string expected = *before.at(name);
+        std::memcpy(expected.data() + offsetof(Mob, status), expected.data() + offsetof(Mob, statusCopy),
+                    sizeof(MobStatus));
+        FUZZ_CHECK(imageOf(*record) == expected);
+    }
+
+    // Some records get a fuzzed name field ("../x", "..", 16 bytes without a
+    // zero, a folder's name, ...) and an edited status.
+    for (auto& [key, record] : store.records) {
+        if (input.ConsumeBool())
+            ulv::setFixed(record->name, input.ConsumeRandomLengthString(20));
+        record->status.level = input.ConsumeIntegral<std::int16_t>();
+    }
+
+    // What the folder must hold after saving every record in key order.
+    long long limit = input.ConsumeBool() ? -1 : input.ConsumeIntegralInRange<long long>(0, 800);
+    bool writesComplete = limit < 0 || limit >= static_cast<long long>(kMobFileSize);
+    auto expected = before;
+    std::set<std::string> saved;
+    int expectedFailures = 0;
+    for (auto& [key, record] : store.records) {
+        std::string target = ulv::getFixed(record->name);
+        bool isFolder = expected.contains(target) && !expected.at(target);
+        if (Creatures::isValidName(target) && !isFolder && writesComplete) {
+            Mob image = *record;
+            image.statusCopy = image.status;
+            expected[target] = imageOf(image);
+            saved.insert(target);
+        } else {
+            ++expectedFailures;
+        }
+    }
+
+    const auto workingBefore = workingFolderNames();
+    ulv::setWriteLimitForTesting(limit);
+    int failures = -1;
+    bool result = store.saveAll(&failures);
+    ulv::setWriteLimitForTesting(-1);
+    FUZZ_CHECK(result && failures == expectedFailures);
+    FUZZ_CHECK(folderContents() == expected);
+    auto workingAfter = workingFolderNames();
+    workingAfter.insert("Log.log");
+    FUZZ_CHECK(workingAfter == workingBefore);
+
+    // The next scan sees the 756-byte files, every saved creature among them.
+    Creatures rescan;
+    rescan.scan(kFolder);
+    std::set<std::string> found(rescan.names.begin(), rescan.names.end());
+    FUZZ_CHECK(found == creatureFiles(expected));
+    for (const auto& name : saved)
+        FUZZ_CHECK(found.contains(name));
+    return 0;
+}
