@@ -237,8 +237,70 @@ public:
     // ===== Page "Spawns" (ui/SpawnPage.cpp) ===========================
     QWidget* SpawnPage = nullptr;
 
+    // List group "Lista de Spawns": search tabs (no behaviour), actions, list
+    QGroupBox* Box_SpawnList = nullptr;
+    QTabWidget* SpawnSearchPages = nullptr;
+    QLineEdit* SearchSpawnId = nullptr;
+    QLineEdit* SearchSpawnX = nullptr;
+    QLineEdit* SearchSpawnY = nullptr;
+    QLineEdit* SearchSpawnLeader = nullptr;
+    QLineEdit* SearchSpawnFollower = nullptr;
+    std::array<QPushButton*, 4> SearchSpawnButtons{}; // "procurar" of each tab
+    QPushButton* SaveSpawn = nullptr;
+    QPushButton* ClearSpawn = nullptr;
+    QPushButton* Confirm = nullptr;
+    QPushButton* NewSpawn = nullptr;
+    QListWidget* ListBoxSpawn = nullptr;
+    QLabel* Label74 = nullptr;
+    QPushButton* LoaderSpawn = nullptr;
+
+    void LoaderSpawnClick();
+    void ListBoxSpawnDblClick();
+    void ConfirmClick();
+    void NewSpawnClick();
+    void SaveSpawnClick();
+    void ClearSpawnClick();
+
+    // Group "informações"
+    QGroupBox* Box_SpawnInfo = nullptr;
+    QLineEdit *EditMinuteGenerate = nullptr, *EditMaxNumMob = nullptr;
+    QLineEdit *EditMinGroup = nullptr, *EditMaxGroup = nullptr;
+    QLineEdit *EditFormation = nullptr, *EditRouteType = nullptr;
+    QLineEdit *EditLeader = nullptr, *EditFollower = nullptr;
+
+    // Group "Ações": the messages of a fight, a flight and a death ...
+    QGroupBox* Box_SpawnActions = nullptr;
+    QTabWidget* SpawnMessagePages = nullptr;
+    QLineEdit *EditFightAction1 = nullptr, *EditFightAction2 = nullptr;
+    QLineEdit *EditFightAction3 = nullptr, *EditFightAction4 = nullptr;
+    QLineEdit *EditFleeAction1 = nullptr, *EditFleeAction2 = nullptr;
+    QLineEdit *EditFleeAction3 = nullptr, *EditFleeAction4 = nullptr;
+    QLineEdit *EditDieAction1 = nullptr, *EditDieAction2 = nullptr;
+    QLineEdit *EditDieAction3 = nullptr, *EditDieAction4 = nullptr;
+    // ... and the five route points, one tab each
+    QTabWidget* RoutePages = nullptr;
+    QLineEdit *EditStartX = nullptr, *EditStartY = nullptr, *EditStartRange = nullptr;
+    QLineEdit *EditStartWait = nullptr, *EditStartAction = nullptr;
+    QLineEdit *EditSegment1X = nullptr, *EditSegment1Y = nullptr, *EditSegment1Range = nullptr;
+    QLineEdit *EditSegment1Wait = nullptr, *EditSegment1Action = nullptr;
+    QLineEdit *EditSegment2X = nullptr, *EditSegment2Y = nullptr, *EditSegment2Range = nullptr;
+    QLineEdit *EditSegment2Wait = nullptr, *EditSegment2Action = nullptr;
+    QLineEdit *EditSegment3X = nullptr, *EditSegment3Y = nullptr, *EditSegment3Range = nullptr;
+    QLineEdit *EditSegment3Wait = nullptr, *EditSegment3Action = nullptr;
+    QLineEdit *EditDestX = nullptr, *EditDestY = nullptr, *EditDestRange = nullptr;
+    QLineEdit *EditDestWait = nullptr, *EditDestAction = nullptr;
+
+    // Record <-> page, and the list from the store
+    void showSpawn(const Spawn& record);
+    void readSpawn(Spawn& record);
+    void clearSpawnPage();
+    void refillSpawnList();
+
 private:
     void buildSpawnPage();
+    void buildSpawnList();
+    void buildSpawnInfo();
+    void buildSpawnActions();
 
 public:
     // ===== Page "Itemlist" (ui/ItemPage.cpp) ==========================
