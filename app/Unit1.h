@@ -306,8 +306,103 @@ public:
     // ===== Page "Itemlist" (ui/ItemPage.cpp) ==========================
     QWidget* ItemPage = nullptr;
 
+    // List group "Lista dos Itens"
+    QGroupBox* item_GroupBox9 = nullptr;
+    QLineEdit* item_Editfind = nullptr;       // no behaviour
+    QPushButton* item_findButton = nullptr;   // no behaviour
+    QPushButton* item_SaveItem = nullptr;     // Confirmar
+    QPushButton* item_ClearItem = nullptr;    // Limpar
+    QPushButton* item_SaveItemList = nullptr; // Salvar
+    QPushButton* item_NewItem = nullptr;      // no behaviour
+    QListWidget* item_ListBox = nullptr;      // row i is the record under key i
+    QLabel* item_LabelStatusLoader = nullptr;
+    QPushButton* item_LoaderItemList = nullptr;
+
+    // Group "Item" and its unnamed field box
+    QGroupBox* item_GroupBox21 = nullptr;
+    QGroupBox* item_GroupBox24 = nullptr;
+    QLineEdit* item_name = nullptr;
+    QLineEdit* item_meshid = nullptr;
+    QLineEdit* item_transform = nullptr;
+    QLineEdit* item_gold = nullptr;
+    QComboBox* item_Type_ComboBox1 = nullptr;
+    QComboBox* item_Effect_ComboBox1 = nullptr;
+    QGroupBox* item_GroupBox26 = nullptr;     // Requerimentos
+    QLineEdit* item_req_lvl = nullptr;
+    QLineEdit* item_req_str = nullptr;
+    QLineEdit* item_req_int = nullptr;
+    QLineEdit* item_req_dex = nullptr;
+    QLineEdit* item_req_cons = nullptr;
+    QGroupBox* item_GroupBox27 = nullptr;     // Uso por classe, no behaviour
+    std::array<QCheckBox*, 4> item_class{};   // item_class[k] is item_class_<k>
+
+    // Group "Lista de adicionamentos"
+    QGroupBox* item_GroupBox22 = nullptr;
+    QListWidget* item_ListBoxAdds = nullptr;  // row k is the k-th add in name order
+    QGroupBox* GroupBox22 = nullptr;          // Modificar
+    QLabel* item_Label77 = nullptr;
+    QLineEdit* item_Mvalue = nullptr;
+    QPushButton* Button6 = nullptr;           // Confirmar
+    QPushButton* item_deleteAdd = nullptr;
+    QGroupBox* GroupBox21 = nullptr;          // Adicionar
+    QComboBox* item_addslist_ComboBox1 = nullptr;
+    QLineEdit* item_Avalue = nullptr;
+    QPushButton* item_insertAdd = nullptr;
+
+    // Group "Equipamentos": one on/off button per bit of posMask
+    QGroupBox* GroupBox9 = nullptr;
+    std::array<QPushButton*, 15> item_pos_BitBtn{}; // [t-1] is item_pos_BitBtn0<t>, Tag t
+    QLabel* item_posLabel77 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;           // no behaviour
+
+    // The input/output box that chooses and loads the list file
+    QGroupBox* Itemlist_Conf_IOBox = nullptr;
+    QGroupBox* GroupBox33 = nullptr;          // Version
+    QRadioButton* item_IO_Radio6xx = nullptr;
+    QRadioButton* item_IO_Radio7xx = nullptr;
+    QRadioButton* item_IO_Radio8xx = nullptr;
+    QGroupBox* GroupBox34 = nullptr;          // Struct
+    QRadioButton* item_IO_RadioCsv = nullptr;
+    QRadioButton* item_IO_RadioBin = nullptr;
+    QRadioButton* item_IO_RadioXml = nullptr;
+    QLineEdit* item_IO_EditDir = nullptr;
+    QPushButton* item_IO_ButtonOk = nullptr;
+    QPushButton* item_IO_ButtonCancel = nullptr;
+
+    // True until the effect names have been read once with success.
+    bool effectsPending = true;
+
+    void item_LoaderItemListClick();
+    void item_IO_ButtonOkClick();
+    void item_IO_ButtonCancelClick();
+    void item_ListBoxDblClick();
+    void item_SaveItemClick();         // Confirmar
+    void item_ClearItemClick();        // Limpar
+    void item_SaveItemListClick();     // Salvar
+    void item_ListBoxAddsDblClick();
+    void item_deleteAddClick();
+    void Button6Click();               // Confirmar under Modificar
+    void item_insertAddClick();
+    void item_pos_BitBtn01Click(QObject* sender); // all fifteen position buttons
+
+    // Record <-> page
+    void showItem(const Item_t& record);
+    void readItem(Item_t& record);
+    void clearItemPage();
+    void refillItemList();
+    void refreshAddsList(const Item_t& record);
+    // The position button of a tag 1..15, or null.
+    QPushButton* positionButton(int tag) const;
+
 private:
     void buildItemPage();
+    void buildItemList();
+    void buildItemFields();
+    void buildItemAdds();
+    void buildItemPositions();
+    void buildItemIOBox();
+    // Turns every position button on or off after `mask` and shows it.
+    void showPositions(int mask);
 
 public:
     // ===== Page "SkillList" (app/SkillListPage.cpp) ===================

@@ -1,11 +1,656 @@
-// The "Itemlist" page.
+// The "Itemlist" page: the item list and its actions on the left; one item's
+// fields, its adds and its equipment positions on the right; and the
+// input/output box that chooses and loads the list file. Adds and positions
+// change the open record at once, the fields only through "Confirmar".
 
 #include "app/Unit1.h"
 
-#include <QWidget>
+#include "items/Effects.h"
+#include "items/Itemlist.h"
+#include "platform/CodePage.h"
+#include "platform/Numbers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iterator>
+#include <string>
+
+namespace {
+
+constexpr int kEditHeight = 21;
+constexpr int kButtonHeight = 23;
+constexpr int kNameLength = 27;
+// Room around a row's text inside the list (focus frame and margins).
+constexpr int kRowPadding = 8;
+
+const char* const kItemTypes[] = {"Indefinido", "A", "B", "C", "D", "E", "F", "HC"};
+const char* const kEffectTypes[] = {"Indefinido", "Normal", "Mistico", "Arcano", "Legendario",
+                                    "Diamante", "Esmeralda", "Coral", "Garnet"};
+
+// The property that holds a position button's kind, which is its state.
+const char* const kKind = "Kind";
+const char* const kKindOk = "OK";
+const char* const kKindCancel = "Cancel";
+
+// ---- texts between the widgets and the store ------------------------------
+
+std::string toName(const QString& text)
+{
+    return ulv::utf8ToCp1252(text.toStdString());
+}
+
+// Windows-1252 and Latin-1 agree outside 0x80..0x9F, so most names of a large
+// list take the direct way.
+QString fromName(const std::string& name)
+{
+    for (unsigned char c : name)
+        if (c >= 0x80 && c < 0xA0)
+            return QString::fromStdString(ulv::cp1252ToUtf8(name));
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// The list file's path is a path of this system, not an 8-bit data text.
+std::string toPath(const QString& text)
+{
+    return QFile::encodeName(text).toStdString();
+}
+
+QString fromPath(const std::string& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+// A space or a comma would split the name into two columns of the list file,
+// and a line feed would end its line.
+bool isValidItemName(const std::string& name)
+{
+    return name.find_first_of(" ,\n") == std::string::npos;
+}
+
+std::int32_t valueOf(const QLineEdit* edit)
+{
+    return ulv::strToInt(edit->text().toStdString());
+}
+
+QString listRow(const Item_t& item)
+{
+    return QString::number(item.number) + QStringLiteral(" - [") + fromName(item.name) + QLatin1Char(']');
+}
+
+QString addsRow(const std::string& name, short value)
+{
+    return QLatin1Char('(') + fromName(name) + QStringLiteral("):[") + QString::number(value) + QLatin1Char(']');
+}
+
+// The add at the selected row of the adds list. End when no row is selected,
+// or (after saying so) when the item has no add at that row.
+std::map<std::string, short>::iterator chosenAdd(Item_t& item, const QListWidget* list)
+{
+    const int row = TTools::selectedRow(list);
+    if (row < 0)
+        return item.adds.end();
+    if (static_cast<std::size_t>(row) >= item.adds.size()) {
+        ulv::showMessage(QStringLiteral("Adds: ") + list->item(row)->text() + QStringLiteral(" não identificado."));
+        return item.adds.end();
+    }
+    return std::next(item.adds.begin(), row);
+}
+
+// The widest of `rows` in the list's font: the advances of the characters
+// summed, one table lookup per character, quick enough for a whole server's list.
+int widestRow(const QListWidget* list, const QStringList& rows)
+{
+    const QFontMetrics metrics(list->font());
+    std::array<int, 256> advance{};
+    for (int c = 0; c < 256; ++c)
+        advance[c] = metrics.horizontalAdvance(QChar(c));
+    int widest = 0;
+    for (const QString& row : rows) {
+        int width = 0;
+        for (QChar c : row)
+            width += c.unicode() < 256 ? advance[c.unicode()] : metrics.horizontalAdvance(c);
+        widest = std::max(widest, width);
+    }
+    return widest;
+}
+
+bool isOn(const QAbstractButton* button)
+{
+    return button->property(kKind).toString() == QLatin1String(kKindOk);
+}
+
+// On shows the standard OK glyph, off the standard Cancel glyph; the caption
+// stays empty.
+void setOn(QPushButton* button, bool on)
+{
+    button->setProperty(kKind, QString::fromLatin1(on ? kKindOk : kKindCancel));
+    button->setIcon(button->style()->standardIcon(on ? QStyle::SP_DialogOkButton : QStyle::SP_DialogCancelButton));
+    button->setText(QString());
+}
+
+// ---- control builders ----------------------------------------------------
+
+template <typename Widget>
+Widget* place(Widget* widget, const char* name, QRect geometry)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(geometry);
+    return widget;
+}
+
+QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& title, QRect geometry)
+{
+    return place(new QGroupBox(title, parent), name, geometry);
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& caption, QRect geometry,
+                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setGeometry(geometry);
+    label->setAlignment(align);
+    return label;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const char* name, const QString& text, QRect geometry)
+{
+    return place(new QLineEdit(text, parent), name, geometry);
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry)
+{
+    auto* button = place(new QPushButton(caption, parent), name, geometry);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QComboBox* makeCombo(QWidget* parent, const char* name, QRect geometry)
+{
+    return place(new QComboBox(parent), name, geometry);
+}
+
+// A caption with its control below it.
+QLineEdit* captionedEdit(QWidget* parent, const char* name, const QString& caption, QRect geometry,
+                         const QString& text = QStringLiteral("0"))
+{
+    makeLabel(parent, caption, {geometry.x(), geometry.y() - 16, geometry.width() + 20, 14});
+    return makeEdit(parent, name, text, geometry);
+}
+
+void paintGreen(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, QColor(0, 128, 0));
+    palette.setColor(QPalette::Button, QColor(0, 128, 0));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace
+
+// ---- page construction ---------------------------------------------------
 
 void TTools::buildItemPage()
 {
     ItemPage = new QWidget;
     ItemPage->setObjectName(QStringLiteral("ItemPage"));
+    buildItemList();
+    item_GroupBox21 = makeGroup(ItemPage, "item_GroupBox21", QStringLiteral("Item"), {191, 2, 577, 503});
+    buildItemFields();
+    buildItemAdds();
+    buildItemPositions();
+    buildItemIOBox();
+}
+
+void TTools::buildItemList()
+{
+    item_GroupBox9 = makeGroup(ItemPage, "item_GroupBox9", QStringLiteral("Lista dos Itens"), {2, 2, 185, 503});
+    QWidget* box = item_GroupBox9;
+    item_Editfind = makeEdit(box, "item_Editfind", QStringLiteral("0"), {8, 20, 104, kButtonHeight});
+    item_findButton = makeButton(box, "item_findButton", QStringLiteral("Procurar"), {115, 20, 62, kButtonHeight});
+    item_SaveItem = makeButton(box, "item_SaveItem", QStringLiteral("Confirmar"), {8, 47, 80, kButtonHeight});
+    item_ClearItem = makeButton(box, "item_ClearItem", QStringLiteral("Limpar"), {91, 47, 86, kButtonHeight});
+    item_SaveItemList = makeButton(box, "item_SaveItemList", QStringLiteral("Salvar"), {8, 74, 80, kButtonHeight});
+    item_NewItem = makeButton(box, "item_NewItem", QStringLiteral("Novo"), {91, 74, 86, kButtonHeight});
+
+    item_ListBox = place(new QListWidget(box), "item_ListBox", {8, 103, 169, 335});
+    item_ListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tens of thousands of rows: one height for all keeps filling and scrolling quick.
+    item_ListBox->setUniformItemSizes(true);
+    item_ListBox->setTextElideMode(Qt::ElideNone);
+    item_ListBox->addItem(QStringLiteral("1760 - alma_do_unicormio"));
+
+    item_LabelStatusLoader = makeLabel(box, QStringLiteral("0"), {8, 443, 169, 20}, Qt::AlignCenter);
+    item_LabelStatusLoader->setObjectName(QStringLiteral("item_LabelStatusLoader"));
+    item_LoaderItemList = makeButton(box, "item_LoaderItemList", QStringLiteral("Loader"), {8, 469, 169, 26});
+
+    connectGuarded(item_LoaderItemList, &TTools::item_LoaderItemListClick);
+    connectGuarded(item_ListBox, &QListWidget::itemDoubleClicked, &TTools::item_ListBoxDblClick);
+    connectGuarded(item_SaveItem, &TTools::item_SaveItemClick);
+    connectGuarded(item_ClearItem, &TTools::item_ClearItemClick);
+    connectGuarded(item_SaveItemList, &TTools::item_SaveItemListClick);
+}
+
+void TTools::buildItemFields()
+{
+    item_GroupBox24 = makeGroup(item_GroupBox21, "item_GroupBox24", QString(), {6, 16, 565, 220});
+    QWidget* box = item_GroupBox24;
+    item_name = captionedEdit(box, "item_name", QStringLiteral("Nome"), {8, 30, 190, kEditHeight},
+                              QStringLiteral("Item_Name"));
+    item_name->setMaxLength(kNameLength);
+    item_meshid = captionedEdit(box, "item_meshid", QStringLiteral("Mesh id"), {206, 30, 56, kEditHeight});
+    item_meshid->setMaxLength(5);
+    item_transform = captionedEdit(box, "item_transform", QStringLiteral("Transforme"), {270, 30, 64, kEditHeight});
+    item_gold = captionedEdit(box, "item_gold", QStringLiteral("Gold"), {342, 30, 84, kEditHeight});
+
+    makeLabel(box, QStringLiteral("Tipo do item"), {8, 64, 120, 14});
+    item_Type_ComboBox1 = makeCombo(box, "item_Type_ComboBox1", {8, 80, 120, 22});
+    for (const char* entry : kItemTypes)
+        item_Type_ComboBox1->addItem(QString::fromLatin1(entry));
+    makeLabel(box, QStringLiteral("Tipo do effeito"), {136, 64, 130, 14});
+    item_Effect_ComboBox1 = makeCombo(box, "item_Effect_ComboBox1", {136, 80, 130, 22});
+    for (const char* entry : kEffectTypes)
+        item_Effect_ComboBox1->addItem(QString::fromLatin1(entry));
+
+    item_GroupBox26 = makeGroup(box, "item_GroupBox26", QStringLiteral("Requerimentos"), {8, 124, 420, 84});
+    const struct {
+        QLineEdit* TTools::*edit;
+        const char* name;
+        const char* caption;
+    } requirements[] = {
+        {&TTools::item_req_lvl, "item_req_lvl", "Level"}, {&TTools::item_req_str, "item_req_str", "Str"},
+        {&TTools::item_req_int, "item_req_int", "Int"},   {&TTools::item_req_dex, "item_req_dex", "Dex"},
+        {&TTools::item_req_cons, "item_req_cons", "Cons"},
+    };
+    int x = 10;
+    for (const auto& r : requirements) {
+        this->*r.edit = captionedEdit(item_GroupBox26, r.name, QString::fromLatin1(r.caption), {x, 44, 70, kEditHeight});
+        x += 82;
+    }
+
+    item_GroupBox27 = makeGroup(box, "item_GroupBox27", QStringLiteral("Uso por classe"), {436, 8, 121, 200});
+    const char* classes[] = {"TransKnight", "foema", "beastMaster", "Huntress"};
+    for (int k = 0; k < 4; ++k) {
+        item_class[k] = new QCheckBox(QString::fromLatin1(classes[k]), item_GroupBox27);
+        item_class[k]->setObjectName(QStringLiteral("item_class_%1").arg(k));
+        item_class[k]->setGeometry(12, 28 + k * 42, 104, 20);
+    }
+}
+
+void TTools::buildItemAdds()
+{
+    item_GroupBox22 = makeGroup(item_GroupBox21, "item_GroupBox22", QStringLiteral("Lista de adicionamentos"),
+                                {6, 240, 326, 257});
+    item_ListBoxAdds = place(new QListWidget(item_GroupBox22), "item_ListBoxAdds", {8, 20, 160, 229});
+    item_ListBoxAdds->setSelectionMode(QAbstractItemView::SingleSelection);
+    item_ListBoxAdds->setTextElideMode(Qt::ElideNone);
+
+    GroupBox22 = makeGroup(item_GroupBox22, "GroupBox22", QStringLiteral("Modificar"), {174, 14, 146, 122});
+    makeLabel(GroupBox22, QStringLiteral("Adicionamento"), {8, 16, 130, 14});
+    item_Label77 = place(new QLabel(QStringLiteral("ADD TYPE"), GroupBox22), "item_Label77", {8, 31, 130, 20});
+    item_Label77->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    makeLabel(GroupBox22, QStringLiteral("Valor"), {8, 54, 130, 14});
+    item_Mvalue = makeEdit(GroupBox22, "item_Mvalue", QStringLiteral("0"), {8, 69, 130, kEditHeight});
+    Button6 = makeButton(GroupBox22, "Button6", QStringLiteral("Confirmar"), {8, 93, 64, kButtonHeight});
+    item_deleteAdd = makeButton(GroupBox22, "item_deleteAdd", QStringLiteral("Deletar"), {74, 93, 64, kButtonHeight});
+
+    GroupBox21 = makeGroup(item_GroupBox22, "GroupBox21", QStringLiteral("Adicionar"), {174, 142, 146, 107});
+    makeLabel(GroupBox21, QStringLiteral("Adicionamento"), {8, 16, 130, 14});
+    item_addslist_ComboBox1 = makeCombo(GroupBox21, "item_addslist_ComboBox1", {8, 31, 130, 22});
+    item_addslist_ComboBox1->setPlaceholderText(QStringLiteral("Indefinido"));
+    item_addslist_ComboBox1->addItem(QStringLiteral("lol"));
+    item_addslist_ComboBox1->setCurrentIndex(-1);
+    makeLabel(GroupBox21, QStringLiteral("Valor"), {8, 56, 60, 14});
+    item_Avalue = makeEdit(GroupBox21, "item_Avalue", QStringLiteral("0"), {8, 73, 60, kEditHeight});
+    item_insertAdd = makeButton(GroupBox21, "item_insertAdd", QStringLiteral("Adicionar"), {72, 72, 66, kButtonHeight});
+
+    connectGuarded(item_ListBoxAdds, &QListWidget::itemDoubleClicked, &TTools::item_ListBoxAddsDblClick);
+    connectGuarded(item_deleteAdd, &TTools::item_deleteAddClick);
+    connectGuarded(Button6, &TTools::Button6Click);
+    connectGuarded(item_insertAdd, &TTools::item_insertAddClick);
+}
+
+void TTools::buildItemPositions()
+{
+    GroupBox9 = makeGroup(item_GroupBox21, "GroupBox9", QStringLiteral("Equipamentos"), {338, 240, 233, 257});
+    // The figure of a body; the button with tag t stands for bit t of posMask.
+    const QRect figure[15] = {
+        {96, 48, 41, 33},  {88, 88, 57, 49},   {88, 152, 57, 89}, {32, 208, 49, 33}, {152, 208, 49, 33},
+        {8, 64, 41, 105},  {184, 64, 41, 105}, {56, 128, 25, 25}, {152, 128, 25, 25}, {56, 176, 25, 25},
+        {152, 176, 25, 25}, {56, 72, 25, 25},  {152, 72, 25, 25}, {56, 40, 25, 25},   {152, 40, 25, 25},
+    };
+    for (int tag = 1; tag <= 15; ++tag) {
+        auto* button = new QPushButton(GroupBox9);
+        button->setObjectName(QStringLiteral("item_pos_BitBtn0%1").arg(tag));
+        button->setGeometry(figure[tag - 1]);
+        button->setProperty("Tag", tag);
+        button->setAutoDefault(false);
+        setOn(button, false);
+        item_pos_BitBtn[tag - 1] = button;
+        connectGuarded(button, &TTools::item_pos_BitBtn01Click);
+    }
+    CheckBox1 = place(new QCheckBox(QStringLiteral("todos os Slots"), GroupBox9), "CheckBox1", {8, 17, 110, 20});
+    item_posLabel77 = makeLabel(GroupBox9, QStringLiteral("0"), {140, 17, 85, 20}, Qt::AlignRight | Qt::AlignVCenter);
+    item_posLabel77->setObjectName(QStringLiteral("item_posLabel77"));
+    attachPopup(GroupBox9);
+}
+
+void TTools::buildItemIOBox()
+{
+    Itemlist_Conf_IOBox = makeGroup(ItemPage, "Itemlist_Conf_IOBox", QStringLiteral("IO-Mode"), {100, 150, 250, 200});
+    paintGreen(Itemlist_Conf_IOBox);
+    // A style sheet draws the double border, so it paints the green too.
+    Itemlist_Conf_IOBox->setStyleSheet(QStringLiteral(
+        "QGroupBox#Itemlist_Conf_IOBox { background-color: rgb(0, 128, 0); border: 3px double white; }"
+        "QGroupBox#Itemlist_Conf_IOBox::title { subcontrol-origin: padding; left: 8px; top: 3px; color: white; }"
+        "QGroupBox#GroupBox33, QGroupBox#GroupBox34 { color: white; }"));
+    QWidget* box = Itemlist_Conf_IOBox;
+
+    GroupBox33 = makeGroup(box, "GroupBox33", QStringLiteral("Version"), {10, 26, 110, 92});
+    item_IO_Radio6xx = place(new QRadioButton(QStringLiteral("6.xx"), GroupBox33), "item_IO_Radio6xx", {10, 20, 90, 20});
+    item_IO_Radio7xx = place(new QRadioButton(QStringLiteral("7.xx"), GroupBox33), "item_IO_Radio7xx", {10, 42, 90, 20});
+    item_IO_Radio8xx = place(new QRadioButton(QStringLiteral("7.??"), GroupBox33), "item_IO_Radio8xx", {10, 64, 90, 20});
+    item_IO_Radio6xx->setChecked(true);
+
+    GroupBox34 = makeGroup(box, "GroupBox34", QStringLiteral("Struct"), {130, 26, 110, 92});
+    item_IO_RadioCsv = place(new QRadioButton(QStringLiteral(".Csv"), GroupBox34), "item_IO_RadioCsv", {10, 20, 90, 20});
+    item_IO_RadioBin = place(new QRadioButton(QStringLiteral(".Bin"), GroupBox34), "item_IO_RadioBin", {10, 42, 90, 20});
+    item_IO_RadioXml = place(new QRadioButton(QStringLiteral(".XmL"), GroupBox34), "item_IO_RadioXml", {10, 64, 90, 20});
+    item_IO_RadioCsv->setChecked(true);
+
+    makeLabel(box, QStringLiteral("Dir"), {10, 128, 28, kEditHeight});
+    item_IO_EditDir = makeEdit(box, "item_IO_EditDir", QStringLiteral("./itemlist.csv"), {40, 128, 200, kEditHeight});
+    item_IO_ButtonOk = makeButton(box, "item_IO_ButtonOk", QStringLiteral("Ok"), {10, 160, 110, 28});
+    item_IO_ButtonCancel = makeButton(box, "item_IO_ButtonCancel", QStringLiteral("Cancel"), {130, 160, 110, 28});
+    Itemlist_Conf_IOBox->hide();
+
+    connectGuarded(item_IO_ButtonOk, &TTools::item_IO_ButtonOkClick);
+    connectGuarded(item_IO_ButtonCancel, &TTools::item_IO_ButtonCancelClick);
+}
+
+// ---- binding -------------------------------------------------------------
+
+void TTools::showItem(const Item_t& record)
+{
+    const QString name = fromName(record.name);
+    // A longer name from the file is shown whole, so "Confirmar" keeps it.
+    item_name->setMaxLength(std::max<int>(kNameLength, static_cast<int>(name.size())));
+    item_name->setText(name);
+    item_meshid->setText(QString::number(record.meshId));
+    item_transform->setText(QString::number(record.transform));
+    item_gold->setText(QString::number(record.gold));
+    if (record.type >= 0 && record.type <= 7)
+        item_Type_ComboBox1->setCurrentIndex(record.type);
+    if (record.effectType >= 0 && record.effectType <= 8)
+        item_Effect_ComboBox1->setCurrentIndex(record.effectType);
+    item_req_lvl->setText(QString::number(record.reqLevel));
+    item_req_str->setText(QString::number(record.reqStr));
+    item_req_int->setText(QString::number(record.reqInt));
+    item_req_dex->setText(QString::number(record.reqDex));
+    item_req_cons->setText(QString::number(record.reqCons));
+    showPositions(record.posMask);
+    refreshAddsList(record);
+}
+
+// Each field takes its value right after its own conversion: a text that is
+// not a number ends the read there, with the fields before it already stored.
+// posMask and adds change at once when edited and are not read here.
+void TTools::readItem(Item_t& record)
+{
+    record.name = toName(item_name->text());
+    record.meshId = low16(valueOf(item_meshid));
+    record.transform = low16(valueOf(item_transform));
+    record.gold = valueOf(item_gold);
+    record.type = static_cast<std::int16_t>(item_Type_ComboBox1->currentIndex());
+    record.effectType = static_cast<std::int16_t>(item_Effect_ComboBox1->currentIndex());
+    record.reqLevel = low16(valueOf(item_req_lvl));
+    record.reqStr = low16(valueOf(item_req_str));
+    record.reqInt = low16(valueOf(item_req_int));
+    record.reqDex = low16(valueOf(item_req_dex));
+    record.reqCons = low16(valueOf(item_req_cons));
+}
+
+void TTools::clearItemPage()
+{
+    item_name->setMaxLength(kNameLength);
+    item_name->clear();
+    for (QLineEdit* edit : {item_meshid, item_transform, item_gold, item_req_lvl, item_req_str, item_req_int,
+                            item_req_dex, item_req_cons})
+        edit->setText(QStringLiteral("0"));
+    item_Type_ComboBox1->setCurrentIndex(0);
+    item_Effect_ComboBox1->setCurrentIndex(0);
+    showPositions(0);
+    item_ListBoxAdds->clear();
+}
+
+// One batch for the whole list: no repaint and no layout per row.
+void TTools::refillItemList()
+{
+    const auto& items = Itemlist::instance()->items;
+    QStringList rows;
+    rows.reserve(static_cast<qsizetype>(items.size()));
+    for (const auto& [key, item] : items)
+        rows.append(listRow(item));
+    item_ListBox->setUpdatesEnabled(false);
+    item_ListBox->clear();
+    item_ListBox->addItems(rows);
+    // Every row takes the first row's size, so the first is made as wide as
+    // the widest: the list then scrolls sideways to show any row whole.
+    if (!rows.isEmpty())
+        item_ListBox->item(0)->setSizeHint(
+            QSize(widestRow(item_ListBox, rows) + kRowPadding, item_ListBox->sizeHintForRow(0)));
+    item_ListBox->setUpdatesEnabled(true);
+    item_LabelStatusLoader->setText(QString::number(item_ListBox->count()));
+}
+
+void TTools::refreshAddsList(const Item_t& record)
+{
+    QStringList rows;
+    for (const auto& [name, value] : record.adds)
+        rows.append(addsRow(name, value));
+    item_ListBoxAdds->clear();
+    item_ListBoxAdds->addItems(rows);
+}
+
+QPushButton* TTools::positionButton(int tag) const
+{
+    return tag >= 1 && tag <= 15 ? item_pos_BitBtn[tag - 1] : nullptr;
+}
+
+void TTools::showPositions(int mask)
+{
+    for (int tag = 1; tag <= 15; ++tag)
+        setOn(positionButton(tag), (mask >> tag) & 1);
+    item_posLabel77->setText(QString::number(static_cast<std::int16_t>(mask)));
+}
+
+// ---- list actions ----------------------------------------------------------
+
+void TTools::item_LoaderItemListClick()
+{
+    Itemlist_Conf_IOBox->show();
+    Itemlist_Conf_IOBox->raise();
+    item_GroupBox21->setEnabled(false);
+    item_GroupBox9->setEnabled(false);
+}
+
+void TTools::item_IO_ButtonOkClick()
+{
+    const QString path = item_IO_EditDir->text();
+    if (path.isEmpty()) {
+        ulv::showMessage(QStringLiteral("forneça um directorio valido."));
+        return;
+    }
+    const std::uint8_t version = item_IO_Radio6xx->isChecked() ? 0 : item_IO_Radio7xx->isChecked() ? 1 : 2;
+    const std::uint8_t layout = item_IO_RadioCsv->isChecked() ? 0 : item_IO_RadioBin->isChecked() ? 1 : 2;
+    Itemlist* store = Itemlist::instance();
+    store->setSource(layout, version, toPath(path));
+    // The load frees every record, the open one included.
+    currentItem = nullptr;
+    if (store->load() < 0) {
+        // Nothing on the page may stand for a record that is gone.
+        item_ListBox->clear();
+        item_LabelStatusLoader->setText(QStringLiteral("0"));
+        item_ListBoxAdds->clear();
+        ulv::showMessage(QStringLiteral("Ocorreu um Erro ao ler o arquivo."));
+        return;
+    }
+    Itemlist_Conf_IOBox->hide();
+    item_LoaderItemList->setText(QStringLiteral("ReLoader"));
+    refillItemList();
+
+    if (effectsPending) {
+        Effects* effects = Effects::instance();
+        if (effects->read() < 1) {
+            ulv::showMessage(QStringLiteral("Ocorreu um erro ao ler o arquivo \"itemEffect.h\"."));
+        } else {
+            QStringList names;
+            for (const auto& [name, number] : effects->names)
+                names.append(fromName(name));
+            item_addslist_ComboBox1->clear();
+            item_addslist_ComboBox1->addItems(names);
+            item_addslist_ComboBox1->setCurrentIndex(-1);
+            effectsPending = false;
+        }
+    }
+
+    for (QGroupBox* box : {item_GroupBox21, item_GroupBox24, item_GroupBox26, item_GroupBox27, item_GroupBox9})
+        box->setEnabled(true);
+    clearItemPage();
+    currentItem = nullptr;
+}
+
+void TTools::item_IO_ButtonCancelClick()
+{
+    Itemlist_Conf_IOBox->hide();
+    for (QGroupBox* box : {item_GroupBox21, item_GroupBox24, item_GroupBox26, item_GroupBox27, item_GroupBox9})
+        box->setEnabled(true);
+}
+
+void TTools::item_ListBoxDblClick()
+{
+    const int row = selectedRow(item_ListBox);
+    if (row < 0)
+        return;
+    if (Item_t* record = Itemlist::instance()->find(row)) {
+        currentItem = record;
+        showItem(*record);
+    } else {
+        ulv::showMessage(QString::number(row) + QStringLiteral("Item: ") + item_ListBox->item(row)->text() +
+                         QStringLiteral(" não identificado."));
+    }
+}
+
+void TTools::item_SaveItemClick()
+{
+    if (!currentItem)
+        return;
+    const QString typed = item_name->text();
+    if (!isValidItemName(toName(typed))) {
+        ulv::showMessage(QStringLiteral("Nome de item inválido: %1.").arg(typed));
+        return;
+    }
+    readItem(*currentItem);
+    refillItemList();
+}
+
+void TTools::item_ClearItemClick()
+{
+    clearItemPage();
+}
+
+void TTools::item_SaveItemListClick()
+{
+    Itemlist* store = Itemlist::instance();
+    store->save();
+    if (store->lastSaveFailed())
+        ulv::showMessage(QStringLiteral("Não foi possível salvar o arquivo %1.").arg(fromPath(store->lastSavedFile())));
+}
+
+// ---- adds ------------------------------------------------------------------
+
+void TTools::item_ListBoxAddsDblClick()
+{
+    if (!currentItem)
+        return;
+    const auto add = chosenAdd(*currentItem, item_ListBoxAdds);
+    if (add == currentItem->adds.end())
+        return;
+    item_Label77->setText(fromName(add->first));
+    item_Mvalue->setText(QString::number(add->second));
+}
+
+void TTools::item_deleteAddClick()
+{
+    if (!currentItem)
+        return;
+    const auto add = chosenAdd(*currentItem, item_ListBoxAdds);
+    if (add == currentItem->adds.end())
+        return;
+    item_Label77->setText(QStringLiteral("ADD TYPE"));
+    item_Mvalue->clear();
+    currentItem->adds.erase(add);
+    refreshAddsList(*currentItem);
+}
+
+// Changes the add at the selected row, whatever item_Label77 shows.
+void TTools::Button6Click()
+{
+    if (!currentItem)
+        return;
+    const auto add = chosenAdd(*currentItem, item_ListBoxAdds);
+    if (add == currentItem->adds.end())
+        return;
+    add->second = low16(valueOf(item_Mvalue));
+    refreshAddsList(*currentItem);
+}
+
+// Without a chosen effect name (the box shows "Indefinido") nothing is added.
+void TTools::item_insertAddClick()
+{
+    if (!currentItem)
+        return;
+    const int entry = item_addslist_ComboBox1->currentIndex();
+    if (entry < 0)
+        return;
+    const std::string name = toName(item_addslist_ComboBox1->itemText(entry));
+    if (currentItem->adds.count(name)) {
+        ulv::showMessage(QStringLiteral("o item ja possui este add Registrado."));
+        return;
+    }
+    const short value = low16(valueOf(item_Avalue));
+    currentItem->adds.emplace(name, value);
+    refreshAddsList(*currentItem);
+}
+
+// ---- positions -------------------------------------------------------------
+
+void TTools::item_pos_BitBtn01Click(QObject* sender)
+{
+    auto* button = qobject_cast<QPushButton*>(sender);
+    const int tag = sender->property("Tag").toInt();
+    if (!currentItem || !button || positionButton(tag) != button)
+        return;
+    const auto bit = static_cast<std::uint16_t>(1u << tag);
+    auto mask = static_cast<std::uint16_t>(currentItem->posMask);
+    const bool on = !isOn(button);
+    mask = static_cast<std::uint16_t>(on ? (mask | bit) : (mask & ~bit));
+    currentItem->posMask = static_cast<std::int16_t>(mask);
+    setOn(button, on);
+    item_posLabel77->setText(QString::number(currentItem->posMask));
 }
