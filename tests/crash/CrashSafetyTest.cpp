@@ -1,0 +1,284 @@
+// A child process saves a large generated server folder while the test kills
+// it with SIGKILL at a random moment, over and over. After every kill each
+// creature file and the spawn list must be byte for byte the old or the new
+// version, and no temporary file the kill left behind may pass for a creature.
+//
+// The child loads, tells the parent through a pipe that saving starts, and
+// saves; the parent waits a random time within the measured length of a
+// whole save and kills it. Each round flips a few fields, so the version
+// before a round is the one after the last.
+
+#include "bench/Generator.h"
+#include "creatures/Creatures.h"
+#include "platform/SafeSave.h"
+#include "spawns/Spawns.h"
+
+#include "WorkDir.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const std::string kServer = "server/";
+const std::string kCreatureFolder = kServer + "npc/";
+const std::string kSpawnList = kServer + "NPCGener.txt";
+
+int envInt(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    return text && *text ? std::atoi(text) : fallback;
+}
+
+// What one save round does, in the child and (to predict it) in the parent.
+void flip(Mob& record)
+{
+    record.gold ^= 0x5A5A5A;
+    record.status.level ^= 1;
+}
+
+void flip(Spawn& spawn)
+{
+    spawn.Formation ^= 1;
+    spawn.MaxNumMob ^= 0x100;
+}
+
+// The work of one child: `prepare` loads and edits, `save` writes.
+struct SaveJob {
+    std::function<void()> prepare;
+    std::function<void()> save;
+};
+
+// Runs the job in a child. With a delay, kills it that long after it starts
+// saving; returns whether the child was still running when killed. Without
+// one, lets it finish and returns how long the save took in `saveTime`.
+bool runChild(const SaveJob& job, std::chrono::microseconds* delay, Clock::duration* saveTime)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        throw std::runtime_error("pipe");
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        job.prepare();
+        char go = 1;
+        if (::write(ready[1], &go, 1) != 1)
+            ::_exit(3);
+        job.save();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char go = 0;
+    bool started = ::read(ready[0], &go, 1) == 1;
+    ::close(ready[0]);
+    auto saveStart = Clock::now();
+    bool killed = false;
+    if (started && delay) {
+        std::this_thread::sleep_for(*delay);
+        killed = ::kill(child, SIGKILL) == 0;
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (saveTime)
+        *saveTime = Clock::now() - saveStart;
+    if (!delay && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        throw std::runtime_error("the save child failed");
+    return killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+std::map<std::string, std::string> creatureFiles()
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(kCreatureFolder)) {
+        std::string name = entry.path().filename().string();
+        if (!ulv::isTempFileName(name))
+            files[name] = WorkDir::read(entry.path());
+    }
+    return files;
+}
+
+int tempFilesIn(const std::string& folder)
+{
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        n += ulv::isTempFileName(entry.path().filename().string());
+    return n;
+}
+
+// The creature files after one round of the child on `before`.
+std::map<std::string, std::string> afterRound(const std::map<std::string, std::string>& before)
+{
+    std::map<std::string, std::string> after;
+    for (const auto& [name, bytes] : before) {
+        Mob record;
+        std::memcpy(&record, bytes.data(), sizeof record);
+        record.status = record.statusCopy;
+        flip(record);
+        record.statusCopy = record.status;
+        after[name] = std::string(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+    return after;
+}
+
+std::string spawnListAfterRound()
+{
+    Spawns store;
+    store.load(kSpawnList, false);
+    for (auto& [number, spawn] : store.entries)
+        flip(*spawn);
+    int written = 0;
+    return spawnListBytes(store.entries, written);
+}
+
+class CrashSafety : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        seed_ = static_cast<unsigned>(envInt("ULV_CRASH_SEED", static_cast<int>(std::random_device{}() & 0x7FFFFFFF)));
+        kills_ = envInt("ULV_CRASH_KILLS", 20);
+        RecordProperty("seed", static_cast<int>(seed_));
+        std::printf("seed %u (ULV_CRASH_SEED), %d kills (ULV_CRASH_KILLS)\n", seed_, kills_);
+        ulv::gen::Options options;
+        options.creatures = 2000;
+        options.spawns = 2000;
+        options.items = 10;
+        options.seed = seed_;
+        std::string error;
+        ASSERT_TRUE(ulv::gen::writeFolder(kServer, options, error)) << error;
+    }
+
+    // Measures a whole save, then kills `kills_` saves at random moments
+    // within that time, calling `check` after each.
+    void killRepeatedly(const SaveJob& job, const std::function<void(bool killed)>& check)
+    {
+        Clock::duration saveTime{};
+        runChild(job, nullptr, &saveTime);
+        check(false);
+        auto window = std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count();
+        std::mt19937 rng(seed_);
+        std::uniform_int_distribution<long long> moment(0, std::max<long long>(window, 1));
+        int midSave = 0;
+        for (int i = 0; i < kills_ && !HasFatalFailure(); ++i) {
+            std::chrono::microseconds delay(moment(rng));
+            bool killed = runChild(job, &delay, nullptr);
+            midSave += killed;
+            SCOPED_TRACE("kill " + std::to_string(i) + " after " + std::to_string(delay.count()) + " us");
+            check(killed);
+        }
+        std::printf("a whole save took %lld us; %d of %d kills hit a running save\n",
+                    static_cast<long long>(window), midSave, kills_);
+    }
+
+    unsigned seed_ = 0;
+    int kills_ = 0;
+    WorkDir dir_;
+};
+
+} // namespace
+
+TEST_F(CrashSafety, EveryCreatureFileIsTheOldOrTheNewVersion)
+{
+    // The child's store, shared by its two steps; the child ends by _exit.
+    static Creatures* store = nullptr;
+    const SaveJob saving{
+        [] {
+            store = new Creatures;
+            store->scan(kCreatureFolder);
+            for (const auto& name : store->names)
+                store->load(name);
+            for (auto& [key, record] : store->records)
+                flip(*record);
+        },
+        [] {
+            int failures = 0;
+            store->saveAll(&failures);
+            if (failures != 0)
+                ::_exit(4);
+        },
+    };
+
+    auto current = creatureFiles();
+    const std::size_t count = current.size();
+    ASSERT_EQ(count, 2000u);
+    int mixed = 0;
+    killRepeatedly(saving, [&](bool killed) {
+        auto expectedNew = afterRound(current);
+        auto now = creatureFiles();
+        ASSERT_EQ(now.size(), count) << "a creature file appeared or vanished";
+        int changed = 0;
+        for (const auto& [name, bytes] : now) {
+            bool isOld = bytes == current.at(name);
+            bool isNew = bytes == expectedNew.at(name);
+            ASSERT_TRUE(isOld || isNew) << name << " is neither version (" << bytes.size() << " bytes)";
+            changed += isNew;
+        }
+        if (!killed) {
+            EXPECT_EQ(changed, static_cast<int>(count)) << "an unkilled save wrote every file";
+        }
+        mixed += changed > 0 && changed < static_cast<int>(count);
+
+        // Whatever temporary files the kills left, the scan takes exactly the
+        // creatures.
+        Creatures scan;
+        ASSERT_EQ(scan.scan(kCreatureFolder), static_cast<int>(count));
+        for (const auto& name : scan.names)
+            ASSERT_FALSE(ulv::isTempFileName(name));
+        current = std::move(now);
+    });
+    std::printf("%d rounds ended with old and new files side by side; %d temporary files left\n",
+                mixed, tempFilesIn(kCreatureFolder));
+}
+
+TEST_F(CrashSafety, TheSpawnListIsTheOldOrTheNewVersion)
+{
+    // Start from a list the writer wrote, so one round changes only the
+    // flipped fields.
+    {
+        Spawns store;
+        ASSERT_TRUE(store.load(kSpawnList, false));
+        ASSERT_GT(store.save(), 1000);
+    }
+    static Spawns* store = nullptr;
+    const SaveJob saving{
+        [] {
+            store = new Spawns;
+            store->load(kSpawnList, false);
+            for (auto& [number, spawn] : store->entries)
+                flip(*spawn);
+        },
+        [] {
+            if (store->save() == 0)
+                ::_exit(4);
+        },
+    };
+
+    std::string current = WorkDir::read(kSpawnList);
+    std::string expectedNew = spawnListAfterRound();
+    ASSERT_NE(expectedNew, current);
+    int changed = 0;
+    killRepeatedly(saving, [&](bool killed) {
+        std::string now = WorkDir::read(kSpawnList);
+        bool isOld = now == current;
+        ASSERT_TRUE(isOld || now == expectedNew) << "the list is neither version (" << now.size() << " bytes)";
+        if (!killed) {
+            EXPECT_FALSE(isOld) << "an unkilled save wrote the list";
+        }
+        changed += !isOld;
+        current = std::move(now);
+        expectedNew = spawnListAfterRound();
+    });
+    std::printf("%d kills came after the list was replaced; %d temporary files left\n", changed,
+                tempFilesIn(kServer));
+}
