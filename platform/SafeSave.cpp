@@ -70,6 +70,10 @@ bool replaceFile(const std::string& path, std::string_view bytes)
     if (::stat(path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
             return false;
+        // A file that may not be written is not replaced either: renaming
+        // over it would get round its permission bits.
+        if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+            return false;
         mode = st.st_mode & 07777;
     }
 
