@@ -1,0 +1,440 @@
+// The "Spawns" page driven through its widgets: load, open, edit, confirm,
+// new, clear and save, with the list, the records, the written file and the
+// messages they leave.
+
+#include "app/Unit1.h"
+#include "platform/FixedText.h"
+#include "platform/SafeSave.h"
+#include "spawns/Spawns.h"
+
+#include "GuiSupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file as the editor writes it (so that a save with no edit gives the same
+// bytes back): LF here, CR LF on disk. Entry 1 has a MaxNumMob longer than its
+// edit's typing limit, an empty follower, a segment and a Dest of its own;
+// entry 2 has 16-character names, one of them with a Windows-1252 byte.
+const std::string kList =
+    "\n\n// comment:\n// ********************************************\n#\t[   0]\n"
+    "\tMinuteGenerate:\t5\n\tMaxNumMob:\t10\n\tMinGroup:\t1\n\tMaxGroup:\t3\n"
+    "\tFightAction1:\tAtaquem!\n"
+    "\tLeader:\t\tOrc_Chefe\n\tFollower:\tOrc\n\tRouteType:\t0\n\tFormation:\t1\n"
+    "\tStartX:\t\t2100\n\tStartY:\t\t2050\n\tStartRange:\t8\n\tStartWait:\t10\n"
+    "\tDestX:\t\t2100\n\tDestY:\t\t2050\n\tDestRange:\t8\n\tDestWait:\t10\n"
+    "\n\n// comment:\n// ********************************************\n#\t[   1]\n"
+    "\tMinuteGenerate:\t-5\n\tMaxNumMob:\t1000\n\tMinGroup:\t0\n\tMaxGroup:\t0\n"
+    "\tDieAction1:\tArgh\n\tFleeAction2:\tFujam\n"
+    "\tLeader:\t\tTroll\n\tFollower:\t\n\tRouteType:\t2\n\tFormation:\t0\n"
+    "\tStartAction:\tVamos\n\tStartX:\t\t300\n\tStartY:\t\t400\n\tStartRange:\t3\n\tStartWait:\t20\n"
+    "\tSegment1Action:\tAqui\n\tSegment1X:\t310\n\tSegment1Y:\t410\n\tSegment1Range:\t8\n\tSegment1Wait:\t10\n"
+    "\tDestAction:\tFim\n\tDestX:\t\t320\n\tDestY:\t\t420\n\tDestRange:\t5\n\tDestWait:\t30\n"
+    "\n\n// comment:\n// ********************************************\n#\t[   2]\n"
+    "\tMinuteGenerate:\t1\n\tMaxNumMob:\t1\n\tMinGroup:\t0\n\tMaxGroup:\t0\n"
+    "\tLeader:\t\tDrag\xE3o_de_Fogo12\n\tFollower:\tabcdefghijklmnop\n\tRouteType:\t0\n\tFormation:\t0\n"
+    "\tStartX:\t\t4095\n\tStartY:\t\t1\n\tStartRange:\t8\n\tStartWait:\t10\n"
+    "\tDestX:\t\t4095\n\tDestY:\t\t1\n\tDestRange:\t8\n\tDestWait:\t10\n";
+
+std::string crlf(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+const char* const kListFile = "NPCGener.txt";
+
+std::string listOnDisk()
+{
+    return WorkDir::read(kListFile);
+}
+
+std::string spawnImage(const Spawn& record)
+{
+    return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+} // namespace
+
+class SpawnPageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> dir;
+    std::unique_ptr<MessageRecorder> recorder;
+    std::unique_ptr<TTools> tools;
+
+    QStringList listed() const
+    {
+        QStringList rows;
+        for (int i = 0; i < tools->ListBoxSpawn->count(); ++i)
+            rows << tools->ListBoxSpawn->item(i)->text();
+        return rows;
+    }
+    QLineEdit* edit(const QString& name) const { return tools->findChild<QLineEdit*>(name); }
+    QString textOf(const QString& name) const
+    {
+        QLineEdit* e = edit(name);
+        return e ? e->text() : QStringLiteral("<missing>");
+    }
+    void load()
+    {
+        WorkDir::write(kListFile, crlf(kList));
+        tools->LoaderSpawn->click();
+    }
+    void open(int row) { doubleClickRow(tools->ListBoxSpawn, row); }
+    static Spawn* entry(int number) { return Spawns::instance()->find(number); }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init()
+    {
+        dir = std::make_unique<WorkDir>();
+        recorder = std::make_unique<MessageRecorder>();
+        // Each test starts as a fresh editor would: nothing loaded yet.
+        Spawns::instance()->entries.clear();
+        Spawns::instance()->path.clear();
+        tools = std::make_unique<TTools>();
+        tools->PageControl1->setCurrentWidget(tools->SpawnPage);
+        tools->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
+    }
+    void cleanup()
+    {
+        ulv::setWriteLimitForTesting(-1);
+        tools.reset();
+        recorder.reset();
+        dir.reset();
+    }
+
+    void controlsStartWithTheirTextsAndLimits_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLength"); // 32767: no limit
+        QTest::newRow("id search") << "SearchSpawnId" << "0" << 5;
+        QTest::newRow("x search") << "SearchSpawnX" << "x" << 5;
+        QTest::newRow("y search") << "SearchSpawnY" << "y" << 5;
+        QTest::newRow("leader search") << "SearchSpawnLeader" << "" << 16;
+        QTest::newRow("follower search") << "SearchSpawnFollower" << "" << 16;
+        QTest::newRow("minutes") << "EditMinuteGenerate" << "0" << 4;
+        QTest::newRow("creatures") << "EditMaxNumMob" << "0" << 3;
+        QTest::newRow("min group") << "EditMinGroup" << "0" << 3;
+        QTest::newRow("max group") << "EditMaxGroup" << "0" << 3;
+        QTest::newRow("formation") << "EditFormation" << "0" << 2;
+        QTest::newRow("route type") << "EditRouteType" << "0" << 2;
+        QTest::newRow("leader") << "EditLeader" << "troll" << 16;
+        QTest::newRow("follower") << "EditFollower" << "troll_" << 16;
+        QTest::newRow("fight message") << "EditFightAction1" << "qel ulv is top." << 80;
+        QTest::newRow("death message") << "EditDieAction4" << "qel ulv is top." << 80;
+        QTest::newRow("route X") << "EditStartX" << "0" << 32767;
+        QTest::newRow("route wait") << "EditDestWait" << "0" << 32767;
+        QTest::newRow("route message") << "EditSegment3Action" << "qel ulv is top." << 80;
+    }
+    void controlsStartWithTheirTextsAndLimits()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        QFETCH(int, maxLength);
+        QCOMPARE(textOf(control), text);
+        QCOMPARE(edit(control)->maxLength(), maxLength);
+    }
+
+    void pageHasItsCaptionsAndTabs()
+    {
+        const auto tabsOf = [this](const char* name) {
+            QStringList tabs;
+            auto* pages = tools->findChild<QTabWidget*>(QString::fromLatin1(name));
+            for (int i = 0; pages && i < pages->count(); ++i)
+                tabs << pages->tabText(i);
+            return tabs;
+        };
+        QCOMPARE(tabsOf("SpawnSearchPages"), QStringList({"id", "pos", "lider", "Seguidor"}));
+        QCOMPARE(tabsOf("SpawnMessagePages"), QStringList({"Ao Lutar", "Ao Fugir", "Ao Morrer"}));
+        QCOMPARE(tabsOf("RoutePages"),
+                 QStringList({"Inicio", "Seguimento 1", "Seguimento 2", "Seguimento 3", "Destino"}));
+        QCOMPARE(tools->SaveSpawn->text(), QStringLiteral("Salvar"));
+        QCOMPARE(tools->ClearSpawn->text(), QStringLiteral("Limpar"));
+        QCOMPARE(tools->Confirm->text(), QStringLiteral("Confirmar"));
+        QCOMPARE(tools->NewSpawn->text(), QStringLiteral("Novo"));
+        QCOMPARE(tools->LoaderSpawn->text(), QStringLiteral("Load"));
+        QCOMPARE(listed(), QStringList({"0 - ( 2096, 2096 )[AAAAAAAAAAAAAAAA]"}));
+        QCOMPARE(tools->Label74->text(), QStringLiteral("0"));
+        for (QPushButton* button : tools->SearchSpawnButtons)
+            QCOMPARE(button->text(), QStringLiteral("procurar"));
+    }
+
+    void loadListsEveryEntryAndForgetsTheOpenOne()
+    {
+        load();
+        QCOMPARE(listed(), QStringList({"0|( 2100, 2050 )|[Orc_Chefe, Orc]", "1|( 300, 400 )|[Troll, ]",
+                                        "2|( 4095, 1 )|[Dragão_de_Fogo12, abcdefghijklmnop]"}));
+        QCOMPARE(tools->Label74->text(), QStringLiteral("3"));
+        QCOMPARE(tools->LoaderSpawn->text(), QStringLiteral("ReLoader"));
+        bool backup = false;
+        for (const auto& file : fs::directory_iterator("."))
+            backup = backup || file.path().filename().string().starts_with("spawn[");
+        QVERIFY(backup);
+
+        open(1);
+        QCOMPARE(tools->currentSpawn, entry(1));
+        tools->LoaderSpawn->click();
+        QVERIFY(!tools->currentSpawn);
+        tools->EditLeader->setText("changed");
+        tools->Confirm->click(); // nothing open: nothing happens
+        QCOMPARE(ulv::getFixed(entry(1)->Leader), std::string("Troll"));
+
+        fs::remove(kListFile);
+        tools->LoaderSpawn->click();
+        QVERIFY(listed().isEmpty());
+        QCOMPARE(tools->Label74->text(), QStringLiteral("0"));
+        QVERIFY(recorder->messages.isEmpty() && recorder->errors.isEmpty());
+    }
+
+    void openShowsEveryField()
+    {
+        load();
+        open(1);
+        QCOMPARE(tools->currentSpawn, entry(1));
+        const struct {
+            const char* control;
+            const char* text;
+        } shown[] = {
+            {"EditMinuteGenerate", "-5"},
+            {"EditMaxNumMob", "1000"}, // longer than the typing limit, shown whole
+            {"EditMinGroup", "0"},
+            {"EditRouteType", "2"},
+            {"EditLeader", "Troll"},
+            {"EditFollower", ""},
+            {"EditFightAction1", ""},
+            {"EditFleeAction2", "Fujam"},
+            {"EditDieAction1", "Argh"},
+            {"EditStartAction", "Vamos"},
+            {"EditStartRange", "3"},
+            {"EditSegment1Y", "410"},
+            {"EditSegment2X", "0"},
+            {"EditSegment2Action", ""},
+            {"EditDestWait", "30"},
+            {"EditDestAction", "Fim"},
+        };
+        for (const auto& field : shown)
+            QCOMPARE(textOf(field.control), QString::fromLatin1(field.text));
+
+        open(2);
+        QCOMPARE(textOf("EditLeader"), QStringLiteral("Dragão_de_Fogo12"));
+        QCOMPARE(textOf("EditFollower"), QStringLiteral("abcdefghijklmnop"));
+        QVERIFY(recorder->messages.isEmpty());
+    }
+
+    // One edit on entry 1, confirmed and saved: the file is the loaded one
+    // with that line changed, and every field the page did not touch (the
+    // MaxNumMob of 1000 among them) is written back as it was.
+    void confirmThenSaveWritesTheEdit_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("hex number") << "EditMinuteGenerate" << "$10" << QByteArray("\tMinuteGenerate:\t-5\n")
+                                    << QByteArray("\tMinuteGenerate:\t16\n");
+        QTest::newRow("all 32 bits") << "EditSegment1Range" << "x7FFFFFFF" << QByteArray("\tSegment1Range:\t8\n")
+                                     << QByteArray("\tSegment1Range:\t2147483647\n");
+        QTest::newRow("wait below 1 saved as 10") << "EditStartWait" << "-1" << QByteArray("\tStartWait:\t20\n")
+                                                   << QByteArray("\tStartWait:\t10\n");
+        QTest::newRow("leader") << "EditLeader" << "Lobo_Mau" << QByteArray("\tLeader:\t\tTroll\n")
+                                << QByteArray("\tLeader:\t\tLobo_Mau\n");
+        QTest::newRow("8-bit follower") << "EditFollower" << "ção" << QByteArray("\tFollower:\t\n")
+                                        << QByteArray("\tFollower:\t\xE7\xE3o\n");
+        QTest::newRow("route message") << "EditDestAction" << "Chegamos" << QByteArray("\tDestAction:\tFim\n")
+                                       << QByteArray("\tDestAction:\tChegamos\n");
+        QTest::newRow("emptied message has no line") << "EditFleeAction2" << "" << QByteArray("\tFleeAction2:\tFujam\n")
+                                                     << QByteArray();
+    }
+    void confirmThenSaveWritesTheEdit()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        load();
+        open(1);
+        edit(control)->setText(text);
+        tools->Confirm->click();
+        QCOMPARE(TTools::selectedRow(tools->ListBoxSpawn), -1);
+        QCOMPARE(tools->Label74->text(), QStringLiteral("3"));
+
+        tools->SaveSpawn->click();
+        QCOMPARE(recorder->messages, QStringList({"Saved 3 spawns.!"}));
+        QVERIFY(recorder->errors.isEmpty());
+        std::string expected = kList;
+        const std::size_t at = expected.find(before.toStdString(), expected.find("#\t[   1]"));
+        QVERIFY(at != std::string::npos);
+        expected.replace(at, before.size(), after.toStdString());
+        QCOMPARE(listOnDisk(), crlf(expected));
+    }
+
+    void confirmRefillsTheListWithTheEntry()
+    {
+        load();
+        open(1);
+        tools->EditStartX->setText("123");
+        tools->EditLeader->setText("Ogro");
+        tools->EditFollower->setText("Ogrinho");
+        tools->Confirm->click();
+        QCOMPARE(listed()[1], QStringLiteral("1|( 123, 400 )|[Ogro, Ogrinho]"));
+        QCOMPARE(listed().size(), 3);
+        QCOMPARE(tools->currentSpawn, entry(1));
+        QCOMPARE(listOnDisk(), crlf(kList)); // nothing written yet
+    }
+
+    void placeholderLineHasNoEntry()
+    {
+        open(0);
+        QCOMPARE(recorder->messages,
+                 QStringList({"Spawn: 0 - ( 2096, 2096 )[AAAAAAAAAAAAAAAA] não identificado."}));
+        QVERIFY(!tools->currentSpawn);
+        QCOMPARE(textOf("EditLeader"), QStringLiteral("troll"));
+        QCOMPARE(textOf("EditStartAction"), QStringLiteral("qel ulv is top."));
+    }
+
+    void newAddsAnEntryThatConfirmShowsAndSaveSkips()
+    {
+        load();
+        tools->NewSpawn->click();
+        QCOMPARE(listed().size(), 4);
+        QCOMPARE(listed()[3], QStringLiteral("3|( 0, 0 )|[???, ???]"));
+        QCOMPARE(TTools::selectedRow(tools->ListBoxSpawn), 3);
+        QCOMPARE(tools->Label74->text(), QStringLiteral("3"));
+        QVERIFY(tools->currentSpawn && tools->currentSpawn == entry(3));
+        QCOMPARE(textOf("EditMinuteGenerate"), QStringLiteral("0"));
+        QCOMPARE(textOf("EditDestX"), QStringLiteral("0"));
+        QCOMPARE(textOf("EditLeader"), QString());
+        QCOMPARE(textOf("EditDieAction4"), QString());
+
+        tools->Confirm->click();
+        QCOMPARE(listed()[3], QStringLiteral("3|( 0, 0 )|[, ]"));
+        QCOMPARE(tools->Label74->text(), QStringLiteral("4"));
+        QCOMPARE(TTools::selectedRow(tools->ListBoxSpawn), -1);
+
+        // MinuteGenerate 0 fails the save test: one spawn fewer than listed.
+        tools->SaveSpawn->click();
+        QCOMPARE(recorder->messages, QStringList({"Saved 3 spawns.!"}));
+        QCOMPARE(listOnDisk(), crlf(kList));
+        QCOMPARE(Spawns::instance()->entries.size(), std::size_t(4));
+    }
+
+    void clearThenConfirmFailsAndChangesNothing()
+    {
+        load();
+        open(0);
+        const std::string before = spawnImage(*entry(0));
+        tools->ClearSpawn->click();
+        for (const char* control : {"EditMinuteGenerate", "EditFormation", "EditLeader", "EditFightAction1",
+                                    "EditStartX", "EditDestWait", "EditDestAction"})
+            QCOMPARE(textOf(control), QString());
+        QCOMPARE(textOf("SearchSpawnId"), QStringLiteral("0"));
+        QCOMPARE(listed().size(), 3);
+        QCOMPARE(tools->currentSpawn, entry(0));
+
+        tools->ListBoxSpawn->setCurrentRow(2);
+        tools->Confirm->click();
+        QCOMPARE(recorder->errors, QStringList({"'' is not a valid integer value"}));
+        QCOMPARE(spawnImage(*entry(0)), before);
+        QCOMPARE(TTools::selectedRow(tools->ListBoxSpawn), 2); // the list was not refilled
+
+        open(0);
+        QCOMPARE(textOf("EditLeader"), QStringLiteral("Orc_Chefe"));
+        QCOMPARE(textOf("EditStartX"), QStringLiteral("2100"));
+    }
+
+    // A text that is not a number ends the read where it stands: the fields
+    // before it hold their new values, the ones after keep the old.
+    void conversionErrorKeepsTheFieldsReadBeforeIt()
+    {
+        load();
+        open(0);
+        tools->EditMinuteGenerate->setText("7");
+        tools->EditMaxNumMob->setText("1 ");
+        tools->EditMinGroup->setText("2");
+        tools->Confirm->click();
+        QCOMPARE(recorder->errors, QStringList({"'1 ' is not a valid integer value"}));
+        QCOMPARE(entry(0)->MinuteGenerate, 7);
+        QCOMPARE(entry(0)->MaxNumMob, 10);
+        QCOMPARE(entry(0)->MinGroup, 1);
+    }
+
+    void longestTextsAreKeptWhole()
+    {
+        load();
+        open(0);
+        const QString action = QString(79, QLatin1Char('m')) + QLatin1Char('!');
+        tools->EditStartAction->setText(action);
+        tools->EditLeader->setText("abcdefghijklmnop");
+        tools->Confirm->click();
+        QCOMPARE(std::string(entry(0)->StartAction, 80), action.toStdString());
+        QCOMPARE(std::string(entry(0)->Leader, 16), std::string("abcdefghijklmnop"));
+        QCOMPARE(entry(0)->Follower[0], 'O'); // the next field is untouched
+
+        open(1);
+        open(0);
+        QCOMPARE(textOf("EditStartAction"), action);
+        QCOMPARE(textOf("EditLeader"), QStringLiteral("abcdefghijklmnop"));
+
+        tools->SaveSpawn->click();
+        QVERIFY(listOnDisk().find("\tStartAction:\t" + action.toStdString() + "\r\n\tStartX:") != std::string::npos);
+
+        // Typing stops at the limit.
+        tools->EditFightAction1->clear();
+        QTest::keyClicks(tools->EditFightAction1, action + QStringLiteral("xyz"));
+        QCOMPARE(tools->EditFightAction1->text(), action);
+    }
+
+    void failedSaveIsReportedAndKeepsTheFile()
+    {
+        tools->NewSpawn->click();
+        tools->SaveSpawn->click(); // nothing loaded: there is no file to write to
+        QCOMPARE(recorder->messages, QStringList({"Não foi possível salvar ./NPCGener.txt."}));
+        QVERIFY(!fs::exists(kListFile));
+
+        recorder->messages.clear();
+        load();
+        ulv::setWriteLimitForTesting(10);
+        tools->SaveSpawn->click();
+        QCOMPARE(recorder->messages, QStringList({"Não foi possível salvar ./NPCGener.txt."}));
+        QCOMPARE(listOnDisk(), crlf(kList));
+    }
+
+    // With no entry passing the save test an empty file is a success; a file
+    // that could not be replaced is not.
+    void saveOfNothingDueTellsSuccessFromFailure()
+    {
+        WorkDir::write(kListFile, crlf("#\t[   0]\n\tMinuteGenerate:\t0\n"));
+        tools->LoaderSpawn->click();
+        tools->SaveSpawn->click();
+        QCOMPARE(recorder->messages, QStringList({"Saved 0 spawns.!"}));
+        QCOMPARE(listOnDisk(), std::string());
+
+        fs::remove(kListFile);
+        fs::create_directories(std::string(kListFile) + "/inside");
+        tools->SaveSpawn->click();
+        QCOMPARE(recorder->messages.last(), QStringLiteral("Não foi possível salvar ./NPCGener.txt."));
+        QVERIFY(fs::is_directory(kListFile));
+    }
+};
+
+QTEST_MAIN(SpawnPageTest)
+#include "SpawnPageTest.moc"
