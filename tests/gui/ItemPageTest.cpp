@@ -1,0 +1,557 @@
+// The "Itemlist" page driven through its widgets: loading through the
+// input/output box, opening, confirming and clearing an item, its adds and
+// its positions, and the file "Salvar" writes.
+
+#include "app/Unit1.h"
+#include "items/Effects.h"
+#include "items/Itemlist.h"
+#include "platform/SafeSave.h"
+
+#include "GuiSupport.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QStyle>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Two items of the read layout: the first with every field and its adds out
+// of name order, the second with a type and an effect type beyond the boxes.
+const char* const kList = "7,Espada,1609.2,10.1.2.0.0,3,1500,6,0,4,EF_B,2,EF_A,1\r\n"
+                          "3,Escudo,.5,.4,9,250,0,12,12\r\n"
+                          "7,Anel\r\n";
+
+const char* const kEffects = "#define EF_B 2\r\n"
+                             "#define EF_A 1\r\n"
+                             "#define EF_C 3\r\n"
+                             "#define aa 5\r\n"
+                             "#define EF_AA 4\r\n";
+
+QStringList rowsOf(const QListWidget* list)
+{
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows << list->item(i)->text();
+    return rows;
+}
+
+QStringList entriesOf(const QComboBox* box)
+{
+    QStringList entries;
+    for (int i = 0; i < box->count(); ++i)
+        entries << box->itemText(i);
+    return entries;
+}
+
+// The files "Salvar" wrote: the list's name followed by "[seconds]".
+std::vector<std::string> savedFiles()
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator("."))
+        if (entry.path().filename().string().starts_with("itemlist.csv["))
+            files.push_back(entry.path().filename().string());
+    return files;
+}
+
+} // namespace
+
+class ItemPageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> dir;
+    std::unique_ptr<MessageRecorder> recorder;
+    std::unique_ptr<TTools> tools;
+
+    void load(QRadioButton* layout = nullptr, const QString& path = QStringLiteral("./itemlist.csv"))
+    {
+        tools->item_LoaderItemList->click();
+        (layout ? layout : tools->item_IO_RadioCsv)->setChecked(true);
+        tools->item_IO_EditDir->setText(path);
+        tools->item_IO_ButtonOk->click();
+    }
+    void open(int row) { doubleClickRow(tools->item_ListBox, row); }
+    Item_t& record(int key) { return *Itemlist::instance()->find(key); }
+    QStringList adds() const { return rowsOf(tools->item_ListBoxAdds); }
+    void selectAdd(int row) { tools->item_ListBoxAdds->setCurrentRow(row); }
+    void chooseEffect(const QString& name)
+    {
+        QComboBox* box = tools->item_addslist_ComboBox1;
+        box->setCurrentIndex(box->findText(name));
+    }
+    QImage glyph(QStyle::StandardPixmap kind) const
+    {
+        return tools->style()->standardIcon(kind).pixmap(16).toImage();
+    }
+    // One character per position button, tag 1 first: '1' on (kind OK with
+    // the OK glyph), '0' off (kind Cancel with the Cancel glyph), '?' else.
+    QString positions() const
+    {
+        QString shown;
+        for (int tag = 1; tag <= 15; ++tag) {
+            const QPushButton* button = tools->positionButton(tag);
+            const QString kind = button->property("Kind").toString();
+            const QImage image = button->icon().pixmap(16).toImage();
+            if (!button->text().isEmpty())
+                shown += '?';
+            else if (kind == "OK" && image == glyph(QStyle::SP_DialogOkButton))
+                shown += '1';
+            else if (kind == "Cancel" && image == glyph(QStyle::SP_DialogCancelButton))
+                shown += '0';
+            else
+                shown += '?';
+        }
+        return shown;
+    }
+    void clickPosition(int tag) { tools->positionButton(tag)->click(); }
+    QList<QGroupBox*> fiveBoxes() const
+    {
+        return {tools->item_GroupBox21, tools->item_GroupBox24, tools->item_GroupBox26, tools->item_GroupBox27,
+                tools->item_GroupBox9};
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init()
+    {
+        dir = std::make_unique<WorkDir>();
+        recorder = std::make_unique<MessageRecorder>();
+        // The table lives as long as the process; each test starts it empty.
+        Effects::instance()->names.clear();
+        WorkDir::write("itemlist.csv", kList);
+        WorkDir::write("ItemEffect.h", kEffects);
+        tools = std::make_unique<TTools>();
+        tools->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
+    }
+    void cleanup()
+    {
+        ulv::setWriteLimitForTesting(-1);
+        tools.reset();
+        recorder.reset();
+        dir.reset();
+    }
+
+    // Nothing is open before the first load: the placeholder row names no
+    // record, and the record actions leave the page as it is.
+    void beforeAnyLoadNothingIsOpen()
+    {
+        QVERIFY(tools->Itemlist_Conf_IOBox->isHidden());
+        QCOMPARE(tools->item_IO_EditDir->text(), QStringLiteral("./itemlist.csv"));
+        QCOMPARE(entriesOf(tools->item_addslist_ComboBox1), QStringList({"lol"}));
+        QCOMPARE(tools->item_addslist_ComboBox1->currentText(), QString());
+        QVERIFY(tools->effectsPending);
+
+        open(0);
+        QCOMPARE(recorder->messages, QStringList({"0Item: 1760 - alma_do_unicormio não identificado."}));
+        QVERIFY(!tools->currentItem);
+
+        clickPosition(1);
+        tools->item_insertAdd->click();
+        tools->item_SaveItem->click();
+        QCOMPARE(positions(), QStringLiteral("000000000000000"));
+        QCOMPARE(tools->item_posLabel77->text(), QStringLiteral("0"));
+        QVERIFY(tools->item_ListBoxAdds->count() == 0);
+        QCOMPARE(recorder->messages.size(), 1);
+    }
+
+    void loadFillsTheListAndReadsTheEffectNamesOnce()
+    {
+        tools->item_LoaderItemList->click();
+        QVERIFY(tools->Itemlist_Conf_IOBox->isVisible());
+        QVERIFY(!tools->item_GroupBox21->isEnabled());
+        QVERIFY(!tools->item_GroupBox9->isEnabled());
+        tools->item_IO_ButtonOk->click();
+
+        QVERIFY(tools->Itemlist_Conf_IOBox->isHidden());
+        for (QGroupBox* box : fiveBoxes())
+            QVERIFY(box->isEnabled());
+        QCOMPARE(tools->item_LoaderItemList->text(), QStringLiteral("ReLoader"));
+        QCOMPARE(rowsOf(tools->item_ListBox), QStringList({"7 - [Espada]", "3 - [Escudo]", "7 - [Anel]"}));
+        QCOMPARE(tools->item_LabelStatusLoader->text(), QStringLiteral("3"));
+        QCOMPARE(entriesOf(tools->item_addslist_ComboBox1), QStringList({"EF_A", "EF_AA", "EF_B", "EF_C", "aa"}));
+        QVERIFY(!tools->effectsPending);
+        QVERIFY(!tools->currentItem);
+        QCOMPARE(tools->item_name->text(), QString());
+        QCOMPARE(tools->item_gold->text(), QStringLiteral("0"));
+        QVERIFY(recorder->messages.isEmpty());
+
+        // A second load neither reads the header again nor loses the names.
+        open(0);
+        QVERIFY(tools->currentItem);
+        fs::remove("ItemEffect.h");
+        WorkDir::write("itemlist.csv", "9,Arco\r\n");
+        load();
+        QCOMPARE(rowsOf(tools->item_ListBox), QStringList({"9 - [Arco]"}));
+        QCOMPARE(tools->item_LabelStatusLoader->text(), QStringLiteral("1"));
+        QCOMPARE(tools->item_addslist_ComboBox1->count(), 5);
+        QVERIFY(!tools->currentItem);
+        QVERIFY(tools->item_ListBoxAdds->count() == 0);
+        QVERIFY(recorder->messages.isEmpty());
+    }
+
+    // Without the header the list loads all the same, and the next good load
+    // tries the header again.
+    void missingEffectHeaderIsReportedAndReadLater()
+    {
+        fs::remove("ItemEffect.h");
+        load();
+        QCOMPARE(recorder->messages, QStringList({"Ocorreu um erro ao ler o arquivo \"itemEffect.h\"."}));
+        QCOMPARE(tools->item_ListBox->count(), 3);
+        QCOMPARE(entriesOf(tools->item_addslist_ComboBox1), QStringList({"lol"}));
+        QVERIFY(tools->effectsPending);
+
+        recorder->messages.clear();
+        WorkDir::write("ItemEffect.h", "#define EF_Z 9\r\n");
+        load();
+        QVERIFY(recorder->messages.isEmpty());
+        QCOMPARE(entriesOf(tools->item_addslist_ComboBox1), QStringList({"EF_Z"}));
+    }
+
+    void failedLoadKeepsTheBoxOpenAndDropsTheOpenItem_data()
+    {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("storeEmptied");
+        QTest::newRow("empty path") << "item_IO_RadioCsv" << "" << "forneça um directorio valido." << false;
+        QTest::newRow("binary layout") << "item_IO_RadioBin" << "./itemlist.csv" << "Ocorreu um Erro ao ler o arquivo." << true;
+        QTest::newRow("XML layout") << "item_IO_RadioXml" << "./itemlist.csv" << "Ocorreu um Erro ao ler o arquivo." << true;
+    }
+    void failedLoadKeepsTheBoxOpenAndDropsTheOpenItem()
+    {
+        QFETCH(QString, layout);
+        QFETCH(QString, path);
+        QFETCH(QString, message);
+        QFETCH(bool, storeEmptied);
+        load();
+        open(0);
+        QCOMPARE(adds().size(), 2);
+
+        load(tools->findChild<QRadioButton*>(layout), path);
+        QCOMPARE(recorder->messages, QStringList({message}));
+        QVERIFY(tools->Itemlist_Conf_IOBox->isVisible());
+        QVERIFY(!tools->item_GroupBox21->isEnabled());
+        QVERIFY(!tools->item_GroupBox9->isEnabled());
+        QCOMPARE(tools->currentItem == nullptr, storeEmptied);
+        QCOMPARE(tools->item_ListBox->count(), storeEmptied ? 0 : 3);
+        QCOMPARE(tools->item_LabelStatusLoader->text(), QString::number(storeEmptied ? 0 : 3));
+        QCOMPARE(adds().size(), storeEmptied ? 0 : 2);
+        QCOMPARE(int(Itemlist::instance()->items.size()), storeEmptied ? 0 : 3);
+
+        tools->item_IO_ButtonCancel->click();
+        QVERIFY(tools->Itemlist_Conf_IOBox->isHidden());
+        for (QGroupBox* box : fiveBoxes())
+            QVERIFY(box->isEnabled());
+        QCOMPARE(recorder->messages.size(), 1);
+    }
+
+    void openShowsTheItem()
+    {
+        load();
+        open(0);
+        QCOMPARE(tools->currentItem, &record(0));
+        QCOMPARE(tools->item_name->text(), QStringLiteral("Espada"));
+        QCOMPARE(tools->item_meshid->text(), QStringLiteral("0"));
+        QCOMPARE(tools->item_gold->text(), QStringLiteral("1500"));
+        QCOMPARE(tools->item_Type_ComboBox1->currentText(), QStringLiteral("C"));
+        QCOMPARE(tools->item_Effect_ComboBox1->currentText(), QStringLiteral("Legendario"));
+        const QStringList requirements = {tools->item_req_lvl->text(), tools->item_req_str->text(),
+                                          tools->item_req_int->text(), tools->item_req_dex->text(),
+                                          tools->item_req_cons->text()};
+        QCOMPARE(requirements, QStringList({"10", "1", "2", "0", "0"}));
+        QCOMPARE(adds(), QStringList({"(EF_A):[1]", "(EF_B):[2]"}));
+        QCOMPARE(positions(), QStringLiteral("110000000000000"));
+        QCOMPARE(tools->item_posLabel77->text(), QStringLiteral("6"));
+
+        // Type 9 and effect type 12 choose no entry: the boxes keep theirs,
+        // and "Confirmar" stores those.
+        open(1);
+        QCOMPARE(tools->item_transform->text(), QStringLiteral("12"));
+        QCOMPARE(tools->item_Type_ComboBox1->currentIndex(), 3);
+        QCOMPARE(tools->item_Effect_ComboBox1->currentIndex(), 4);
+        tools->item_SaveItem->click();
+        QCOMPARE(record(1).type, 3);
+        QCOMPARE(record(1).effectType, 4);
+    }
+
+    void confirmStoresEachFieldWithItsWidth_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("mesh id keeps 16 bits") << "item_meshid" << "70000" << 4464;
+        QTest::newRow("transform, hex") << "item_transform" << "$FFFF" << -1;
+        QTest::newRow("gold, 32 bits") << "item_gold" << "-2147483648" << int(-2147483648LL);
+        QTest::newRow("gold, 0x hex") << "item_gold" << "0x7FFFFFFF" << 2147483647;
+        QTest::newRow("level, leading spaces") << "item_req_lvl" << "  65535" << -1;
+        QTest::newRow("strength") << "item_req_str" << "32768" << -32768;
+        QTest::newRow("intelligence") << "item_req_int" << "+5" << 5;
+        QTest::newRow("dexterity") << "item_req_dex" << "-7" << -7;
+        QTest::newRow("constitution") << "item_req_cons" << "x10" << 16;
+    }
+    void confirmStoresEachFieldWithItsWidth()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        QFETCH(int, stored);
+        load();
+        open(0);
+        tools->findChild<QLineEdit*>(control)->setText(text);
+        tools->item_name->setText(QStringLiteral("Espada_Longa+9"));
+        tools->item_SaveItem->click();
+
+        const Item_t& item = record(0);
+        const std::map<QString, int> fields = {
+            {"item_meshid", item.meshId},    {"item_transform", item.transform}, {"item_gold", item.gold},
+            {"item_req_lvl", item.reqLevel}, {"item_req_str", item.reqStr},      {"item_req_int", item.reqInt},
+            {"item_req_dex", item.reqDex},   {"item_req_cons", item.reqCons},
+        };
+        QCOMPARE(fields.at(control), stored);
+        QCOMPARE(item.name, std::string("Espada_Longa+9"));
+        QCOMPARE(rowsOf(tools->item_ListBox).at(0), QStringLiteral("7 - [Espada_Longa+9]"));
+        QVERIFY(recorder->errors.isEmpty());
+        QVERIFY(recorder->messages.isEmpty());
+    }
+
+    // A bad number stops the copy at its edit: the fields before it are
+    // stored, the ones after it and the list rows are not.
+    void confirmStopsAtAnEditThatIsNoNumber()
+    {
+        load();
+        open(0);
+        tools->item_name->setText(QStringLiteral("Novo_Nome"));
+        tools->item_meshid->setText(QStringLiteral("33"));
+        tools->item_gold->setText(QStringLiteral("1 2"));
+        tools->item_Type_ComboBox1->setCurrentIndex(7);
+        tools->item_req_lvl->setText(QStringLiteral("99"));
+        tools->item_SaveItem->click();
+
+        QCOMPARE(recorder->errors, QStringList({"'1 2' is not a valid integer value"}));
+        const Item_t& item = record(0);
+        QCOMPARE(item.name, std::string("Novo_Nome"));
+        QCOMPARE(item.meshId, 33);
+        QCOMPARE(item.gold, 1500);
+        QCOMPARE(item.type, 3);
+        QCOMPARE(item.reqLevel, 10);
+        QCOMPARE(rowsOf(tools->item_ListBox).at(0), QStringLiteral("7 - [Espada]"));
+    }
+
+    // A space or a comma would split the name into two columns of the file.
+    void confirmRefusesANameThatSplitsColumns_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("space") << "Espada Longa";
+        QTest::newRow("comma") << "Espada,Longa";
+        QTest::newRow("trailing space") << "Espada ";
+    }
+    void confirmRefusesANameThatSplitsColumns()
+    {
+        QFETCH(QString, name);
+        load();
+        open(0);
+        const Item_t before = record(0);
+        tools->item_name->setText(name);
+        tools->item_gold->setText(QStringLiteral("9"));
+        tools->item_SaveItem->click();
+        QCOMPARE(recorder->messages, QStringList({QStringLiteral("Nome de item inválido: %1.").arg(name)}));
+        QVERIFY(record(0) == before);
+    }
+
+    void clearThenConfirmStoresEmptyFieldsButKeepsPositionsAndAdds()
+    {
+        load();
+        open(0);
+        tools->item_ClearItem->click();
+        QCOMPARE(tools->item_name->text(), QString());
+        QCOMPARE(tools->item_req_lvl->text(), QStringLiteral("0"));
+        QCOMPARE(tools->item_Type_ComboBox1->currentIndex(), 0);
+        QCOMPARE(positions(), QStringLiteral("000000000000000"));
+        QCOMPARE(tools->item_posLabel77->text(), QStringLiteral("0"));
+        QVERIFY(tools->item_ListBoxAdds->count() == 0);
+        QCOMPARE(tools->currentItem, &record(0));
+        QCOMPARE(record(0).posMask, 6);
+
+        // Button 1 shows off though its bit is set: a click sets it again.
+        clickPosition(1);
+        QCOMPARE(record(0).posMask, 6);
+        QCOMPARE(positions(), QStringLiteral("100000000000000"));
+        QCOMPARE(tools->item_posLabel77->text(), QStringLiteral("6"));
+
+        tools->item_SaveItem->click();
+        const Item_t& item = record(0);
+        QCOMPARE(item.name, std::string());
+        QCOMPARE(item.gold, 0);
+        QCOMPARE(item.type, 0);
+        QCOMPARE(item.reqLevel, 0);
+        QCOMPARE(item.dotFirst, 1609);
+        QCOMPARE(int(item.adds.size()), 2);
+        QCOMPARE(rowsOf(tools->item_ListBox).at(0), QStringLiteral("7 - []"));
+    }
+
+    // The edit takes 27 characters from the keyboard, but a longer name read
+    // from the file is shown whole and kept by "Confirmar".
+    void longerNameFromTheFileIsKept()
+    {
+        const std::string name(30, 'n');
+        WorkDir::write("itemlist.csv", "5," + name + "\r\n");
+        load();
+        open(0);
+        QCOMPARE(tools->item_name->text(), QString::fromStdString(name));
+        tools->item_SaveItem->click();
+        QCOMPARE(record(0).name, name);
+        tools->item_ClearItem->click();
+        QCOMPARE(tools->item_name->maxLength(), 27);
+    }
+
+    // Adds change in the record at once and are always listed in name order.
+    void addsAreAddedChangedAndDeletedInNameOrder()
+    {
+        load();
+        open(0);
+        QCOMPARE(adds(), QStringList({"(EF_A):[1]", "(EF_B):[2]"}));
+
+        chooseEffect("EF_C");
+        tools->item_Avalue->setText("3");
+        tools->item_insertAdd->click();
+        chooseEffect("EF_AA");
+        tools->item_Avalue->setText("70000");
+        tools->item_insertAdd->click();
+        QCOMPARE(adds(), QStringList({"(EF_A):[1]", "(EF_AA):[4464]", "(EF_B):[2]", "(EF_C):[3]"}));
+        QCOMPARE(tools->item_addslist_ComboBox1->currentText(), QStringLiteral("EF_AA"));
+        QCOMPARE(tools->item_Avalue->text(), QStringLiteral("70000"));
+
+        chooseEffect("EF_B");
+        tools->item_Avalue->setText("9");
+        tools->item_insertAdd->click();
+        QCOMPARE(recorder->messages, QStringList({"o item ja possui este add Registrado."}));
+        QCOMPARE(record(0).adds.at("EF_B"), 2);
+
+        doubleClickRow(tools->item_ListBoxAdds, 2);
+        QCOMPARE(tools->item_Label77->text(), QStringLiteral("EF_B"));
+        QCOMPARE(tools->item_Mvalue->text(), QStringLiteral("2"));
+
+        // "Confirmar" changes the selected row's add, whatever the label says.
+        selectAdd(0);
+        tools->item_Mvalue->setText("-5");
+        tools->Button6->click();
+        QCOMPARE(adds(), QStringList({"(EF_A):[-5]", "(EF_AA):[4464]", "(EF_B):[2]", "(EF_C):[3]"}));
+        QCOMPARE(tools->item_Label77->text(), QStringLiteral("EF_B"));
+
+        selectAdd(0);
+        tools->item_deleteAdd->click();
+        QCOMPARE(adds(), QStringList({"(EF_AA):[4464]", "(EF_B):[2]", "(EF_C):[3]"}));
+        QCOMPARE(tools->item_Label77->text(), QStringLiteral("ADD TYPE"));
+        QCOMPARE(tools->item_Mvalue->text(), QString());
+        QCOMPARE(int(record(0).adds.size()), 3);
+        QCOMPARE(recorder->messages.size(), 1);
+    }
+
+    void addEditsThatCannotApplyChangeNothing()
+    {
+        load();
+        open(0);
+        const Item_t before = record(0);
+
+        tools->item_addslist_ComboBox1->setCurrentIndex(-1); // shows "Indefinido"
+        tools->item_insertAdd->click();
+        chooseEffect("EF_C");
+        tools->item_Avalue->setText("3a");
+        tools->item_insertAdd->click();
+        selectAdd(1);
+        tools->item_Mvalue->setText("");
+        tools->Button6->click();
+        QCOMPARE(recorder->errors, QStringList({"'3a' is not a valid integer value", "'' is not a valid integer value"}));
+
+        // No row selected: nothing to act on.
+        tools->item_ListBoxAdds->clearSelection();
+        tools->item_deleteAdd->click();
+        QVERIFY(record(0) == before);
+
+        // A row beyond the item's adds names the row and changes nothing.
+        record(0).adds.erase("EF_B");
+        selectAdd(1);
+        tools->item_deleteAdd->click();
+        tools->item_Mvalue->setText("1");
+        tools->Button6->click();
+        QCOMPARE(recorder->messages, QStringList({"Adds: (EF_B):[2] não identificado.",
+                                                  "Adds: (EF_B):[2] não identificado."}));
+        QCOMPARE(int(record(0).adds.size()), 1);
+    }
+
+    void positionButtonsSwitchTheirBits()
+    {
+        QVERIFY(!tools->positionButton(0));
+        QVERIFY(!tools->positionButton(16));
+        QCOMPARE(tools->positionButton(15)->objectName(), QStringLiteral("item_pos_BitBtn015"));
+        QCOMPARE(tools->positionButton(3)->geometry(), QRect(88, 152, 57, 89));
+
+        load();
+        open(0);
+        const struct {
+            int tag;
+            int mask;
+            const char* shown;
+        } clicks[] = {
+            {3, 14, "111000000000000"},
+            {1, 12, "011000000000000"},
+            {15, -32756, "011000000000001"},
+            {15, 12, "011000000000000"},
+        };
+        for (const auto& c : clicks) {
+            clickPosition(c.tag);
+            QCOMPARE(record(0).posMask, c.mask);
+            QCOMPARE(positions(), QString::fromLatin1(c.shown));
+            QCOMPARE(tools->item_posLabel77->text(), QString::number(c.mask));
+        }
+    }
+
+    // Everything the page changed reaches the new file, which sits beside
+    // the list it was read from; the list itself stays as it was.
+    void saveWritesTheEditedList()
+    {
+        load();
+        open(0);
+        tools->item_name->setText(QStringLiteral("Espadão"));
+        tools->item_meshid->setText("33");
+        tools->item_SaveItem->click();
+        clickPosition(3);
+        chooseEffect("aa");
+        tools->item_Avalue->setText("-1");
+        tools->item_insertAdd->click();
+        open(2);
+        clickPosition(15);
+        tools->item_SaveItemList->click();
+
+        QVERIFY(recorder->messages.isEmpty());
+        const std::vector<std::string> files = savedFiles();
+        QCOMPARE(int(files.size()), 1);
+        QCOMPARE(WorkDir::read(files[0]), std::string("7,Espad\xE3o,33,1609.2,10.1.2.0.0,3,1500,14,0,4,EF_A,1,EF_B,2,aa,-1,\r\n"
+                                                      "3,Escudo,0,5.0,4.0.0.0.0,9,250,0,12,12,\r\n"
+                                                      "7,Anel,0,0,0,-32768,0,0,\r\n"));
+        QCOMPARE(WorkDir::read("itemlist.csv"), std::string(kList));
+    }
+
+    void saveThatCannotWriteSaysSoAndLeavesNoFile()
+    {
+        load();
+        ulv::setWriteLimitForTesting(10);
+        tools->item_SaveItemList->click();
+        const QString name = QString::fromStdString(Itemlist::instance()->lastSavedFile());
+        QVERIFY(name.startsWith("./itemlist.csv["));
+        QCOMPARE(recorder->messages, QStringList({QStringLiteral("Não foi possível salvar o arquivo %1.").arg(name)}));
+        QVERIFY(savedFiles().empty());
+        QCOMPARE(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
+    }
+};
+
+QTEST_MAIN(ItemPageTest)
+#include "ItemPageTest.moc"
