@@ -75,7 +75,8 @@ Creatures* Creatures::instance()
 
 bool Creatures::isValidName(std::string_view name)
 {
-    return !name.empty() && name != "." && name != ".." &&
+    // A file named like a temporary one would be skipped by the next scan.
+    return !name.empty() && name != "." && name != ".." && !ulv::isTempFileName(name) &&
            name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 

@@ -21,7 +21,8 @@ public:
     bool load(const std::string& fileName);
     Mob* find(const std::string& name);
     // A new all-zero record named `name`; null when the name cannot be a
-    // file name in the folder (empty, ".", "..", or holding '/', '\' or NUL).
+    // file name in the folder (empty, ".", "..", a temporary file's name, or
+    // holding '/', '\' or NUL).
     Mob* create(const std::string& name);
     // Drops the record and deletes its file (the key's file, never outside
     // the folder). False when the key is unknown or not in `names`.
