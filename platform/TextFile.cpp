@@ -36,7 +36,9 @@ std::string toCrLf(std::string_view text)
 bool readBinaryFile(const std::string& path, std::string& bytes)
 {
     bytes.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK, opening a named pipe would wait for a writer before
+    // the check below could refuse it; regular files read the same either way.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st {};

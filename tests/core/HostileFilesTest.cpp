@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -283,4 +285,22 @@ TEST(HostileFiles, CreatureFolderOfOddSizesAndDangerousNames)
 
     Creatures rescan;
     EXPECT_EQ(rescan.scan("./npc/"), 8) << "the seven and novo";
+}
+
+TEST(HostileFiles, ANamedPipeInPlaceOfATextFileIsNoFile)
+{
+    // Opening a pipe for reading waits for a writer that never comes; the
+    // alarm turns such a hang into a failure.
+    WorkDir dir;
+    for (const char* name : {"NPCGener.txt", "itemlist.csv", "ItemEffect.h"})
+        ASSERT_EQ(::mkfifo(name, 0644), 0);
+    ::alarm(30);
+    Spawns spawns;
+    EXPECT_FALSE(spawns.load("NPCGener.txt", false));
+    Itemlist items;
+    items.setSource(0, 0, "itemlist.csv");
+    EXPECT_EQ(items.load(), 0);
+    Effects effects;
+    EXPECT_EQ(effects.read("ItemEffect.h"), -1);
+    ::alarm(0);
 }
