@@ -422,10 +422,13 @@ std::string spawnListBytes(const SpawnEntries& entries, int& written)
     return bytes;
 }
 
-int writeSpawnList(const std::string& path, const SpawnEntries& entries)
+int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed)
 {
     std::vector<Spawn*> passed;
-    if (!ulv::replaceFile(path, formatList(entries, passed)))
+    const bool ok = ulv::replaceFile(path, formatList(entries, passed));
+    if (failed)
+        *failed = !ok;
+    if (!ok)
         return 0;
     for (Spawn* spawn : passed)
         storeWrittenDefaults(*spawn);

@@ -142,9 +142,10 @@ std::string spawnListBytes(const SpawnEntries& entries, int& written);
 
 // Replaces the file at `path` with the list text, CR LF on disk, through a
 // safe replacement. Returns the number of entries written, 0 when the file
-// could not be written (it is then left as it was). On success the written
-// points' Ranges and Waits below 1 are stored back as their defaults.
-int writeSpawnList(const std::string& path, const SpawnEntries& entries);
+// could not be written (it is then left as it was); `failed`, when given,
+// tells the two zeros apart. On success the written points' Ranges and Waits
+// below 1 are stored back as their defaults.
+int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed = nullptr);
 
 // ---- Accessor definitions -------------------------------------------------
 

@@ -39,5 +39,5 @@ Spawn* Spawns::find(int number)
 
 int Spawns::save()
 {
-    return writeSpawnList(path, entries);
+    return writeSpawnList(path, entries, &lastSaveFailed_);
 }

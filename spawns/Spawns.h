@@ -27,9 +27,15 @@ public:
     // Writes the entries that pass the save test to `path`; the number
     // written, 0 when the file could not be written (the old one stays whole).
     int save();
+    // Whether the last save could not write the file (a 0 from save may also
+    // mean that no entry passed the save test).
+    bool lastSaveFailed() const { return lastSaveFailed_; }
 
     std::map<int, std::unique_ptr<Spawn>> entries;
     std::string path;
     // Names the backup; tests set their own.
     std::function<std::time_t()> clock = [] { return std::time(nullptr); };
+
+private:
+    bool lastSaveFailed_ = false;
 };

@@ -21,7 +21,6 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -202,24 +201,6 @@ QString listLine(int position, const Spawn& record)
     line.put(record.Follower);
     line.put("]");
     return fromText(line.view());
-}
-
-// The store answers 0 both for a list with nothing to write and for a file it
-// could not write. Nothing was due only when no entry passes the save test,
-// and then the file on disk is now empty.
-bool saveFailed(const Spawns& store, int written)
-{
-    if (written > 0)
-        return false;
-    if (store.path.empty())
-        return true;
-    for (const auto& [number, spawn] : store.entries)
-        if (passesSaveTest(*spawn))
-            return true;
-    std::error_code error;
-    const bool emptyFile = std::filesystem::is_regular_file(store.path, error) &&
-                           std::filesystem::file_size(store.path, error) == 0;
-    return !emptyFile;
 }
 
 // ---- control builders ---------------------------------------------------
@@ -541,7 +522,7 @@ void TTools::SaveSpawnClick()
 {
     Spawns* store = Spawns::instance();
     const int written = store->save();
-    if (saveFailed(*store, written)) {
+    if (store->lastSaveFailed()) {
         const std::string& path = store->path.empty() ? kSpawnListPath : store->path;
         ulv::showMessage(QStringLiteral("Não foi possível salvar %1.").arg(fromText(path)));
         return;

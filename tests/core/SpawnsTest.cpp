@@ -84,6 +84,7 @@ TEST_F(SpawnsTest, SaveWritesPassingEntriesAndKeepsTheRest)
     store.newSpawn(); // all zero: fails the save test
 
     EXPECT_EQ(store.save(), 3);
+    EXPECT_FALSE(store.lastSaveFailed());
     EXPECT_EQ(store.entries.size(), 5u);
     ASSERT_TRUE(store.load("NPCGener.txt"));
     ASSERT_EQ(store.entries.size(), 3u);
@@ -96,8 +97,20 @@ TEST_F(SpawnsTest, SaveWithoutPathWritesNothing)
     Spawn* s = store.newSpawn();
     s->MinuteGenerate = 1, s->MaxNumMob = 1, s->StartX = 1, s->StartY = 1;
     EXPECT_EQ(store.save(), 0);
+    EXPECT_TRUE(store.lastSaveFailed());
     EXPECT_EQ(store.entries.size(), 1u);
     EXPECT_TRUE(std::filesystem::is_empty("."));
+}
+
+TEST_F(SpawnsTest, NothingToWriteIsNotAFailedSave)
+{
+    WorkDir::write("NPCGener.txt", kThreeEntries);
+    ASSERT_TRUE(store.load("NPCGener.txt"));
+    for (auto& [number, spawn] : store.entries)
+        spawn->MinuteGenerate = 0; // every entry now fails the save test
+    EXPECT_EQ(store.save(), 0);
+    EXPECT_FALSE(store.lastSaveFailed());
+    EXPECT_EQ(WorkDir::read("NPCGener.txt"), "");
 }
 
 TEST_F(SpawnsTest, MissingListEmptiesStoreAndLaterSaveCreatesIt)
