@@ -2,7 +2,8 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) in build-fuzz/ and runs each one in turn.
 #   scripts/fuzz.sh [SECONDS] [TARGET ...]   default: 60 seconds for every target
-# Targets: spawn_list item_list effect_header str_to_int creature_folder.
+# Targets: spawn_list item_list effect_header str_to_int creature_folder;
+# fuzz/<target>.dict, where present, gives a target words worth trying.
 # ULV_FUZZ_RUNS=N also stops each target after N executions.
 # Each run starts from the seeds in fuzz/corpus/<target> and keeps what it
 # learns in build-fuzz/corpus/<target>; an input that crashes is kept in
@@ -32,8 +33,10 @@ for t in "${targets[@]}"; do
   mkdir -p "$dir/corpus/$t"
   log="$dir/logs/$t.log"
   echo "fuzz_$t: ${seconds}s"
+  dict=()
+  [ -f "$root/fuzz/$t.dict" ] && dict=(-dict="$root/fuzz/$t.dict")
   status=0
-  "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" ${ULV_FUZZ_RUNS:+-runs=$ULV_FUZZ_RUNS} \
+  "$dir/fuzz/fuzz_$t" -max_total_time="$seconds" ${ULV_FUZZ_RUNS:+-runs=$ULV_FUZZ_RUNS} "${dict[@]}" \
     -timeout=30 -rss_limit_mb=4096 \
     -print_final_stats=1 -artifact_prefix="$dir/crashes/$t-" \
     "$dir/corpus/$t" "$root/fuzz/corpus/$t" >"$log" 2>&1 || status=$?
