@@ -11,8 +11,13 @@
 
 namespace {
 
-// The whole saved file, built in one growing buffer and written in one go.
-// Each line first asks for room for its longest form.
+// The saved file goes out in pieces of about this size, put together in one
+// buffer that is used again for each piece: a large list never sits whole in
+// memory a second time, and the buffer stays in the cache.
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+// The piece being put together. Each line first asks for room for its
+// longest form; a line longer than a piece makes the buffer grow.
 class FileBuffer {
 public:
     explicit FileBuffer(std::size_t capacity)
@@ -31,6 +36,8 @@ public:
     }
     void commit(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
     std::string_view bytes() const { return {data_.get(), size_}; }
+    std::size_t size() const { return size_; }
+    void clear() { size_ = 0; }
 
 private:
     std::unique_ptr<char[]> data_;
@@ -95,10 +102,18 @@ int Itemlist::readCsv()
 
 int Itemlist::save()
 {
-    FileBuffer text(items.size() * 128);
-    for (const auto& [key, item] : items)
-        text.commit(writeItemLine(text.room(itemLineBound(item)), item));
     lastSavedFile_ = savedFileName(path, static_cast<long long>(std::time(nullptr)));
-    lastSaveFailed_ = !ulv::replaceFile(lastSavedFile_, text.bytes());
+    ulv::SafeWriter file(lastSavedFile_);
+    FileBuffer text(kPieceSize);
+    bool ok = true;
+    for (auto it = items.begin(); ok && it != items.end(); ++it) {
+        const std::size_t bound = itemLineBound(it->second);
+        if (text.size() > 0 && text.size() + bound > kPieceSize) {
+            ok = file.write(text.bytes());
+            text.clear();
+        }
+        text.commit(writeItemLine(text.room(bound), it->second));
+    }
+    lastSaveFailed_ = !(ok && file.write(text.bytes()) && file.commit());
     return lastSaveFailed_ ? -1 : static_cast<int>(items.size());
 }

@@ -1,5 +1,6 @@
 #include "platform/SafeSave.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -28,11 +29,15 @@ mode_t newFileMode()
     return mode;
 }
 
-bool writeAll(int fd, std::string_view bytes)
+// Writes the bytes, stopping where the write limit for tests makes the file
+// full; `written` counts what the file holds so far.
+bool writeAll(int fd, std::string_view bytes, long long& written)
 {
     std::size_t size = bytes.size();
-    if (g_writeLimit >= 0 && static_cast<unsigned long long>(g_writeLimit) < size)
-        size = static_cast<std::size_t>(g_writeLimit);
+    if (g_writeLimit >= 0) {
+        const long long room = std::max(0LL, g_writeLimit - written);
+        size = std::min(size, static_cast<std::size_t>(room));
+    }
     std::size_t done = 0;
     while (done < size) {
         ssize_t n = ::write(fd, bytes.data() + done, size - done);
@@ -41,6 +46,7 @@ bool writeAll(int fd, std::string_view bytes)
         if (n <= 0)
             return false;
         done += static_cast<std::size_t>(n);
+        written += n;
     }
     if (size < bytes.size()) {
         errno = ENOSPC;
@@ -63,30 +69,57 @@ void setWriteLimitForTesting(long long bytes)
 
 bool replaceFile(const std::string& path, std::string_view bytes)
 {
+    SafeWriter file(path);
+    return file.write(bytes) && file.commit();
+}
+
+SafeWriter::SafeWriter(const std::string& path) : path_(path)
+{
     if (path.empty() || path.back() == '/')
-        return false;
+        return;
     mode_t mode = newFileMode();
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode))
-            return false;
+            return;
         // A file that may not be written is not replaced either: renaming
         // over it would get round its permission bits.
         if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
-            return false;
+            return;
         mode = st.st_mode & 07777;
     }
+    mode_ = mode;
+    temp_ = folderOf(path) + std::string(kTempFilePrefix) + "XXXXXX";
+    fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+    ok_ = fd_ >= 0;
+}
 
-    std::string temp = folderOf(path) + std::string(kTempFilePrefix) + "XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
+SafeWriter::~SafeWriter()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        ::unlink(temp_.c_str());
+    }
+}
+
+bool SafeWriter::write(std::string_view bytes)
+{
+    ok_ = ok_ && writeAll(fd_, bytes, written_);
+    return ok_;
+}
+
+bool SafeWriter::commit()
+{
+    if (fd_ < 0)
         return false;
-    bool ok = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0;
-    if (::close(fd) != 0)
+    bool ok = ok_ && ::fchmod(fd_, static_cast<mode_t>(mode_)) == 0;
+    if (::close(fd_) != 0)
         ok = false;
-    if (ok && ::rename(temp.c_str(), path.c_str()) == 0)
+    fd_ = -1;
+    if (ok && ::rename(temp_.c_str(), path_.c_str()) == 0)
         return true;
-    ::unlink(temp.c_str());
+    ::unlink(temp_.c_str());
+    ok_ = false;
     return false;
 }
 

@@ -15,6 +15,32 @@ namespace ulv {
 
 bool replaceFile(const std::string& path, std::string_view bytes);
 
+// The same replacement for a file that is put together in pieces, so that a
+// large file never has to sit whole in memory first: write() the pieces in
+// order, then commit(). A writer dropped without a successful commit removes
+// its temporary file and leaves the target as it was.
+class SafeWriter {
+public:
+    explicit SafeWriter(const std::string& path);
+    ~SafeWriter();
+    SafeWriter(const SafeWriter&) = delete;
+    SafeWriter& operator=(const SafeWriter&) = delete;
+
+    // False once anything has failed; later pieces are then ignored.
+    bool write(std::string_view bytes);
+    // Gives the file the target's permission bits and renames it over the
+    // target; true when the target now holds every piece.
+    bool commit();
+
+private:
+    std::string path_;
+    std::string temp_;
+    int fd_ = -1;
+    unsigned mode_ = 0;
+    long long written_ = 0;
+    bool ok_ = false;
+};
+
 // Temporary files are named with this prefix; a crash between writing and
 // renaming may leave one behind, and folder scans must not take it for data.
 inline constexpr std::string_view kTempFilePrefix = ".ulvtmp-";

@@ -299,20 +299,32 @@ void storeWrittenDefaults(Spawn& spawn)
     }
 }
 
-// The bytes of the list; `passed` receives the entries written, in order.
-std::string formatList(const SpawnEntries& entries, std::vector<Spawn*>& passed)
+// The list is put together in pieces of about this size in one buffer that
+// is used again for each piece, so a large list never sits whole in memory.
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+// Puts the list's bytes together entry by entry and hands them to `take` in
+// pieces, the last one at the end; stops when `take` refuses one. `passed`
+// receives the entries written, in order.
+template <typename Take>
+bool formatList(const SpawnEntries& entries, std::vector<Spawn*>& passed, Take take)
 {
     passed.reserve(entries.size());
     std::string out;
-    out.reserve(entries.size() * 1024); // about 700 bytes an entry, seldom more
+    out.reserve(kPieceSize + 4096); // a piece and one more entry of about 700 bytes
     for (const auto& entry : entries) {
         Spawn* spawn = entry.second.get();
         if (spawn && passesSaveTest(*spawn)) {
             appendEntry(out, *spawn, static_cast<int>(passed.size()));
             passed.push_back(spawn);
+            if (out.size() >= kPieceSize) {
+                if (!take(std::string_view(out)))
+                    return false;
+                out.clear();
+            }
         }
     }
-    return out;
+    return take(std::string_view(out));
 }
 
 } // namespace
@@ -417,7 +429,11 @@ bool readSpawnList(const std::string& path, Spawns& store, const std::string& ba
 std::string spawnListBytes(const SpawnEntries& entries, int& written)
 {
     std::vector<Spawn*> passed;
-    std::string bytes = formatList(entries, passed);
+    std::string bytes;
+    formatList(entries, passed, [&](std::string_view piece) {
+        bytes += piece;
+        return true;
+    });
     written = static_cast<int>(passed.size());
     return bytes;
 }
@@ -425,7 +441,9 @@ std::string spawnListBytes(const SpawnEntries& entries, int& written)
 int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed)
 {
     std::vector<Spawn*> passed;
-    const bool ok = ulv::replaceFile(path, formatList(entries, passed));
+    ulv::SafeWriter file(path);
+    const bool ok =
+        formatList(entries, passed, [&](std::string_view piece) { return file.write(piece); }) && file.commit();
     if (failed)
         *failed = !ok;
     if (!ok)
