@@ -1,0 +1,20 @@
+// A build without the editor: ulv-bench measures the stores only.
+
+#include "bench/Workloads.h"
+
+namespace ulv::bench {
+
+bool guiBuilt()
+{
+    return false;
+}
+
+GuiSession::GuiSession(int&, char**, const std::string&) {}
+GuiSession::~GuiSession() = default;
+
+std::vector<Row> measureGui(const DataSize&, const CoreBench&, int, const std::string&)
+{
+    return {};
+}
+
+} // namespace ulv::bench
