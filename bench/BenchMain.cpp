@@ -38,7 +38,7 @@ constexpr double kGrowthTarget = 12;
 
 struct Options {
     std::vector<DataSize> sizes;
-    int repetitions = 7;
+    int repetitions = 11;
     bool gui = true;
     std::string only; // measure only the workloads whose name holds this
 };
@@ -47,7 +47,7 @@ const char* kUsage =
     "usage: ulv-bench [--sizes server,large] [--repetitions N] [--only TEXT] [--no-gui] [--quick]\n"
     "  --sizes        sizes to measure, of tiny (20/20/65), server (2000/2000/6500)\n"
     "                 and large (20000/20000/65000 creatures/spawns/items)\n"
-    "  --repetitions  runs of each workload and of its floor, interleaved (default 7)\n"
+    "  --repetitions  runs of each workload and of its floor, interleaved (default 11)\n"
     "  --only         measure only the workloads whose name holds TEXT (for profiling)\n"
     "  --no-gui       leave out the editor's buttons\n"
     "  --quick        one run at size tiny: checks that everything runs\n";
