@@ -15,6 +15,7 @@
 
 #include "WorkDir.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -62,28 +63,31 @@ struct SaveJob {
 };
 
 // Runs the job in a child. With a delay, kills it that long after it starts
-// saving; returns whether the child was still running when killed. Without
-// one, lets it finish and returns how long the save took in `saveTime`.
+// saving and returns whether it was still running then. Without one, lets it
+// finish and returns in `saveTime` how long its save took, as the child
+// measured it.
 bool runChild(const SaveJob& job, std::chrono::microseconds* delay, Clock::duration* saveTime)
 {
-    int ready[2];
-    if (::pipe(ready) != 0)
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
         throw std::runtime_error("pipe");
     pid_t child = ::fork();
     if (child == 0) {
-        ::close(ready[0]);
+        ::close(pipeEnds[0]);
         job.prepare();
         char go = 1;
-        if (::write(ready[1], &go, 1) != 1)
+        if (::write(pipeEnds[1], &go, 1) != 1)
             ::_exit(3);
+        auto start = Clock::now();
         job.save();
+        Clock::duration took = Clock::now() - start;
+        if (::write(pipeEnds[1], &took, sizeof took) != sizeof took)
+            ::_exit(3);
         ::_exit(0);
     }
-    ::close(ready[1]);
+    ::close(pipeEnds[1]);
     char go = 0;
-    bool started = ::read(ready[0], &go, 1) == 1;
-    ::close(ready[0]);
-    auto saveStart = Clock::now();
+    bool started = ::read(pipeEnds[0], &go, 1) == 1;
     bool killed = false;
     if (started && delay) {
         std::this_thread::sleep_for(*delay);
@@ -91,10 +95,10 @@ bool runChild(const SaveJob& job, std::chrono::microseconds* delay, Clock::durat
     }
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (saveTime)
-        *saveTime = Clock::now() - saveStart;
-    if (!delay && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+    if (!delay && (!(WIFEXITED(status) && WEXITSTATUS(status) == 0) ||
+                   ::read(pipeEnds[0], saveTime, sizeof *saveTime) != sizeof *saveTime))
         throw std::runtime_error("the save child failed");
+    ::close(pipeEnds[0]);
     return killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
@@ -150,22 +154,30 @@ protected:
         kills_ = envInt("ULV_CRASH_KILLS", 20);
         RecordProperty("seed", static_cast<int>(seed_));
         std::printf("seed %u (ULV_CRASH_SEED), %d kills (ULV_CRASH_KILLS)\n", seed_, kills_);
+    }
+
+    void makeServer(int creatures, int spawns)
+    {
         ulv::gen::Options options;
-        options.creatures = 2000;
-        options.spawns = 2000;
-        options.items = 10;
+        options.creatures = creatures;
+        options.spawns = spawns;
+        options.items = 1;
         options.seed = seed_;
         std::string error;
         ASSERT_TRUE(ulv::gen::writeFolder(kServer, options, error)) << error;
     }
 
-    // Measures a whole save, then kills `kills_` saves at random moments
-    // within that time, calling `check` after each.
+    // Measures a whole save (the shortest of three), then kills `kills_`
+    // saves at random moments within that time, calling `check` after each.
     void killRepeatedly(const SaveJob& job, const std::function<void(bool killed)>& check)
     {
-        Clock::duration saveTime{};
-        runChild(job, nullptr, &saveTime);
-        check(false);
+        Clock::duration saveTime = Clock::duration::max();
+        for (int i = 0; i < 3 && !HasFatalFailure(); ++i) {
+            Clock::duration took{};
+            runChild(job, nullptr, &took);
+            saveTime = std::min(saveTime, took);
+            check(false);
+        }
         auto window = std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count();
         std::mt19937 rng(seed_);
         std::uniform_int_distribution<long long> moment(0, std::max<long long>(window, 1));
@@ -190,6 +202,7 @@ protected:
 
 TEST_F(CrashSafety, EveryCreatureFileIsTheOldOrTheNewVersion)
 {
+    makeServer(2000, 1);
     // The child's store, shared by its two steps; the child ends by _exit.
     static Creatures* store = nullptr;
     const SaveJob saving{
@@ -243,12 +256,13 @@ TEST_F(CrashSafety, EveryCreatureFileIsTheOldOrTheNewVersion)
 
 TEST_F(CrashSafety, TheSpawnListIsTheOldOrTheNewVersion)
 {
+    makeServer(1, 1000);
     // Start from a list the writer wrote, so one round changes only the
     // flipped fields.
     {
         Spawns store;
         ASSERT_TRUE(store.load(kSpawnList, false));
-        ASSERT_GT(store.save(), 1000);
+        ASSERT_GT(store.save(), 900);
     }
     static Spawns* store = nullptr;
     const SaveJob saving{
