@@ -37,30 +37,26 @@ private:
     std::FILE* file_;
 };
 
-// The size of a file that opens for reading, or -1 when it does not open as
-// a file (missing, unreadable, a folder).
+// The size of a file that would open for reading, or -1 when it would not
+// open as a file (missing, unreadable, a folder). Asked of the file system
+// rather than by opening it: a scan of thousands of files pays for every call.
 long long openedFileSize(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
     struct stat st {};
-    long long size = (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ? st.st_size : -1;
-    ::close(fd);
-    return size;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
+        return -1;
+    return st.st_size;
 }
 
+// A folder opens on this platform but fails to read, and O_NONBLOCK keeps a
+// pipe put in a file's place from blocking the editor.
 bool readImage(const std::string& path, Mob& record)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok) {
-        ssize_t n = ::read(fd, &record, sizeof(Mob));
-        ok = n >= 0;
-    }
+    bool ok = ::read(fd, &record, sizeof(Mob)) >= 0;
     ::close(fd);
     return ok;
 }
