@@ -13,17 +13,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QStyle>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -33,8 +32,6 @@ namespace {
 constexpr int kEditHeight = 21;
 constexpr int kButtonHeight = 23;
 constexpr int kNameLength = 27;
-// Room around a row's text inside the list (focus frame and margins).
-constexpr int kRowPadding = 8;
 
 const char* const kItemTypes[] = {"Indefinido", "A", "B", "C", "D", "E", "F", "HC"};
 const char* const kEffectTypes[] = {"Indefinido", "Normal", "Mistico", "Arcano", "Legendario",
@@ -52,13 +49,20 @@ std::string toName(const QString& text)
     return ulv::utf8ToCp1252(text.toStdString());
 }
 
-// Windows-1252 and Latin-1 agree outside 0x80..0x9F, so most names of a large
-// list take the direct way.
+// Windows-1252 and Latin-1 differ only in 0x80..0x9F, so most names of a
+// large list can be widened byte by byte.
+bool isLatin1(const std::string& text)
+{
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x80 && byte < 0xA0;
+    });
+}
+
 QString fromName(const std::string& name)
 {
-    for (unsigned char c : name)
-        if (c >= 0x80 && c < 0xA0)
-            return QString::fromStdString(ulv::cp1252ToUtf8(name));
+    if (!isLatin1(name))
+        return QString::fromStdString(ulv::cp1252ToUtf8(name));
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
@@ -85,10 +89,31 @@ std::int32_t valueOf(const QLineEdit* edit)
     return ulv::strToInt(edit->text().toStdString());
 }
 
-QString listRow(const Item_t& item)
+// "%i - [%s]": the item's number and its name in square brackets.
+QString listRow(std::int32_t number, const std::string& name)
 {
-    return QString::number(item.number) + QStringLiteral(" - [") + fromName(item.name) + QLatin1Char(']');
+    return QString::number(number) + QStringLiteral(" - [") + fromName(name) + QLatin1Char(']');
 }
+
+// One row of the item list: the record under its position key. The text is
+// made from the record when the row is drawn or read, so a list of tens of
+// thousands of rows is filled without making a string per row, and a row
+// always shows what "Salvar" would write.
+class ItemRow : public QListWidgetItem {
+public:
+    explicit ItemRow(int key) : key_(key) {}
+
+    QVariant data(int role) const override
+    {
+        if (role != Qt::DisplayRole && role != Qt::EditRole)
+            return QListWidgetItem::data(role);
+        const Item_t* item = Itemlist::instance()->find(key_);
+        return item ? listRow(item->number, item->name) : QString();
+    }
+
+private:
+    int key_;
+};
 
 QString addsRow(const std::string& name, short value)
 {
@@ -109,24 +134,6 @@ std::map<std::string, short>::iterator chosenAdd(Item_t& item, const QListWidget
     return std::next(item.adds.begin(), row);
 }
 
-// The widest of `rows` in the list's font: the advances of the characters
-// summed, one table lookup per character, quick enough for a whole server's list.
-int widestRow(const QListWidget* list, const QStringList& rows)
-{
-    const QFontMetrics metrics(list->font());
-    std::array<int, 256> advance{};
-    for (int c = 0; c < 256; ++c)
-        advance[c] = metrics.horizontalAdvance(QChar(c));
-    int widest = 0;
-    for (const QString& row : rows) {
-        int width = 0;
-        for (QChar c : row)
-            width += c.unicode() < 256 ? advance[c.unicode()] : metrics.horizontalAdvance(c);
-        widest = std::max(widest, width);
-    }
-    return widest;
-}
-
 bool isOn(const QAbstractButton* button)
 {
     return button->property(kKind).toString() == QLatin1String(kKindOk);
@@ -136,9 +143,12 @@ bool isOn(const QAbstractButton* button)
 // stays empty.
 void setOn(QPushButton* button, bool on)
 {
-    button->setProperty(kKind, QString::fromLatin1(on ? kKindOk : kKindCancel));
-    button->setIcon(button->style()->standardIcon(on ? QStyle::SP_DialogOkButton : QStyle::SP_DialogCancelButton));
     button->setText(QString());
+    const QString kind = QString::fromLatin1(on ? kKindOk : kKindCancel);
+    if (button->property(kKind).toString() == kind)
+        return;
+    button->setProperty(kKind, kind);
+    button->setIcon(button->style()->standardIcon(on ? QStyle::SP_DialogOkButton : QStyle::SP_DialogCancelButton));
 }
 
 // ---- control builders ----------------------------------------------------
@@ -232,7 +242,6 @@ void TTools::buildItemList()
     item_ListBox->setSelectionMode(QAbstractItemView::SingleSelection);
     // Tens of thousands of rows: one height for all keeps filling and scrolling quick.
     item_ListBox->setUniformItemSizes(true);
-    item_ListBox->setTextElideMode(Qt::ElideNone);
     item_ListBox->addItem(QStringLiteral("1760 - alma_do_unicormio"));
 
     item_LabelStatusLoader = makeLabel(box, QStringLiteral("0"), {8, 443, 169, 20}, Qt::AlignCenter);
@@ -438,22 +447,28 @@ void TTools::clearItemPage()
     item_ListBoxAdds->clear();
 }
 
-// One batch for the whole list: no repaint and no layout per row.
+// Row i stands for the record under key i, so the rows of the last fill are
+// kept and only the count changes. New rows go in with the model's signals
+// held back (one notice per row would cost more than reading the file), and
+// the view is reset once afterwards, which also drops the selection.
 void TTools::refillItemList()
 {
-    const auto& items = Itemlist::instance()->items;
-    QStringList rows;
-    rows.reserve(static_cast<qsizetype>(items.size()));
-    for (const auto& [key, item] : items)
-        rows.append(listRow(item));
+    const int wanted = static_cast<int>(Itemlist::instance()->items.size());
     item_ListBox->setUpdatesEnabled(false);
-    item_ListBox->clear();
-    item_ListBox->addItems(rows);
-    // Every row takes the first row's size, so the first is made as wide as
-    // the widest: the list then scrolls sideways to show any row whole.
-    if (!rows.isEmpty())
-        item_ListBox->item(0)->setSizeHint(
-            QSize(widestRow(item_ListBox, rows) + kRowPadding, item_ListBox->sizeHintForRow(0)));
+    if (item_ListBox->count() > 0 && !dynamic_cast<ItemRow*>(item_ListBox->item(0)))
+        item_ListBox->clear(); // the placeholder row
+    if (item_ListBox->count() > wanted)
+        item_ListBox->model()->removeRows(wanted, item_ListBox->count() - wanted);
+    {
+        const QSignalBlocker quiet(item_ListBox->model());
+        for (int key = item_ListBox->count(); key < wanted; ++key)
+            item_ListBox->addItem(new ItemRow(key));
+    }
+    item_ListBox->reset();
+    // All rows take the first row's size; a width of 0 lets every row span
+    // the list and end in an ellipsis when it is longer.
+    if (wanted > 0)
+        item_ListBox->item(0)->setSizeHint(QSize(0, item_ListBox->sizeHintForRow(0)));
     item_ListBox->setUpdatesEnabled(true);
     item_LabelStatusLoader->setText(QString::number(item_ListBox->count()));
 }

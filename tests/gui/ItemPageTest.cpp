@@ -195,6 +195,10 @@ private slots:
         QCOMPARE(tools->item_addslist_ComboBox1->count(), 5);
         QVERIFY(!tools->currentItem);
         QVERIFY(tools->item_ListBoxAdds->count() == 0);
+
+        WorkDir::write("itemlist.csv", kList);
+        load();
+        QCOMPARE(rowsOf(tools->item_ListBox), QStringList({"7 - [Espada]", "3 - [Escudo]", "7 - [Anel]"}));
         QVERIFY(recorder->messages.isEmpty());
     }
 
@@ -323,7 +327,7 @@ private slots:
     }
 
     // A bad number stops the copy at its edit: the fields before it are
-    // stored, the ones after it and the list rows are not.
+    // stored, the ones after it are not. The row shows the record as it is.
     void confirmStopsAtAnEditThatIsNoNumber()
     {
         load();
@@ -342,7 +346,7 @@ private slots:
         QCOMPARE(item.gold, 1500);
         QCOMPARE(item.type, 3);
         QCOMPARE(item.reqLevel, 10);
-        QCOMPARE(rowsOf(tools->item_ListBox).at(0), QStringLiteral("7 - [Espada]"));
+        QCOMPARE(rowsOf(tools->item_ListBox).at(0), QStringLiteral("7 - [Novo_Nome]"));
     }
 
     // A space or a comma would split the name into two columns of the file.
@@ -395,6 +399,7 @@ private slots:
         QCOMPARE(item.dotFirst, 1609);
         QCOMPARE(int(item.adds.size()), 2);
         QCOMPARE(rowsOf(tools->item_ListBox).at(0), QStringLiteral("7 - []"));
+        QCOMPARE(TTools::selectedRow(tools->item_ListBox), -1);
     }
 
     // The edit takes 27 characters from the keyboard, but a longer name read
