@@ -9,10 +9,13 @@
 
 #include "GuiSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -517,6 +520,28 @@ private slots:
             QCOMPARE(positions(), QString::fromLatin1(c.shown));
             QCOMPARE(tools->item_posLabel77->text(), QString::number(c.mask));
         }
+    }
+
+    // Of this page only the equipment box offers the window's menu.
+    void rightClickOffersTheMenuInTheEquipmentBox_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("equipment box") << "GroupBox9" << true;
+        QTest::newRow("position button") << "item_pos_BitBtn03" << true;
+        QTest::newRow("adds box") << "item_GroupBox22" << false;
+        QTest::newRow("item list") << "item_ListBox" << false;
+    }
+    void rightClickOffersTheMenuInTheEquipmentBox()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, offered);
+        QWidget* target = tools->findChild<QWidget*>(where);
+        QVERIFY(target);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(target, &event);
+        QCOMPARE(tools->PopupMenu1->isVisible(), offered);
+        tools->PopupMenu1->hide();
     }
 
     // Everything the page changed reaches the new file, which sits beside
