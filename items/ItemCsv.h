@@ -13,7 +13,10 @@
 #include "items/Item.h"
 
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 
 // One read of the item list takes at most this many characters less one, as
 // fgets with a 1024-byte buffer does; a longer line comes in several reads.
@@ -24,6 +27,8 @@ inline constexpr std::size_t kItemLineBuffer = 1024;
 // (no first field, or an item number below 1); otherwise `item` holds what the
 // line gives, fields it lacks staying as they were.
 bool parseItemLine(std::string& line, Item_t& item);
+// The same reading straight from one read of the file, left as it is.
+bool parseItemText(std::string_view line, Item_t& item);
 
 // The record's line in the written layout, CR LF included: the most bytes it
 // can take, writing it into room for that many (returns the end), and
@@ -31,6 +36,12 @@ bool parseItemLine(std::string& line, Item_t& item);
 std::size_t itemLineBound(const Item_t& item);
 char* writeItemLine(char* out, const Item_t& item);
 void appendItemLine(std::string& out, const Item_t& item);
+
+// The lines of every record in key order, handed to `take` in pieces of
+// about kItemPieceSize bytes, the last one at the end (empty when there is
+// nothing). False as soon as `take` refuses a piece; nothing more is made.
+inline constexpr std::size_t kItemPieceSize = 64 * 1024;
+bool writeItemLines(const std::map<int, Item_t>& items, const std::function<bool(std::string_view)>& take);
 
 // The name of a written file: the list's path followed by "[seconds]".
 std::string savedFileName(const std::string& path, long long seconds);

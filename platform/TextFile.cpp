@@ -108,29 +108,40 @@ void TextReader::openText(std::string_view diskBytes)
 
 bool TextReader::readLine(std::string& line, std::size_t bufferSize)
 {
-    line.clear();
+    std::string_view piece;
+    if (!readLine(piece, bufferSize)) {
+        line.clear();
+        return false;
+    }
+    line.assign(piece);
+    return true;
+}
+
+bool TextReader::readLine(std::string_view& line, std::size_t bufferSize)
+{
+    line = {};
     if (!open_ || pos_ >= raw_.size() || bufferSize < 2)
         return false;
     const std::size_t limit = bufferSize - 1; // characters after translation
-    const char* p = raw_.data() + pos_;
+    char* p = raw_.data() + pos_;
     const std::size_t left = raw_.size() - pos_;
     // Up to the first line feed the raw bytes are the translated characters,
     // except for a CR right before that line feed.
     const std::size_t window = std::min(left, limit + 1);
-    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', window));
+    auto* lf = static_cast<char*>(std::memchr(p, '\n', window));
     if (lf) {
-        const char* contentEnd = (lf > p && lf[-1] == '\r') ? lf - 1 : lf;
+        char* contentEnd = (lf > p && lf[-1] == '\r') ? lf - 1 : lf;
         const auto content = static_cast<std::size_t>(contentEnd - p);
         if (content + 1 <= limit) {
-            line.reserve(content + 1);
-            line.assign(p, content);
-            line.push_back('\n');
+            // The line end moves onto the CR; these bytes are never read again.
+            *contentEnd = '\n';
+            line = std::string_view(p, content + 1);
             pos_ += static_cast<std::size_t>(lf - p) + 1;
             return true;
         }
     }
     const std::size_t take = std::min(left, limit);
-    line.assign(p, take);
+    line = std::string_view(p, take);
     pos_ += take;
     return true;
 }

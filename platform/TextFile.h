@@ -34,6 +34,9 @@ public:
     // after a line feed; a longer line comes back in several pieces. False at
     // end of file with nothing read.
     bool readLine(std::string& line, std::size_t bufferSize);
+    // The same read without a copy: `line` views the reader's own bytes and
+    // stays valid until the next read.
+    bool readLine(std::string_view& line, std::size_t bufferSize);
 
 private:
     std::string raw_; // the bytes as on disk; CR LF is turned into LF per line

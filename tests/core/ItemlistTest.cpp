@@ -1,6 +1,7 @@
 #include "items/Itemlist.h"
 #include "items/ItemCsv.h"
 #include "platform/SafeSave.h"
+#include "platform/TextFile.h"
 
 #include "WorkDir.h"
 
@@ -72,6 +73,35 @@ TEST_F(ItemlistTest, LongLinesAreReadIn1023CharacterPieces)
     first.resize(1023, ',');
     EXPECT_EQ(loadCsv(first + "2,Second\r\n"), 2) << "the rest of the line reads as a line of its own";
     EXPECT_EQ(numbers(), (std::vector<int>{1, 2}));
+}
+
+TEST_F(ItemlistTest, LoadTakesEachReadAsTheLineParserDoes)
+{
+    // Line ends, zero bytes, white space inside fields, clamped numbers and a
+    // line longer than one read: the store holds exactly what the line parser
+    // makes of each read of the file.
+    std::string longLine = "5,Long";
+    while (longLine.size() < 1500)
+        longLine += ",EF_HP,7";
+    const std::string disk = std::string("1,A\0,9,9\r\n", 10) + "2,B\r\r\n3 , C ,\t4.5,.6.7,8\n" +
+                             "0,Dropped\r\n\r\n,,\r\n" + "4,D,1.2,3.4.5.6.7,8,9999999999,-32769,11,12," +
+                             "EF_MANASTEAL_PERC,-3,EF_A,4,EF_MANASTEAL_PERC,5,EF_B\r\n" + longLine +
+                             "\r\n6,Sem_fim\r";
+    WorkDir::write("expected.csv", disk);
+    std::vector<Item_t> expected;
+    ulv::TextReader file;
+    ASSERT_TRUE(file.open("expected.csv"));
+    for (std::string line; file.readLine(line, kItemLineBuffer);) {
+        Item_t item;
+        if (parseItemLine(line, item))
+            expected.push_back(item);
+    }
+    ASSERT_EQ(loadCsv(disk), static_cast<int>(expected.size()));
+    ASSERT_EQ(store.items.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(store.items.at(static_cast<int>(i)), expected[i]) << "key " << i;
+    EXPECT_EQ(store.find(3)->adds, (std::map<std::string, short>{{"EF_A", 4}, {"EF_MANASTEAL_PERC", 5}}));
+    EXPECT_EQ(store.find(3)->gold, 2147483647);
 }
 
 TEST_F(ItemlistTest, LayoutsAndMissingFiles)

@@ -77,6 +77,27 @@ TEST(TextMode, ReadLineTranslatesAcrossPieceBoundaries)
     }
 }
 
+TEST(TextMode, ViewReadsGiveTheSamePiecesAsCopies)
+{
+    const std::string disk = std::string("ab\r\n\r\na\rb\r\r\nx\0y\r\n", 18) + std::string(600, 'z') +
+                             "\r\n" + std::string(253, 'w') + "\r\nend\r";
+    for (std::size_t buffer : {2, 3, 5, 255, 1024}) {
+        TextReader copies, views;
+        copies.openText(disk);
+        views.openText(disk);
+        std::string line;
+        std::string_view view;
+        std::size_t pieces = 0;
+        while (copies.readLine(line, buffer)) {
+            ASSERT_TRUE(views.readLine(view, buffer)) << buffer << " piece " << pieces;
+            EXPECT_EQ(view, line) << buffer << " piece " << pieces;
+            ++pieces;
+        }
+        EXPECT_FALSE(views.readLine(view, buffer)) << buffer;
+        EXPECT_TRUE(view.empty());
+    }
+}
+
 TEST(TextMode, OpenRefusesFoldersAndMissingFiles)
 {
     WorkDir dir;
