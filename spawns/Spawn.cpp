@@ -6,11 +6,14 @@
 #include "platform/TextFile.h"
 #include "spawns/Spawns.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <charconv>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -91,82 +94,149 @@ constexpr std::string_view kEol = "\r\n";
 constexpr std::string_view kBanner = "// ********************************************\r\n";
 constexpr std::string_view kEntryComment = "\r\n\r\n// comment:\r\n";
 
-// Text that may hold a line feed, as a text-mode write puts it on disk: each
-// line feed becomes CR LF.
-void appendText(std::string& out, std::string_view text)
+// The most bytes one read of the list puts in the backup (a comment line
+// whose every character is a line feed), and one written entry (seventeen
+// action texts and two names whose every character is a line feed, 26
+// numbers, the comment and the header).
+constexpr std::size_t kReadLineRoom = 2 * kLineBuffer + 64;
+constexpr std::size_t kEntryRoom = 17 * (24 + 2 * sizeof(SpawnText)) + 2 * (24 + 2 * sizeof(SpawnName)) +
+                                   26 * (24 + 12) + kEntryComment.size() + kBanner.size() + 32;
+
+// The files are put together in pieces of about this size in one buffer that
+// is used again for each piece, so a large list never sits whole in memory
+// and the buffer stays in the cache.
+constexpr std::size_t kPieceSize = 64 * 1024;
+
+// The buffer of the pieces. Writers ask for room for the longest form of
+// what comes next and then write without further checks.
+class Pieces {
+public:
+    using Take = std::function<bool(std::string_view)>;
+    Pieces(Take take, std::size_t room)
+        : take_(std::move(take)), buffer_(std::make_unique_for_overwrite<char[]>(kPieceSize + room)),
+          out_(buffer_.get())
+    {
+    }
+
+    // Hands on the piece once it is full; false when it is refused.
+    bool ready()
+    {
+        if (static_cast<std::size_t>(out_ - buffer_.get()) < kPieceSize)
+            return true;
+        return handOn();
+    }
+    // Hands on what is left; false when it is refused.
+    bool finish() { return handOn(); }
+
+    void put(std::string_view text)
+    {
+        std::memcpy(out_, text.data(), text.size());
+        out_ += text.size();
+    }
+    void put(char c) { *out_++ = c; }
+    void put(std::int32_t value) { out_ = std::to_chars(out_, out_ + 12, value).ptr; }
+    // Text that may hold a line feed, as a text-mode write puts it on disk:
+    // each line feed becomes CR LF.
+    void putText(std::string_view text)
+    {
+        for (std::size_t lf; (lf = text.find('\n')) != std::string_view::npos;) {
+            put(text.substr(0, lf));
+            put(kEol);
+            text.remove_prefix(lf + 1);
+        }
+        put(text);
+    }
+
+private:
+    bool handOn()
+    {
+        const std::string_view piece(buffer_.get(), static_cast<std::size_t>(out_ - buffer_.get()));
+        out_ = buffer_.get();
+        return take_(piece);
+    }
+
+    Take take_;
+    std::unique_ptr<char[]> buffer_;
+    char* out_;
+};
+
+// "\t<keyword>\t\t" for keywords of at most 8 characters, one tab fewer for
+// longer ones, so that the values of a column line up.
+void putKeyword(Pieces& out, std::string_view keyword)
 {
-    if (text.find('\n') == std::string_view::npos)
-        out += text;
-    else
-        out += ulv::toCrLf(text);
+    out.put('\t');
+    out.put(keyword);
+    out.put(keyword.size() <= 8 ? std::string_view("\t\t") : std::string_view("\t"));
 }
 
-// "\t<keyword>\t\t<value>\n" for keywords of at most 8 characters, one tab
-// fewer for longer ones, so the values of a column line up. The value holds
-// no line feed (a word or a number).
-void appendKeywordLine(std::string& out, std::string_view keyword, std::string_view value)
+// "\t<keyword>\t\t<value>\n"; the value holds no line feed (a word or a
+// number).
+template <typename Value>
+void putKeywordLine(Pieces& out, std::string_view keyword, Value value)
 {
-    out += '\t';
-    out += keyword;
-    out += keyword.size() <= 8 ? "\t\t" : "\t";
-    out += value;
-    out += kEol;
-}
-
-void appendKeywordLine(std::string& out, std::string_view keyword, std::int32_t value)
-{
-    char digits[16];
-    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    appendKeywordLine(out, keyword, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    putKeyword(out, keyword);
+    out.put(value);
+    out.put(kEol);
 }
 
 // The banner, then "#\t[%4d]\n".
-void appendHeader(std::string& out, int number)
+void putHeader(Pieces& out, int number)
 {
     char digits[16];
     auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     std::size_t width = static_cast<std::size_t>(end - digits);
-    out += kBanner;
-    out += "#\t[";
+    out.put(kBanner);
+    out.put("#\t[");
     if (width < 4)
-        out.append(4 - width, ' ');
-    out.append(digits, width);
-    out += "]";
-    out += kEol;
+        out.put(std::string_view("    ", 4 - width));
+    out.put(std::string_view(digits, width));
+    out.put(']');
+    out.put(kEol);
 }
 
 // ---- Reading --------------------------------------------------------------
 
-// White space as the C library's word scanning sees it.
-bool isCSpace(char c)
+// White space as the C library's word scanning sees it: blank, \t \n \v \f \r.
+// A line is a C string to the code that splits it, so a zero byte ends a
+// word as well (and stops every later word too).
+enum CharClass : unsigned char { kWordChar = 0, kSpaceChar = 1, kZeroChar = 2 };
+constexpr std::array<unsigned char, 256> kCharClass = [] {
+    std::array<unsigned char, 256> classes{};
+    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+        classes[c] = kSpaceChar;
+    classes[0] = kZeroChar;
+    return classes;
+}();
+
+unsigned char classOf(char c)
 {
-    return c == ' ' || (c >= '\t' && c <= '\r'); // blank, \t \n \v \f \r
+    return kCharClass[static_cast<unsigned char>(c)];
 }
 
-// The next white-space separated word from `pos` on; empty when none is left.
-// A line is a C string to the code that splits it: a zero byte ends it, and
-// stops every later word too.
-std::string_view nextWord(std::string_view line, std::size_t& pos)
+// The next white-space separated word from `p` on; empty when none is left.
+std::string_view nextWord(const char*& p, const char* end)
 {
-    while (pos < line.size() && isCSpace(line[pos]))
-        ++pos;
-    std::size_t start = pos;
-    while (pos < line.size() && line[pos] != '\0' && !isCSpace(line[pos]))
-        ++pos;
-    return line.substr(start, pos - start);
+    while (p != end && classOf(*p) == kSpaceChar)
+        ++p;
+    const char* start = p;
+    while (p != end && classOf(*p) == kWordChar)
+        ++p;
+    return std::string_view(start, static_cast<std::size_t>(p - start));
 }
 
 class ListReader {
 public:
-    ListReader(Spawns& store, std::string& backup) : store_(store), backup_(backup) {}
+    ListReader(Spawns& store, Pieces* backup) : store_(store), backup_(backup) {}
 
-    void readLine(std::string_view line)
+    // Reads one read of the list; false when the backup refused a piece.
+    bool readLine(std::string_view line)
     {
         if (line.empty() || line.front() == '\0')
-            return;
-        std::size_t pos = 0;
-        std::string_view keyword = nextWord(line, pos);
-        std::string_view value = nextWord(line, pos);
+            return true;
+        const char* p = line.data();
+        const char* end = p + line.size();
+        std::string_view keyword = nextWord(p, end);
+        std::string_view value = nextWord(p, end);
         switch (line.front()) {
         case '/':
             copyComment(line, value);
@@ -180,6 +250,7 @@ public:
             setKeyword(keyword, value);
             break;
         }
+        return !backup_ || backup_->ready();
     }
 
 private:
@@ -187,11 +258,11 @@ private:
     // and comments without a second word are not.
     void copyComment(std::string_view line, std::string_view value)
     {
-        if (value.empty() || value.front() == '*')
+        if (value.empty() || value.front() == '*' || !backup_)
             return;
-        backup_ += kEol;
-        backup_ += kEol;
-        appendText(backup_, line.substr(0, line.find('\0')));
+        backup_->put(kEol);
+        backup_->put(kEol);
+        backup_->putText(line.substr(0, line.find('\0')));
     }
 
     // Entries are numbered by their order in the file, not by their header.
@@ -199,7 +270,8 @@ private:
     {
         ++header_;
         current_ = store_.newSpawn();
-        appendHeader(backup_, header_);
+        if (backup_)
+            putHeader(*backup_, header_);
     }
 
     // A keyword before the first header has no entry to set: ignored, and
@@ -210,11 +282,12 @@ private:
         if (!known || !current_)
             return;
         setSpawnField(*current_, known->field, value);
-        appendKeywordLine(backup_, keyword, value);
+        if (backup_)
+            putKeywordLine(*backup_, keyword, value);
     }
 
     Spawns& store_;
-    std::string& backup_;
+    Pieces* backup_;
     Spawn* current_ = nullptr;
     int header_ = -1;
 };
@@ -230,19 +303,17 @@ std::string_view textOf(const char (&field)[N])
 
 // A text field's line; the field may hold anything an edit put there.
 template <std::size_t N>
-void appendTextLine(std::string& out, std::string_view keyword, const char (&field)[N])
+void putTextLine(Pieces& out, std::string_view keyword, const char (&field)[N])
 {
-    out += '\t';
-    out += keyword;
-    out += keyword.size() <= 8 ? "\t\t" : "\t";
-    appendText(out, textOf(field));
-    out += kEol;
+    putKeyword(out, keyword);
+    out.putText(textOf(field));
+    out.put(kEol);
 }
 
-void appendActionLine(std::string& out, std::string_view keyword, const SpawnText& text)
+void putActionLine(Pieces& out, std::string_view keyword, const SpawnText& text)
 {
     if (text[0] != '\0')
-        appendTextLine(out, keyword, text);
+        putTextLine(out, keyword, text);
 }
 
 // Start and the valid points are written; Dest stands in with Start's values
@@ -253,40 +324,40 @@ bool writesPoint(const Spawn& spawn, int point)
 }
 
 // The lines of route point `as`, filled from point `from`.
-void appendPoint(std::string& out, const Spawn& spawn, int as, int from, bool withAction)
+void putPoint(Pieces& out, const Spawn& spawn, int as, int from, bool withAction)
 {
     const PointWords& words = kPointWords[as];
     if (withAction)
-        appendActionLine(out, words.action, spawn.action(from));
-    appendKeywordLine(out, words.x, spawn.x(from));
-    appendKeywordLine(out, words.y, spawn.y(from));
-    appendKeywordLine(out, words.range, writtenRange(spawn.range(from)));
-    appendKeywordLine(out, words.wait, writtenWait(spawn.wait(from)));
+        putActionLine(out, words.action, spawn.action(from));
+    putKeywordLine(out, words.x, spawn.x(from));
+    putKeywordLine(out, words.y, spawn.y(from));
+    putKeywordLine(out, words.range, writtenRange(spawn.range(from)));
+    putKeywordLine(out, words.wait, writtenWait(spawn.wait(from)));
 }
 
-void appendEntry(std::string& out, const Spawn& spawn, int number)
+void putEntry(Pieces& out, const Spawn& spawn, int number)
 {
-    out += kEntryComment;
-    appendHeader(out, number);
-    appendKeywordLine(out, "MinuteGenerate:", spawn.MinuteGenerate);
-    appendKeywordLine(out, "MaxNumMob:", spawn.MaxNumMob);
-    appendKeywordLine(out, "MinGroup:", spawn.MinGroup);
-    appendKeywordLine(out, "MaxGroup:", spawn.MaxGroup);
+    out.put(kEntryComment);
+    putHeader(out, number);
+    putKeywordLine(out, "MinuteGenerate:", spawn.MinuteGenerate);
+    putKeywordLine(out, "MaxNumMob:", spawn.MaxNumMob);
+    putKeywordLine(out, "MinGroup:", spawn.MinGroup);
+    putKeywordLine(out, "MaxGroup:", spawn.MaxGroup);
     for (int i = 0; i < 4; ++i)
-        appendActionLine(out, kFightWords[i], spawn.fightAction(i));
+        putActionLine(out, kFightWords[i], spawn.fightAction(i));
     for (int i = 0; i < 4; ++i)
-        appendActionLine(out, kDieWords[i], spawn.dieAction(i));
+        putActionLine(out, kDieWords[i], spawn.dieAction(i));
     for (int i = 0; i < 4; ++i)
-        appendActionLine(out, kFleeWords[i], spawn.fleeAction(i));
-    appendTextLine(out, "Leader:", spawn.Leader);
-    appendTextLine(out, "Follower:", spawn.Follower);
-    appendKeywordLine(out, "RouteType:", spawn.RouteType);
-    appendKeywordLine(out, "Formation:", spawn.Formation);
+        putActionLine(out, kFleeWords[i], spawn.fleeAction(i));
+    putTextLine(out, "Leader:", spawn.Leader);
+    putTextLine(out, "Follower:", spawn.Follower);
+    putKeywordLine(out, "RouteType:", spawn.RouteType);
+    putKeywordLine(out, "Formation:", spawn.Formation);
     for (int point = Start; point < Dest; ++point)
         if (writesPoint(spawn, point))
-            appendPoint(out, spawn, point, point, true);
+            putPoint(out, spawn, point, point, true);
     bool destValid = isValidPoint(spawn, Dest);
-    appendPoint(out, spawn, Dest, destValid ? Dest : Start, destValid);
+    putPoint(out, spawn, Dest, destValid ? Dest : Start, destValid);
 }
 
 void storeWrittenDefaults(Spawn& spawn)
@@ -299,33 +370,67 @@ void storeWrittenDefaults(Spawn& spawn)
     }
 }
 
-// The list is put together in pieces of about this size in one buffer that
-// is used again for each piece, so a large list never sits whole in memory.
-constexpr std::size_t kPieceSize = 64 * 1024;
-
 // Puts the list's bytes together entry by entry and hands them to `take` in
 // pieces, the last one at the end; stops when `take` refuses one. `passed`
 // receives the entries written, in order.
-template <typename Take>
-bool formatList(const SpawnEntries& entries, std::vector<Spawn*>& passed, Take take)
+bool formatList(const SpawnEntries& entries, std::vector<Spawn*>& passed, Pieces::Take take)
 {
     passed.reserve(entries.size());
-    std::string out;
-    out.reserve(kPieceSize + 4096); // a piece and one more entry of about 700 bytes
+    Pieces out(std::move(take), kEntryRoom);
     for (const auto& entry : entries) {
         Spawn* spawn = entry.second.get();
         if (spawn && passesSaveTest(*spawn)) {
-            appendEntry(out, *spawn, static_cast<int>(passed.size()));
+            putEntry(out, *spawn, static_cast<int>(passed.size()));
             passed.push_back(spawn);
-            if (out.size() >= kPieceSize) {
-                if (!take(std::string_view(out)))
-                    return false;
-                out.clear();
-            }
+            if (!out.ready())
+                return false;
         }
     }
-    return take(std::string_view(out));
+    return out.finish();
 }
+
+// The keywords by a small hash of their spelling; every keyword ends in a
+// colon.
+class KeywordIndex {
+public:
+    KeywordIndex()
+    {
+        slots_.fill(kEmpty);
+        for (std::size_t i = 0; i < kKeywords.size(); ++i) {
+            shortest_ = std::min(shortest_, kKeywords[i].word.size());
+            longest_ = std::max(longest_, kKeywords[i].word.size());
+            std::size_t slot = hash(kKeywords[i].word);
+            while (slots_[slot] != kEmpty)
+                slot = (slot + 1) % slots_.size();
+            slots_[slot] = static_cast<std::uint8_t>(i);
+        }
+    }
+
+    const SpawnKeyword* find(std::string_view word) const
+    {
+        if (word.size() < shortest_ || word.size() > longest_ || word.back() != ':')
+            return nullptr;
+        for (std::size_t slot = hash(word); slots_[slot] != kEmpty; slot = (slot + 1) % slots_.size()) {
+            const SpawnKeyword& keyword = kKeywords[slots_[slot]];
+            if (keyword.word == word)
+                return &keyword;
+        }
+        return nullptr;
+    }
+
+private:
+    static constexpr std::uint8_t kEmpty = 0xFF;
+
+    static std::size_t hash(std::string_view word)
+    {
+        const auto at = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(word[i])); };
+        return (word.size() * 31 + at(0) * 7 + at(word.size() - 2) * 3 + at(word.size() / 2)) % 128;
+    }
+
+    std::array<std::uint8_t, 128> slots_;
+    std::size_t shortest_ = SIZE_MAX;
+    std::size_t longest_ = 0;
+};
 
 } // namespace
 
@@ -333,14 +438,8 @@ bool formatList(const SpawnEntries& entries, std::vector<Spawn*>& passed, Take t
 
 const SpawnKeyword* findSpawnKeyword(std::string_view word)
 {
-    static const auto byWord = [] {
-        std::unordered_map<std::string_view, const SpawnKeyword*> map;
-        for (const auto& keyword : kKeywords)
-            map.emplace(keyword.word, &keyword);
-        return map;
-    }();
-    auto it = byWord.find(word);
-    return it == byWord.end() ? nullptr : it->second;
+    static const KeywordIndex index;
+    return index.find(word);
 }
 
 void setSpawnField(Spawn& spawn, const SpawnField& field, std::string_view value)
@@ -410,20 +509,30 @@ std::string spawnBackupName(std::time_t seconds)
 
 bool readSpawnList(const std::string& path, Spawns& store, const std::string& backupPath)
 {
-    std::string backup;
     ulv::TextReader file;
-    bool opened = file.open(path);
-    if (opened) {
-        ListReader reader(store, backup);
-        std::string line;
+    if (!file.open(path)) {
+        if (!backupPath.empty())
+            ulv::writeBinaryFile(backupPath, ulv::toCrLf("Err, open " + path + "."));
+        return false;
+    }
+    if (backupPath.empty()) {
+        ListReader reader(store, nullptr);
+        std::string_view line;
         while (file.readLine(line, kLineBuffer))
             reader.readLine(line);
-    } else {
-        appendText(backup, "Err, open " + path + ".");
+        return true;
     }
-    if (!backupPath.empty())
-        ulv::writeBinaryFile(backupPath, backup);
-    return opened;
+    // The backup goes out piece by piece as the list is read. The list is in
+    // memory already, so the backup may even replace it; a backup that cannot
+    // be written does not stop the reading.
+    ulv::FileWriter backupFile(backupPath);
+    Pieces backup([&](std::string_view piece) { return backupFile.write(piece); }, kReadLineRoom);
+    ListReader reader(store, &backup);
+    std::string_view line;
+    while (file.readLine(line, kLineBuffer))
+        reader.readLine(line);
+    backup.finish();
+    return true;
 }
 
 std::string spawnListBytes(const SpawnEntries& entries, int& written)
