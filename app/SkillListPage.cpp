@@ -2,6 +2,8 @@
 
 #include "app/Unit1.h"
 
+#include "app/Controls.h"
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,28 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace {
-
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, QRect geometry)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-void paintGreen(QWidget* widget)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, QColor(0, 128, 0));
-    palette.setColor(QPalette::Button, QColor(0, 128, 0));
-    palette.setColor(QPalette::WindowText, Qt::white);
-    palette.setColor(QPalette::ButtonText, Qt::white);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-} // namespace
+using ulv::paintGreen;
+using ulv::place;
 
 void TTools::buildSkillListPage()
 {

@@ -4,6 +4,8 @@
 
 #include "app/Unit1.h"
 
+#include "app/Controls.h"
+
 #include "creatures/Creatures.h"
 #include "platform/CodePage.h"
 #include "platform/FixedText.h"
@@ -24,6 +26,13 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+
+using ulv::makeButton;
+using ulv::makeEdit;
+using ulv::makeGroup;
+using ulv::makeLabel;
+using ulv::named;
+using ulv::place;
 
 namespace {
 
@@ -135,56 +144,7 @@ void storeField(Mob& record, const FieldBinding& field, std::int32_t value)
     }
 }
 
-// ---- names between the widgets and the store ----------------------------
-
-std::string toName(const QString& text)
-{
-    return ulv::utf8ToCp1252(text.toStdString());
-}
-
-QString fromName(const std::string& name)
-{
-    return QString::fromStdString(ulv::cp1252ToUtf8(name));
-}
-
 // ---- control builders ---------------------------------------------------
-
-template <typename Widget>
-Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& title, QRect geometry)
-{
-    auto* box = named(new QGroupBox(title, parent), name);
-    box->setGeometry(geometry);
-    return box;
-}
-
-QLabel* makeLabel(QWidget* parent, const QString& caption, QRect geometry,
-                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setGeometry(geometry);
-    label->setAlignment(align);
-    return label;
-}
-
-QLineEdit* makeEdit(QWidget* parent, const char* name, const QString& text, QRect geometry)
-{
-    auto* edit = named(new QLineEdit(text, parent), name);
-    edit->setGeometry(geometry);
-    return edit;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry)
-{
-    auto* button = named(new QPushButton(caption, parent), name);
-    button->setGeometry(geometry);
-    return button;
-}
 
 // An item-slot button: its Tag picks the slot its shared handler edits.
 QPushButton* makeSlotButton(QWidget* parent, const QString& name, int tag, const QString& caption,
@@ -481,7 +441,7 @@ void TTools::buildMobEquip()
 
 void TTools::showMob(const Mob& record)
 {
-    EditMobName->setText(fromName(ulv::getFixed(record.name)));
+    EditMobName->setText(ulv::fromCp1252(ulv::getFixed(record.name)));
     for (const FieldBinding& field : kNumbersBeforeSlots)
         (this->*field.edit)->setText(fieldText(record, field));
     MobID->setText(QString::number(record.equip[0].item));
@@ -497,7 +457,7 @@ void TTools::showMob(const Mob& record)
 // not a number ends the read there, with the fields before it already stored.
 void TTools::readMob(Mob& record)
 {
-    ulv::setFixed(record.name, toName(EditMobName->text()));
+    ulv::setFixed(record.name, ulv::toCp1252(EditMobName->text()));
     for (const FieldBinding& field : kNumbersBeforeSlots)
         storeField(record, field, ulv::strToInt((this->*field.edit)->text().toStdString()));
     for (const FieldBinding& field : kNumbersAfterSlots)
@@ -544,7 +504,7 @@ void TTools::Button29Click()
     for (const std::string& name : store->names) {
         if (!store->load(name))
             continue;
-        loaded.append(fromName(name));
+        loaded.append(ulv::fromCp1252(name));
         if (sinceRepaint.elapsed() >= kProgressInterval) {
             ProgressBar1->setValue(static_cast<int>(loaded.size()));
             ProgressBar1->repaint();
@@ -557,7 +517,7 @@ void TTools::Button29Click()
 
     std::vector<ulv::FolderEntry> entries;
     if (found == 0 && !ulv::listFolder(kCreatureFolder, entries))
-        ulv::showMessage(QStringLiteral("Pasta de criaturas não encontrada: %1").arg(fromName(kCreatureFolder)));
+        ulv::showMessage(QStringLiteral("Pasta de criaturas não encontrada: %1").arg(ulv::fromCp1252(kCreatureFolder)));
 }
 
 void TTools::ListBox1DblClick()
@@ -566,7 +526,7 @@ void TTools::ListBox1DblClick()
     if (row < 0)
         return;
     const QString entry = ListBox1->item(row)->text();
-    if (Mob* record = Creatures::instance()->find(toName(entry))) {
+    if (Mob* record = Creatures::instance()->find(ulv::toCp1252(entry))) {
         setCurrentMob(record);
         showMob(*record);
     } else {
@@ -582,7 +542,7 @@ void TTools::Button1Click()
         QListWidgetItem* entry = ListBox1->item(row);
         if (entry->text() != wanted)
             continue;
-        if (Mob* record = Creatures::instance()->find(toName(entry->text()))) {
+        if (Mob* record = Creatures::instance()->find(ulv::toCp1252(entry->text()))) {
             ListBox1->setCurrentItem(entry);
             ListBox1->scrollToItem(entry);
             setCurrentMob(record);
@@ -602,7 +562,7 @@ void TTools::NewMobClick()
     }
     NewMob->setText(QStringLiteral("Novo"));
     const QString typed = NameOnUseMob->text();
-    const std::string name = toName(typed);
+    const std::string name = ulv::toCp1252(typed);
     Creatures* store = Creatures::instance();
     NameOnUseMob->hide();
     if (store->find(name)) {
@@ -618,7 +578,7 @@ void TTools::NewMobClick()
         ulv::showMessage(QStringLiteral("Houve um erro ao tentar criar a criatura."));
         return;
     }
-    ListBox1->addItem(fromName(name));
+    ListBox1->addItem(ulv::fromCp1252(name));
     QListWidgetItem* added = ListBox1->item(ListBox1->count() - 1);
     ListBox1->setCurrentItem(added);
     ListBox1->scrollToItem(added);
@@ -636,7 +596,7 @@ void TTools::DeleteMobClick()
         QListWidgetItem* entry = ListBox1->item(row);
         if (!entry->isSelected())
             continue;
-        const std::string key = toName(entry->text());
+        const std::string key = ulv::toCp1252(entry->text());
         if (store->find(key) != currentMob)
             continue;
         delete ListBox1->takeItem(row);
@@ -654,7 +614,7 @@ void TTools::SaveMobClick()
     readMob(*currentMob);
     if (!Creatures::instance()->save(*currentMob))
         ulv::showMessage(QStringLiteral("Não foi possível salvar a criatura %1.")
-                             .arg(fromName(ulv::getFixed(currentMob->name))));
+                             .arg(ulv::fromCp1252(ulv::getFixed(currentMob->name))));
 }
 
 // Writes every record as it stands in memory; the page is not read first.

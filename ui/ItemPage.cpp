@@ -5,6 +5,8 @@
 
 #include "app/Unit1.h"
 
+#include "app/Controls.h"
+
 #include "items/Effects.h"
 #include "items/Itemlist.h"
 #include "platform/CodePage.h"
@@ -27,6 +29,13 @@
 #include <iterator>
 #include <string>
 
+using ulv::makeButton;
+using ulv::makeEdit;
+using ulv::makeGroup;
+using ulv::makeLabel;
+using ulv::named;
+using ulv::place;
+
 namespace {
 
 constexpr int kEditHeight = 21;
@@ -43,28 +52,6 @@ const char* const kKindOk = "OK";
 const char* const kKindCancel = "Cancel";
 
 // ---- texts between the widgets and the store ------------------------------
-
-std::string toName(const QString& text)
-{
-    return ulv::utf8ToCp1252(text.toStdString());
-}
-
-// Windows-1252 and Latin-1 differ only in 0x80..0x9F, so most names of a
-// large list can be widened byte by byte.
-bool isLatin1(const std::string& text)
-{
-    return std::none_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte >= 0x80 && byte < 0xA0;
-    });
-}
-
-QString fromName(const std::string& name)
-{
-    if (!isLatin1(name))
-        return QString::fromStdString(ulv::cp1252ToUtf8(name));
-    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-}
 
 // The list file's path is a path of this system, not an 8-bit data text.
 std::string toPath(const QString& text)
@@ -92,7 +79,7 @@ std::int32_t valueOf(const QLineEdit* edit)
 // "%i - [%s]": the item's number and its name in square brackets.
 QString listRow(std::int32_t number, const std::string& name)
 {
-    return QString::number(number) + QStringLiteral(" - [") + fromName(name) + QLatin1Char(']');
+    return QString::number(number) + QStringLiteral(" - [") + ulv::fromCp1252(name) + QLatin1Char(']');
 }
 
 // One row of the item list: the record under its position key. The text is
@@ -117,7 +104,7 @@ private:
 
 QString addsRow(const std::string& name, short value)
 {
-    return QLatin1Char('(') + fromName(name) + QStringLiteral("):[") + QString::number(value) + QLatin1Char(']');
+    return QLatin1Char('(') + ulv::fromCp1252(name) + QStringLiteral("):[") + QString::number(value) + QLatin1Char(']');
 }
 
 // The add at the selected row of the adds list. End when no row is selected,
@@ -153,40 +140,6 @@ void setOn(QPushButton* button, bool on)
 
 // ---- control builders ----------------------------------------------------
 
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, QRect geometry)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(geometry);
-    return widget;
-}
-
-QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& title, QRect geometry)
-{
-    return place(new QGroupBox(title, parent), name, geometry);
-}
-
-QLabel* makeLabel(QWidget* parent, const QString& caption, QRect geometry,
-                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setGeometry(geometry);
-    label->setAlignment(align);
-    return label;
-}
-
-QLineEdit* makeEdit(QWidget* parent, const char* name, const QString& text, QRect geometry)
-{
-    return place(new QLineEdit(text, parent), name, geometry);
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry)
-{
-    auto* button = place(new QPushButton(caption, parent), name, geometry);
-    button->setAutoDefault(false);
-    return button;
-}
-
 QComboBox* makeCombo(QWidget* parent, const char* name, QRect geometry)
 {
     return place(new QComboBox(parent), name, geometry);
@@ -198,17 +151,6 @@ QLineEdit* captionedEdit(QWidget* parent, const char* name, const QString& capti
 {
     makeLabel(parent, caption, {geometry.x(), geometry.y() - 16, geometry.width() + 20, 14});
     return makeEdit(parent, name, text, geometry);
-}
-
-void paintGreen(QWidget* widget)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, QColor(0, 128, 0));
-    palette.setColor(QPalette::Button, QColor(0, 128, 0));
-    palette.setColor(QPalette::WindowText, Qt::white);
-    palette.setColor(QPalette::ButtonText, Qt::white);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
 }
 
 } // namespace
@@ -362,7 +304,7 @@ void TTools::buildItemPositions()
 void TTools::buildItemIOBox()
 {
     Itemlist_Conf_IOBox = makeGroup(ItemPage, "Itemlist_Conf_IOBox", QStringLiteral("IO-Mode"), {100, 150, 250, 200});
-    paintGreen(Itemlist_Conf_IOBox);
+    ulv::paintGreen(Itemlist_Conf_IOBox);
     // A style sheet draws the double border, so it paints the green too.
     Itemlist_Conf_IOBox->setStyleSheet(QStringLiteral(
         "QGroupBox#Itemlist_Conf_IOBox { background-color: rgb(0, 128, 0); border: 3px double white; }"
@@ -396,7 +338,7 @@ void TTools::buildItemIOBox()
 
 void TTools::showItem(const Item_t& record)
 {
-    const QString name = fromName(record.name);
+    const QString name = ulv::fromCp1252(record.name);
     // A longer name from the file is shown whole, so "Confirmar" keeps it.
     item_name->setMaxLength(std::max<int>(kNameLength, static_cast<int>(name.size())));
     item_name->setText(name);
@@ -421,7 +363,7 @@ void TTools::showItem(const Item_t& record)
 // posMask and adds change at once when edited and are not read here.
 void TTools::readItem(Item_t& record)
 {
-    record.name = toName(item_name->text());
+    record.name = ulv::toCp1252(item_name->text());
     record.meshId = low16(valueOf(item_meshid));
     record.transform = low16(valueOf(item_transform));
     record.gold = valueOf(item_gold);
@@ -536,7 +478,7 @@ void TTools::item_IO_ButtonOkClick()
         } else {
             QStringList names;
             for (const auto& [name, number] : effects->names)
-                names.append(fromName(name));
+                names.append(ulv::fromCp1252(name));
             item_addslist_ComboBox1->clear();
             item_addslist_ComboBox1->addItems(names);
             item_addslist_ComboBox1->setCurrentIndex(-1);
@@ -576,7 +518,7 @@ void TTools::item_SaveItemClick()
     if (!currentItem)
         return;
     const QString typed = item_name->text();
-    if (!isValidItemName(toName(typed))) {
+    if (!isValidItemName(ulv::toCp1252(typed))) {
         ulv::showMessage(QStringLiteral("Nome de item inválido: %1.").arg(typed));
         return;
     }
@@ -606,7 +548,7 @@ void TTools::item_ListBoxAddsDblClick()
     const auto add = chosenAdd(*currentItem, item_ListBoxAdds);
     if (add == currentItem->adds.end())
         return;
-    item_Label77->setText(fromName(add->first));
+    item_Label77->setText(ulv::fromCp1252(add->first));
     item_Mvalue->setText(QString::number(add->second));
 }
 
@@ -643,7 +585,7 @@ void TTools::item_insertAddClick()
     const int entry = item_addslist_ComboBox1->currentIndex();
     if (entry < 0)
         return;
-    const std::string name = toName(item_addslist_ComboBox1->itemText(entry));
+    const std::string name = ulv::toCp1252(item_addslist_ComboBox1->itemText(entry));
     if (currentItem->adds.count(name)) {
         ulv::showMessage(QStringLiteral("o item ja possui este add Registrado."));
         return;

@@ -4,6 +4,8 @@
 
 #include "app/Unit1.h"
 
+#include "app/Controls.h"
+
 #include "platform/CodePage.h"
 #include "platform/FixedText.h"
 #include "spawns/Spawns.h"
@@ -26,6 +28,13 @@
 #include <system_error>
 #include <type_traits>
 #include <variant>
+
+using ulv::makeButton;
+using ulv::makeEdit;
+using ulv::makeGroup;
+using ulv::makeLabel;
+using ulv::named;
+using ulv::place;
 
 namespace {
 
@@ -116,25 +125,10 @@ void setFieldText(QLineEdit* edit, const SpawnBinding& binding, const QString& t
 
 // ---- texts between the widgets and the records ----------------------------
 
-// Windows-1252 bytes as widget text; plain ASCII, the usual case, directly.
-QString fromText(std::string_view bytes)
-{
-    const bool ascii = std::all_of(bytes.begin(), bytes.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii)
-        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    return QString::fromStdString(ulv::cp1252ToUtf8(bytes));
-}
-
-std::string toText(const QString& text)
-{
-    return ulv::utf8ToCp1252(text.toStdString());
-}
-
 template <std::size_t N>
 QString fromField(const char (&field)[N])
 {
-    return fromText(std::string_view(field, ::strnlen(field, N)));
+    return ulv::fromCp1252(std::string_view(field, ::strnlen(field, N)));
 }
 
 QString fieldText(const Spawn& record, const SpawnField& field)
@@ -158,7 +152,7 @@ void storeField(Spawn& record, const SpawnField& field, const QString& text)
             if constexpr (std::is_same_v<decltype(member), std::int32_t Spawn::*>)
                 record.*member = ulv::strToInt(text.toStdString());
             else
-                ulv::setFixed(record.*member, toText(text));
+                ulv::setFixed(record.*member, ulv::toCp1252(text));
         },
         field);
 }
@@ -200,47 +194,16 @@ QString listLine(int position, const Spawn& record)
     line.put(", ");
     line.put(record.Follower);
     line.put("]");
-    return fromText(line.view());
+    return ulv::fromCp1252(line.view());
 }
 
 // ---- control builders ---------------------------------------------------
 
-template <typename Widget>
-Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& title, QRect geometry)
-{
-    auto* box = named(new QGroupBox(title, parent), name);
-    box->setGeometry(geometry);
-    return box;
-}
-
-QLabel* makeLabel(QWidget* parent, const QString& caption, QRect geometry,
-                  Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setGeometry(geometry);
-    label->setAlignment(align);
-    return label;
-}
-
 QLineEdit* makeEdit(QWidget* parent, const char* name, const QString& text, int maxLength, QRect geometry)
 {
-    auto* edit = named(new QLineEdit(text, parent), name);
+    auto* edit = ulv::makeEdit(parent, name, text, geometry);
     edit->setMaxLength(maxLength);
-    edit->setGeometry(geometry);
     return edit;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry)
-{
-    auto* button = named(new QPushButton(caption, parent), name);
-    button->setGeometry(geometry);
-    return button;
 }
 
 QTabWidget* makePages(QWidget* parent, const char* name, QRect geometry)
@@ -524,7 +487,7 @@ void TTools::SaveSpawnClick()
     const int written = store->save();
     if (store->lastSaveFailed()) {
         const std::string& path = store->path.empty() ? kSpawnListPath : store->path;
-        ulv::showMessage(QStringLiteral("Não foi possível salvar %1.").arg(fromText(path)));
+        ulv::showMessage(QStringLiteral("Não foi possível salvar %1.").arg(ulv::fromCp1252(path)));
         return;
     }
     ulv::showMessage(QStringLiteral("Saved %1 spawns.!").arg(written));
