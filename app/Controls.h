@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
 #include <QString>
@@ -58,6 +59,20 @@ inline QPushButton* makeButton(QWidget* parent, const char* name, const QString&
     auto* button = place(new QPushButton(caption, parent), name, geometry);
     button->setAutoDefault(false);
     return button;
+}
+
+// A record list: single selection, one row height for tens of thousands of
+// rows, and the teal background of the editing pages.
+inline QListWidget* makeRecordList(QWidget* parent, const char* name, QRect geometry)
+{
+    auto* list = place(new QListWidget(parent), name, geometry);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setUniformItemSizes(true);
+    QPalette teal = list->palette();
+    teal.setColor(QPalette::Base, QColor(0, 128, 128));
+    teal.setColor(QPalette::Text, Qt::white);
+    list->setPalette(teal);
+    return list;
 }
 
 inline void paintGreen(QWidget* widget)

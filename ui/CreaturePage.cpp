@@ -227,14 +227,7 @@ void TTools::buildMobList()
     DeleteMob->setCursor(Qt::ForbiddenCursor);
     NewMob = makeButton(box, "NewMob", QStringLiteral("Novo"), {91, 74, 86, kButtonHeight});
 
-    ListBox1 = named(new QListWidget(box), "ListBox1");
-    ListBox1->setGeometry(8, 103, 169, 313);
-    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBox1->setUniformItemSizes(true);
-    QPalette teal = ListBox1->palette();
-    teal.setColor(QPalette::Base, QColor(0, 128, 128));
-    teal.setColor(QPalette::Text, Qt::white);
-    ListBox1->setPalette(teal);
+    ListBox1 = ulv::makeRecordList(box, "ListBox1", {8, 103, 169, 313});
 
     NameOnUseMob = makeEdit(box, "NameOnUseMob", QString(), {65, 105, 110, kButtonHeight});
     NameOnUseMob->setMaxLength(16);

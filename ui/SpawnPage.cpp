@@ -271,14 +271,7 @@ void TTools::buildSpawnList()
     Confirm = makeButton(box, "Confirm", QStringLiteral("Confirmar"), {8, 118, 80, kButtonHeight});
     NewSpawn = makeButton(box, "NewSpawn", QStringLiteral("Novo"), {91, 118, 86, kButtonHeight});
 
-    ListBoxSpawn = named(new QListWidget(box), "ListBoxSpawn");
-    ListBoxSpawn->setGeometry(8, 146, 169, 292);
-    ListBoxSpawn->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBoxSpawn->setUniformItemSizes(true);
-    QPalette teal = ListBoxSpawn->palette();
-    teal.setColor(QPalette::Base, QColor(0, 128, 128));
-    teal.setColor(QPalette::Text, Qt::white);
-    ListBoxSpawn->setPalette(teal);
+    ListBoxSpawn = ulv::makeRecordList(box, "ListBoxSpawn", {8, 146, 169, 292});
     ListBoxSpawn->addItem(QStringLiteral("0 - ( 2096, 2096 )[AAAAAAAAAAAAAAAA]"));
 
     Label74 = makeLabel(box, QStringLiteral("0"), {8, 443, 169, 20}, Qt::AlignCenter);
