@@ -107,6 +107,26 @@ bool writeFile(int dirFd, const char* name, std::string_view bytes)
     return ::close(fd) == 0 && ok;
 }
 
+// Writes every record of `store` to its file in the floor's folder.
+void writeCreatureFloor(const Creatures& store, int flags)
+{
+    int dir = ::open(kCreatureFloorFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const auto& [name, record] : store.records) {
+        int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
+        if (fd >= 0) {
+            writeAll(fd, std::string_view(reinterpret_cast<const char*>(record.get()), sizeof(Mob)));
+            ::close(fd);
+        }
+    }
+    ::close(dir);
+}
+
+void emptyCreatureFloor(const Creatures& store)
+{
+    for (const auto& [name, record] : store.records)
+        ::unlink((kCreatureFloorFolder + name).c_str());
+}
+
 // Lists the creature folder and reads every file in it once.
 std::size_t readCreatureFolder(std::string& buffer)
 {
@@ -204,8 +224,21 @@ CoreBench::~CoreBench() = default;
 
 std::vector<Workload> CoreBench::workloads()
 {
-    return {creatureLoad(), creatureSaveEvery(), creatureSaveFew(), spawnLoad(), spawnSave(),
-            itemLoad(),     itemSave(),          itemRead(),        spawnRead()};
+    std::vector<Workload> all = {creatureLoad(), creatureSaveEvery(), creatureOverwrite(), creatureSaveFew(),
+                                 spawnLoad(),    spawnSave(),         itemLoad(),          itemSave(),
+                                 itemRead(),     spawnRead()};
+    // On a disk, what one run left to write back would slow the next one:
+    // each run of a disk-bound workload starts with nothing left to write.
+    for (Workload& w : all) {
+        if (!w.diskBound)
+            continue;
+        for (Side* side : {&w.ours, &w.floor})
+            side->before = [prepare = side->before] {
+                prepare();
+                flushFileSystem();
+            };
+    }
+    return all;
 }
 
 void CoreBench::change(const std::vector<Mob*>& records)
@@ -263,17 +296,25 @@ Workload CoreBench::creatureSaveEvery()
     w.ours.after = [this] { checkSaved(everyCreature_, "Salvar todos, every record changed"); };
     // New files in an emptied folder, as the store's safe replacement makes
     // new files; emptying it is not timed.
-    w.floor.before = [this] {
-        for (const auto& [name, record] : savedCreatures_->records)
-            ::unlink((kCreatureFloorFolder + name).c_str());
-    };
-    w.floor.run = [this] {
-        int dir = ::open(kCreatureFloorFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        for (const auto& [name, record] : savedCreatures_->records)
-            writeFile(dir, name.c_str(),
-                      std::string_view(reinterpret_cast<const char*>(record.get()), sizeof(Mob)));
-        ::close(dir);
-    };
+    w.floor.before = [this] { emptyCreatureFloor(*savedCreatures_); };
+    w.floor.run = [this] { writeCreatureFloor(*savedCreatures_, O_TRUNC); };
+    return w;
+}
+
+Workload CoreBench::creatureOverwrite()
+{
+    Workload w;
+    w.name = "every creature file overwritten in place, no flush";
+    w.reference = "plain writes, no flush";
+    w.diskBound = true;
+    w.growth = false;
+    // Some file systems start writing back a file that is emptied and
+    // written again at once, as they do one renamed over another: what any
+    // replacement of existing files pays there.
+    w.ours.before = [this] { writeCreatureFloor(*savedCreatures_, 0); };
+    w.ours.run = [this] { writeCreatureFloor(*savedCreatures_, O_TRUNC); };
+    w.floor.before = [this] { emptyCreatureFloor(*savedCreatures_); };
+    w.floor.run = [this] { writeCreatureFloor(*savedCreatures_, O_TRUNC); };
     return w;
 }
 

@@ -77,12 +77,12 @@ void clickAndWait(QWidget& window, QAbstractButton& button)
     QCoreApplication::processEvents();
     QElapsedTimer waited;
     waited.start();
-    while (busy(window) && waited.elapsed() < 30 * 60 * 1000) {
+    while (busy(window) && waited.elapsed() < 10 * 60 * 1000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::usleep(200);
     }
     if (busy(window))
-        reportProblem(button.objectName().toStdString() + ": still busy after 30 minutes");
+        reportProblem(button.objectName().toStdString() + ": still busy after 10 minutes");
 }
 
 // Watches the turns of the event loop with a zero-interval timer, which fires
@@ -334,6 +334,7 @@ std::vector<Stall> measureStalls(const DataSize& size, std::size_t items, int re
                                [](TTools&) {
                                    for (auto& [name, record] : Creatures::instance()->records)
                                        ++record->gold;
+                                   flushFileSystem();
                                },
                                [](TTools&) { checkCreatureFiles(); }});
     }

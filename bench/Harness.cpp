@@ -209,6 +209,15 @@ ProcessRun runProcess(const std::vector<std::string>& argv)
     return result;
 }
 
+void flushFileSystem()
+{
+    int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+}
+
 long long residentBytes()
 {
     return statusBytes("VmRSS:");

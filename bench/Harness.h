@@ -81,6 +81,10 @@ struct ProcessRun {
 // captured, standard error passed through.
 ProcessRun runProcess(const std::vector<std::string>& argv);
 
+// Writes back whatever the file system of the current folder still holds
+// in memory, so that the next timed run does not pay for an earlier one.
+void flushFileSystem();
+
 // Memory of this process: the resident set, and the bytes of every C++
 // allocation still held (as the allocator rounds them).
 long long residentBytes();

@@ -60,6 +60,7 @@ public:
 private:
     Workload creatureLoad();
     Workload creatureSaveEvery();
+    Workload creatureOverwrite();
     Workload creatureSaveFew();
     Workload spawnLoad();
     Workload spawnSave();
