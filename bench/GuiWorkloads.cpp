@@ -338,6 +338,14 @@ std::vector<Stall> measureStalls(const DataSize& size, std::size_t items, int re
                                },
                                [](TTools&) { checkCreatureFiles(); }});
     }
+    // "Salvar todos" saves what the creature page's Load read in this
+    // folder, also when the Load is not measured.
+    auto* creaturePage = window->findChild<QWidget*>("CreaturePage");
+    auto* creatureLoad = window->findChild<QAbstractButton*>("Button29");
+    if (creaturePage && creatureLoad) {
+        window->PageControl1->setCurrentWidget(creaturePage);
+        clickAndWait(*window, *creatureLoad);
+    }
     std::vector<Stall> stalls;
     for (const StallAction& action : actions) {
         if (action.name.find(only) == std::string::npos)
