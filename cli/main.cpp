@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
 #include <iterator>
 #include <string>
@@ -112,6 +113,13 @@ bool readInput(const std::string& path, std::string& bytes)
     return ulv::readBinaryFile(path, bytes);
 }
 
+// "ulv: não foi possível ler PATH: why", the system's reason appended.
+void cannotRead(const std::string& path)
+{
+    const std::string why = path == "-" ? ulv::reasonText(EIO) : ulv::readError(path);
+    std::cerr << "ulv: não foi possível ler " << path << (why.empty() ? "" : ": " + why) << "\n";
+}
+
 // --- creature ----------------------------------------------------------------
 
 int creatureShow(const Args& args)
@@ -126,7 +134,7 @@ int creatureShow(const Args& args)
     const std::string& path = positional[0];
     std::string image;
     if (!ulv::readBinaryFile(path, image)) {
-        std::cerr << "ulv: não foi possível ler " << path << "\n";
+        cannotRead(path);
         return kProblem;
     }
     if (image.size() != kMobFileSize) {
@@ -153,7 +161,7 @@ int creaturePack(const Args& args)
     const std::string& output = positional[1];
     std::string text;
     if (!readInput(input, text)) {
-        std::cerr << "ulv: não foi possível ler " << input << "\n";
+        cannotRead(input);
         return kProblem;
     }
     nlohmann::json document;
@@ -171,8 +179,9 @@ int creaturePack(const Args& args)
         std::cerr << "ulv: nada foi gravado em " << output << "\n";
         return kProblem;
     }
-    if (!ulv::replaceFile(output, image)) {
-        std::cerr << "ulv: não foi possível gravar " << output << "\n";
+    std::string reason;
+    if (!ulv::replaceFile(output, image, &reason)) {
+        std::cerr << "ulv: não foi possível gravar " << output << ": " << reason << "\n";
         return kProblem;
     }
     return kOk;
@@ -210,7 +219,7 @@ int runCheck(const Args& args, const char* help, const char* defaultPath, Check 
     std::string path = positional.empty() ? defaultPath : positional[0];
     ulv::cli::CheckReport report;
     if (!check(path, report)) {
-        std::cerr << "ulv: não foi possível ler " << path << "\n";
+        cannotRead(path);
         return kProblem;
     }
     for (const auto& f : report.findings)

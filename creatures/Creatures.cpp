@@ -5,6 +5,7 @@
 #include "platform/SafeSave.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -16,13 +17,21 @@ namespace {
 constexpr const char* kLogPath = "Log.log";
 
 // Log.log is a text file: every line ends with a blank and CR LF on disk.
+// The lines gather in memory and replace the log whole when it closes, so a
+// crash or a full disk never leaves half a log, and a link put in its place
+// is replaced rather than written through.
 class ScanLog {
 public:
-    ScanLog() : file_(std::fopen(kLogPath, "wb")) {}
+    ScanLog() : file_(::open_memstream(&text_, &size_)) {}
     ~ScanLog()
     {
-        if (file_)
-            std::fclose(file_);
+        if (!file_)
+            return;
+        std::fclose(file_);
+        ulv::SafeWriter log(kLogPath, ulv::FileKind::side);
+        if (log.write(std::string_view(text_, size_)))
+            log.commit();
+        std::free(text_);
     }
     template <typename... Args>
     void line(const char* format, Args... args)
@@ -34,6 +43,8 @@ public:
     }
 
 private:
+    char* text_ = nullptr; // set by the stream, so declared before it
+    std::size_t size_ = 0;
     std::FILE* file_;
 };
 
@@ -156,26 +167,68 @@ bool Creatures::remove(const std::string& name)
     return false;
 }
 
-bool Creatures::save(Mob& record)
+namespace {
+
+const char* const kInvalidName = "nome de arquivo inválido";
+
+// The record as its file holds it: the shown status block goes to both.
+Mob fileImage(const Mob& record)
 {
-    std::string fileName = ulv::getFixed(record.name);
-    if (!isValidName(fileName))
-        return false;
     Mob image = record;
     image.statusCopy = image.status;
-    if (!ulv::replaceFile(folder + fileName,
-                          std::string_view(reinterpret_cast<const char*>(&image), sizeof image)))
+    return image;
+}
+
+std::string_view bytesOf(const Mob& image)
+{
+    return std::string_view(reinterpret_cast<const char*>(&image), sizeof image);
+}
+
+} // namespace
+
+bool Creatures::save(Mob& record)
+{
+    lastError_.clear();
+    std::string fileName = ulv::getFixed(record.name);
+    if (!isValidName(fileName)) {
+        lastError_ = kInvalidName;
+        return false;
+    }
+    if (!ulv::replaceFile(folder + fileName, bytesOf(fileImage(record)), &lastError_))
         return false;
     record.statusCopy = record.status;
     return true;
 }
 
+// The files go out as one batch, made durable with one flush for them all.
 bool Creatures::saveAll(int* failures)
 {
+    lastError_.clear();
     int failed = 0;
-    for (auto& [key, record] : records)
-        if (!save(*record))
-            ++failed;
+    auto noteFailure = [&](const std::string& reason) {
+        if (lastError_.empty())
+            lastError_ = reason;
+        ++failed;
+    };
+    ulv::SafeBatch batch;
+    std::vector<Mob*> queued;
+    queued.reserve(records.size());
+    for (auto& [key, record] : records) {
+        std::string fileName = ulv::getFixed(record->name);
+        if (!isValidName(fileName)) {
+            noteFailure(kInvalidName);
+            continue;
+        }
+        batch.add(folder + fileName, bytesOf(fileImage(*record)));
+        queued.push_back(record.get());
+    }
+    batch.commit();
+    for (std::size_t i = 0; i < queued.size(); ++i) {
+        if (batch.saved(i))
+            queued[i]->statusCopy = queued[i]->status;
+        else
+            noteFailure(batch.error(i));
+    }
     if (failures)
         *failures = failed;
     return true;

@@ -32,8 +32,12 @@ public:
     // the file could not be written completely.
     bool save(Mob& record);
     // Saves every record in key order; always true. `failures`, when given,
-    // receives how many records could not be written.
+    // receives how many records could not be written. The files are made
+    // durable together, with one flush for the batch.
     bool saveAll(int* failures = nullptr);
+    // Why the last save or saveAll failed (for saveAll, the first file that
+    // did), in Portuguese; empty when it did not.
+    const std::string& lastError() const { return lastError_; }
 
     // Whether a name can serve as a file name inside the creature folder.
     static bool isValidName(std::string_view name);
@@ -41,4 +45,7 @@ public:
     std::map<std::string, std::unique_ptr<Mob>> records;
     std::vector<std::string> names;
     std::string folder = "./npc/";
+
+private:
+    std::string lastError_;
 };

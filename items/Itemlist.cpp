@@ -77,5 +77,6 @@ int Itemlist::save()
     ulv::SafeWriter file(lastSavedFile_);
     const bool ok = writeItemLines(items, [&](std::string_view piece) { return file.write(piece); });
     lastSaveFailed_ = !(ok && file.commit());
+    lastError_ = file.error();
     return lastSaveFailed_ ? -1 : static_cast<int>(items.size());
 }

@@ -36,6 +36,8 @@ public:
     // Whether the last save failed, and the file it wrote (or tried to).
     bool lastSaveFailed() const { return lastSaveFailed_; }
     const std::string& lastSavedFile() const { return lastSavedFile_; }
+    // Why the last save failed, in Portuguese; empty when it did not.
+    const std::string& lastError() const { return lastError_; }
 
     std::uint8_t layout = 0;
     std::uint8_t version = 0;
@@ -45,4 +47,5 @@ public:
 private:
     bool lastSaveFailed_ = false;
     std::string lastSavedFile_;
+    std::string lastError_;
 };

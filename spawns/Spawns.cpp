@@ -13,7 +13,9 @@ bool Spawns::load(const std::string& listPath, bool writeBackup)
     path = listPath;
     entries.clear();
     // The backup is named by the time the reading starts.
-    std::string backup = writeBackup ? spawnBackupName(clock()) : std::string();
+    std::optional<std::time_t> backup;
+    if (writeBackup)
+        backup = clock();
     return readSpawnList(path, *this, backup);
 }
 
@@ -39,5 +41,5 @@ Spawn* Spawns::find(int number)
 
 int Spawns::save()
 {
-    return writeSpawnList(path, entries, &lastSaveFailed_);
+    return writeSpawnList(path, entries, &lastSaveFailed_, &lastError_);
 }

@@ -17,7 +17,8 @@ public:
     // Drops every entry (pointers handed out before are invalid), remembers
     // `listPath` for save and reads the list. Each reading writes the backup
     // "spawn[<time>].BKP.txt" in the current folder unless `writeBackup` is
-    // false. False when the list cannot be opened; the store is then empty.
+    // false (an existing backup is kept: the next free second names the new
+    // one). False when the list cannot be opened; the store is then empty.
     bool load(const std::string& listPath, bool writeBackup = true);
     // A new all-zero entry under the next number; null when it cannot be
     // allocated.
@@ -30,6 +31,8 @@ public:
     // Whether the last save could not write the file (a 0 from save may also
     // mean that no entry passed the save test).
     bool lastSaveFailed() const { return lastSaveFailed_; }
+    // Why the last save failed, in Portuguese; empty when it did not.
+    const std::string& lastError() const { return lastError_; }
 
     std::map<int, std::unique_ptr<Spawn>> entries;
     std::string path;
@@ -38,4 +41,5 @@ public:
 
 private:
     bool lastSaveFailed_ = false;
+    std::string lastError_;
 };

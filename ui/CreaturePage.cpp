@@ -605,18 +605,22 @@ void TTools::SaveMobClick()
     if (!currentMob)
         return;
     readMob(*currentMob);
-    if (!Creatures::instance()->save(*currentMob))
-        ulv::showMessage(QStringLiteral("Não foi possível salvar a criatura %1.")
-                             .arg(ulv::fromCp1252(ulv::getFixed(currentMob->name))));
+    Creatures* store = Creatures::instance();
+    if (!store->save(*currentMob))
+        ulv::showMessage(QStringLiteral("Não foi possível salvar a criatura %1: %2.")
+                             .arg(ulv::fromCp1252(ulv::getFixed(currentMob->name)),
+                                  QString::fromStdString(store->lastError())));
 }
 
 // Writes every record as it stands in memory; the page is not read first.
 void TTools::SaveAllMobsClick()
 {
+    Creatures* store = Creatures::instance();
     int failures = 0;
-    Creatures::instance()->saveAll(&failures);
+    store->saveAll(&failures);
     if (failures > 0)
-        ulv::showMessage(QStringLiteral("Não foi possível salvar %1 criatura(s).").arg(failures));
+        ulv::showMessage(QStringLiteral("Não foi possível salvar %1 criatura(s): %2.")
+                             .arg(QString::number(failures), QString::fromStdString(store->lastError())));
 }
 
 // ---- item-slot buttons -----------------------------------------------------

@@ -173,6 +173,15 @@ int tempFilesBelow(const std::string& folder)
     return n;
 }
 
+// Gives the folder and the files in it these permission bits.
+void setModes(const std::string& folder, mode_t folderMode, mode_t fileMode)
+{
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.is_regular_file())
+            ::chmod(e.path().c_str(), fileMode);
+    ::chmod(folder.c_str(), folderMode);
+}
+
 // A way for a save to fail, and how to undo it.
 struct Obstacle {
     const char* name;
@@ -185,8 +194,10 @@ struct Obstacle {
 TEST(ReliabilityWrite, EverySaveFailsWholeAndSucceedsAfterwards)
 {
     const Obstacle obstacles[] = {
-        {"read-only folder", [](const SaveCase& c) { ::chmod(c.folder.c_str(), 0555); },
-         [](const SaveCase& c) { ::chmod(c.folder.c_str(), 0755); }},
+        // A writable file in a read-only folder is written in place (see
+        // SafeSaveTest); with the files read-only too nothing can be written.
+        {"read-only folder and files", [](const SaveCase& c) { setModes(c.folder, 0555, 0444); },
+         [](const SaveCase& c) { setModes(c.folder, 0755, 0644); }},
         {"disk full at the first byte", [](const SaveCase&) { ulv::setWriteLimitForTesting(0); },
          [](const SaveCase&) { ulv::setWriteLimitForTesting(-1); }},
         {"disk full after one byte", [](const SaveCase&) { ulv::setWriteLimitForTesting(1); },
@@ -198,7 +209,7 @@ TEST(ReliabilityWrite, EverySaveFailsWholeAndSucceedsAfterwards)
         for (const auto& c : saveCases()) {
             SCOPED_TRACE(std::string(c.name) + " with a " + obstacle.name);
             Server server;
-            if (std::string(obstacle.name) == "read-only folder" && !permissionBitsHold())
+            if (std::string(obstacle.name) == "read-only folder and files" && !permissionBitsHold())
                 GTEST_SKIP() << "permission bits do not bind this process";
             const auto before = serverFiles();
             {
