@@ -204,30 +204,31 @@ bool Creatures::save(Mob& record)
 bool Creatures::saveAll(int* failures)
 {
     lastError_.clear();
-    int failed = 0;
-    auto noteFailure = [&](const std::string& reason) {
-        if (lastError_.empty())
-            lastError_ = reason;
-        ++failed;
-    };
     ulv::SafeBatch batch;
-    std::vector<Mob*> queued;
+    // Each record in key order with its file's place in the batch (none for
+    // a name that cannot be a file name).
+    std::vector<std::pair<Mob*, std::size_t>> queued;
     queued.reserve(records.size());
+    constexpr std::size_t kNotQueued = static_cast<std::size_t>(-1);
     for (auto& [key, record] : records) {
         std::string fileName = ulv::getFixed(record->name);
         if (!isValidName(fileName)) {
-            noteFailure(kInvalidName);
+            queued.emplace_back(record.get(), kNotQueued);
             continue;
         }
+        queued.emplace_back(record.get(), batch.size());
         batch.add(folder + fileName, bytesOf(fileImage(*record)));
-        queued.push_back(record.get());
     }
     batch.commit();
-    for (std::size_t i = 0; i < queued.size(); ++i) {
-        if (batch.saved(i))
-            queued[i]->statusCopy = queued[i]->status;
-        else
-            noteFailure(batch.error(i));
+    int failed = 0;
+    for (auto [record, index] : queued) {
+        if (index != kNotQueued && batch.saved(index)) {
+            record->statusCopy = record->status;
+            continue;
+        }
+        if (lastError_.empty())
+            lastError_ = index == kNotQueued ? kInvalidName : batch.error(index);
+        ++failed;
     }
     if (failures)
         *failures = failed;

@@ -8,8 +8,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <random>
-#include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -151,6 +152,7 @@ void removeLeftovers(int folderFd)
 struct Folder {
     int fd = -1;
     bool flushable = false; // opened for reading, as fsync and syncfs need
+    dev_t device = 0;
     ~Folder()
     {
         if (fd >= 0)
@@ -169,10 +171,37 @@ int openFolder(const std::string& path, Folder& folder)
         folder.fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (folder.fd < 0)
         return errno;
+    struct stat st {};
+    if (::fstat(folder.fd, &st) == 0)
+        folder.device = st.st_dev;
     if (folder.flushable)
         removeLeftovers(folder.fd);
     return 0;
 }
+
+// The folders of one save or batch, each opened once.
+class Folders {
+public:
+    int open(const std::string& path, std::shared_ptr<Folder>& folder)
+    {
+        auto [it, fresh] = opened_.try_emplace(path);
+        if (fresh) {
+            auto made = std::make_shared<Folder>();
+            it->second.error = openFolder(path, *made);
+            if (!it->second.error)
+                it->second.folder = std::move(made);
+        }
+        folder = it->second.folder;
+        return it->second.error;
+    }
+
+private:
+    struct Opened {
+        std::shared_ptr<Folder> folder;
+        int error = 0;
+    };
+    std::map<std::string, Opened> opened_;
+};
 
 int flushFolder(const Folder& folder)
 {
@@ -413,46 +442,56 @@ int renameNoReplace(int folderFd, const std::string& from, const std::string& to
     return 0;
 }
 
-} // namespace
+// ---- one file on its way --------------------------------------------------
 
-// ---- SafeWriter -------------------------------------------------------------
-
-struct SafeWriter::State {
+struct Pending {
     Target target;
-    Folder folder;
-    int fd = -1;          // the temporary file
+    std::shared_ptr<Folder> folder;
+    int fd = -1;          // the temporary file while it is open
     std::string tempName; // its name in the folder; empty while unnamed
-    bool inPlace = false;
-    std::string pending; // an in-place write's bytes, held until commit
+    bool inPlace = false; // written over the old bytes instead
     long long written = 0;
-    bool wrote = false;
-    bool done = false;
+    int error = 0;
+    bool saved = false;
 
-    ~State() { dropTemporary(); }
+    Pending() = default;
+    Pending(const Pending&) = delete;
+    Pending& operator=(const Pending&) = delete;
+    ~Pending() { drop(); }
 
-    void dropTemporary()
+    bool heldOpen() const { return fd >= 0 && tempName.empty(); }
+
+    // Removes the temporary file, if there still is one.
+    void drop()
     {
         if (fd >= 0)
             ::close(fd);
         fd = -1;
         if (!tempName.empty())
-            ::unlinkat(folder.fd, tempName.c_str(), 0);
+            ::unlinkat(folder->fd, tempName.c_str(), 0);
         tempName.clear();
     }
 
-    // Gives the temporary file its name; with `replace` false an existing
-    // name is left alone (EEXIST).
+    int closeFile()
+    {
+        const int closed = ::close(fd);
+        fd = -1;
+        return closed == 0 ? 0 : errno;
+    }
+
+    // Gives the temporary file the name `name`; with `replace` false a name
+    // that is taken is left alone (EEXIST).
     int putInPlace(const std::string& name, bool replace)
     {
         if (tempName.empty()) {
             if (!replace)
-                return linkUnnamed(fd, folder.fd, name);
+                return linkUnnamed(fd, folder->fd, name);
             // A link cannot replace a file: link it in under a fresh
             // temporary name and rename that.
             int e = EEXIST;
             for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
                 std::string fresh = randomTempName();
-                e = linkUnnamed(fd, folder.fd, fresh);
+                e = linkUnnamed(fd, folder->fd, fresh);
                 if (!e)
                     tempName = fresh;
             }
@@ -461,64 +500,76 @@ struct SafeWriter::State {
         }
         if (replace) {
             step("rename");
-            if (::renameat(folder.fd, tempName.c_str(), folder.fd, name.c_str()) != 0)
+            if (::renameat(folder->fd, tempName.c_str(), folder->fd, name.c_str()) != 0)
                 return errno;
-        } else if (int e = renameNoReplace(folder.fd, tempName, name)) {
+        } else if (int e = renameNoReplace(folder->fd, tempName, name)) {
             return e;
         }
         tempName.clear();
         return 0;
     }
 
-    // Closes the file once it is in place and flushes the folder.
-    int finish()
+    // Puts a data or side file in place of its target.
+    int install(FileKind kind)
     {
-        const int closed = ::close(fd);
-        fd = -1;
-        done = true;
-        if (closed != 0)
-            return errno;
-        return flushFolder(folder);
+        if (kind == FileKind::side)
+            return putInPlace(target.name, true);
+        if (kind == FileKind::newSide)
+            return putInPlace(target.name, false);
+        const int e = target.exists ? EEXIST : putInPlace(target.name, false);
+        // There already, or made meanwhile.
+        return e == EEXIST ? putInPlace(target.name, true) : e;
     }
+};
+
+// Gets a save of `path` ready: finds the file, and either creates its
+// temporary file with the old file's attributes or finds that the file must
+// be written in place. 0, or the reason the save cannot be made.
+int prepare(Pending& file, const std::string& path, FileKind kind, Folders& folders)
+{
+    if (int e = resolve(path, kind, file.target))
+        return e;
+    const bool keep = kind == FileKind::data && file.target.exists;
+    // A file that may not be written is not replaced either: renaming over
+    // it would get round its permission bits.
+    if (keep && ::faccessat(AT_FDCWD, file.target.path.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno;
+    if (keep && file.target.st.st_nlink > 1) {
+        file.inPlace = true; // a replacement would part it from its other names
+        return 0;
+    }
+    if (int e = folders.open(file.target.folder, file.folder)) {
+        file.inPlace = keep && e == EACCES;
+        return file.inPlace ? 0 : e;
+    }
+    if (int e = createTemporary(file.folder->fd, keep ? 0600 : 0666, true, file.fd, file.tempName)) {
+        // The folder refuses new files while the file itself takes writes.
+        file.inPlace = keep && (e == EACCES || e == EPERM);
+        return file.inPlace ? 0 : e;
+    }
+    if (keep && keepAttributes(file.fd, file.target) != 0) {
+        file.drop();
+        file.inPlace = true;
+    }
+    return 0;
+}
+
+} // namespace
+
+// ---- SafeWriter -------------------------------------------------------------
+
+struct SafeWriter::State {
+    Folders folders;
+    Pending file;
+    std::string inPlaceBytes; // held until commit
+    bool wrote = false;
+    bool done = false;
 };
 
 SafeWriter::SafeWriter(const std::string& path, FileKind kind)
     : path_(path), kind_(kind), state_(std::make_unique<State>())
 {
-    State& s = *state_;
-    if (int e = resolve(path, kind, s.target)) {
-        fail(e);
-        return;
-    }
-    const bool keep = kind == FileKind::data && s.target.exists;
-    // A file that may not be written is not replaced either: renaming over
-    // it would get round its permission bits.
-    if (keep && ::faccessat(AT_FDCWD, s.target.path.c_str(), W_OK, AT_EACCESS) != 0) {
-        fail(errno);
-        return;
-    }
-    if (keep && s.target.st.st_nlink > 1) {
-        s.inPlace = true; // a replacement would part it from its other names
-        return;
-    }
-    if (int e = openFolder(s.target.folder, s.folder)) {
-        if (keep && e == EACCES)
-            s.inPlace = true;
-        else
-            fail(e);
-        return;
-    }
-    int e = createTemporary(s.folder.fd, keep ? 0600 : 0666, true, s.fd, s.tempName);
-    if (!e && keep && keepAttributes(s.fd, s.target) != 0) {
-        s.dropTemporary();
-        s.inPlace = true;
-        return;
-    }
-    if (e && keep && (e == EACCES || e == EPERM)) {
-        s.inPlace = true; // the folder refuses new files; the file takes writes
-        return;
-    }
-    if (e)
+    if (int e = prepare(state_->file, path, kind, state_->folders))
         fail(e);
 }
 
@@ -528,8 +579,8 @@ bool SafeWriter::fail(int error)
 {
     if (!error_)
         error_ = error;
-    if (state_)
-        state_->dropTemporary();
+    state_->file.drop();
+    state_->done = true;
     return false;
 }
 
@@ -540,12 +591,12 @@ std::string SafeWriter::error() const
 
 bool SafeWriter::write(std::string_view bytes)
 {
-    if (error_ || state_->done)
-        return false;
     State& s = *state_;
-    if (s.inPlace) {
+    if (s.done)
+        return false;
+    if (s.file.inPlace) {
         try {
-            s.pending.append(bytes);
+            s.inPlaceBytes.append(bytes);
         } catch (const std::bad_alloc&) {
             return fail(ENOMEM);
         }
@@ -554,63 +605,60 @@ bool SafeWriter::write(std::string_view bytes)
     if (!s.wrote)
         step("write");
     s.wrote = true;
-    if (int e = writeAll(s.fd, bytes, s.written))
+    if (int e = writeAll(s.file.fd, bytes, s.file.written))
         return fail(e);
     return true;
 }
 
 bool SafeWriter::commit()
 {
-    if (error_ || state_->done)
-        return false;
     State& s = *state_;
-    if (s.inPlace) {
-        s.done = true;
-        int e = writeInPlace(s.target.path, s.pending, true);
-        return e ? fail(e) : true;
-    }
-    if (int e = flushFile(s.fd))
-        return fail(e);
+    if (s.done)
+        return false;
     int e = 0;
-    switch (kind_) {
-    case FileKind::data:
-        e = s.target.exists ? EEXIST : s.putInPlace(s.target.name, false);
-        if (e == EEXIST) // there already, or made meanwhile
-            e = s.putInPlace(s.target.name, true);
-        break;
-    case FileKind::side:
-        e = s.putInPlace(s.target.name, true);
-        break;
-    case FileKind::newSide:
-        e = s.putInPlace(s.target.name, false);
-        break;
+    if (s.file.inPlace) {
+        e = writeInPlace(s.file.target.path, s.inPlaceBytes, true);
+    } else {
+        e = flushFile(s.file.fd);
+        if (!e)
+            e = s.file.install(kind_);
+        if (!e)
+            e = s.file.closeFile();
+        if (!e)
+            e = flushFolder(*s.file.folder);
     }
-    if (!e)
-        e = s.finish();
-    return e ? fail(e) : true;
+    if (e)
+        return fail(e);
+    s.done = true;
+    return true;
 }
 
 bool SafeWriter::commitNew(const std::function<std::string(long long)>& nameOf, long long first, int tries)
 {
-    if (error_ || state_->done)
+    State& s = *state_;
+    if (s.done)
         return false;
     if (kind_ != FileKind::newSide)
         return fail(EINVAL);
-    State& s = *state_;
-    if (int e = flushFile(s.fd))
+    if (int e = flushFile(s.file.fd))
         return fail(e);
     for (int i = 0; i < tries; ++i) {
         std::string candidate = nameOf(first + i);
         if (folderOf(candidate) != folderOf(path_))
             return fail(EXDEV);
-        int e = s.putInPlace(ulv::nameOf(candidate), false);
+        int e = s.file.putInPlace(ulv::nameOf(candidate), false);
         if (e == EEXIST)
             continue;
         if (!e) {
             path_ = std::move(candidate);
-            e = s.finish();
+            e = s.file.closeFile();
         }
-        return e ? fail(e) : true;
+        if (!e)
+            e = flushFolder(*s.file.folder);
+        if (e)
+            return fail(e);
+        s.done = true;
+        return true;
     }
     return fail(EEXIST);
 }
@@ -626,95 +674,124 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string* r
 
 // ---- SafeBatch --------------------------------------------------------------
 
+// The files of a batch are flushed together in chunks: the unnamed temporary
+// files stay open until their chunk is flushed, so a chunk holds as many as
+// the process may have open (the limit is raised for the batch where it can
+// be). Usually the whole batch is one chunk.
 struct SafeBatch::State {
-    struct File {
-        Folder* folder = nullptr;
-        std::string name;     // in the folder
-        std::string tempName; // while it waits for its rename
-        int error = 0;
-        bool saved = false;
-    };
-    std::vector<File> files;
-    std::map<std::string, std::unique_ptr<Folder>> folders;
-    std::map<std::string, int> folderErrors;
+    Folders folders;
+    std::vector<std::unique_ptr<Pending>> files;
+    std::size_t chunkStart = 0; // the first file of the chunk being written
+    std::size_t held = 0;       // temporary files of the chunk held open
+    std::size_t room = 0;       // how many it may hold
+    bool roomKnown = false;
+    rlimit savedLimit{};
+    bool raised = false;
 
     ~State()
     {
-        for (auto& file : files)
-            if (!file.tempName.empty())
-                ::unlinkat(file.folder->fd, file.tempName.c_str(), 0);
+        files.clear();
+        if (raised)
+            ::setrlimit(RLIMIT_NOFILE, &savedLimit);
     }
 
-    // Each folder is opened (and cleared of leftovers) once per batch.
-    int folder(const std::string& path, Folder*& folder)
+    // Room for one more open temporary file: counted the first time, then
+    // got by raising the limit or by flushing the chunk.
+    void makeRoom()
     {
-        if (auto error = folderErrors.find(path); error != folderErrors.end())
-            return error->second;
-        auto& slot = folders[path];
-        if (!slot) {
-            auto opened = std::make_unique<Folder>();
-            if (int e = openFolder(path, *opened)) {
-                folders.erase(path);
-                folderErrors[path] = e;
-                return e;
-            }
-            slot = std::move(opened);
+        if (!roomKnown) {
+            roomKnown = true;
+            room = descriptorsLeft();
         }
-        folder = slot.get();
-        return 0;
+        if (held < room)
+            return;
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+            const rlimit before = limit;
+            limit.rlim_cur = std::min(limit.rlim_max, limit.rlim_cur * 2);
+            if (::setrlimit(RLIMIT_NOFILE, &limit) == 0) {
+                if (!raised)
+                    savedLimit = before;
+                raised = true;
+                room += limit.rlim_cur - before.rlim_cur;
+                return;
+            }
+        }
+        flushChunk();
     }
 
-    // Writes one file to its temporary file, or in place where it must.
-    int write(File& file, const std::string& path, std::string_view bytes)
+    // The descriptors this process may still open, less a reserve for the
+    // rest of the program.
+    static std::size_t descriptorsLeft()
     {
-        Target target;
-        if (int e = resolve(path, FileKind::data, target))
-            return e;
-        const bool keep = target.exists;
-        if (keep && ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0)
-            return errno;
-        if (keep && target.st.st_nlink > 1)
-            return inPlace(file, target, bytes);
-        if (int e = folder(target.folder, file.folder))
-            return keep && e == EACCES ? inPlace(file, target, bytes) : e;
-        file.name = target.name;
-        // Named, so that it outlives its descriptor until the rename.
-        int fd = -1;
-        if (int e = createTemporary(file.folder->fd, keep ? 0600 : 0666, false, fd, file.tempName))
-            return keep && (e == EACCES || e == EPERM) ? inPlace(file, target, bytes) : e;
-        if (keep && keepAttributes(fd, target) != 0) {
-            ::close(fd);
-            dropTemporary(file);
-            return inPlace(file, target, bytes);
+        constexpr std::size_t kReserve = 64;
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return 0;
+        std::size_t open = 0;
+        if (DIR* dir = ::opendir("/proc/self/fd")) {
+            while (::readdir(dir))
+                ++open;
+            ::closedir(dir);
+        } else {
+            open = static_cast<std::size_t>(limit.rlim_cur) / 2;
+        }
+        const std::size_t used = open + kReserve;
+        return limit.rlim_cur > used ? static_cast<std::size_t>(limit.rlim_cur) - used : 0;
+    }
+
+    int write(Pending& file, std::string_view bytes)
+    {
+        if (file.inPlace) {
+            // Flushed with the chunk where its folder can be flushed.
+            if (!file.folder)
+                folders.open(file.target.folder, file.folder);
+            const bool withChunk = file.folder && file.folder->flushable;
+            return writeInPlace(file.target.path, bytes, !withChunk);
         }
         step("write");
-        long long written = 0;
-        int e = writeAll(fd, bytes, written);
-        // A folder that cannot be flushed cannot be flushed with the batch.
+        int e = writeAll(file.fd, bytes, file.written);
+        // A named file is closed now and renamed later; a folder that cannot
+        // be flushed cannot be flushed with the chunk either.
         if (!e && !file.folder->flushable)
-            e = flushFile(fd);
-        if (::close(fd) != 0 && !e)
-            e = errno;
-        if (e)
-            dropTemporary(file);
+            e = flushFile(file.fd);
+        if (!e && !file.tempName.empty())
+            e = file.closeFile();
         return e;
     }
 
-    int inPlace(File& file, const Target& target, std::string_view bytes)
+    // One flush for every file system the chunk wrote to puts its files'
+    // bytes on disk; then each file goes in place.
+    void flushChunk()
     {
-        // Flushed with the batch when its folder is; on its own otherwise.
-        Folder* where = nullptr;
-        const bool batched = folder(target.folder, where) == 0 && where->flushable;
-        file.folder = batched ? where : nullptr;
-        int e = writeInPlace(target.path, bytes, !batched);
-        file.saved = !e;
-        return e;
-    }
-
-    void dropTemporary(File& file)
-    {
-        ::unlinkat(file.folder->fd, file.tempName.c_str(), 0);
-        file.tempName.clear();
+        std::map<dev_t, int> flushed;
+        for (std::size_t i = chunkStart; i < files.size(); ++i) {
+            const Pending& file = *files[i];
+            if (file.error || !file.folder || !file.folder->flushable)
+                continue;
+            auto [result, first] = flushed.try_emplace(file.folder->device, 0);
+            if (first) {
+                step("flush file system");
+                if (::syncfs(file.folder->fd) != 0)
+                    result->second = errno;
+            }
+        }
+        for (std::size_t i = chunkStart; i < files.size(); ++i) {
+            Pending& file = *files[i];
+            if (file.error)
+                continue;
+            int e = file.folder && file.folder->flushable ? flushed[file.folder->device] : 0;
+            if (!e && !file.inPlace)
+                e = file.install(FileKind::data);
+            if (!e && file.fd >= 0)
+                e = file.closeFile();
+            file.error = e;
+            file.saved = !e;
+            if (e)
+                file.drop();
+        }
+        chunkStart = files.size();
+        held = 0;
     }
 };
 
@@ -724,57 +801,37 @@ SafeBatch::~SafeBatch() = default;
 
 bool SafeBatch::add(const std::string& path, std::string_view bytes)
 {
-    State::File& file = state_->files.emplace_back();
-    file.error = state_->write(file, path, bytes);
+    State& s = *state_;
+    s.makeRoom();
+    auto& file = *s.files.emplace_back(std::make_unique<Pending>());
+    file.error = prepare(file, path, FileKind::data, s.folders);
+    if (!file.error)
+        file.error = s.write(file, bytes);
+    if (file.error)
+        file.drop();
+    else if (file.heldOpen())
+        ++s.held;
     return file.error == 0;
 }
 
 bool SafeBatch::commit()
 {
     State& s = *state_;
-    // One flush per file system puts every file's bytes on disk; then the
-    // renames, and one flush per folder for them.
-    std::map<dev_t, int> flushed;
-    std::map<Folder*, int> folderError;
-    for (auto& [path, folder] : s.folders) {
-        if (!folder->flushable)
-            continue;
-        struct stat st {};
-        const dev_t device = ::fstat(folder->fd, &st) == 0 ? st.st_dev : 0;
-        auto [done, first] = flushed.try_emplace(device, 0);
-        if (first) {
-            step("flush file system");
-            if (::syncfs(folder->fd) != 0)
-                done->second = errno;
-        }
-        folderError[folder.get()] = done->second;
-    }
-    std::set<Folder*> renamedIn;
-    for (auto& file : s.files) {
-        if (file.error || file.tempName.empty())
-            continue;
-        file.error = folderError[file.folder];
-        if (!file.error) {
-            step("rename");
-            if (::renameat(file.folder->fd, file.tempName.c_str(), file.folder->fd, file.name.c_str()) == 0) {
-                file.tempName.clear();
-                file.saved = true;
-                renamedIn.insert(file.folder);
-                continue;
-            }
-            file.error = errno;
-        }
-        s.dropTemporary(file);
-    }
-    for (Folder* folder : renamedIn)
-        folderError[folder] = flushFolder(*folder);
+    s.flushChunk();
+    // One flush per folder makes the renames durable.
+    std::map<Folder*, int> folderErrors;
+    for (const auto& file : s.files)
+        if (file->saved && !file->inPlace)
+            folderErrors.try_emplace(file->folder.get(), 0);
+    for (auto& [folder, error] : folderErrors)
+        error = flushFolder(*folder);
     bool ok = true;
     for (auto& file : s.files) {
-        if (file.saved && file.folder && folderError[file.folder]) {
-            file.saved = false;
-            file.error = folderError[file.folder];
+        if (file->saved && !file->inPlace && folderErrors[file->folder.get()]) {
+            file->saved = false;
+            file->error = folderErrors[file->folder.get()];
         }
-        ok = ok && file.saved;
+        ok = ok && file->saved;
     }
     return ok;
 }
@@ -786,12 +843,12 @@ std::size_t SafeBatch::size() const
 
 bool SafeBatch::saved(std::size_t index) const
 {
-    return state_->files.at(index).saved;
+    return state_->files.at(index)->saved;
 }
 
 std::string SafeBatch::error(std::size_t index) const
 {
-    const int e = state_->files.at(index).error;
+    const int e = state_->files.at(index)->error;
     return e ? reasonText(e) : std::string();
 }
 

@@ -11,68 +11,17 @@
 #include "platform/TextFile.h"
 #include "spawns/Spawns.h"
 
+#include "Privileges.h"
 #include "WorkDir.h"
 
-#include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <map>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Root writes through permission bits. For the guard's lifetime the process
-// loses that power (the capabilities stay permitted and come back after), so
-// a read-only file or folder refuses the tests as it refuses any user.
-class PermissionBitsApply {
-public:
-    PermissionBitsApply()
-    {
-        header_.version = _LINUX_CAPABILITY_VERSION_3;
-        if (::geteuid() != 0 || ::syscall(SYS_capget, &header_, saved_) != 0)
-            return;
-        __user_cap_data_struct reduced[2];
-        std::memcpy(reduced, saved_, sizeof reduced);
-        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            reduced[cap / 32].effective &= ~(1u << (cap % 32));
-        dropped_ = ::syscall(SYS_capset, &header_, reduced) == 0;
-    }
-    ~PermissionBitsApply()
-    {
-        if (dropped_)
-            ::syscall(SYS_capset, &header_, saved_);
-    }
-    PermissionBitsApply(const PermissionBitsApply&) = delete;
-    PermissionBitsApply& operator=(const PermissionBitsApply&) = delete;
-
-private:
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct saved_[2]{};
-    bool dropped_ = false;
-};
-
-// Whether a read-only file really refuses writing here (a root whose
-// capabilities cannot be dropped would get through).
-bool permissionBitsHold()
-{
-    WorkDir::write("probe", "x");
-    ::chmod("probe", 0444);
-    int fd = -1;
-    {
-        PermissionBitsApply bits;
-        fd = ::open("probe", O_WRONLY);
-    }
-    if (fd >= 0)
-        ::close(fd);
-    fs::remove("probe");
-    return fd < 0;
-}
 
 const std::string kServer = "srv/";
 
