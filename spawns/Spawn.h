@@ -136,9 +136,10 @@ bool readSpawnList(const std::string& path, Spawns& store, const std::string& ba
 
 // Why these bytes, the start of a spawn list or all of it, are not plain
 // 8-bit text with line feeds as the reader takes it: a UTF-16 or UTF-32
-// byte-order mark, line ends of CR alone, or (when `withNulBytes`) NUL bytes.
-// Empty when they are such text.
-std::string spawnTextFault(std::string_view bytes, bool withNulBytes);
+// byte-order mark, wide text without one (NUL bytes by the quarter), line
+// ends of CR alone, or (when `anyNulByte`) a single NUL byte. Empty when they
+// are such text.
+std::string spawnTextFault(std::string_view bytes, bool anyNulByte);
 
 using SpawnEntries = std::map<int, std::unique_ptr<Spawn>>;
 

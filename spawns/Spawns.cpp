@@ -30,8 +30,9 @@ bool Spawns::load(const std::string& listPath, bool writeBackup)
     return false;
 }
 
-// A byte-order mark or CR-only line ends are seen in the first bytes and make
-// any list unreadable. NUL bytes count only where no entry was found at all:
+// A byte-order mark, wide text or CR-only line ends are seen in the first
+// bytes and make any list unreadable, since the reader then finds at best
+// fragments. A single NUL byte counts only where no entry was found at all:
 // a stray one in a list of good entries only ends its line.
 std::string Spawns::unreadableListReason() const
 {
