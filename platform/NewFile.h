@@ -1,7 +1,8 @@
 #pragma once
 // Files that must never replace one that is there already, such as the
 // time-stamped copies of the item list: the name is claimed by creating an
-// empty file that only this call can create, and the save then fills it.
+// empty file that only this call can create, and the save then fills it. A
+// crash between the two leaves that empty file, never a partly written one.
 
 #include "platform/FileIdentity.h"
 
