@@ -296,7 +296,8 @@ TEST_F(CreaturesTest, ControlBytesInNamesAreRefusedAndEscapedInTheLog)
         std::string logged;
     };
     const std::vector<Case> cases = {
-        {"a\rb", "a\\rb"}, {"c\nd", "c\\nd"}, {"e\x01" "f", "e\\x01f"}, {"g\x7Fh", "g\\x7fh"}, {"tab\there", "tab\\there"},
+        {"a\rb", "a\\rb"}, {"c\nd", "c\\nd"}, {"e\x01" "f", "e\\x01f"}, {"g\x7Fh", "g\\x7fh"},
+        {"tab\there", "tab\\there"},
     };
     std::string log = "err, open . \r\nerr, open .. \r\n";
     for (const Case& c : cases) {

@@ -58,7 +58,8 @@ TEST(OtherWriters, CreatureSavesSeeWhatChangedSinceTheLoad)
              ASSERT_TRUE(other.save(*other.find("troll")));
          },
          {"./npc/troll"}},
-        {"the server rewrote troll in place", [](Creatures&) { rewriteInPlace("npc/troll", creatureFile("troll", 'y')); },
+        {"the server rewrote troll in place",
+         [](Creatures&) { rewriteInPlace("npc/troll", creatureFile("troll", 'y')); },
          {"./npc/troll"}},
         {"troll was removed", [](Creatures&) { fs::remove("npc/troll"); }, {"./npc/troll"}},
         {"ghost was created on disk", [](Creatures&) { WorkDir::write("npc/ghost", creatureFile("ghost")); },

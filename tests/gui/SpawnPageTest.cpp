@@ -444,7 +444,8 @@ private slots:
         const QString wide = QString::fromLatin1(text);
         const QByteArray utf16(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
         QTest::newRow("UTF-16") << QByteArray("\xFF\xFE") + utf16 << "o arquivo está em UTF-16";
-        QTest::newRow("CR-only") << QByteArray(text).replace("\r\n", "\r") << "as linhas terminam só com CR, sem LF";
+        QTest::newRow("CR-only") << QByteArray(text).replace("\r\n", "\r")
+                                 << "as linhas terminam só com CR, sem LF";
     }
     void listTheLoadCannotReadIsNotReplaced()
     {
@@ -456,8 +457,9 @@ private slots:
         QCOMPARE(recorder->messages, QStringList({"NPCGener.txt não pôde ser lido: " + reason + "."}));
         tools->NewSpawn->click();
         tools->SaveSpawn->click();
-        QCOMPARE(recorder->messages.last(), "NPCGener.txt não pôde ser lido: " + reason +
-                                                ". Ele não será substituído até que um Load o leia; nada foi salvo.");
+        QCOMPARE(recorder->messages.last(),
+                 "NPCGener.txt não pôde ser lido: " + reason +
+                     ". Ele não será substituído até que um Load o leia; nada foi salvo.");
         QCOMPARE(listOnDisk(), bytes.toStdString());
         QVERIFY(recorder->questions.isEmpty());
     }
