@@ -1,5 +1,7 @@
 #include "app/Unit1.h"
 
+#include "ui/Keyboard.h"
+#include "ui/Labels.h"
 #include "ui/Unit2.h"
 
 #include <QActionGroup>
@@ -12,7 +14,14 @@
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QSvgRenderer>
 #include <QTabWidget>
+
+// The resources of a static library are set up by name.
+static void loadEditorIcon()
+{
+    Q_INIT_RESOURCE(icon);
+}
 
 namespace {
 
@@ -30,22 +39,21 @@ QSettings editorSettings()
                      QStringLiteral("tools-ulv"));
 }
 
+// The icon the desktop shows, at the sizes a window system asks for.
 QIcon editorIcon()
 {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(0, 128, 128));
-    p.setPen(QPen(QColor(128, 0, 0), 2));
-    p.drawRoundedRect(QRectF(2, 2, 28, 28), 6, 6);
-    QFont f;
-    f.setPixelSize(20);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("U"));
-    return QIcon(pixmap);
+    loadEditorIcon();
+    QSvgRenderer drawing(QStringLiteral(":/tools-ulv.svg"));
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        drawing.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 } // namespace
@@ -96,6 +104,8 @@ TTools::TTools(QWidget* parent)
     PageControl1->setFocus();
 
     Item = new TItem(this);
+    ulv::installKeyboard(*this);
+    ulv::installLabels(*this);
 }
 
 TTools::~TTools() = default;
@@ -109,6 +119,9 @@ void TTools::buildFrame()
     f.setPixelSize(kFontPixels);
     setFont(f);
     setFixedSize(kClientWidth, kClientHeight);
+    // A window of fixed size has nothing to maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect area = screen->availableGeometry();
         move(area.center() - QPoint(kClientWidth / 2, kClientHeight / 2));

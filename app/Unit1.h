@@ -30,6 +30,7 @@ class QPushButton;
 class QRadioButton;
 class QStatusBar;
 class QTabWidget;
+class QToolButton;
 
 struct Mob;
 struct Spawn;
@@ -366,6 +367,7 @@ public:
     QRadioButton* item_IO_RadioBin = nullptr;
     QRadioButton* item_IO_RadioXml = nullptr;
     QLineEdit* item_IO_EditDir = nullptr;
+    QToolButton* item_IO_ButtonDir = nullptr; // chooses the file that item_IO_EditDir names
     QPushButton* item_IO_ButtonOk = nullptr;
     QPushButton* item_IO_ButtonCancel = nullptr;
 
@@ -375,6 +377,10 @@ public:
     void item_LoaderItemListClick();
     void item_IO_ButtonOkClick();
     void item_IO_ButtonCancelClick();
+    void item_IO_ButtonDirClick();
+    // Asks for the item list file, starting at `start`; empty when the user
+    // gives up. Tests replace it.
+    std::function<QString(const QString& start)> chooseListFile;
     void item_ListBoxDblClick();
     void item_SaveItemClick();         // Confirmar
     void item_ClearItemClick();        // Limpar

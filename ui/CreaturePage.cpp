@@ -13,6 +13,7 @@
 #include "ui/FitButton.h"
 #include "ui/Unit2.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
@@ -509,8 +510,11 @@ void TTools::Button29Click()
     Label62->setText(QStringLiteral("Check(%1) | Loader(%2)").arg(found).arg(ProgressBar1->value()));
 
     std::vector<ulv::FolderEntry> entries;
-    if (found == 0 && !ulv::listFolder(kCreatureFolder, entries))
-        ulv::showMessage(QStringLiteral("Pasta de criaturas não encontrada: %1").arg(ulv::fromCp1252(kCreatureFolder)));
+    if (found == 0 && !ulv::listFolder(kCreatureFolder, entries)) {
+        const QString folder = ulv::fromCp1252(kCreatureFolder);
+        ulv::showMessage(QStringLiteral("Pasta de criaturas não encontrada: %1 (%2)")
+                             .arg(folder, QDir::cleanPath(QDir::current().absoluteFilePath(folder))));
+    }
 }
 
 void TTools::ListBox1DblClick()

@@ -14,7 +14,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +25,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdint>
@@ -325,13 +328,21 @@ void TTools::buildItemIOBox()
     item_IO_RadioCsv->setChecked(true);
 
     makeLabel(box, QStringLiteral("Dir"), {10, 128, 28, kEditHeight});
-    item_IO_EditDir = makeEdit(box, "item_IO_EditDir", QStringLiteral("./itemlist.csv"), {40, 128, 200, kEditHeight});
+    item_IO_EditDir = makeEdit(box, "item_IO_EditDir", QStringLiteral("./itemlist.csv"), {40, 128, 172, kEditHeight});
+    item_IO_ButtonDir = place(new QToolButton(box), "item_IO_ButtonDir", {214, 128, 26, kEditHeight});
+    item_IO_ButtonDir->setText(QStringLiteral("…"));
+    item_IO_ButtonDir->setToolTip(QStringLiteral("Escolher o arquivo da lista de itens"));
+    chooseListFile = [this](const QString& start) {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Lista de itens"), start,
+                                            QStringLiteral("Listas de itens (*.csv);;Todos os arquivos (*)"));
+    };
     item_IO_ButtonOk = makeButton(box, "item_IO_ButtonOk", QStringLiteral("Ok"), {10, 160, 110, 28});
     item_IO_ButtonCancel = makeButton(box, "item_IO_ButtonCancel", QStringLiteral("Cancel"), {130, 160, 110, 28});
     Itemlist_Conf_IOBox->hide();
 
     connectGuarded(item_IO_ButtonOk, &TTools::item_IO_ButtonOkClick);
     connectGuarded(item_IO_ButtonCancel, &TTools::item_IO_ButtonCancelClick);
+    connectGuarded(item_IO_ButtonDir, &TTools::item_IO_ButtonDirClick);
 }
 
 // ---- binding -------------------------------------------------------------
@@ -497,6 +508,18 @@ void TTools::item_IO_ButtonCancelClick()
     Itemlist_Conf_IOBox->hide();
     for (QGroupBox* box : {item_GroupBox21, item_GroupBox24, item_GroupBox26, item_GroupBox27, item_GroupBox9})
         box->setEnabled(true);
+}
+
+// The chosen file goes into the path edit, which keeps taking typed paths; a
+// file under the working folder is named from there, as "./itemlist.csv" is.
+void TTools::item_IO_ButtonDirClick()
+{
+    const QString chosen = chooseListFile(item_IO_EditDir->text());
+    if (chosen.isEmpty())
+        return;
+    const QString relative = QDir::current().relativeFilePath(chosen);
+    const bool outside = relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative);
+    item_IO_EditDir->setText(outside ? chosen : QStringLiteral("./") + relative);
 }
 
 void TTools::item_ListBoxDblClick()
