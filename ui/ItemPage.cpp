@@ -191,7 +191,7 @@ void TTools::buildItemList()
     item_LoaderItemList = makeButton(box, "item_LoaderItemList", QStringLiteral("Loader"), {8, 469, 169, 26});
 
     connectGuarded(item_LoaderItemList, &TTools::item_LoaderItemListClick);
-    connectGuarded(item_ListBox, &QListWidget::itemDoubleClicked, &TTools::item_ListBoxDblClick);
+    connectDoubleClick(item_ListBox, &TTools::item_ListBoxDblClick);
     connectGuarded(item_SaveItem, &TTools::item_SaveItemClick);
     connectGuarded(item_ClearItem, &TTools::item_ClearItemClick);
     connectGuarded(item_SaveItemList, &TTools::item_SaveItemListClick);
@@ -270,7 +270,7 @@ void TTools::buildItemAdds()
     item_Avalue = makeEdit(GroupBox21, "item_Avalue", QStringLiteral("0"), {8, 73, 60, kEditHeight});
     item_insertAdd = makeButton(GroupBox21, "item_insertAdd", QStringLiteral("Adicionar"), {72, 72, 66, kButtonHeight});
 
-    connectGuarded(item_ListBoxAdds, &QListWidget::itemDoubleClicked, &TTools::item_ListBoxAddsDblClick);
+    connectDoubleClick(item_ListBoxAdds, &TTools::item_ListBoxAddsDblClick);
     connectGuarded(item_deleteAdd, &TTools::item_deleteAddClick);
     connectGuarded(Button6, &TTools::Button6Click);
     connectGuarded(item_insertAdd, &TTools::item_insertAddClick);
