@@ -15,6 +15,8 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include <utility>
+
 namespace {
 
 // The window keeps the fixed client area its pages are laid out for.
@@ -33,8 +35,8 @@ QSettings editorSettings()
 
 // The double click of the form's list boxes: anywhere in the list, below the
 // last row too, it runs the action, which acts on the selected row. A click
-// below the rows keeps the selection (Qt's list would drop it), so that a
-// double click there still has a row to act on.
+// below the rows (press to release) does not reach the list, which would drop
+// the selection, so that a double click there still has a row to act on.
 class ListDoubleClick : public QObject {
 public:
     ListDoubleClick(QListWidget* list, std::function<void()> action)
@@ -53,7 +55,10 @@ protected:
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() != Qt::LeftButton)
             return false;
-        const bool belowRows = !list_->indexAt(mouse->position().toPoint()).isValid();
+        if (type == QEvent::MouseButtonRelease)
+            return std::exchange(heldBelowRows_, false);
+        heldBelowRows_ = !list_->indexAt(mouse->position().toPoint()).isValid();
+        const bool belowRows = heldBelowRows_;
         if (type == QEvent::MouseButtonDblClick)
             action_();
         return belowRows;
@@ -62,6 +67,7 @@ protected:
 private:
     QListWidget* list_;
     std::function<void()> action_;
+    bool heldBelowRows_ = false; // the press being held was kept from the list
 };
 
 QIcon editorIcon()
