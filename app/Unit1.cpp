@@ -10,12 +10,15 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QTabWidget>
+
+#include <utility>
 
 // The resources of a static library are set up by name.
 static void loadEditorIcon()
@@ -38,6 +41,43 @@ QSettings editorSettings()
     return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tools-Ulv"),
                      QStringLiteral("tools-ulv"));
 }
+
+// The double click of the form's list boxes: anywhere in the list, below the
+// last row too, it runs the action, which acts on the selected row. A click
+// below the rows (press to release) does not reach the list, which would drop
+// the selection, so that a double click there still has a row to act on.
+class ListDoubleClick : public QObject {
+public:
+    ListDoubleClick(QListWidget* list, std::function<void()> action)
+        : QObject(list->viewport()), list_(list), action_(std::move(action))
+    {
+        list->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+            type != QEvent::MouseButtonDblClick)
+            return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        if (type == QEvent::MouseButtonRelease)
+            return std::exchange(heldBelowRows_, false);
+        heldBelowRows_ = !list_->indexAt(mouse->position().toPoint()).isValid();
+        const bool belowRows = heldBelowRows_;
+        if (type == QEvent::MouseButtonDblClick)
+            action_();
+        return belowRows;
+    }
+
+private:
+    QListWidget* list_;
+    std::function<void()> action_;
+    bool heldBelowRows_ = false; // the press being held was kept from the list
+};
 
 // The icon the desktop shows, at the sizes a window system asks for.
 QIcon editorIcon()
@@ -201,6 +241,13 @@ void TTools::attachPopup(QWidget* widget)
     widget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(widget, &QWidget::customContextMenuRequested, this,
             [this, widget](const QPoint& pos) { PopupMenu1->popup(widget->mapToGlobal(pos)); });
+}
+
+// Qt's item double click fires only over a row, so the list's rows area is
+// watched instead.
+void TTools::connectDoubleClick(QListWidget* listBox, void (TTools::*handler)())
+{
+    new ListDoubleClick(listBox, [this, handler] { ulv::runGuarded([this, handler] { (this->*handler)(); }); });
 }
 
 int TTools::selectedRow(const QListWidget* listBox)

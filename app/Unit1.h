@@ -75,6 +75,9 @@ public:
         ulv::connectGuarded(button, &QAbstractButton::clicked, this,
                             [this, handler, button]() { (this->*handler)(button); });
     }
+    // A double click anywhere in a list box, below its last row too, to a
+    // handler (which acts on the selected row), through the guard.
+    void connectDoubleClick(QListWidget* listBox, void (TTools::*handler)());
     // Shows PopupMenu1 on a right click on `widget` (and on every child
     // without a context menu of its own).
     void attachPopup(QWidget* widget);
@@ -230,8 +233,9 @@ private:
     void buildMobPoints();
     void buildMobInventory();
     void buildMobEquip();
-    // Makes `record` the open creature. The item-slot dialog drops its edit
-    // first, so it never writes into a record that is gone or no longer open.
+    // Makes `record` the open creature. When that is another record, the
+    // item-slot dialog drops its edit first, so it never writes into a record
+    // that is gone or no longer open.
     void setCurrentMob(Mob* record);
 
 public:

@@ -244,7 +244,7 @@ void TTools::buildMobList()
 
     connectGuarded(Button29, &TTools::Button29Click);
     connectGuarded(Button1, &TTools::Button1Click);
-    connectGuarded(ListBox1, &QListWidget::itemDoubleClicked, &TTools::ListBox1DblClick);
+    connectDoubleClick(ListBox1, &TTools::ListBox1DblClick);
     connectGuarded(NewMob, &TTools::NewMobClick);
     connectGuarded(DeleteMob, &TTools::DeleteMobClick);
     connectGuarded(SaveMob, &TTools::SaveMobClick);
@@ -474,9 +474,11 @@ void TTools::clearMobPage()
 
 // ---- list actions --------------------------------------------------------
 
+// Opening the creature that is open already keeps the dialog's edit.
 void TTools::setCurrentMob(Mob* record)
 {
-    Item->CancelClick();
+    if (record != currentMob)
+        Item->CancelClick();
     currentMob = record;
 }
 
