@@ -53,33 +53,30 @@ long long openedFileSize(const std::string& path)
 // Reads a whole creature image: the file must hold exactly 756 bytes when it
 // is read, not only when it was scanned, or a file being rewritten would come
 // in with a tail of zeros. `identity` is the version read, taken before the
-// bytes so that any later change shows. A folder opens on this platform but
-// fails to read, and O_NONBLOCK keeps a pipe put in a file's place from
-// blocking the editor.
+// bytes, so that a file that changes from there on differs from it at the
+// next save. A folder opens on this platform but fails to read, and
+// O_NONBLOCK keeps a pipe put in a file's place from blocking the editor.
 bool readImage(const std::string& path, Mob& record, ulv::FileIdentity& identity)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     identity = ulv::fileIdentity(fd);
-    char image[kMobFileSize + 1];
+    Mob image;
+    auto* bytes = reinterpret_cast<char*>(&image);
     std::size_t got = 0;
-    while (got < sizeof image) {
-        ssize_t n = ::read(fd, image + got, sizeof image - got);
+    while (identity.size == static_cast<std::int64_t>(kMobFileSize) && got < kMobFileSize) {
+        ssize_t n = ::read(fd, bytes + got, kMobFileSize - got);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0) {
-            got = 0; // unreadable, a folder for one
-            break;
-        }
-        if (n == 0)
-            break;
+        if (n <= 0)
+            break; // cut short since, or unreadable (a folder)
         got += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    if (got != kMobFileSize || identity.size != static_cast<std::int64_t>(kMobFileSize))
+    if (got != kMobFileSize)
         return false;
-    std::memcpy(&record, image, kMobFileSize);
+    record = image;
     return true;
 }
 
