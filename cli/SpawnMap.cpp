@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 
@@ -194,9 +196,12 @@ private:
         auto label = [&](const QString& text) {
             p_.setPen(kInk);
             p_.drawText(QPointF(x + 2.5 * r, y + metrics.ascent() / 2 - 1), text);
-            x += 2.5 * r + metrics.horizontalAdvance(text) + 18 * unit_;
+            x += 2.5 * r + metrics.horizontalAdvance(text) + 16 * unit_;
         };
         QColor sample = QColor::fromHsv(200, 210, 185);
+        p_.setPen(QPen(sample, 1.6 * unit_));
+        p_.drawLine(QPointF(x - 2 * r, y), QPointF(x + 1.5 * r, y));
+        label("rota, na cor do Leader");
         p_.setPen(QPen(kInk, 0.8 * unit_));
         p_.setBrush(sample);
         p_.drawEllipse(QPointF(x, y), r * 1.2, r * 1.2);
@@ -215,7 +220,7 @@ private:
         p_.setPen(dashed);
         p_.drawLine(QPointF(x - 2 * r, y), QPointF(x + r, y));
         cross(QPointF(x + r, y), r * 1.2);
-        label("entrada descartada ao salvar (cor: Leader)");
+        label("entrada descartada ao salvar");
     }
 
     QPainter& p_;
@@ -223,12 +228,21 @@ private:
     double size_, margin_, side_, unit_;
 };
 
+// Qt's notes about its surroundings (no runtime folder, and the like) mean
+// nothing to whoever asked for a picture; its errors are still shown.
+void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "ulv: %s\n", message.toLocal8Bit().constData());
+}
+
 // Painting text needs the application object; it never shows a window, so
 // it needs no display either.
 class OffscreenApplication {
 public:
     OffscreenApplication()
     {
+        qInstallMessageHandler(qtMessage);
         if (!QGuiApplication::instance())
             app_ = std::make_unique<QGuiApplication>(argc_, argv_);
     }
@@ -239,6 +253,23 @@ private:
     char* argv_[4] = {name_, option_, platform_, nullptr};
     std::unique_ptr<QGuiApplication> app_;
 };
+
+// The generator gives the picture's size in millimetres at its resolution,
+// which each viewer turns back into pixels at its own; stated in pixels, the
+// picture has the size asked for everywhere.
+void sizeInPixels(QByteArray& svg, int size)
+{
+    const QByteArray pixels = QByteArray::number(size);
+    for (const char* attribute : {"<svg width=\"", "height=\""}) {
+        qsizetype start = svg.indexOf(attribute);
+        if (start < 0 || start > 200)
+            continue;
+        start += static_cast<qsizetype>(std::strlen(attribute));
+        qsizetype end = svg.indexOf('"', start);
+        if (end > start)
+            svg.replace(start, end - start, pixels);
+    }
+}
 
 } // namespace
 
@@ -269,6 +300,7 @@ bool writeSpawnMap(const SpawnEntries& entries, const std::string& path, const M
         }
         MapPainter(painter, options).paint(entries);
         painter.end();
+        sizeInPixels(bytes, options.size);
     } else {
         QImage image(options.size, options.size, QImage::Format_RGB32);
         if (image.isNull()) {

@@ -123,7 +123,7 @@ const char* const kSpawnsMapHelp =
 
 const char* const kItemsHelp =
     "Uso: ulv items check ARQUIVO\n"
-    "     ulv items show ARQUIVO [--json]\n"
+    "     ulv items show ARQUIVO [--json] [--layout read|written]\n"
     "     ulv items pack JSON SAIDA [--layout read|written]\n"
     "'ulv items SUBCOMANDO --help' explica cada um.\n";
 
@@ -136,9 +136,12 @@ const char* const kItemsCheckHelp =
     "linha só. Saída 1 quando há algum problema.\n";
 
 const char* const kItemsShowHelp =
-    "Uso: ulv items show ARQUIVO [--json]\n"
+    "Uso: ulv items show ARQUIVO [--json] [--layout read|written]\n"
     "Lê a lista de itens como o editor e mostra cada item com todos os campos, um\n"
-    "item por linha. Com --json, imprime o JSON que 'ulv items pack' aceita de volta.\n";
+    "item por linha. Com --json, imprime o JSON que 'ulv items pack' aceita de volta.\n"
+    "  --layout read     (padrão) lê como o editor carrega a lista\n"
+    "  --layout written  lê uma lista que o editor gravou (a coluna meshId incluída);\n"
+    "                    uma linha fora desse layout é um erro\n";
 
 const char* const kItemsPackHelp =
     "Uso: ulv items pack JSON SAIDA [--layout read|written]\n"
@@ -381,9 +384,17 @@ int spawnsMap(const Args& positional, const std::string& output, const std::stri
 
 // --- items -------------------------------------------------------------------
 
-int itemsShow(const Args& positional, bool json)
+bool validLayout(const std::string& layout, const char* help)
 {
-    if (!takePositionals(positional, 1, 0, "falta o ARQUIVO", kItemsShowHelp))
+    if (layout.empty() || layout == "read" || layout == "written")
+        return true;
+    usageError("valor inválido para --layout: '" + layout + "' (read ou written)", help);
+    return false;
+}
+
+int itemsShow(const Args& positional, bool json, const std::string& layout)
+{
+    if (!takePositionals(positional, 1, 0, "falta o ARQUIVO", kItemsShowHelp) || !validLayout(layout, kItemsShowHelp))
         return kUsage;
     const std::string& path = positional[0];
     if (ulv::TextReader probe; !probe.open(path)) {
@@ -391,8 +402,16 @@ int itemsShow(const Args& positional, bool json)
         return kProblem;
     }
     Itemlist store;
-    store.setSource(0, 0, path);
-    store.load();
+    if (layout == "written") {
+        int badLine = 0;
+        if (!ulv::cli::readWrittenLayout(path, store.items, badLine)) {
+            std::cerr << "ulv: " << path << ":" << badLine << ": a linha não está no layout que o editor grava\n";
+            return kProblem;
+        }
+    } else {
+        store.setSource(0, 0, path);
+        store.load();
+    }
     auto document = ulv::cli::itemsToJson(store.items);
     std::cout << (json ? ulv::cli::itemsJsonText(document) : ulv::cli::itemsPlainText(document));
     return kOk;
@@ -400,12 +419,9 @@ int itemsShow(const Args& positional, bool json)
 
 int itemsPack(const Args& positional, const std::string& layout)
 {
-    if (!takePositionals(positional, 2, 0, "faltam o JSON e a SAIDA", kItemsPackHelp))
+    if (!takePositionals(positional, 2, 0, "faltam o JSON e a SAIDA", kItemsPackHelp) ||
+        !validLayout(layout, kItemsPackHelp))
         return kUsage;
-    if (!layout.empty() && layout != "read" && layout != "written") {
-        usageError("valor inválido para --layout: '" + layout + "' (read ou written)", kItemsPackHelp);
-        return kUsage;
-    }
     const std::string& input = positional[0];
     const std::string& output = positional[1];
     nlohmann::json document;
@@ -515,8 +531,10 @@ public:
         CLI::App* items = group(&root_, "items", kItemsHelp, "falta o subcomando (check, show ou pack)");
         leaf(items, "check", kItemsCheckHelp,
              [this] { return runCheck(positional_, kItemsCheckHelp, nullptr, ulv::cli::checkItemList); });
-        leaf(items, "show", kItemsShowHelp, [this] { return itemsShow(positional_, json_); })
-            ->add_flag("--json", json_);
+        CLI::App* itemsShow =
+            leaf(items, "show", kItemsShowHelp, [this] { return ::itemsShow(positional_, json_, layout_); });
+        itemsShow->add_flag("--json", json_);
+        valueOption(itemsShow, "--layout", layout_);
         CLI::App* pack = leaf(items, "pack", kItemsPackHelp, [this] { return itemsPack(positional_, layout_); });
         valueOption(pack, "--layout", layout_);
 
