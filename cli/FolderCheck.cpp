@@ -28,6 +28,13 @@ bool exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
+// The size of a regular file, -1 for anything else.
+long long fileSize(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
+}
+
 bool isValidUtf8(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
@@ -93,13 +100,16 @@ CreatureFiles readCreatureFiles(const std::string& folder)
     for (const auto& entry : entries) {
         if (!entry.regularFile || entry.name == "." || entry.name == ".." || ulv::isTempFileName(entry.name))
             continue;
+        // Only files of a creature's size are read: npc/ may hold anything.
+        const std::string path = folder + "/" + entry.name;
+        const long long size = fileSize(path);
         std::string bytes;
-        if (!ulv::readBinaryFile(folder + "/" + entry.name, bytes))
-            continue;
-        if (bytes.size() != kMobFileSize) {
-            files.otherSizes[entry.name] = static_cast<long long>(bytes.size());
+        if (size >= 0 && size != static_cast<long long>(kMobFileSize)) {
+            files.otherSizes[entry.name] = size;
             continue;
         }
+        if (size < 0 || !ulv::readBinaryFile(path, bytes) || bytes.size() != kMobFileSize)
+            continue;
         Mob mob;
         std::memcpy(&mob, bytes.data(), sizeof mob);
         files.records.emplace(entry.name, mob);
@@ -167,6 +177,8 @@ public:
     FolderChecker(const FolderCheckOptions& options, FolderReport& report)
         : folder_(options.folder), report_(report)
     {
+        if (folder_.empty())
+            folder_ = ".";
         while (folder_.size() > 1 && folder_.back() == '/')
             folder_.pop_back();
         npcFolder_ = in("npc");
@@ -217,7 +229,10 @@ public:
     }
 
 private:
-    std::string in(const std::string& name) const { return folder_ + "/" + name; }
+    std::string in(const std::string& name) const
+    {
+        return folder_.back() == '/' ? folder_ + name : folder_ + "/" + name;
+    }
 
     void add(const char* kind, const std::string& file, int line, const std::string& field, const std::string& message)
     {

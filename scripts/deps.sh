@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev fonts-dejavu-core
   xvfb xauth
-  nlohmann-json3-dev
+  nlohmann-json3-dev libcli11-dev qt6-svg-dev
   "$@"
 )
 
