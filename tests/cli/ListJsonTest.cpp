@@ -47,6 +47,11 @@ std::string crlf(const std::string& text) { return ulv::toCrLf(text); }
 
 TEST_F(ListJson, SpawnsPackOfShowGivesTheStoresOwnSave)
 {
+    // Texts in the code page's upper half, one of its undefined bytes among them.
+    std::string list = WorkDir::read("w/NPCGener.txt");
+    list += crlf("#\t[  80]\n\tMinuteGenerate:\t1\n\tMaxNumMob:\t1\n\tLeader:\t\tLob\xE3o\n"
+                 "\tDieAction2:\tAt\xE9_j\xE1\x81\n\tStartX:\t\t10\n\tStartY:\t\t10\n");
+    WorkDir::write("w/NPCGener.txt", list);
     std::string shown = ok({"spawns", "show", "w/NPCGener.txt", "--json"});
     UlvResult packed = runUlv({"spawns", "pack", "-", "packed.txt"}, shown);
     ASSERT_EQ(packed.status, 0) << packed.err;
@@ -70,6 +75,7 @@ TEST_F(ListJson, SpawnsPackOfShowGivesTheStoresOwnSave)
     EXPECT_EQ(entry["Leader"], std::string(first.Leader));
     EXPECT_EQ(entry["Dest"]["Wait"], first.DestWait);
     EXPECT_EQ(entry["DieAction"][3], std::string(first.DieAction4, strnlen(first.DieAction4, 80)));
+    EXPECT_EQ(document["entries"].back()["Leader"], "Lob\u00e3o");
 }
 
 TEST_F(ListJson, SpawnsPackNamesEveryFaultyFieldAndWritesNothing)
