@@ -11,6 +11,8 @@ MessageSink* installedSink = nullptr;
 void showBox(QMessageBox::Icon icon, const QString& text)
 {
     QMessageBox box(icon, QString::fromUtf8(kAppTitle), text, QMessageBox::Ok, QApplication::activeWindow());
+    // Names and typed texts are shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

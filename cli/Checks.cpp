@@ -32,6 +32,13 @@ std::string_view lineText(const std::string& piece)
     return text;
 }
 
+// Whether the read ends in a line feed right after a comma or a space.
+bool endsWithSeparator(const std::string& piece)
+{
+    std::string_view text(piece.data(), ::strnlen(piece.data(), piece.size()));
+    return text.size() >= 2 && text.back() == '\n' && (text[text.size() - 2] == ',' || text[text.size() - 2] == ' ');
+}
+
 // --- spawn list ------------------------------------------------------------
 
 // The file line of each entry header, in entry order: the reader starts an
@@ -141,7 +148,7 @@ public:
             return false;
         }
         checkName(text, fields);
-        checkAdds(fields);
+        checkAdds(fields, endsWithSeparator(piece));
         return true;
     }
 
@@ -165,15 +172,22 @@ private:
                    " não é um grupo de números: um nome com espaço desloca as colunas seguintes");
     }
 
-    void checkAdds(const std::vector<std::string_view>& fields)
+    // `lineFeedField`: the line feed after a final separator is a field of
+    // its own, which the reader takes as the last name's value, 0.
+    void checkAdds(const std::vector<std::string_view>& fields, bool lineFeedField)
     {
-        if (fields.size() <= kFirstAdd)
+        const std::size_t count = fields.size() + (lineFeedField ? 1 : 0);
+        if (count <= kFirstAdd)
             return;
         std::set<std::string_view> seen, repeated;
-        for (std::size_t i = kFirstAdd; i + 1 < fields.size(); i += 2)
+        for (std::size_t i = kFirstAdd; i + 1 < count; i += 2)
             if (!seen.insert(fields[i]).second && repeated.insert(fields[i]).second)
                 report("o efeito " + quoted(fields[i]) + " aparece mais de uma vez: fica só o último valor");
-        if ((fields.size() - kFirstAdd) % 2 != 0)
+        if ((fields.size() - kFirstAdd) % 2 == 0)
+            return;
+        if (lineFeedField)
+            report("o efeito " + quoted(fields.back()) + " não tem valor no fim da linha: fica com o valor 0");
+        else
             report("o efeito " + quoted(fields.back()) + " não tem valor no fim da linha: é ignorado");
     }
 

@@ -13,6 +13,7 @@
 #include "ui/FitButton.h"
 #include "ui/Unit2.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
@@ -243,7 +244,7 @@ void TTools::buildMobList()
 
     connectGuarded(Button29, &TTools::Button29Click);
     connectGuarded(Button1, &TTools::Button1Click);
-    connectGuarded(ListBox1, &QListWidget::itemDoubleClicked, &TTools::ListBox1DblClick);
+    connectDoubleClick(ListBox1, &TTools::ListBox1DblClick);
     connectGuarded(NewMob, &TTools::NewMobClick);
     connectGuarded(DeleteMob, &TTools::DeleteMobClick);
     connectGuarded(SaveMob, &TTools::SaveMobClick);
@@ -473,9 +474,11 @@ void TTools::clearMobPage()
 
 // ---- list actions --------------------------------------------------------
 
+// Opening the creature that is open already keeps the dialog's edit.
 void TTools::setCurrentMob(Mob* record)
 {
-    Item->CancelClick();
+    if (record != currentMob)
+        Item->CancelClick();
     currentMob = record;
 }
 
@@ -509,8 +512,11 @@ void TTools::Button29Click()
     Label62->setText(QStringLiteral("Check(%1) | Loader(%2)").arg(found).arg(ProgressBar1->value()));
 
     std::vector<ulv::FolderEntry> entries;
-    if (found == 0 && !ulv::listFolder(kCreatureFolder, entries))
-        ulv::showMessage(QStringLiteral("Pasta de criaturas não encontrada: %1").arg(ulv::fromCp1252(kCreatureFolder)));
+    if (found == 0 && !ulv::listFolder(kCreatureFolder, entries)) {
+        const QString folder = ulv::fromCp1252(kCreatureFolder);
+        ulv::showMessage(QStringLiteral("Pasta de criaturas não encontrada: %1 (%2)")
+                             .arg(folder, QDir::cleanPath(QDir::current().absoluteFilePath(folder))));
+    }
 }
 
 void TTools::ListBox1DblClick()

@@ -279,7 +279,7 @@ void TTools::buildSpawnList()
     LoaderSpawn = makeButton(box, "LoaderSpawn", QStringLiteral("Load"), {8, 469, 169, 26});
 
     connectGuarded(LoaderSpawn, &TTools::LoaderSpawnClick);
-    connectGuarded(ListBoxSpawn, &QListWidget::itemDoubleClicked, &TTools::ListBoxSpawnDblClick);
+    connectDoubleClick(ListBoxSpawn, &TTools::ListBoxSpawnDblClick);
     connectGuarded(Confirm, &TTools::ConfirmClick);
     connectGuarded(NewSpawn, &TTools::NewSpawnClick);
     connectGuarded(SaveSpawn, &TTools::SaveSpawnClick);

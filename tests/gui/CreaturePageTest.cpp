@@ -108,7 +108,9 @@ private slots:
         tools->Button29->click();
         QVERIFY(listed().isEmpty());
         QCOMPARE(tools->Label62->text(), QStringLiteral("Check(0) | Loader(0)"));
-        QCOMPARE(recorder->messages, QStringList({"Pasta de criaturas não encontrada: ./npc/"}));
+        // The message names the folder as the page knows it and by its full path.
+        const QString full = QString::fromStdString(fs::current_path().string()) + "/npc";
+        QCOMPARE(recorder->messages, QStringList({"Pasta de criaturas não encontrada: ./npc/ (" + full + ")"}));
     }
 
     void openShowsEveryFieldWithItsSign_data()
