@@ -91,7 +91,8 @@ private:
     QFont font(double pixels, bool bold = false) const
     {
         QFont f("DejaVu Sans");
-        f.setPixelSize(std::max(6, static_cast<int>(pixels)));
+        // Small pictures keep their text legible rather than in proportion.
+        f.setPixelSize(std::max(6, static_cast<int>(pixels * std::max(1.0, 0.85 / unit_))));
         f.setBold(bold);
         return f;
     }
@@ -177,13 +178,18 @@ private:
     void caption(int count, int droppedEntries, int droppedPoints)
     {
         p_.setPen(kInk);
-        p_.setFont(font(15 * unit_, true));
         QString text = QString::fromStdString(o_.title) +
                        QString(": %1 entradas, %2 descartadas ao salvar, %3 pontos de rota omitidos ao salvar")
                            .arg(count)
                            .arg(droppedEntries)
                            .arg(droppedPoints);
-        p_.drawText(QRectF(margin_, 0, side_, margin_ * 0.75), Qt::AlignLeft | Qt::AlignVCenter, text);
+        // As large as fits on the one line above the map.
+        for (double pixels = 15 * unit_;; pixels -= 0.5) {
+            p_.setFont(font(pixels, true));
+            if (pixels <= 6 || QFontMetricsF(p_.font()).horizontalAdvance(text) <= size_ - margin_)
+                break;
+        }
+        p_.drawText(QRectF(margin_, 0, size_ - margin_, margin_ * 0.75), Qt::AlignLeft | Qt::AlignVCenter, text);
     }
 
     void legend()
