@@ -1,5 +1,6 @@
 #include "cli/Checks.h"
 
+#include "cli/ItemJson.h"
 #include "items/ItemCsv.h"
 #include "platform/Scan.h"
 #include "platform/TextFile.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -241,6 +243,19 @@ bool checkItemList(const std::string& path, CheckReport& report)
     ulv::TextReader file;
     if (!file.open(path))
         return false;
+    // A list the editor saved is in the written layout: every line would be
+    // reported, for one cause.
+    std::map<int, Item_t> written;
+    int badLine = 0;
+    if (readWrittenLayout(path, written, badLine) && !written.empty()) {
+        report.findings.push_back(
+            path + ": a lista está no layout que o editor grava (número,nome,meshId,...,): ao carregá-la, o "
+                   "editor toma o meshId pelo grupo de dois números e desloca as colunas seguintes; 'ulv items show " +
+            path + " --layout written --json | ulv items pack - SAIDA --layout read' a converte");
+        report.summary = path + ": " + std::to_string(written.size()) + " itens no layout gravado; 1 problema";
+        report.failed = true;
+        return true;
+    }
     int line = 1, items = 0;
     bool continued = false, reportedLong = false;
     for (std::string piece; file.readLine(piece, kItemLineBuffer);) {
