@@ -173,4 +173,9 @@ TEST_F(CheckCommand, SpawnsCheckNamesWhyTheEditorCannotReadAList)
     UlvResult r = runUlv({"spawns", "check", "cr.txt"});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, "cr.txt: não pôde ser lido: as linhas terminam só com CR, sem LF\n");
+
+    r = runUlv({"spawns", "show", "cr.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("não foi possível ler cr.txt: as linhas terminam só com CR, sem LF"), std::string::npos)
+        << r.err;
 }
