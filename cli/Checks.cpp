@@ -200,8 +200,14 @@ private:
 bool checkSpawnList(const std::string& path, CheckReport& report)
 {
     Spawns store;
-    if (!store.load(path, false))
-        return false;
+    if (!store.load(path, false)) {
+        if (store.unreadableReason().empty())
+            return false;
+        // The editor refuses to save over such a list: the admin must mend it.
+        report.summary = path + ": não pôde ser lido: " + store.unreadableReason();
+        report.failed = true;
+        return true;
+    }
     std::vector<int> lines = headerLines(path);
     int dropped = 0, points = 0;
     for (const auto& [number, spawn] : store.entries) {

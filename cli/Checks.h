@@ -16,7 +16,8 @@ struct CheckReport {
 // Reads the spawn list as the editor does, without writing a backup. Reports
 // each entry that the save test would drop (with every condition that fails)
 // and each route point carrying data that the save would leave out (segments)
-// or replace by Start (Dest). Fails when any entry would be dropped. False
+// or replace by Start (Dest). Fails when any entry would be dropped, or when
+// the list is not text the reader can read (the summary says why). False
 // when the file cannot be read.
 bool checkSpawnList(const std::string& path, CheckReport& report);
 

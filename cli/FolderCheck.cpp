@@ -243,7 +243,8 @@ private:
     {
         Spawns spawns;
         if (!spawns.load(spawnList_, false)) {
-            report_.skipped.push_back("não foi possível ler " + spawnList_ + ": Leader e Follower não conferidos");
+            const std::string why = spawns.unreadableReason().empty() ? "" : " (" + spawns.unreadableReason() + ")";
+            report_.skipped.push_back("não foi possível ler " + spawnList_ + why + ": Leader e Follower não conferidos");
             return;
         }
         spawnCount_ = spawns.entries.size();

@@ -298,7 +298,10 @@ bool loadSpawns(const Args& positional, Spawns& store)
 {
     std::string path = positional.empty() ? kSpawnList : positional[0];
     if (!store.load(path, false)) {
-        std::cerr << "ulv: não foi possível ler " << path << "\n";
+        std::cerr << "ulv: não foi possível ler " << path;
+        if (!store.unreadableReason().empty())
+            std::cerr << ": " << store.unreadableReason();
+        std::cerr << "\n";
         return false;
     }
     return true;

@@ -1,10 +1,10 @@
 #include "items/Itemlist.h"
 
 #include "items/ItemCsv.h"
+#include "platform/NewFile.h"
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
 
-#include <ctime>
 #include <string_view>
 
 Itemlist* Itemlist::instance()
@@ -73,9 +73,21 @@ int Itemlist::readCsv()
 
 int Itemlist::save()
 {
-    lastSavedFile_ = savedFileName(path, static_cast<long long>(std::time(nullptr)));
-    ulv::SafeWriter file(lastSavedFile_);
-    const bool ok = writeItemLines(items, [&](std::string_view piece) { return file.write(piece); });
-    lastSaveFailed_ = !(ok && file.commit());
+    // A file saved before under the same name, in this second or by a clock
+    // that was set back, is kept: the next free second names this one.
+    const long long now = static_cast<long long>(clock());
+    const ulv::ClaimedFile claimed =
+        ulv::claimNewFile([this](long long seconds) { return savedFileName(path, seconds); }, now);
+    lastSavedFile_ = claimed.path.empty() ? savedFileName(path, now) : claimed.path;
+    lastSaveFailed_ = claimed.path.empty() || !saveInto(claimed.path);
+    if (lastSaveFailed_)
+        ulv::releaseClaimedFile(claimed);
     return lastSaveFailed_ ? -1 : static_cast<int>(items.size());
+}
+
+bool Itemlist::saveInto(const std::string& file)
+{
+    ulv::SafeWriter out(file);
+    const bool ok = writeItemLines(items, [&](std::string_view piece) { return out.write(piece); });
+    return ok && out.commit();
 }

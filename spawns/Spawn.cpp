@@ -535,6 +535,24 @@ bool readSpawnList(const std::string& path, Spawns& store, const std::string& ba
     return true;
 }
 
+std::string spawnTextFault(std::string_view bytes, bool anyNulByte)
+{
+    using namespace std::string_view_literals;
+    if (bytes.starts_with("\xFF\xFE\0\0"sv) || bytes.starts_with("\0\0\xFE\xFF"sv))
+        return "o arquivo está em UTF-32";
+    if (bytes.starts_with("\xFF\xFE"sv) || bytes.starts_with("\xFE\xFF"sv))
+        return "o arquivo está em UTF-16";
+    // Wide text without a mark: a NUL beside nearly every character.
+    const auto nulBytes = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\0'));
+    if (nulBytes > 0 && nulBytes * 4 >= bytes.size())
+        return "o arquivo parece estar em UTF-16 ou UTF-32";
+    if (anyNulByte && nulBytes > 0)
+        return "o arquivo contém bytes nulos";
+    if (bytes.find('\r') != std::string_view::npos && bytes.find('\n') == std::string_view::npos)
+        return "as linhas terminam só com CR, sem LF";
+    return {};
+}
+
 std::string spawnListBytes(const SpawnEntries& entries, int& written)
 {
     std::vector<Spawn*> passed;

@@ -39,6 +39,25 @@ namespace {
 
 const std::string kCreatureFolder = "./npc/";
 
+QStringList shownTexts(const std::vector<std::string>& texts)
+{
+    QStringList shown;
+    for (const std::string& text : texts)
+        shown << ulv::fromCp1252(text);
+    return shown;
+}
+
+// "a, b, c, d, e e mais 3": the first few names of a long list.
+QString firstNames(const std::vector<std::string>& names)
+{
+    constexpr qsizetype kListed = 5;
+    const QStringList shown = shownTexts(names);
+    QString text = shown.mid(0, kListed).join(QStringLiteral(", "));
+    if (shown.size() > kListed)
+        text += QStringLiteral(" e mais %1").arg(shown.size() - kListed);
+    return text;
+}
+
 constexpr int kEditHeight = 21;
 constexpr int kButtonHeight = 23;
 // Load repaints its progress bar at most this often (milliseconds).
@@ -598,6 +617,10 @@ void TTools::DeleteMobClick()
         const std::string key = ulv::toCp1252(entry->text());
         if (store->find(key) != currentMob)
             continue;
+        if (!Creatures::isValidName(key)) {
+            ulv::showMessage(QStringLiteral("Nome de criatura inválido: %1.").arg(entry->text()));
+            return;
+        }
         delete ListBox1->takeItem(row);
         setCurrentMob(nullptr);
         store->remove(key);
@@ -611,7 +634,10 @@ void TTools::SaveMobClick()
     if (!currentMob)
         return;
     readMob(*currentMob);
-    if (!Creatures::instance()->save(*currentMob))
+    Creatures* store = Creatures::instance();
+    if (!ulv::askToOverwrite(shownTexts(store->changedOnDisk(*currentMob))))
+        return;
+    if (!store->save(*currentMob))
         ulv::showMessage(QStringLiteral("Não foi possível salvar a criatura %1.")
                              .arg(ulv::fromCp1252(ulv::getFixed(currentMob->name))));
 }
@@ -619,10 +645,19 @@ void TTools::SaveMobClick()
 // Writes every record as it stands in memory; the page is not read first.
 void TTools::SaveAllMobsClick()
 {
+    Creatures* store = Creatures::instance();
+    if (!ulv::askToOverwrite(shownTexts(store->changedOnDisk())))
+        return;
+    const std::vector<std::string> leftOut = store->leftOutOfSaveAll();
     int failures = 0;
-    Creatures::instance()->saveAll(&failures);
-    if (failures > 0)
-        ulv::showMessage(QStringLiteral("Não foi possível salvar %1 criatura(s).").arg(failures));
+    store->saveAll(&failures);
+    if (failures == 0)
+        return;
+    QString text = QStringLiteral("Não foi possível salvar %1 criatura(s).").arg(failures);
+    if (!leftOut.empty())
+        text += QStringLiteral("\nDeixadas de fora porque outra criatura grava o mesmo arquivo: %1.")
+                    .arg(firstNames(leftOut));
+    ulv::showMessage(text);
 }
 
 // ---- item-slot buttons -----------------------------------------------------

@@ -164,3 +164,18 @@ TEST_F(CheckCommand, UnreadableListsAreProblems)
     }
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1) << "no backup written";
 }
+
+TEST_F(CheckCommand, SpawnsCheckNamesWhyTheEditorCannotReadAList)
+{
+    std::string crOnly = kSpawnList;
+    std::erase(crOnly, '\n');
+    WorkDir::write("cr.txt", crOnly);
+    UlvResult r = runUlv({"spawns", "check", "cr.txt"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "cr.txt: não pôde ser lido: as linhas terminam só com CR, sem LF\n");
+
+    r = runUlv({"spawns", "show", "cr.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("não foi possível ler cr.txt: as linhas terminam só com CR, sem LF"), std::string::npos)
+        << r.err;
+}

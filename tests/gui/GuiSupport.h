@@ -23,9 +23,16 @@ public:
 
     void message(const QString& text) override { messages << text; }
     void error(const QString& text) override { errors << text; }
+    bool ask(const QString& text) override
+    {
+        questions << text;
+        return !answers.isEmpty() && answers.takeFirst();
+    }
 
     QStringList messages;
     QStringList errors;
+    QStringList questions;
+    QList<bool> answers; // given to the questions in turn; "Não" once none is left
 
 private:
     ulv::MessageSink* previous_;
