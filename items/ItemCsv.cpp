@@ -42,6 +42,14 @@ bool hasByte(std::uint64_t word, char c)
     return ((x - kOnes) & ~x & kHighs) != 0;
 }
 
+// A name stored from the line never keeps the line feed that ends it.
+std::string_view withoutLineFeed(std::string_view text)
+{
+    if (!text.empty() && text.back() == '\n')
+        text.remove_suffix(1);
+    return text;
+}
+
 class LineFields {
 public:
     LineFields(const char* begin, const char* end) : p_(begin), end_(end) {}
@@ -288,12 +296,11 @@ char* writeLine(char* out, const Item_t& item, Room&& room)
 
 bool parseItemText(std::string_view line, Item_t& item)
 {
-    // The line is a C string: it ends at a zero byte. The line feed ends the
-    // line; it is never part of the last field.
+    // The line is a C string: it ends at a zero byte. Its line feed stays on
+    // the last field, so a line feed after a final comma is a field of its
+    // own: a value of 0 for the add name before it.
     if (const void* zero = std::memchr(line.data(), '\0', line.size()))
         line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(zero) - line.data()));
-    if (!line.empty() && line.back() == '\n')
-        line.remove_suffix(1);
 
     LineFields fields(line.data(), line.data() + line.size());
     if (!fields.next())
@@ -308,7 +315,7 @@ bool parseItemText(std::string_view line, Item_t& item)
                                   &item.reqCons};
     if (!fields.next())
         return true;
-    item.name = fields.text();
+    item.name = withoutLineFeed(fields.text());
     if (!fields.next())
         return true;
     fields.group(dots);
@@ -331,7 +338,7 @@ bool parseItemText(std::string_view line, Item_t& item)
         std::string_view name = fields.text();
         if (!fields.next())
             break;
-        item.adds.insert_or_assign(std::string(name), low16(fields.number()));
+        item.adds.insert_or_assign(std::string(withoutLineFeed(name)), low16(fields.number()));
     }
     return true;
 }

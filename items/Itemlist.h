@@ -5,6 +5,8 @@
 #include "items/Item.h"
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -29,8 +31,9 @@ public:
     int readCsv();
     // Writes every record, in key order and in the written comma-separated
     // layout, to a new file named path + "[seconds]" through a safe
-    // replacement. The number of records held, or -1 when the file could not
-    // be written completely (then no file is left behind).
+    // replacement. An existing file of that name is never replaced: the next
+    // free second names the new one. The number of records held, or -1 when
+    // the file could not be written completely (then no file is left behind).
     int save();
 
     // Whether the last save failed, and the file it wrote (or tried to).
@@ -43,6 +46,8 @@ public:
     std::uint8_t version = 0;
     std::map<int, Item_t> items; // position key -> record; pointers stay valid until the next load
     std::string path;
+    // Names the saved files; tests set their own.
+    std::function<std::time_t()> clock = [] { return std::time(nullptr); };
 
 private:
     bool lastSaveFailed_ = false;

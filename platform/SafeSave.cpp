@@ -113,7 +113,7 @@ int resolve(const std::string& path, FileKind kind, Target& target)
     target.path = join(target.folder, target.name);
     if (target.name.empty() || target.name == "." || target.name == "..")
         return EISDIR;
-    if (target.exists && kind != FileKind::newSide) {
+    if (target.exists && kind != FileKind::newFile) {
         if (S_ISDIR(target.st.st_mode))
             return EISDIR;
         if (kind == FileKind::data && !S_ISREG(target.st.st_mode))
@@ -513,7 +513,7 @@ struct Pending {
     {
         if (kind == FileKind::side)
             return putInPlace(target.name, true);
-        if (kind == FileKind::newSide)
+        if (kind == FileKind::newFile)
             return putInPlace(target.name, false);
         const int e = target.exists ? EEXIST : putInPlace(target.name, false);
         // There already, or made meanwhile.
@@ -637,7 +637,7 @@ bool SafeWriter::commitNew(const std::function<std::string(long long)>& nameOf, 
     State& s = *state_;
     if (s.done)
         return false;
-    if (kind_ != FileKind::newSide)
+    if (kind_ != FileKind::newFile)
         return fail(EINVAL);
     if (int e = flushFile(s.file.fd))
         return fail(e);
@@ -896,6 +896,15 @@ std::string readError(const std::string& path)
         e = kNotAFile;
     ::close(fd);
     return e ? reasonText(e) : std::string();
+}
+
+std::string folderReadError(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return reasonText(errno);
+    ::close(fd);
+    return {};
 }
 
 bool isTempFileName(std::string_view name)

@@ -15,9 +15,10 @@
 // file is written in place instead: its identity stays, but a crash in the
 // middle can leave it part old, part new.
 //
-// A side file (Log.log, the spawn backups) belongs to this system alone:
-// whatever is found in its place, a link included, is replaced and never
-// followed or written through; a new side file never replaces anything.
+// A side file (Log.log) belongs to this system alone: whatever is found in
+// its place, a link included, is replaced and never followed or written
+// through. A new file (a spawn backup, a saved item list) never replaces
+// anything and never follows a link: it takes the first free name.
 //
 // Every failure keeps the system's reason, readable with error().
 
@@ -32,7 +33,7 @@ namespace ulv {
 enum class FileKind {
     data,    // a file the admin keeps: see above
     side,    // replaces what is in its place, never following a link
-    newSide, // never replaces anything: see SafeWriter::commitNew
+    newFile, // replaces nothing: see SafeWriter::commitNew
 };
 
 // Writes the whole file at once; `reason`, when given, receives why it could
@@ -55,7 +56,7 @@ public:
     // Puts the file in place and flushes it; true when the file on disk now
     // holds every piece.
     bool commit();
-    // For FileKind::newSide: puts the file in place under the first of
+    // For FileKind::newFile: puts the file in place under the first of
     // nameOf(first), nameOf(first + 1), ... (up to `tries` names, all in the
     // folder of the writer's path) that nothing holds yet, not even a
     // dangling link. path() then gives the name taken.
@@ -111,8 +112,10 @@ private:
 // The Portuguese text of a system error number, as the messages show it
 // after the name of the file ("disco cheio", "permissão negada").
 std::string reasonText(int error);
-// Why `path` cannot be read as a file, in the same words.
+// Why `path` cannot be read as a file, or listed as a folder, in the same
+// words; empty when it can be now.
 std::string readError(const std::string& path);
+std::string folderReadError(const std::string& path);
 
 // Temporary files are named with this prefix; a crash between writing and
 // renaming may leave one behind, and folder scans must not take it for data.

@@ -70,6 +70,28 @@ bool readBinaryFile(const std::string& path, std::string& bytes)
     return ok;
 }
 
+bool readFileStart(const std::string& path, std::size_t limit, std::string& bytes)
+{
+    bytes.assign(limit, '\0');
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    bool ok = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    std::size_t got = 0;
+    while (ok && got < limit) {
+        ssize_t n = ::read(fd, bytes.data() + got, limit - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n >= 0;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    bytes.resize(ok ? got : 0);
+    return ok;
+}
+
 bool TextReader::open(const std::string& path)
 {
     open_ = readBinaryFile(path, raw_);

@@ -17,6 +17,8 @@ std::string toCrLf(std::string_view text);
 // Reads a regular file whole, byte for byte. False when the path is missing,
 // unreadable or not a regular file (a folder opens on this platform, so check).
 bool readBinaryFile(const std::string& path, std::string& bytes);
+// The first `limit` bytes of such a file (all of it when it is shorter).
+bool readFileStart(const std::string& path, std::size_t limit, std::string& bytes);
 
 class TextReader {
 public:

@@ -524,7 +524,7 @@ bool readSpawnList(const std::string& path, Spawns& store, std::optional<std::ti
     ulv::TextReader file;
     if (!file.open(path)) {
         if (backupTime) {
-            ulv::SafeWriter backup(spawnBackupName(*backupTime), ulv::FileKind::newSide);
+            ulv::SafeWriter backup(spawnBackupName(*backupTime), ulv::FileKind::newFile);
             if (backup.write(ulv::toCrLf("Err, open " + path + ".")))
                 commitBackup(backup, *backupTime);
         }
@@ -540,7 +540,7 @@ bool readSpawnList(const std::string& path, Spawns& store, std::optional<std::ti
     // The backup goes out piece by piece as the list is read. The list is in
     // memory already, so the backup may even replace it; a backup that cannot
     // be written does not stop the reading.
-    ulv::SafeWriter backupFile(spawnBackupName(*backupTime), ulv::FileKind::newSide);
+    ulv::SafeWriter backupFile(spawnBackupName(*backupTime), ulv::FileKind::newFile);
     Pieces backup([&](std::string_view piece) { return backupFile.write(piece); }, kReadLineRoom);
     ListReader reader(store, &backup);
     std::string_view line;
@@ -549,6 +549,24 @@ bool readSpawnList(const std::string& path, Spawns& store, std::optional<std::ti
     if (backup.finish())
         commitBackup(backupFile, *backupTime);
     return true;
+}
+
+std::string spawnTextFault(std::string_view bytes, bool anyNulByte)
+{
+    using namespace std::string_view_literals;
+    if (bytes.starts_with("\xFF\xFE\0\0"sv) || bytes.starts_with("\0\0\xFE\xFF"sv))
+        return "o arquivo está em UTF-32";
+    if (bytes.starts_with("\xFF\xFE"sv) || bytes.starts_with("\xFE\xFF"sv))
+        return "o arquivo está em UTF-16";
+    // Wide text without a mark: a NUL beside nearly every character.
+    const auto nulBytes = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\0'));
+    if (nulBytes > 0 && nulBytes * 4 >= bytes.size())
+        return "o arquivo parece estar em UTF-16 ou UTF-32";
+    if (anyNulByte && nulBytes > 0)
+        return "o arquivo contém bytes nulos";
+    if (bytes.find('\r') != std::string_view::npos && bytes.find('\n') == std::string_view::npos)
+        return "as linhas terminam só com CR, sem LF";
+    return {};
 }
 
 std::string spawnListBytes(const SpawnEntries& entries, int& written)

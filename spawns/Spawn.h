@@ -138,6 +138,13 @@ std::string spawnBackupName(std::time_t seconds);
 // cannot be opened; the backup then says "Err, open <path>.".
 bool readSpawnList(const std::string& path, Spawns& store, std::optional<std::time_t> backupTime);
 
+// Why these bytes, the start of a spawn list or all of it, are not plain
+// 8-bit text with line feeds as the reader takes it: a UTF-16 or UTF-32
+// byte-order mark, wide text without one (NUL bytes by the quarter), line
+// ends of CR alone, or (when `anyNulByte`) a single NUL byte. Empty when they
+// are such text.
+std::string spawnTextFault(std::string_view bytes, bool anyNulByte);
+
 using SpawnEntries = std::map<int, std::unique_ptr<Spawn>>;
 
 // The list as it goes to disk (CR LF line ends): the entries that pass the

@@ -13,6 +13,7 @@
 #include "ui/FitButton.h"
 #include "ui/Unit2.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
@@ -37,6 +38,25 @@ using ulv::place;
 namespace {
 
 const std::string kCreatureFolder = "./npc/";
+
+QStringList shownTexts(const std::vector<std::string>& texts)
+{
+    QStringList shown;
+    for (const std::string& text : texts)
+        shown << ulv::fromCp1252(text);
+    return shown;
+}
+
+// "a, b, c, d, e e mais 3": the first few names of a long list.
+QString firstNames(const std::vector<std::string>& names)
+{
+    constexpr qsizetype kListed = 5;
+    const QStringList shown = shownTexts(names);
+    QString text = shown.mid(0, kListed).join(QStringLiteral(", "));
+    if (shown.size() > kListed)
+        text += QStringLiteral(" e mais %1").arg(shown.size() - kListed);
+    return text;
+}
 
 constexpr int kEditHeight = 21;
 constexpr int kButtonHeight = 23;
@@ -243,7 +263,7 @@ void TTools::buildMobList()
 
     connectGuarded(Button29, &TTools::Button29Click);
     connectGuarded(Button1, &TTools::Button1Click);
-    connectGuarded(ListBox1, &QListWidget::itemDoubleClicked, &TTools::ListBox1DblClick);
+    connectDoubleClick(ListBox1, &TTools::ListBox1DblClick);
     connectGuarded(NewMob, &TTools::NewMobClick);
     connectGuarded(DeleteMob, &TTools::DeleteMobClick);
     connectGuarded(SaveMob, &TTools::SaveMobClick);
@@ -473,9 +493,11 @@ void TTools::clearMobPage()
 
 // ---- list actions --------------------------------------------------------
 
+// Opening the creature that is open already keeps the dialog's edit.
 void TTools::setCurrentMob(Mob* record)
 {
-    Item->CancelClick();
+    if (record != currentMob)
+        Item->CancelClick();
     currentMob = record;
 }
 
@@ -509,8 +531,11 @@ void TTools::Button29Click()
     Label62->setText(QStringLiteral("Check(%1) | Loader(%2)").arg(found).arg(ProgressBar1->value()));
 
     std::vector<ulv::FolderEntry> entries;
-    if (found == 0 && !ulv::listFolder(kCreatureFolder, entries))
-        ulv::showMessage(QStringLiteral("Pasta de criaturas não encontrada: %1").arg(ulv::fromCp1252(kCreatureFolder)));
+    if (found == 0 && !ulv::listFolder(kCreatureFolder, entries)) {
+        const QString folder = ulv::fromCp1252(kCreatureFolder);
+        ulv::showMessage(QStringLiteral("Pasta de criaturas não encontrada: %1 (%2)")
+                             .arg(folder, QDir::cleanPath(QDir::current().absoluteFilePath(folder))));
+    }
 }
 
 void TTools::ListBox1DblClick()
@@ -592,6 +617,10 @@ void TTools::DeleteMobClick()
         const std::string key = ulv::toCp1252(entry->text());
         if (store->find(key) != currentMob)
             continue;
+        if (!Creatures::isValidName(key)) {
+            ulv::showMessage(QStringLiteral("Nome de criatura inválido: %1.").arg(entry->text()));
+            return;
+        }
         delete ListBox1->takeItem(row);
         setCurrentMob(nullptr);
         store->remove(key);
@@ -606,6 +635,8 @@ void TTools::SaveMobClick()
         return;
     readMob(*currentMob);
     Creatures* store = Creatures::instance();
+    if (!ulv::askToOverwrite(shownTexts(store->changedOnDisk(*currentMob))))
+        return;
     if (!store->save(*currentMob))
         ulv::showMessage(QStringLiteral("Não foi possível salvar a criatura %1: %2.")
                              .arg(ulv::fromCp1252(ulv::getFixed(currentMob->name)),
@@ -616,11 +647,24 @@ void TTools::SaveMobClick()
 void TTools::SaveAllMobsClick()
 {
     Creatures* store = Creatures::instance();
+    if (!ulv::askToOverwrite(shownTexts(store->changedOnDisk())))
+        return;
+    const std::vector<std::string> leftOut = store->leftOutOfSaveAll();
     int failures = 0;
     store->saveAll(&failures);
-    if (failures > 0)
-        ulv::showMessage(QStringLiteral("Não foi possível salvar %1 criatura(s): %2.")
-                             .arg(QString::number(failures), QString::fromStdString(store->lastError())));
+    if (failures == 0)
+        return;
+    // The reason of the first file that could not be written; records left
+    // out have theirs on the next line.
+    const std::string& reason = store->lastError();
+    QString text = reason.empty()
+                       ? QStringLiteral("Não foi possível salvar %1 criatura(s).").arg(failures)
+                       : QStringLiteral("Não foi possível salvar %1 criatura(s): %2.")
+                             .arg(QString::number(failures), QString::fromStdString(reason));
+    if (!leftOut.empty())
+        text += QStringLiteral("\nDeixadas de fora porque outra criatura grava o mesmo arquivo: %1.")
+                    .arg(firstNames(leftOut));
+    ulv::showMessage(text);
 }
 
 // ---- item-slot buttons -----------------------------------------------------

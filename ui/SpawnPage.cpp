@@ -40,6 +40,14 @@ namespace {
 
 const std::string kSpawnListPath = "./NPCGener.txt";
 
+// "NPCGener.txt não pôde ser lido: <why>.", the list named without its folder.
+QString unreadableText(const Spawns& store)
+{
+    const std::string name = store.path.substr(store.path.find_last_of('/') + 1);
+    return QStringLiteral("%1 não pôde ser lido: %2.")
+        .arg(ulv::fromCp1252(name), QString::fromUtf8(store.unreadableReason()));
+}
+
 constexpr int kEditHeight = 21;
 constexpr int kButtonHeight = 23;
 constexpr int kLabelHeight = 14;
@@ -279,7 +287,7 @@ void TTools::buildSpawnList()
     LoaderSpawn = makeButton(box, "LoaderSpawn", QStringLiteral("Load"), {8, 469, 169, 26});
 
     connectGuarded(LoaderSpawn, &TTools::LoaderSpawnClick);
-    connectGuarded(ListBoxSpawn, &QListWidget::itemDoubleClicked, &TTools::ListBoxSpawnDblClick);
+    connectDoubleClick(ListBoxSpawn, &TTools::ListBoxSpawnDblClick);
     connectGuarded(Confirm, &TTools::ConfirmClick);
     connectGuarded(NewSpawn, &TTools::NewSpawnClick);
     connectGuarded(SaveSpawn, &TTools::SaveSpawnClick);
@@ -430,9 +438,12 @@ void TTools::refillSpawnList()
 void TTools::LoaderSpawnClick()
 {
     currentSpawn = nullptr;
-    Spawns::instance()->load(kSpawnListPath);
+    Spawns* store = Spawns::instance();
+    store->load(kSpawnListPath);
     LoaderSpawn->setText(QStringLiteral("ReLoader"));
     refillSpawnList();
+    if (!store->unreadableReason().empty())
+        ulv::showMessage(unreadableText(*store));
 }
 
 void TTools::ListBoxSpawnDblClick()
@@ -477,6 +488,13 @@ void TTools::NewSpawnClick()
 void TTools::SaveSpawnClick()
 {
     Spawns* store = Spawns::instance();
+    if (!store->unreadableReason().empty()) {
+        ulv::showMessage(unreadableText(*store) +
+                         QStringLiteral(" Ele não será substituído até que um Load o leia; nada foi salvo."));
+        return;
+    }
+    if (store->changedOnDisk() && !ulv::askToOverwrite({ulv::fromCp1252(store->path)}))
+        return;
     const int written = store->save();
     if (store->lastSaveFailed()) {
         const std::string& path = store->path.empty() ? kSpawnListPath : store->path;

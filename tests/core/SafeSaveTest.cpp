@@ -318,7 +318,7 @@ TEST(SafeSave, SideFilesReplaceALinkAndNewOnesTakeTheNextFreeName)
     EXPECT_FALSE(fs::is_symlink("log"));
     EXPECT_EQ(WorkDir::read("log"), "lines");
 
-    SafeWriter backup("b1", FileKind::newSide);
+    SafeWriter backup("b1", FileKind::newFile);
     ASSERT_TRUE(backup.write("copy"));
     ASSERT_TRUE(backup.commitNew([](long long n) { return "b" + std::to_string(n); }, 1));
     EXPECT_EQ(backup.path(), "b4");
