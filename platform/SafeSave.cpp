@@ -152,6 +152,7 @@ struct Folder {
     int fd = -1;
     bool flushable = false; // opened for reading, as fsync and syncfs need
     dev_t device = 0;
+    bool defaultAcl = false; // new files in it are given an ACL
     ~Folder()
     {
         if (fd >= 0)
@@ -173,6 +174,7 @@ int openFolder(const std::string& path, Folder& folder)
     struct stat st {};
     if (::fstat(folder.fd, &st) == 0)
         folder.device = st.st_dev;
+    folder.defaultAcl = ::getxattr(path.c_str(), "system.posix_acl_default", nullptr, 0) > 0;
     if (folder.flushable)
         removeLeftovers(folder.fd);
     return 0;
@@ -272,18 +274,17 @@ int createTemporary(int folderFd, mode_t mode, bool unnamed, int& fd, std::strin
     return createNamedTemporary(folderFd, mode, fd, name);
 }
 
-// The extended attribute names of a file (by path when fd < 0).
-int listAttributes(const std::string& path, int fd, std::vector<std::string>& names)
+// The extended attribute names of a file.
+int listAttributes(const std::string& path, std::vector<std::string>& names)
 {
     names.clear();
     std::string buffer;
     for (;;) {
-        ssize_t size = fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::llistxattr(path.c_str(), nullptr, 0);
+        ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
         if (size < 0)
             return errno == ENOTSUP ? 0 : errno;
         buffer.resize(static_cast<std::size_t>(size));
-        size = fd >= 0 ? ::flistxattr(fd, buffer.data(), buffer.size())
-                       : ::llistxattr(path.c_str(), buffer.data(), buffer.size());
+        size = ::llistxattr(path.c_str(), buffer.data(), buffer.size());
         if (size < 0 && errno == ERANGE)
             continue; // grew meanwhile
         if (size < 0)
@@ -321,10 +322,10 @@ int readAttribute(const std::string& path, const std::string& name, std::string&
 
 // Gives the temporary file what the file it replaces had: owner and group
 // first (a change of owner clears the set-id bits and file capabilities),
-// then every extended attribute, ACLs included, and no other, then the
-// permission bits. 0, or the reason it could not, and the file must then be
-// written in place.
-int keepAttributes(int fd, const Target& original)
+// then every extended attribute, ACLs included (and no ACL that the folder
+// gives new files), then the permission bits. 0, or the reason it could not,
+// and the file must then be written in place.
+int keepAttributes(int fd, const Target& original, const Folder& folder)
 {
     struct stat now {};
     if (::fstat(fd, &now) != 0)
@@ -333,7 +334,7 @@ int keepAttributes(int fd, const Target& original)
     if ((now.st_uid != st.st_uid || now.st_gid != st.st_gid) && ::fchown(fd, st.st_uid, st.st_gid) != 0)
         return errno;
     std::vector<std::string> names;
-    if (int e = listAttributes(original.path, -1, names))
+    if (int e = listAttributes(original.path, names))
         return e;
     std::string value;
     for (const auto& name : names) {
@@ -343,12 +344,10 @@ int keepAttributes(int fd, const Target& original)
             return errno;
     }
     // A default ACL of the folder gave the new file an ACL the old one lacks.
-    std::vector<std::string> own;
-    if (int e = listAttributes({}, fd, own))
-        return e;
-    for (const auto& name : own)
-        if (std::find(names.begin(), names.end(), name) == names.end() && ::fremovexattr(fd, name.c_str()) != 0)
-            return errno;
+    constexpr const char* kAccessAcl = "system.posix_acl_access";
+    if (folder.defaultAcl && std::find(names.begin(), names.end(), kAccessAcl) == names.end() &&
+        ::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA)
+        return errno;
     return ::fchmod(fd, st.st_mode & 07777) == 0 ? 0 : errno;
 }
 
@@ -546,7 +545,7 @@ int prepare(Pending& file, const std::string& path, FileKind kind, Folders& fold
         file.inPlace = keep && (e == EACCES || e == EPERM);
         return file.inPlace ? 0 : e;
     }
-    if (keep && keepAttributes(file.fd, file.target) != 0) {
+    if (keep && keepAttributes(file.fd, file.target, *file.folder) != 0) {
         file.drop();
         file.inPlace = true;
     }

@@ -121,6 +121,15 @@ TEST(SafeSave, KeepsOwnerGroupModeAclAndAttributes)
         GTEST_SKIP() << "this file system keeps no extended attributes or ACLs";
     EXPECT_EQ(attribute("f", "user.origin"), "admin");
     EXPECT_EQ(attribute("f", "system.posix_acl_access"), acl);
+
+    // A folder whose new files get an ACL does not give one to a file that
+    // had none.
+    WorkDir::write("inherits/plain", "old");
+    ::chmod("inherits/plain", 0640);
+    ASSERT_EQ(::setxattr("inherits", "system.posix_acl_default", acl.data(), acl.size(), 0), 0);
+    ASSERT_TRUE(replaceFile("inherits/plain", "new"));
+    EXPECT_EQ(attribute("inherits/plain", "system.posix_acl_access"), "<none>");
+    EXPECT_EQ(statOf("inherits/plain").st_mode & 07777, 0640u);
 }
 
 TEST(SafeSave, ASetgidFolderLeavesTheFilesGroup)
