@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -17,13 +18,21 @@ namespace {
 constexpr const char* kLogPath = "Log.log";
 
 // Log.log is a text file: every line ends with a blank and CR LF on disk.
+// The lines gather in memory and replace the log whole when it closes, so a
+// crash or a full disk never leaves half a log, and a link put in its place
+// is replaced rather than written through.
 class ScanLog {
 public:
-    ScanLog() : file_(std::fopen(kLogPath, "wb")) {}
+    ScanLog() : file_(::open_memstream(&text_, &size_)) {}
     ~ScanLog()
     {
-        if (file_)
-            std::fclose(file_);
+        if (!file_)
+            return;
+        std::fclose(file_);
+        ulv::SafeWriter log(kLogPath, ulv::FileKind::side);
+        if (log.write(std::string_view(text_, size_)))
+            log.commit();
+        std::free(text_);
     }
     template <typename... Args>
     void line(const char* format, Args... args)
@@ -35,6 +44,8 @@ public:
     }
 
 private:
+    char* text_ = nullptr; // set by the stream, so declared before it
+    std::size_t size_ = 0;
     std::FILE* file_;
 };
 
@@ -216,28 +227,74 @@ bool Creatures::remove(const std::string& name)
     return false;
 }
 
-bool Creatures::save(Mob& record)
+namespace {
+
+const char* const kInvalidName = "nome de arquivo inválido";
+
+// The record as its file holds it: the shown status block goes to both.
+Mob fileImage(const Mob& record)
 {
-    std::string fileName = ulv::getFixed(record.name);
-    if (!isValidName(fileName))
-        return false;
     Mob image = record;
     image.statusCopy = image.status;
-    if (!ulv::replaceFile(folder + fileName,
-                          std::string_view(reinterpret_cast<const char*>(&image), sizeof image)))
+    return image;
+}
+
+std::string_view bytesOf(const Mob& image)
+{
+    return std::string_view(reinterpret_cast<const char*>(&image), sizeof image);
+}
+
+} // namespace
+
+bool Creatures::save(Mob& record)
+{
+    lastError_.clear();
+    std::string fileName = ulv::getFixed(record.name);
+    if (!isValidName(fileName)) {
+        lastError_ = kInvalidName;
+        return false;
+    }
+    if (!ulv::replaceFile(folder + fileName, bytesOf(fileImage(record)), &lastError_))
         return false;
     remember(fileName);
     record.statusCopy = record.status;
     return true;
 }
 
+// The files go out as one batch, made durable with one flush for them all.
 bool Creatures::saveAll(int* failures)
 {
+    lastError_.clear();
     std::vector<std::string> leftOut;
+    ulv::SafeBatch batch;
+    // Each record written, in key order, with its file's name and its place
+    // in the batch (none for a name that cannot be a file name).
+    struct Queued {
+        Mob* record;
+        std::string fileName;
+        std::size_t index;
+    };
+    constexpr std::size_t kNotQueued = static_cast<std::size_t>(-1);
+    std::vector<Queued> queued;
+    for (Mob* record : saveAllRecords(&leftOut)) {
+        std::string fileName = ulv::getFixed(record->name);
+        const std::size_t index = isValidName(fileName) ? batch.size() : kNotQueued;
+        if (index != kNotQueued)
+            batch.add(folder + fileName, bytesOf(fileImage(*record)));
+        queued.push_back({record, std::move(fileName), index});
+    }
+    batch.commit();
     int failed = 0;
-    for (Mob* record : saveAllRecords(&leftOut))
-        if (!save(*record))
-            ++failed;
+    for (const auto& [record, fileName, index] : queued) {
+        if (index != kNotQueued && batch.saved(index)) {
+            remember(fileName);
+            record->statusCopy = record->status;
+            continue;
+        }
+        if (lastError_.empty())
+            lastError_ = index == kNotQueued ? kInvalidName : batch.error(index);
+        ++failed;
+    }
     if (failures)
         *failures = failed + static_cast<int>(leftOut.size());
     return true;

@@ -37,8 +37,12 @@ public:
     bool save(Mob& record);
     // Saves every record in key order, one record per file (see
     // leftOutOfSaveAll); always true. `failures`, when given, receives how
-    // many records could not be written or were left out.
+    // many records could not be written or were left out. The files are made
+    // durable together, with one flush for the batch.
     bool saveAll(int* failures = nullptr);
+    // Why the last save or saveAll failed (for saveAll, the first file that
+    // did), in Portuguese; empty when it did not.
+    const std::string& lastError() const { return lastError_; }
 
     // The keys of the records that saveAll leaves out because another record
     // goes to the same file: the record whose key is that file's name (the
@@ -71,4 +75,5 @@ private:
     // File name -> the identity of the version this store last read, wrote
     // or removed there. Files it never touched are not in it.
     std::unordered_map<std::string, ulv::FileIdentity> seen_;
+    std::string lastError_;
 };
