@@ -7,6 +7,7 @@
 #include "app/Controls.h"
 
 #include "creatures/Creatures.h"
+#include "creatures/MobFields.h"
 #include "platform/CodePage.h"
 #include "platform/FixedText.h"
 #include "platform/Folder.h"
@@ -64,7 +65,7 @@ constexpr int kProgressInterval = 33;
 
 // ---- binding table ------------------------------------------------------
 
-using MobEdit = ulv::EditField<TTools, Mob>;
+using MobEdit = ulv::EditField<TTools, ulv::IntField<Mob>>;
 using MobField::status;
 
 // The numeric fields in the order showMob and readMob visit them (the name
@@ -407,13 +408,13 @@ void TTools::buildMobEquip()
 void TTools::showMob(const Mob& record)
 {
     EditMobName->setText(ulv::fromCp1252(ulv::getFixed(record.name)));
-    ulv::showFields<TTools, Mob>(*this, kNumbersBeforeSlots, record);
+    ulv::showFields(*this, kNumbersBeforeSlots, record);
     MobID->setText(QString::number(record.equip[0].item));
     for (int k = 0; k < 15; ++k)
         Equip[k]->setText(QString::number(record.equip[k + 1].item));
     for (int k = 0; k < 64; ++k)
         Invent[k]->setText(QString::number(record.inventory[k].item));
-    ulv::showFields<TTools, Mob>(*this, kNumbersAfterSlots, record);
+    ulv::showFields(*this, kNumbersAfterSlots, record);
 }
 
 // A text that is not a number ends the read there, with the fields before it
@@ -421,15 +422,15 @@ void TTools::showMob(const Mob& record)
 void TTools::readMob(Mob& record)
 {
     ulv::setFixed(record.name, ulv::toCp1252(EditMobName->text()));
-    ulv::readFields<TTools, Mob>(*this, kNumbersBeforeSlots, record);
-    ulv::readFields<TTools, Mob>(*this, kNumbersAfterSlots, record);
+    ulv::readFields(*this, kNumbersBeforeSlots, record);
+    ulv::readFields(*this, kNumbersAfterSlots, record);
 }
 
 void TTools::clearMobPage()
 {
     EditMobName->setText(QStringLiteral("0"));
-    ulv::clearFields<TTools, Mob>(*this, kNumbersBeforeSlots, QStringLiteral("0"));
-    ulv::clearFields<TTools, Mob>(*this, kNumbersAfterSlots, QStringLiteral("0"));
+    ulv::clearFields(*this, kNumbersBeforeSlots, QStringLiteral("0"));
+    ulv::clearFields(*this, kNumbersAfterSlots, QStringLiteral("0"));
     MobID->setText(QStringLiteral("No Item"));
     for (QPushButton* button : Equip)
         button->setText(QStringLiteral("No Item"));

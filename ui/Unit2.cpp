@@ -48,7 +48,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, 
     return button;
 }
 
-using SlotEdit = ulv::EditField<TItem, ItemSlot>;
+using SlotEdit = ulv::EditField<TItem, ulv::IntField<ItemSlot>>;
 
 // The slot's fields in the order the dialog shows, reads and clears them.
 const SlotEdit kSlotFields[] = {
@@ -97,7 +97,7 @@ void TItem::editSlot(ItemSlot& slot, QAbstractButton* button)
 {
     targetSlot = &slot;
     targetButton = button;
-    ulv::showFields<TItem, ItemSlot>(*this, kSlotFields, slot);
+    ulv::showFields(*this, kSlotFields, slot);
     show();
     raise();
     itemid->setFocus();
@@ -109,7 +109,7 @@ void TItem::SaveClick()
     hide();
     if (!targetSlot)
         return;
-    ulv::readFields<TItem, ItemSlot>(*this, kSlotFields, *targetSlot);
+    ulv::readFields(*this, kSlotFields, *targetSlot);
     targetSlot = nullptr;
     if (targetButton)
         targetButton->setText(itemid->text());
@@ -125,7 +125,7 @@ void TItem::CancelClick()
 
 void TItem::ClearClick()
 {
-    ulv::clearFields<TItem, ItemSlot>(*this, kSlotFields, QStringLiteral("0"));
+    ulv::clearFields(*this, kSlotFields, QStringLiteral("0"));
 }
 
 void TItem::reject()
