@@ -34,65 +34,66 @@ struct Field {
     std::size_t size = 0;
 };
 
+// An integer field under its member's name.
 template <typename Record>
-constexpr Field integer(const char* n, ulv::IntField<Record> f)
+constexpr Field integer(ulv::IntField<Record> f)
 {
-    return {n, f.offset, Kind::Integer, f.width, f.isSigned, f.count};
+    return {f.name, f.offset, Kind::Integer, f.width, f.isSigned, f.count};
 }
 constexpr Field hex(const char* n, std::size_t o, int count) { return {n, o, Kind::Hex, 0, false, count}; }
 
 constexpr Field kSlotFields[] = {
-    integer("item", SlotField::item),
-    integer("add1", SlotField::add1), integer("val1", SlotField::val1),
-    integer("add2", SlotField::add2), integer("val2", SlotField::val2),
-    integer("add3", SlotField::add3), integer("val3", SlotField::val3),
+    integer(SlotField::item),
+    integer(SlotField::add1), integer(SlotField::val1),
+    integer(SlotField::add2), integer(SlotField::val2),
+    integer(SlotField::add3), integer(SlotField::val3),
 };
 
 constexpr Field kStatusFields[] = {
-    integer("level", StatusField::level),
-    integer("defense", StatusField::defense),
-    integer("damage", StatusField::damage),
-    integer("attackSpeed", StatusField::attackSpeed),
-    integer("runSpeed", StatusField::runSpeed),
-    integer("maxHp", StatusField::maxHp),
-    integer("maxMp", StatusField::maxMp),
-    integer("hp", StatusField::hp),
-    integer("mp", StatusField::mp),
-    integer("strength", StatusField::strength),
-    integer("intelligence", StatusField::intelligence),
-    integer("dexterity", StatusField::dexterity),
-    integer("constitution", StatusField::constitution),
-    integer("special", StatusField::special),
+    integer(StatusField::level),
+    integer(StatusField::defense),
+    integer(StatusField::damage),
+    integer(StatusField::attackSpeed),
+    integer(StatusField::runSpeed),
+    integer(StatusField::maxHp),
+    integer(StatusField::maxMp),
+    integer(StatusField::hp),
+    integer(StatusField::mp),
+    integer(StatusField::strength),
+    integer(StatusField::intelligence),
+    integer(StatusField::dexterity),
+    integer(StatusField::constitution),
+    integer(StatusField::special),
 };
 
 // The whole image, in file order.
 constexpr Field kMobFields[] = {
     {"name", offsetof(Mob, name), Kind::Name},
-    integer("race", MobField::race),
-    integer("merchant", MobField::merchant),
+    integer(MobField::race),
+    integer(MobField::merchant),
     hex("unused18", offsetof(Mob, unused18), 2),
-    integer("classId", MobField::classId),
-    integer("conditionFlag", MobField::conditionFlag),
-    integer("quest", MobField::quest),
-    integer("gold", MobField::gold),
-    integer("exp", MobField::exp),
-    integer("savePosX", MobField::savePosX),
-    integer("savePosY", MobField::savePosY),
+    integer(MobField::classId),
+    integer(MobField::conditionFlag),
+    integer(MobField::quest),
+    integer(MobField::gold),
+    integer(MobField::exp),
+    integer(MobField::savePosX),
+    integer(MobField::savePosY),
     {"status", offsetof(Mob, status), Kind::Block, 0, false, 1, kStatusFields},
     {"statusCopy", offsetof(Mob, statusCopy), Kind::Block, 0, false, 1, kStatusFields},
     {"equip", offsetof(Mob, equip), Kind::Slots, 0, false, 16, kSlotFields, sizeof(ItemSlot)},
     {"inventory", offsetof(Mob, inventory), Kind::Slots, 0, false, 64, kSlotFields, sizeof(ItemSlot)},
-    integer("learn", MobField::learn),
-    integer("habilityBonus", MobField::habilityBonus),
-    integer("masterBonus", MobField::masterBonus),
-    integer("skillBonus", MobField::skillBonus),
+    integer(MobField::learn),
+    integer(MobField::habilityBonus),
+    integer(MobField::masterBonus),
+    integer(MobField::skillBonus),
     hex("unused742", offsetof(Mob, unused742), 1),
-    integer("saveMana", MobField::saveMana),
-    integer("skills", MobField::skills),
+    integer(MobField::saveMana),
+    integer(MobField::skills),
     hex("unused748", offsetof(Mob, unused748), 2),
-    integer("regenHp", MobField::regenHp),
-    integer("regenMp", MobField::regenMp),
-    integer("resist", MobField::resist),
+    integer(MobField::regenHp),
+    integer(MobField::regenMp),
+    integer(MobField::resist),
 };
 
 constexpr std::size_t kNameSize = sizeof(Mob::name);

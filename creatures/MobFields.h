@@ -40,9 +40,10 @@ struct IntField {
     int width = 0;
     bool isSigned = true;
     int count = 1;
+    const char* name = ""; // the member's name as declared
 
     // Element i of an array field, as a field of its own.
-    constexpr IntField at(int i) const { return {offset + std::size_t(i) * std::size_t(width), width, isSigned, 1}; }
+    constexpr IntField at(int i) const { return {offset + std::size_t(i) * std::size_t(width), width, isSigned, 1, name}; }
 
     long long get(const Record& record) const
     {
@@ -58,25 +59,27 @@ struct IntField {
 template <typename Record, typename Inner>
 constexpr IntField<Record> within(std::size_t outerOffset, IntField<Inner> field)
 {
-    return {outerOffset + field.offset, field.width, field.isSigned, field.count};
+    return {outerOffset + field.offset, field.width, field.isSigned, field.count, field.name};
 }
 
 template <typename Record, typename Member>
-consteval IntField<Record> intField(std::size_t offset)
+consteval IntField<Record> intField(std::size_t offset, const char* name)
 {
     using Element = std::remove_all_extents_t<Member>;
     static_assert(std::is_integral_v<Element> && !std::is_same_v<Element, bool>, "integer fields only");
     static_assert(sizeof(Element) == 1 || sizeof(Element) == 2 || sizeof(Element) == 4);
     if (offset + sizeof(Member) > sizeof(Record))
         throw "field lies outside its record";
-    return {offset, int(sizeof(Element)), std::is_signed_v<Element>, int(sizeof(Member) / sizeof(Element))};
+    return {offset, int(sizeof(Element)), std::is_signed_v<Element>, int(sizeof(Member) / sizeof(Element)),
+            name};
 }
 
 } // namespace ulv
 
-// Member type and offset taken from the declaration of Record::member.
+// Member type, offset and name taken from the declaration of Record::member.
 #define ULV_INT_FIELD(Record, member)                                                                                  \
-    ::ulv::intField<Record, std::remove_cvref_t<decltype(std::declval<Record&>().member)>>(offsetof(Record, member))
+    ::ulv::intField<Record, std::remove_cvref_t<decltype(std::declval<Record&>().member)>>(offsetof(Record, member),   \
+                                                                                           #member)
 
 namespace SlotField {
 inline constexpr auto item = ULV_INT_FIELD(ItemSlot, item);

@@ -58,7 +58,7 @@ private:
     }
     void handOn()
     {
-        if (ok_ && !buffer_.empty())
+        if (ok_)
             ok_ = sink_(buffer_);
         buffer_.clear();
     }
