@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace ulv {
 namespace {
@@ -11,6 +12,8 @@ MessageSink* installedSink = nullptr;
 void showBox(QMessageBox::Icon icon, const QString& text)
 {
     QMessageBox box(icon, QString::fromUtf8(kAppTitle), text, QMessageBox::Ok, QApplication::activeWindow());
+    // Names and typed texts are shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -30,6 +33,45 @@ void showError(const QString& text)
         installedSink->error(text);
     else
         showBox(QMessageBox::Critical, text);
+}
+
+bool askYesNo(const QString& text)
+{
+    if (installedSink)
+        return installedSink->ask(text);
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(kAppTitle), text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool askToOverwrite(const QStringList& files)
+{
+    constexpr qsizetype kListed = 5;
+    if (files.isEmpty())
+        return true;
+    QString text;
+    if (files.size() == 1) {
+        text = QStringLiteral("%1 não é mais o arquivo que o Load leu: foi alterado, criado ou removido desde "
+                              "então.\nSobrescrever mesmo assim?")
+                   .arg(files.front());
+    } else {
+        text = QStringLiteral("Estes %1 arquivos não são mais os que o Load leu: foram alterados, criados ou "
+                              "removidos desde então.\n")
+                   .arg(files.size());
+        text += files.mid(0, kListed).join(QLatin1Char('\n'));
+        if (files.size() > kListed)
+            text += QStringLiteral("\n… e mais %1.").arg(files.size() - kListed);
+        text += QStringLiteral("\nSobrescrever todos mesmo assim?");
+    }
+    if (askYesNo(text))
+        return true;
+    showMessage(QStringLiteral("Nada foi salvo."));
+    return false;
 }
 
 MessageSink* setMessageSink(MessageSink* sink)

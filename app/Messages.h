@@ -5,6 +5,7 @@
 // Tests install a sink that records the texts instead of blocking.
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -17,14 +18,29 @@ public:
     virtual ~MessageSink() = default;
     virtual void message(const QString& text) = 0;
     virtual void error(const QString& text) = 0;
+    // A yes/no question; true for "Sim". A sink that does not answer
+    // questions records the text as a message and answers "Não".
+    virtual bool ask(const QString& text)
+    {
+        message(text);
+        return false;
+    }
 };
 
 // A plain message box.
 void showMessage(const QString& text);
 // The standard error box (an error ended an event handler).
 void showError(const QString& text);
+// A question with the buttons "Sim" and "Não" ("Não" chosen by default and
+// by Esc); true when the answer is "Sim".
+bool askYesNo(const QString& text);
+// Before a save writes over files that are no longer what the editor read
+// (changed, created or removed by someone else since): one question naming
+// them, the first few when there are many. True when there are none or the
+// answer is "Sim"; on "Não" it says that nothing was saved.
+bool askToOverwrite(const QStringList& files);
 
-// Routes both kinds of message to `sink` (null restores the boxes) and
+// Routes messages, errors and questions to `sink` (null restores the boxes) and
 // returns the sink that was installed before.
 MessageSink* setMessageSink(MessageSink* sink);
 

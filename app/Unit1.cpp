@@ -1,5 +1,7 @@
 #include "app/Unit1.h"
 
+#include "ui/Keyboard.h"
+#include "ui/Labels.h"
 #include "ui/Unit2.h"
 
 #include <QActionGroup>
@@ -8,11 +10,21 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QSvgRenderer>
 #include <QTabWidget>
+
+#include <utility>
+
+// The resources of a static library are set up by name.
+static void loadEditorIcon()
+{
+    Q_INIT_RESOURCE(icon);
+}
 
 namespace {
 
@@ -30,22 +42,58 @@ QSettings editorSettings()
                      QStringLiteral("tools-ulv"));
 }
 
+// The double click of the form's list boxes: anywhere in the list, below the
+// last row too, it runs the action, which acts on the selected row. A click
+// below the rows (press to release) does not reach the list, which would drop
+// the selection, so that a double click there still has a row to act on.
+class ListDoubleClick : public QObject {
+public:
+    ListDoubleClick(QListWidget* list, std::function<void()> action)
+        : QObject(list->viewport()), list_(list), action_(std::move(action))
+    {
+        list->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+            type != QEvent::MouseButtonDblClick)
+            return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton)
+            return false;
+        if (type == QEvent::MouseButtonRelease)
+            return std::exchange(heldBelowRows_, false);
+        heldBelowRows_ = !list_->indexAt(mouse->position().toPoint()).isValid();
+        const bool belowRows = heldBelowRows_;
+        if (type == QEvent::MouseButtonDblClick)
+            action_();
+        return belowRows;
+    }
+
+private:
+    QListWidget* list_;
+    std::function<void()> action_;
+    bool heldBelowRows_ = false; // the press being held was kept from the list
+};
+
+// The icon the desktop shows, at the sizes a window system asks for.
 QIcon editorIcon()
 {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(0, 128, 128));
-    p.setPen(QPen(QColor(128, 0, 0), 2));
-    p.drawRoundedRect(QRectF(2, 2, 28, 28), 6, 6);
-    QFont f;
-    f.setPixelSize(20);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("U"));
-    return QIcon(pixmap);
+    loadEditorIcon();
+    QSvgRenderer drawing(QStringLiteral(":/tools-ulv.svg"));
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        drawing.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 } // namespace
@@ -96,6 +144,8 @@ TTools::TTools(QWidget* parent)
     PageControl1->setFocus();
 
     Item = new TItem(this);
+    ulv::installKeyboard(*this);
+    ulv::installLabels(*this);
 }
 
 TTools::~TTools() = default;
@@ -109,6 +159,9 @@ void TTools::buildFrame()
     f.setPixelSize(kFontPixels);
     setFont(f);
     setFixedSize(kClientWidth, kClientHeight);
+    // A window of fixed size has nothing to maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect area = screen->availableGeometry();
         move(area.center() - QPoint(kClientWidth / 2, kClientHeight / 2));
@@ -188,6 +241,13 @@ void TTools::attachPopup(QWidget* widget)
     widget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(widget, &QWidget::customContextMenuRequested, this,
             [this, widget](const QPoint& pos) { PopupMenu1->popup(widget->mapToGlobal(pos)); });
+}
+
+// Qt's item double click fires only over a row, so the list's rows area is
+// watched instead.
+void TTools::connectDoubleClick(QListWidget* listBox, void (TTools::*handler)())
+{
+    new ListDoubleClick(listBox, [this, handler] { ulv::runGuarded([this, handler] { (this->*handler)(); }); });
 }
 
 int TTools::selectedRow(const QListWidget* listBox)

@@ -30,6 +30,7 @@ class QPushButton;
 class QRadioButton;
 class QStatusBar;
 class QTabWidget;
+class QToolButton;
 
 struct Mob;
 struct Spawn;
@@ -74,6 +75,9 @@ public:
         ulv::connectGuarded(button, &QAbstractButton::clicked, this,
                             [this, handler, button]() { (this->*handler)(button); });
     }
+    // A double click anywhere in a list box, below its last row too, to a
+    // handler (which acts on the selected row), through the guard.
+    void connectDoubleClick(QListWidget* listBox, void (TTools::*handler)());
     // Shows PopupMenu1 on a right click on `widget` (and on every child
     // without a context menu of its own).
     void attachPopup(QWidget* widget);
@@ -229,8 +233,9 @@ private:
     void buildMobPoints();
     void buildMobInventory();
     void buildMobEquip();
-    // Makes `record` the open creature. The item-slot dialog drops its edit
-    // first, so it never writes into a record that is gone or no longer open.
+    // Makes `record` the open creature. When that is another record, the
+    // item-slot dialog drops its edit first, so it never writes into a record
+    // that is gone or no longer open.
     void setCurrentMob(Mob* record);
 
 public:
@@ -366,6 +371,7 @@ public:
     QRadioButton* item_IO_RadioBin = nullptr;
     QRadioButton* item_IO_RadioXml = nullptr;
     QLineEdit* item_IO_EditDir = nullptr;
+    QToolButton* item_IO_ButtonDir = nullptr; // chooses the file that item_IO_EditDir names
     QPushButton* item_IO_ButtonOk = nullptr;
     QPushButton* item_IO_ButtonCancel = nullptr;
 
@@ -375,6 +381,10 @@ public:
     void item_LoaderItemListClick();
     void item_IO_ButtonOkClick();
     void item_IO_ButtonCancelClick();
+    void item_IO_ButtonDirClick();
+    // Asks for the item list file, starting at `start`; empty when the user
+    // gives up. Tests replace it.
+    std::function<QString(const QString& start)> chooseListFile;
     void item_ListBoxDblClick();
     void item_SaveItemClick();         // Confirmar
     void item_ClearItemClick();        // Limpar

@@ -1,10 +1,13 @@
 // Start-up: the application with its title, the main window (which creates
 // the hidden item-slot dialog), then the event loop until the window closes.
 //
-// --print-caption shows the window, prints its caption and client size once
-// the window system has put it on screen, and quits: the smoke test's probe.
+// "tools-ulv PASTA" works in the server folder PASTA, as a file manager's
+// "Open with" passes it. --print-caption shows the window, prints its caption
+// and client size once the window system has put it on screen, and quits:
+// the smoke test's probe.
 
 #include "app/Messages.h"
+#include "app/StartUp.h"
 #include "app/Unit1.h"
 
 #include <QApplication>
@@ -31,16 +34,50 @@ void reportWhenExposed(TTools& window)
     poll->start(50);
 }
 
+void sayOnStderr(const QString& text)
+{
+    std::fprintf(stderr, "tools-ulv: %s\n", text.toLocal8Bit().constData());
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // Help and the missing display are answered before Qt needs a display.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            break;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(ulv::startUsage().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+    }
+    if (!ulv::hasWindowSystem(argc, argv)) {
+        sayOnStderr(ulv::noWindowSystemHint());
+        return 1;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(ulv::kAppTitle));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(ulv::kDesktopId));
+    const ulv::StartOptions options = ulv::parseStartOptions(QApplication::arguments().mid(1));
+    if (!options.error.isEmpty()) {
+        sayOnStderr(options.error);
+        std::fputs(ulv::startUsage().toLocal8Bit().constData(), stderr);
+        return 2;
+    }
+    if (!options.folder.isEmpty()) {
+        const QString failure = ulv::enterWorkFolder(options.folder);
+        if (!failure.isEmpty()) {
+            sayOnStderr(failure);
+            ulv::showError(failure);
+            return 1;
+        }
+    }
     try {
         TTools tools;
         tools.show();
-        if (argc > 1 && std::strcmp(argv[1], "--print-caption") == 0)
+        if (options.printCaption)
             reportWhenExposed(tools);
         QApplication::exec();
     } catch (const std::exception& e) {

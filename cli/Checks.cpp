@@ -1,5 +1,6 @@
 #include "cli/Checks.h"
 
+#include "cli/ItemJson.h"
 #include "items/ItemCsv.h"
 #include "platform/Scan.h"
 #include "platform/TextFile.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string_view>
 
@@ -28,6 +30,13 @@ std::string_view lineText(const std::string& piece)
     if (!text.empty() && text.back() == '\n')
         text.remove_suffix(1);
     return text;
+}
+
+// Whether the read ends in a line feed right after a comma or a space.
+bool endsWithSeparator(const std::string& piece)
+{
+    std::string_view text(piece.data(), ::strnlen(piece.data(), piece.size()));
+    return text.size() >= 2 && text.back() == '\n' && (text[text.size() - 2] == ',' || text[text.size() - 2] == ' ');
 }
 
 // --- spawn list ------------------------------------------------------------
@@ -139,7 +148,7 @@ public:
             return false;
         }
         checkName(text, fields);
-        checkAdds(fields);
+        checkAdds(fields, endsWithSeparator(piece));
         return true;
     }
 
@@ -163,15 +172,22 @@ private:
                    " não é um grupo de números: um nome com espaço desloca as colunas seguintes");
     }
 
-    void checkAdds(const std::vector<std::string_view>& fields)
+    // `lineFeedField`: the line feed after a final separator is a field of
+    // its own, which the reader takes as the last name's value, 0.
+    void checkAdds(const std::vector<std::string_view>& fields, bool lineFeedField)
     {
-        if (fields.size() <= kFirstAdd)
+        const std::size_t count = fields.size() + (lineFeedField ? 1 : 0);
+        if (count <= kFirstAdd)
             return;
         std::set<std::string_view> seen, repeated;
-        for (std::size_t i = kFirstAdd; i + 1 < fields.size(); i += 2)
+        for (std::size_t i = kFirstAdd; i + 1 < count; i += 2)
             if (!seen.insert(fields[i]).second && repeated.insert(fields[i]).second)
                 report("o efeito " + quoted(fields[i]) + " aparece mais de uma vez: fica só o último valor");
-        if ((fields.size() - kFirstAdd) % 2 != 0)
+        if ((fields.size() - kFirstAdd) % 2 == 0)
+            return;
+        if (lineFeedField)
+            report("o efeito " + quoted(fields.back()) + " não tem valor no fim da linha: fica com o valor 0");
+        else
             report("o efeito " + quoted(fields.back()) + " não tem valor no fim da linha: é ignorado");
     }
 
@@ -184,8 +200,14 @@ private:
 bool checkSpawnList(const std::string& path, CheckReport& report)
 {
     Spawns store;
-    if (!store.load(path, false))
-        return false;
+    if (!store.load(path, false)) {
+        if (store.unreadableReason().empty())
+            return false;
+        // The editor refuses to save over such a list: the admin must mend it.
+        report.summary = path + ": não pôde ser lido: " + store.unreadableReason();
+        report.failed = true;
+        return true;
+    }
     std::vector<int> lines = headerLines(path);
     int dropped = 0, points = 0;
     for (const auto& [number, spawn] : store.entries) {
@@ -221,6 +243,19 @@ bool checkItemList(const std::string& path, CheckReport& report)
     ulv::TextReader file;
     if (!file.open(path))
         return false;
+    // A list the editor saved is in the written layout: every line would be
+    // reported, for one cause.
+    std::map<int, Item_t> written;
+    int badLine = 0;
+    if (readWrittenLayout(path, written, badLine) && !written.empty()) {
+        report.findings.push_back(
+            path + ": a lista está no layout que o editor grava (número,nome,meshId,...,): ao carregá-la, o "
+                   "editor toma o meshId pelo grupo de dois números e desloca as colunas seguintes; 'ulv items show " +
+            path + " --layout written --json | ulv items pack - SAIDA --layout read' a converte");
+        report.summary = path + ": " + std::to_string(written.size()) + " itens no layout gravado; 1 problema";
+        report.failed = true;
+        return true;
+    }
     int line = 1, items = 0;
     bool continued = false, reportedLong = false;
     for (std::string piece; file.readLine(piece, kItemLineBuffer);) {

@@ -16,15 +16,18 @@ struct CheckReport {
 // Reads the spawn list as the editor does, without writing a backup. Reports
 // each entry that the save test would drop (with every condition that fails)
 // and each route point carrying data that the save would leave out (segments)
-// or replace by Start (Dest). Fails when any entry would be dropped. False
+// or replace by Start (Dest). Fails when any entry would be dropped, or when
+// the list is not text the reader can read (the summary says why). False
 // when the file cannot be read.
 bool checkSpawnList(const std::string& path, CheckReport& report);
 
 // Reads the item list as the editor does and reports, with line numbers, the
 // lines it drops (first field below 1), the lines it misreads (a name with a
 // space shifting the columns, a line longer than one read), and the adds it
-// loses (a name with no value at the end, a name given twice). Fails on any
-// finding. False when the file cannot be read.
+// loses (a name with no value at the end, a name given twice). A list whose
+// every line is in the written layout, as the editor saves it, is reported
+// in one finding instead. Fails on any finding. False when the file cannot be
+// read.
 bool checkItemList(const std::string& path, CheckReport& report);
 
 } // namespace ulv::cli

@@ -3,11 +3,13 @@
 // file name, and all file work on them (scan, load, create, remove, save).
 
 #include "creatures/Mob.h"
+#include "platform/FileIdentity.h"
 
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class Creatures {
@@ -17,28 +19,61 @@ public:
     // Lists `folder` (ending in '/'), keeps the names of the 756-byte files and
     // writes Log.log afresh. Frees every record held. Returns names.size().
     int scan(const std::string& folder);
-    // Reads folder + fileName into a new record under that key.
+    // Reads folder + fileName into a new record under that key. A file that
+    // does not hold exactly 756 bytes when it is read (one being rewritten
+    // meanwhile) is not taken and is logged like one that cannot be opened.
     bool load(const std::string& fileName);
     Mob* find(const std::string& name);
     // A new all-zero record named `name`; null when the name cannot be a
-    // file name in the folder (empty, ".", "..", a temporary file's name, or
-    // holding '/', '\' or NUL).
+    // file name in the folder (see isValidName).
     Mob* create(const std::string& name);
     // Drops the record and deletes its file (the key's file, never outside
-    // the folder). False when the key is unknown or not in `names`.
+    // the folder). False when the key is unknown or not in `names`, and when
+    // it is not a valid name (nothing then changes).
     bool remove(const std::string& name);
     // Writes the record to folder + its name field through a safe replacement;
     // false (and nothing written) when the name is not a valid file name or
     // the file could not be written completely.
     bool save(Mob& record);
-    // Saves every record in key order; always true. `failures`, when given,
-    // receives how many records could not be written.
+    // Saves every record in key order, one record per file (see
+    // leftOutOfSaveAll); always true. `failures`, when given, receives how
+    // many records could not be written or were left out. The files are made
+    // durable together, with one flush for the batch.
     bool saveAll(int* failures = nullptr);
+    // Why the last save or saveAll failed (for saveAll, the first file that
+    // did), in Portuguese; empty when it did not.
+    const std::string& lastError() const { return lastError_; }
 
-    // Whether a name can serve as a file name inside the creature folder.
+    // The keys of the records that saveAll leaves out because another record
+    // goes to the same file: the record whose key is that file's name (the
+    // one read from it, or created under it) is written, else the first in
+    // key order.
+    std::vector<std::string> leftOutOfSaveAll() const;
+
+    // The files that save(record), or saveAll(), would write over although
+    // they are no longer what this store last read or wrote there: changed,
+    // removed or created by someone else since, or never read by the store.
+    // Paths (folder + name) in key order of the records.
+    std::vector<std::string> changedOnDisk(const Mob& record) const;
+    std::vector<std::string> changedOnDisk() const;
+
+    // Whether a name can serve as a file name inside the creature folder: not
+    // empty, ".", ".." or a temporary file's name, and without '/', '\',
+    // control bytes (below 32) or DEL (127).
     static bool isValidName(std::string_view name);
 
     std::map<std::string, std::unique_ptr<Mob>> records;
     std::vector<std::string> names;
     std::string folder = "./npc/";
+
+private:
+    std::vector<Mob*> saveAllRecords(std::vector<std::string>* leftOut) const;
+    bool changedSince(const std::string& fileName) const;
+    // Notes what the store itself leaves at folder + fileName.
+    void remember(const std::string& fileName);
+
+    // File name -> the identity of the version this store last read, wrote
+    // or removed there. Files it never touched are not in it.
+    std::unordered_map<std::string, ulv::FileIdentity> seen_;
+    std::string lastError_;
 };

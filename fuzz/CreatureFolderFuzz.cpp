@@ -134,13 +134,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the folder must hold after saving every record in key order.
     long long limit = input.ConsumeBool() ? -1 : input.ConsumeIntegralInRange<long long>(0, 800);
     bool writesComplete = limit < 0 || limit >= static_cast<long long>(kMobFileSize);
+    // One record per file: the one read from it, else the first in key order.
+    std::map<std::string, std::string> writer;
+    for (auto& [key, record] : store.records) {
+        std::string target = ulv::getFixed(record->name);
+        if (!Creatures::isValidName(target))
+            continue;
+        auto [it, first] = writer.try_emplace(target, key);
+        if (!first && key == target)
+            it->second = key;
+    }
     auto expected = before;
     std::set<std::string> saved;
     int expectedFailures = 0;
     for (auto& [key, record] : store.records) {
         std::string target = ulv::getFixed(record->name);
         bool isFolder = expected.contains(target) && !expected.at(target);
-        if (Creatures::isValidName(target) && !isFolder && writesComplete) {
+        bool leftOut = writer.contains(target) && writer.at(target) != key;
+        if (Creatures::isValidName(target) && !leftOut && !isFolder && writesComplete) {
             Mob image = *record;
             image.statusCopy = image.status;
             expected[target] = imageOf(image);

@@ -23,7 +23,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Spawns store;
     store.clock = [] { return std::time_t(0); };
-    FUZZ_CHECK(store.load("NPCGener.txt"));
+    if (!store.load("NPCGener.txt")) {
+        // Text the reader cannot take is never replaced.
+        FUZZ_CHECK(!store.unreadableReason().empty() && store.entries.empty());
+        FUZZ_CHECK(store.save() == 0 && store.lastSaveFailed());
+        std::string onDisk;
+        FUZZ_CHECK(fuzz::readFile("NPCGener.txt", onDisk) &&
+                   onDisk == std::string_view(reinterpret_cast<const char*>(data), size));
+        return 0;
+    }
     int number = 0;
     for (const auto& [key, spawn] : store.entries)
         FUZZ_CHECK(key == number++ && spawn);

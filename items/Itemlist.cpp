@@ -4,7 +4,6 @@
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
 
-#include <ctime>
 #include <string_view>
 
 Itemlist* Itemlist::instance()
@@ -73,9 +72,14 @@ int Itemlist::readCsv()
 
 int Itemlist::save()
 {
-    lastSavedFile_ = savedFileName(path, static_cast<long long>(std::time(nullptr)));
-    ulv::SafeWriter file(lastSavedFile_);
+    // A file saved before under the same name, in this second or by a clock
+    // that was set back, is kept: the next free second names this one.
+    const long long now = static_cast<long long>(clock());
+    auto nameOf = [this](long long seconds) { return savedFileName(path, seconds); };
+    ulv::SafeWriter file(nameOf(now), ulv::FileKind::newFile);
     const bool ok = writeItemLines(items, [&](std::string_view piece) { return file.write(piece); });
-    lastSaveFailed_ = !(ok && file.commit());
+    lastSaveFailed_ = !(ok && file.commitNew(nameOf, now));
+    lastSavedFile_ = file.path();
+    lastError_ = file.error();
     return lastSaveFailed_ ? -1 : static_cast<int>(items.size());
 }

@@ -5,6 +5,8 @@
 #include "items/Item.h"
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -29,20 +31,26 @@ public:
     int readCsv();
     // Writes every record, in key order and in the written comma-separated
     // layout, to a new file named path + "[seconds]" through a safe
-    // replacement. The number of records held, or -1 when the file could not
-    // be written completely (then no file is left behind).
+    // replacement. An existing file of that name is never replaced: the next
+    // free second names the new one. The number of records held, or -1 when
+    // the file could not be written completely (then no file is left behind).
     int save();
 
     // Whether the last save failed, and the file it wrote (or tried to).
     bool lastSaveFailed() const { return lastSaveFailed_; }
     const std::string& lastSavedFile() const { return lastSavedFile_; }
+    // Why the last save failed, in Portuguese; empty when it did not.
+    const std::string& lastError() const { return lastError_; }
 
     std::uint8_t layout = 0;
     std::uint8_t version = 0;
     std::map<int, Item_t> items; // position key -> record; pointers stay valid until the next load
     std::string path;
+    // Names the saved files; tests set their own.
+    std::function<std::time_t()> clock = [] { return std::time(nullptr); };
 
 private:
     bool lastSaveFailed_ = false;
     std::string lastSavedFile_;
+    std::string lastError_;
 };

@@ -70,50 +70,26 @@ bool readBinaryFile(const std::string& path, std::string& bytes)
     return ok;
 }
 
-namespace {
-
-bool writeAll(int fd, std::string_view bytes)
+bool readFileStart(const std::string& path, std::size_t limit, std::string& bytes)
 {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    bytes.assign(limit, '\0');
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat st {};
+    bool ok = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    std::size_t got = 0;
+    while (ok && got < limit) {
+        ssize_t n = ::read(fd, bytes.data() + got, limit - got);
         if (n < 0 && errno == EINTR)
             continue;
+        ok = n >= 0;
         if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
+            break;
+        got += static_cast<std::size_t>(n);
     }
-    return true;
-}
-
-} // namespace
-
-bool writeBinaryFile(const std::string& path, std::string_view bytes)
-{
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, bytes);
-    if (::close(fd) != 0)
-        ok = false;
+    if (fd >= 0)
+        ::close(fd);
+    bytes.resize(ok ? got : 0);
     return ok;
-}
-
-FileWriter::FileWriter(const std::string& path)
-    : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)), ok_(fd_ >= 0)
-{
-}
-
-FileWriter::~FileWriter()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-bool FileWriter::write(std::string_view bytes)
-{
-    ok_ = ok_ && writeAll(fd_, bytes);
-    return ok_;
 }
 
 bool TextReader::open(const std::string& path)

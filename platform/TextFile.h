@@ -17,28 +17,8 @@ std::string toCrLf(std::string_view text);
 // Reads a regular file whole, byte for byte. False when the path is missing,
 // unreadable or not a regular file (a folder opens on this platform, so check).
 bool readBinaryFile(const std::string& path, std::string& bytes);
-
-// Creates or empties the file and writes the bytes ("wb" semantics, no
-// temporary file). For logs and backups; data files go through replaceFile.
-bool writeBinaryFile(const std::string& path, std::string_view bytes);
-
-// The same file written piece by piece: created or emptied when constructed,
-// closed when destroyed.
-class FileWriter {
-public:
-    explicit FileWriter(const std::string& path);
-    ~FileWriter();
-    FileWriter(const FileWriter&) = delete;
-    FileWriter& operator=(const FileWriter&) = delete;
-
-    // False once the file could not be created or a write failed; later
-    // pieces are then ignored.
-    bool write(std::string_view bytes);
-
-private:
-    int fd_ = -1;
-    bool ok_ = false;
-};
+// The first `limit` bytes of such a file (all of it when it is shorter).
+bool readFileStart(const std::string& path, std::size_t limit, std::string& bytes);
 
 class TextReader {
 public:

@@ -6,9 +6,10 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev fonts-dejavu-core
+  qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
   xvfb xauth
-  nlohmann-json3-dev
+  nlohmann-json3-dev libcli11-dev
+  desktop-file-utils appstream dpkg-dev file
   "$@"
 )
 

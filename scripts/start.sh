@@ -1,21 +1,47 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the editor and starts it.
-#   scripts/start.sh           in a demo working folder (demo/) made from generated sample data
-#   scripts/start.sh FOLDER    in the server's working folder FOLDER
+# Starts the editor for a desktop user. Run it as yourself: it asks sudo only
+# to install missing packages.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/deps.sh"
-"$root/scripts/build.sh" "$root/build" -- tools-ulv ulv-gen
 
-if [ $# -ge 1 ]; then
-  work=$(cd "$1" && pwd) || { echo "Pasta não encontrada: $1" >&2; exit 1; }
+usage() {
+    cat <<'TEXT'
+Uso: scripts/start.sh [PASTA]
+Instala o que faltar (com sudo, só quando falta algo), compila tools-ulv e ulv
+em build/ e abre o editor na pasta de trabalho do servidor PASTA.
+Sem PASTA, abre demo/, uma pasta de exemplo criada na primeira vez a partir de
+dados gerados.
+Precisa de uma tela gráfica (DISPLAY ou WAYLAND_DISPLAY). Sem ela: xvfb-run
+scripts/start.sh, ssh -X, ou o programa build/cli/ulv para trabalhar sem tela.
+TEXT
+}
+
+case "${1:-}" in
+    -h|--help) usage; exit 0 ;;
+    -*) echo "start.sh: opção desconhecida: $1" >&2; usage >&2; exit 2 ;;
+esac
+[ $# -le 1 ] || { echo "start.sh: uma pasta só" >&2; usage >&2; exit 2; }
+
+# Before anything slow: without a display the window cannot open.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    echo "start.sh: sem tela gráfica (DISPLAY e WAYLAND_DISPLAY vazios): rode numa sessão gráfica, por ssh -X ou com 'xvfb-run scripts/start.sh'; para trabalhar sem tela, 'scripts/build.sh build -- ulv' e build/cli/ulv --help." >&2
+    exit 1
+fi
+if [ $# -eq 1 ]; then
+    work=$(cd "$1" 2>/dev/null && pwd) || { echo "Pasta não encontrada: $(realpath -m -- "$1")" >&2; exit 1; }
 else
-  work="$root/demo"
-  if [ ! -d "$work/npc" ]; then
-    rmdir "$work" 2>/dev/null || true  # the generator refuses a folder that holds anything
-    "$root/build/bench/ulv-gen" "$work" --creatures 40 --spawns 30 --items 120 --seed 1
-  fi
+    work="$root/demo"
+fi
+if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ]; then
+    echo "start.sh: aviso: rodando como root por sudo; build/, demo/ e os arquivos gravados ficarão do root. Rode como você mesmo." >&2
 fi
 
-cd "$work"
-exec "$root/build/app/tools-ulv"
+"$root/scripts/deps.sh"
+"$root/scripts/build.sh" "$root/build" -- tools-ulv ulv
+
+if [ $# -eq 0 ] && [ ! -d "$work/npc" ]; then
+    rmdir "$work" 2>/dev/null || true  # the generator refuses a folder that holds anything
+    "$root/build/cli/ulv" gen "$work" --creatures 40 --spawns 30 --items 120 --seed 1
+fi
+
+exec "$root/build/app/tools-ulv" "$work"

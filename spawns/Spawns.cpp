@@ -1,5 +1,7 @@
 #include "spawns/Spawns.h"
 
+#include "platform/TextFile.h"
+
 #include <new>
 
 Spawns* Spawns::instance()
@@ -12,9 +14,43 @@ bool Spawns::load(const std::string& listPath, bool writeBackup)
 {
     path = listPath;
     entries.clear();
+    unreadableReason_.clear();
+    // Taken before the reading, so that a change made while it reads shows
+    // at the next save.
+    seenPath_ = path;
+    seen_ = ulv::fileIdentity(path);
     // The backup is named by the time the reading starts.
-    std::string backup = writeBackup ? spawnBackupName(clock()) : std::string();
-    return readSpawnList(path, *this, backup);
+    std::optional<std::time_t> backup;
+    if (writeBackup)
+        backup = clock();
+    const bool read = readSpawnList(path, [this] { return newSpawn(); }, backup);
+    if (read && seen_.size > 0)
+        unreadableReason_ = unreadableListReason();
+    if (unreadableReason_.empty())
+        return read;
+    entries.clear(); // at best fragments of lines, read across their ends
+    return false;
+}
+
+// A byte-order mark, wide text or CR-only line ends are seen in the first
+// bytes and make any list unreadable, since the reader then finds at best
+// fragments. A single NUL byte counts only where no entry was found at all:
+// a stray one in a list of good entries only ends its line.
+std::string Spawns::unreadableListReason() const
+{
+    constexpr std::size_t kHead = 4096;
+    std::string bytes;
+    if (!entries.empty())
+        return ulv::readFileStart(path, kHead, bytes) ? spawnTextFault(bytes, false) : std::string();
+    return ulv::readBinaryFile(path, bytes) ? spawnTextFault(bytes, true) : std::string();
+}
+
+bool Spawns::changedOnDisk() const
+{
+    if (path.empty())
+        return false;
+    const ulv::FileIdentity known = seenPath_ == path ? seen_ : ulv::FileIdentity{};
+    return ulv::fileIdentity(path) != known;
 }
 
 Spawn* Spawns::newSpawn()
@@ -39,5 +75,15 @@ Spawn* Spawns::find(int number)
 
 int Spawns::save()
 {
-    return writeSpawnList(path, entries, &lastSaveFailed_);
+    if (!unreadableReason_.empty()) {
+        lastSaveFailed_ = true;
+        lastError_ = unreadableReason_;
+        return 0;
+    }
+    const int written = writeSpawnList(path, entries, &lastSaveFailed_, &lastError_);
+    if (!lastSaveFailed_) {
+        seenPath_ = path;
+        seen_ = ulv::fileIdentity(path);
+    }
+    return written;
 }

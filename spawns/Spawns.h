@@ -2,7 +2,8 @@
 // The spawn store: every entry of the spawn list in memory, numbered from 0 in
 // file order without gaps, loaded from and saved back to one file.
 
-#include "spawns/Spawn.h"
+#include "platform/FileIdentity.h"
+#include "spawns/SpawnList.h"
 
 #include <ctime>
 #include <functional>
@@ -17,7 +18,9 @@ public:
     // Drops every entry (pointers handed out before are invalid), remembers
     // `listPath` for save and reads the list. Each reading writes the backup
     // "spawn[<time>].BKP.txt" in the current folder unless `writeBackup` is
-    // false. False when the list cannot be opened; the store is then empty.
+    // false (an existing backup is kept: the next free second names the new
+    // one). False when the list cannot be opened, or when it is a file this
+    // reader cannot read (see unreadableReason); the store is then empty.
     bool load(const std::string& listPath, bool writeBackup = true);
     // A new all-zero entry under the next number; null when it cannot be
     // allocated.
@@ -25,11 +28,22 @@ public:
     // The entry numbered `number`, or null.
     Spawn* find(int number);
     // Writes the entries that pass the save test to `path`; the number
-    // written, 0 when the file could not be written (the old one stays whole).
+    // written, 0 when the file could not be written (the old one stays whole)
+    // or when the last load could not read it.
     int save();
     // Whether the last save could not write the file (a 0 from save may also
     // mean that no entry passed the save test).
     bool lastSaveFailed() const { return lastSaveFailed_; }
+    // Why the last save failed, in Portuguese; empty when it did not.
+    const std::string& lastError() const { return lastError_; }
+
+    // Why the last load could not read the list although it holds bytes (not
+    // plain 8-bit text with line feeds, and no entry found); empty when it
+    // could. Until a load reads it, save refuses to replace it.
+    const std::string& unreadableReason() const { return unreadableReason_; }
+    // Whether the file at `path` is no longer what this store last read or
+    // wrote there: changed, removed or created by someone else since.
+    bool changedOnDisk() const;
 
     std::map<int, std::unique_ptr<Spawn>> entries;
     std::string path;
@@ -37,5 +51,12 @@ public:
     std::function<std::time_t()> clock = [] { return std::time(nullptr); };
 
 private:
+    std::string unreadableListReason() const;
+
     bool lastSaveFailed_ = false;
+    std::string unreadableReason_;
+    // The version of `seenPath_` this store last read or wrote.
+    std::string seenPath_;
+    ulv::FileIdentity seen_;
+    std::string lastError_;
 };

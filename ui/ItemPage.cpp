@@ -11,10 +11,13 @@
 #include "items/Itemlist.h"
 #include "platform/CodePage.h"
 #include "platform/Numbers.h"
+#include "ui/Binding.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,10 +26,12 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <map>
 #include <string>
 
 using ulv::makeButton;
@@ -76,16 +81,68 @@ std::int32_t valueOf(const QLineEdit* edit)
     return ulv::strToInt(edit->text().toStdString());
 }
 
+using ItemEdit = ulv::EditField<TTools, ulv::MemberField<Item_t>>;
+
+// The numbers above the type and effect boxes, then those below, in the order
+// the page shows and reads them.
+const ItemEdit kNumbersBeforeKinds[] = {
+    {&TTools::item_meshid, ulv::memberField<&Item_t::meshId>()},
+    {&TTools::item_transform, ulv::memberField<&Item_t::transform>()},
+    {&TTools::item_gold, ulv::memberField<&Item_t::gold>()},
+};
+
+const ItemEdit kNumbersAfterKinds[] = {
+    {&TTools::item_req_lvl, ulv::memberField<&Item_t::reqLevel>()},
+    {&TTools::item_req_str, ulv::memberField<&Item_t::reqStr>()},
+    {&TTools::item_req_int, ulv::memberField<&Item_t::reqInt>()},
+    {&TTools::item_req_dex, ulv::memberField<&Item_t::reqDex>()},
+    {&TTools::item_req_cons, ulv::memberField<&Item_t::reqCons>()},
+};
+
 // "%i - [%s]": the item's number and its name in square brackets.
 QString listRow(std::int32_t number, const std::string& name)
 {
     return QString::number(number) + QStringLiteral(" - [") + ulv::fromCp1252(name) + QLatin1Char(']');
 }
 
-// One row of the item list: the record under its position key. The text is
-// made from the record when the row is drawn or read, so a list of tens of
-// thousands of rows is filled without making a string per row, and a row
-// always shows what "Salvar" would write.
+// The item list box. Row i shows "%i - [%s]" for the record under key i as
+// the last refill saw it. While the record has not changed since, that is the
+// record's own text, made when the row is drawn or read, so that a list of
+// tens of thousands of rows is filled without touching a record or making a
+// string per row. Before "Confirmar" changes a record, its row keeps the text
+// it shows: a bad number may stop the change part-way, and then the list is
+// not refilled.
+class ItemListBox : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+    QString rowText(int row) const
+    {
+        const Item_t* item = Itemlist::instance()->find(row);
+        if (!item)
+            return QString();
+        if (const auto kept = kept_.find(item); kept != kept_.end())
+            return kept->second;
+        return listRow(item->number, item->name);
+    }
+
+    // The row of `item` goes on showing what it shows now, until the next refill.
+    void keepRowText(const Item_t* item) { kept_.try_emplace(item, listRow(item->number, item->name)); }
+
+    // Every row shows its record as it is: after a refill, and when the
+    // records are released (a later record may take the address of a gone one).
+    void dropKeptTexts() { kept_.clear(); }
+
+private:
+    std::map<const Item_t*, QString> kept_;
+};
+
+ItemListBox* itemRows(QListWidget* list)
+{
+    return static_cast<ItemListBox*>(list);
+}
+
+// Row i of the item list.
 class ItemRow : public QListWidgetItem {
 public:
     explicit ItemRow(int key) : key_(key) {}
@@ -94,8 +151,8 @@ public:
     {
         if (role != Qt::DisplayRole && role != Qt::EditRole)
             return QListWidgetItem::data(role);
-        const Item_t* item = Itemlist::instance()->find(key_);
-        return item ? listRow(item->number, item->name) : QString();
+        const auto* list = static_cast<const ItemListBox*>(listWidget());
+        return list ? list->rowText(key_) : QString();
     }
 
 private:
@@ -180,7 +237,7 @@ void TTools::buildItemList()
     item_SaveItemList = makeButton(box, "item_SaveItemList", QStringLiteral("Salvar"), {8, 74, 80, kButtonHeight});
     item_NewItem = makeButton(box, "item_NewItem", QStringLiteral("Novo"), {91, 74, 86, kButtonHeight});
 
-    item_ListBox = place(new QListWidget(box), "item_ListBox", {8, 103, 169, 335});
+    item_ListBox = place(new ItemListBox(box), "item_ListBox", {8, 103, 169, 335});
     item_ListBox->setSelectionMode(QAbstractItemView::SingleSelection);
     // Tens of thousands of rows: one height for all keeps filling and scrolling quick.
     item_ListBox->setUniformItemSizes(true);
@@ -191,7 +248,7 @@ void TTools::buildItemList()
     item_LoaderItemList = makeButton(box, "item_LoaderItemList", QStringLiteral("Loader"), {8, 469, 169, 26});
 
     connectGuarded(item_LoaderItemList, &TTools::item_LoaderItemListClick);
-    connectGuarded(item_ListBox, &QListWidget::itemDoubleClicked, &TTools::item_ListBoxDblClick);
+    connectDoubleClick(item_ListBox, &TTools::item_ListBoxDblClick);
     connectGuarded(item_SaveItem, &TTools::item_SaveItemClick);
     connectGuarded(item_ClearItem, &TTools::item_ClearItemClick);
     connectGuarded(item_SaveItemList, &TTools::item_SaveItemListClick);
@@ -270,7 +327,7 @@ void TTools::buildItemAdds()
     item_Avalue = makeEdit(GroupBox21, "item_Avalue", QStringLiteral("0"), {8, 73, 60, kEditHeight});
     item_insertAdd = makeButton(GroupBox21, "item_insertAdd", QStringLiteral("Adicionar"), {72, 72, 66, kButtonHeight});
 
-    connectGuarded(item_ListBoxAdds, &QListWidget::itemDoubleClicked, &TTools::item_ListBoxAddsDblClick);
+    connectDoubleClick(item_ListBoxAdds, &TTools::item_ListBoxAddsDblClick);
     connectGuarded(item_deleteAdd, &TTools::item_deleteAddClick);
     connectGuarded(Button6, &TTools::Button6Click);
     connectGuarded(item_insertAdd, &TTools::item_insertAddClick);
@@ -325,13 +382,21 @@ void TTools::buildItemIOBox()
     item_IO_RadioCsv->setChecked(true);
 
     makeLabel(box, QStringLiteral("Dir"), {10, 128, 28, kEditHeight});
-    item_IO_EditDir = makeEdit(box, "item_IO_EditDir", QStringLiteral("./itemlist.csv"), {40, 128, 200, kEditHeight});
+    item_IO_EditDir = makeEdit(box, "item_IO_EditDir", QStringLiteral("./itemlist.csv"), {40, 128, 172, kEditHeight});
+    item_IO_ButtonDir = place(new QToolButton(box), "item_IO_ButtonDir", {214, 128, 26, kEditHeight});
+    item_IO_ButtonDir->setText(QStringLiteral("…"));
+    item_IO_ButtonDir->setToolTip(QStringLiteral("Escolher o arquivo da lista de itens"));
+    chooseListFile = [this](const QString& start) {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Lista de itens"), start,
+                                            QStringLiteral("Listas de itens (*.csv);;Todos os arquivos (*)"));
+    };
     item_IO_ButtonOk = makeButton(box, "item_IO_ButtonOk", QStringLiteral("Ok"), {10, 160, 110, 28});
     item_IO_ButtonCancel = makeButton(box, "item_IO_ButtonCancel", QStringLiteral("Cancel"), {130, 160, 110, 28});
     Itemlist_Conf_IOBox->hide();
 
     connectGuarded(item_IO_ButtonOk, &TTools::item_IO_ButtonOkClick);
     connectGuarded(item_IO_ButtonCancel, &TTools::item_IO_ButtonCancelClick);
+    connectGuarded(item_IO_ButtonDir, &TTools::item_IO_ButtonDirClick);
 }
 
 // ---- binding -------------------------------------------------------------
@@ -342,18 +407,12 @@ void TTools::showItem(const Item_t& record)
     // A longer name from the file is shown whole, so "Confirmar" keeps it.
     item_name->setMaxLength(std::max<int>(kNameLength, static_cast<int>(name.size())));
     item_name->setText(name);
-    item_meshid->setText(QString::number(record.meshId));
-    item_transform->setText(QString::number(record.transform));
-    item_gold->setText(QString::number(record.gold));
+    ulv::showFields(*this, kNumbersBeforeKinds, record);
     if (record.type >= 0 && record.type <= 7)
         item_Type_ComboBox1->setCurrentIndex(record.type);
     if (record.effectType >= 0 && record.effectType <= 8)
         item_Effect_ComboBox1->setCurrentIndex(record.effectType);
-    item_req_lvl->setText(QString::number(record.reqLevel));
-    item_req_str->setText(QString::number(record.reqStr));
-    item_req_int->setText(QString::number(record.reqInt));
-    item_req_dex->setText(QString::number(record.reqDex));
-    item_req_cons->setText(QString::number(record.reqCons));
+    ulv::showFields(*this, kNumbersAfterKinds, record);
     showPositions(record.posMask);
     refreshAddsList(record);
 }
@@ -364,25 +423,18 @@ void TTools::showItem(const Item_t& record)
 void TTools::readItem(Item_t& record)
 {
     record.name = ulv::toCp1252(item_name->text());
-    record.meshId = low16(valueOf(item_meshid));
-    record.transform = low16(valueOf(item_transform));
-    record.gold = valueOf(item_gold);
+    ulv::readFields(*this, kNumbersBeforeKinds, record);
     record.type = static_cast<std::int16_t>(item_Type_ComboBox1->currentIndex());
     record.effectType = static_cast<std::int16_t>(item_Effect_ComboBox1->currentIndex());
-    record.reqLevel = low16(valueOf(item_req_lvl));
-    record.reqStr = low16(valueOf(item_req_str));
-    record.reqInt = low16(valueOf(item_req_int));
-    record.reqDex = low16(valueOf(item_req_dex));
-    record.reqCons = low16(valueOf(item_req_cons));
+    ulv::readFields(*this, kNumbersAfterKinds, record);
 }
 
 void TTools::clearItemPage()
 {
     item_name->setMaxLength(kNameLength);
     item_name->clear();
-    for (QLineEdit* edit : {item_meshid, item_transform, item_gold, item_req_lvl, item_req_str, item_req_int,
-                            item_req_dex, item_req_cons})
-        edit->setText(QStringLiteral("0"));
+    ulv::clearFields(*this, kNumbersBeforeKinds, QStringLiteral("0"));
+    ulv::clearFields(*this, kNumbersAfterKinds, QStringLiteral("0"));
     item_Type_ComboBox1->setCurrentIndex(0);
     item_Effect_ComboBox1->setCurrentIndex(0);
     showPositions(0);
@@ -396,6 +448,7 @@ void TTools::clearItemPage()
 void TTools::refillItemList()
 {
     const int wanted = static_cast<int>(Itemlist::instance()->items.size());
+    itemRows(item_ListBox)->dropKeptTexts();
     item_ListBox->setUpdatesEnabled(false);
     if (item_ListBox->count() > 0 && !dynamic_cast<ItemRow*>(item_ListBox->item(0)))
         item_ListBox->clear(); // the placeholder row
@@ -459,6 +512,7 @@ void TTools::item_IO_ButtonOkClick()
     store->setSource(layout, version, toPath(path));
     // The load frees every record, the open one included.
     currentItem = nullptr;
+    itemRows(item_ListBox)->dropKeptTexts();
     if (store->load() < 0) {
         // Nothing on the page may stand for a record that is gone.
         item_ListBox->clear();
@@ -499,6 +553,18 @@ void TTools::item_IO_ButtonCancelClick()
         box->setEnabled(true);
 }
 
+// The chosen file goes into the path edit, which keeps taking typed paths; a
+// file under the working folder is named from there, as "./itemlist.csv" is.
+void TTools::item_IO_ButtonDirClick()
+{
+    const QString chosen = chooseListFile(item_IO_EditDir->text());
+    if (chosen.isEmpty())
+        return;
+    const QString relative = QDir::current().relativeFilePath(chosen);
+    const bool outside = relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative);
+    item_IO_EditDir->setText(outside ? chosen : QStringLiteral("./") + relative);
+}
+
 void TTools::item_ListBoxDblClick()
 {
     const int row = selectedRow(item_ListBox);
@@ -522,6 +588,7 @@ void TTools::item_SaveItemClick()
         ulv::showMessage(QStringLiteral("Nome de item inválido: %1.").arg(typed));
         return;
     }
+    itemRows(item_ListBox)->keepRowText(currentItem);
     readItem(*currentItem);
     refillItemList();
 }
@@ -536,7 +603,8 @@ void TTools::item_SaveItemListClick()
     Itemlist* store = Itemlist::instance();
     store->save();
     if (store->lastSaveFailed())
-        ulv::showMessage(QStringLiteral("Não foi possível salvar o arquivo %1.").arg(fromPath(store->lastSavedFile())));
+        ulv::showMessage(QStringLiteral("Não foi possível salvar o arquivo %1: %2.")
+                             .arg(fromPath(store->lastSavedFile()), QString::fromStdString(store->lastError())));
 }
 
 // ---- adds ------------------------------------------------------------------

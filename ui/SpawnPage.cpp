@@ -20,12 +20,10 @@
 #include <QTabWidget>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <type_traits>
 #include <variant>
 
@@ -39,6 +37,14 @@ using ulv::place;
 namespace {
 
 const std::string kSpawnListPath = "./NPCGener.txt";
+
+// "NPCGener.txt não pôde ser lido: <why>.", the list named without its folder.
+QString unreadableText(const Spawns& store)
+{
+    const std::string name = store.path.substr(store.path.find_last_of('/') + 1);
+    return QStringLiteral("%1 não pôde ser lido: %2.")
+        .arg(ulv::fromCp1252(name), QString::fromUtf8(store.unreadableReason()));
+}
 
 constexpr int kEditHeight = 21;
 constexpr int kButtonHeight = 23;
@@ -157,44 +163,13 @@ void storeField(Spawn& record, const SpawnField& field, const QString& text)
         field);
 }
 
-// A list line is put together in one byte buffer and converted once: a large
-// list has tens of thousands of lines.
-class LineBuffer {
-public:
-    void put(std::string_view part)
-    {
-        const std::size_t n = std::min(part.size(), sizeof bytes_ - size_);
-        std::memcpy(bytes_ + size_, part.data(), n);
-        size_ += n;
-    }
-    void put(std::int32_t value)
-    {
-        char digits[12];
-        put(std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, std::end(digits), value).ptr - digits)));
-    }
-    void put(const SpawnName& name) { put(std::string_view(name, ::strnlen(name, sizeof name))); }
-    std::string_view view() const { return {bytes_, size_}; }
-
-private:
-    char bytes_[128]; // three numbers of at most 11 characters, two names of 16
-    std::size_t size_ = 0;
-};
-
 // "%i|( %d, %d )|[%s, %s]": position, start position, leader and follower.
 QString listLine(int position, const Spawn& record)
 {
-    LineBuffer line;
-    line.put(position);
-    line.put("|( ");
-    line.put(record.StartX);
-    line.put(", ");
-    line.put(record.StartY);
-    line.put(" )|[");
-    line.put(record.Leader);
-    line.put(", ");
-    line.put(record.Follower);
-    line.put("]");
-    return ulv::fromCp1252(line.view());
+    const std::string line = std::to_string(position) + "|( " + std::to_string(record.StartX) + ", " +
+                             std::to_string(record.StartY) + " )|[" + ulv::getFixed(record.Leader) + ", " +
+                             ulv::getFixed(record.Follower) + "]";
+    return ulv::fromCp1252(line);
 }
 
 // ---- control builders ---------------------------------------------------
@@ -279,7 +254,7 @@ void TTools::buildSpawnList()
     LoaderSpawn = makeButton(box, "LoaderSpawn", QStringLiteral("Load"), {8, 469, 169, 26});
 
     connectGuarded(LoaderSpawn, &TTools::LoaderSpawnClick);
-    connectGuarded(ListBoxSpawn, &QListWidget::itemDoubleClicked, &TTools::ListBoxSpawnDblClick);
+    connectDoubleClick(ListBoxSpawn, &TTools::ListBoxSpawnDblClick);
     connectGuarded(Confirm, &TTools::ConfirmClick);
     connectGuarded(NewSpawn, &TTools::NewSpawnClick);
     connectGuarded(SaveSpawn, &TTools::SaveSpawnClick);
@@ -430,9 +405,12 @@ void TTools::refillSpawnList()
 void TTools::LoaderSpawnClick()
 {
     currentSpawn = nullptr;
-    Spawns::instance()->load(kSpawnListPath);
+    Spawns* store = Spawns::instance();
+    store->load(kSpawnListPath);
     LoaderSpawn->setText(QStringLiteral("ReLoader"));
     refillSpawnList();
+    if (!store->unreadableReason().empty())
+        ulv::showMessage(unreadableText(*store));
 }
 
 void TTools::ListBoxSpawnDblClick()
@@ -477,10 +455,18 @@ void TTools::NewSpawnClick()
 void TTools::SaveSpawnClick()
 {
     Spawns* store = Spawns::instance();
+    if (!store->unreadableReason().empty()) {
+        ulv::showMessage(unreadableText(*store) +
+                         QStringLiteral(" Ele não será substituído até que um Load o leia; nada foi salvo."));
+        return;
+    }
+    if (store->changedOnDisk() && !ulv::askToOverwrite({ulv::fromCp1252(store->path)}))
+        return;
     const int written = store->save();
     if (store->lastSaveFailed()) {
         const std::string& path = store->path.empty() ? kSpawnListPath : store->path;
-        ulv::showMessage(QStringLiteral("Não foi possível salvar %1.").arg(ulv::fromCp1252(path)));
+        ulv::showMessage(QStringLiteral("Não foi possível salvar %1: %2.")
+                             .arg(ulv::fromCp1252(path), QString::fromStdString(store->lastError())));
         return;
     }
     ulv::showMessage(QStringLiteral("Saved %1 spawns.!").arg(written));

@@ -50,6 +50,7 @@ const std::string kItemList = crlf({
     "5,Elmo,1,1,1,1,1,1,1,EF_HP,5,EF_MP,6,EF_HP,7,EF_HP,8",       //  9 a name twice
     "6,Botas,1609,1.1.1.1.1,1,1,1,1,1,EF_HP,5,",                  // 10 trailing comma: fine
     "7,Capa",                                                     // 11 short line: fine
+    "8,Luvas,1,1,1,1,1,1,1,EF_HP,5,EF_MP,",                       // 12 name before a trailing comma: 0
 });
 
 struct CheckCommand : ::testing::Test {
@@ -108,7 +109,8 @@ TEST_F(CheckCommand, ItemsCheckReportsDroppedAndMisreadLines)
         "colunas seguintes\n"
         "itemlist.csv:8: o efeito 'EF_MP' não tem valor no fim da linha: é ignorado\n"
         "itemlist.csv:9: o efeito 'EF_HP' aparece mais de uma vez: fica só o último valor\n"
-        "itemlist.csv: 11 linhas; 7 itens lidos; 8 problemas\n";
+        "itemlist.csv:12: o efeito 'EF_MP' não tem valor no fim da linha: fica com o valor 0\n"
+        "itemlist.csv: 12 linhas; 8 itens lidos; 9 problemas\n";
     UlvResult r = runUlv({"items", "check", "itemlist.csv"});
     EXPECT_EQ(r.status, 1) << r.err;
     EXPECT_EQ(r.out, expected);
@@ -149,10 +151,10 @@ TEST_F(CheckCommand, UnreadableListsAreProblems)
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {{"spawns", "check"}, "não foi possível ler ./NPCGener.txt"},
-        {{"spawns", "check", "pasta"}, "não foi possível ler pasta"},
-        {{"items", "check", "nada.csv"}, "não foi possível ler nada.csv"},
-        {{"items", "check", "pasta"}, "não foi possível ler pasta"},
+        {{"spawns", "check"}, "não foi possível ler ./NPCGener.txt: arquivo ou pasta inexistente"},
+        {{"spawns", "check", "pasta"}, "não foi possível ler pasta: é uma pasta"},
+        {{"items", "check", "nada.csv"}, "não foi possível ler nada.csv: arquivo ou pasta inexistente"},
+        {{"items", "check", "pasta"}, "não foi possível ler pasta: é uma pasta"},
     };
     for (const auto& c : cases) {
         UlvResult r = runUlv(c.args);
@@ -161,4 +163,19 @@ TEST_F(CheckCommand, UnreadableListsAreProblems)
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1) << "no backup written";
+}
+
+TEST_F(CheckCommand, SpawnsCheckNamesWhyTheEditorCannotReadAList)
+{
+    std::string crOnly = kSpawnList;
+    std::erase(crOnly, '\n');
+    WorkDir::write("cr.txt", crOnly);
+    UlvResult r = runUlv({"spawns", "check", "cr.txt"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out, "cr.txt: não pôde ser lido: as linhas terminam só com CR, sem LF\n");
+
+    r = runUlv({"spawns", "show", "cr.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("não foi possível ler cr.txt: as linhas terminam só com CR, sem LF"), std::string::npos)
+        << r.err;
 }

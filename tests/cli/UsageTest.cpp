@@ -31,6 +31,10 @@ TEST(UlvUsage, BadUsageExitsWithTwoAndSaysWhy)
         {{"spawns", "check", "a", "b"}, "argumento a mais: b"},
         {{"items", "check"}, "falta o ARQUIVO"},
         {{"items", "check", "-x"}, "opção desconhecida: -x"},
+        {{"spawns", "map", "-o", "mapa.gif"}, "a FIGURA precisa terminar em .png ou .svg: mapa.gif"},
+        {{"spawns", "map", "--size=99", "-o", "m.png"}, "valor inválido para --size: '99'"},
+        {{"items", "pack", "a", "b", "--layout"}, "falta o valor de --layout"},
+        {{"check", "a", "b"}, "argumento a mais: b"},
     };
     for (const auto& c : cases) {
         UlvResult r = runUlv(c.args);
@@ -58,6 +62,9 @@ TEST(UlvUsage, EveryCommandHasHelp)
         {{"spawns", "check", "--help"}, "Uso: ulv spawns check [ARQUIVO]"},
         {{"items", "check", "--help"}, "Uso: ulv items check ARQUIVO"},
         {{"gen", "--help"}, "Uso: ulv gen PASTA"},
+        {{"spawns", "map", "-h"}, "Uso: ulv spawns map [ARQUIVO] -o FIGURA"},
+        {{"items", "pack", "--help"}, "Uso: ulv items pack JSON SAIDA [--layout read|written]"},
+        {{"check", "--help"}, "Uso: ulv check [PASTA]"},
     };
     for (const auto& c : cases) {
         UlvResult r = runUlv(c.args);
@@ -65,6 +72,22 @@ TEST(UlvUsage, EveryCommandHasHelp)
         EXPECT_EQ(r.out.rfind(c.usage, 0), 0u) << c.usage << "\n" << r.out;
         EXPECT_TRUE(r.err.empty()) << r.err;
     }
+}
+
+TEST(UlvUsage, DoubleDashEndsTheOptionsAndTheVersionIsShown)
+{
+    WorkDir dir;
+    // A file named like an option is reached after "--".
+    WorkDir::write("-h", std::string(756, '\0'));
+    UlvResult shown = runUlv({"creature", "show", "--json", "--", "-h"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    UlvResult packed = runUlv({"creature", "pack", "-", "--", "--json"}, shown.out);
+    ASSERT_EQ(packed.status, 0) << packed.err;
+    EXPECT_EQ(WorkDir::read("--json"), std::string(756, '\0'));
+
+    UlvResult version = runUlv({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("ulv ", 0), 0u) << version.out;
 }
 
 TEST(UlvGen, WritesTheGeneratorsFolderAndNeverOverwrites)

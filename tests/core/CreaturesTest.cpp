@@ -1,4 +1,5 @@
 #include "creatures/Creatures.h"
+#include "creatures/MobFields.h"
 #include "platform/FixedText.h"
 #include "platform/SafeSave.h"
 
@@ -74,6 +75,38 @@ TEST(MobRecord, FieldsLieAtTheirFileOffsets)
     EXPECT_EQ(m.inventory[63].val3, 0x7F);
     EXPECT_EQ(m.regenHp, 255);
     EXPECT_EQ(m.resist[3], 9);
+}
+
+// A field stores the low bytes of any value and reads them back with the
+// member's own signedness, at the member's place.
+TEST(MobRecord, FieldsReadAndWriteTheirMembers)
+{
+    struct Case {
+        ulv::IntField<Mob> field;
+        long long stored;
+        long long readBack;
+        long long (*member)(const Mob&);
+    } cases[] = {
+        {MobField::gold, -2, -2, [](const Mob& m) -> long long { return m.gold; }},
+        {MobField::quest, 0x12345, 0x2345, [](const Mob& m) -> long long { return m.quest; }},
+        {MobField::skills.at(2), 200, -56, [](const Mob& m) -> long long { return m.skills[2]; }},
+        {MobField::regenMp, -1, 255, [](const Mob& m) -> long long { return m.regenMp; }},
+        {MobField::status(StatusField::special.at(3)), 300, 44,
+         [](const Mob& m) -> long long { return m.status.special[3]; }},
+        {MobField::status(StatusField::maxHp), -300, -300, [](const Mob& m) -> long long { return m.status.maxHp; }},
+    };
+    for (const Case& c : cases) {
+        Mob m;
+        c.field.set(m, c.stored);
+        EXPECT_EQ(c.field.get(m), c.readBack) << c.stored;
+        EXPECT_EQ(c.member(m), c.readBack) << c.stored;
+        std::string changed = image(m);
+        for (std::size_t i = 0; i < kMobFileSize; ++i) {
+            if (i < c.field.offset || i >= c.field.offset + std::size_t(c.field.width)) {
+                ASSERT_EQ(changed[i], '\0') << "byte " << i << " outside the field changed";
+            }
+        }
+    }
 }
 
 TEST_F(CreaturesTest, ScanLogsAMixedFolderInListingOrder)
@@ -268,4 +301,62 @@ TEST(CreaturesInstance, IsOneStoreWithTheDefaultFolder)
 {
     EXPECT_EQ(Creatures::instance(), Creatures::instance());
     EXPECT_EQ(Creatures::instance()->folder, "./npc/");
+}
+
+TEST_F(CreaturesTest, FileOfAnotherSizeWhenReadIsNotLoadedNorWritten)
+{
+    for (std::size_t size : {std::size_t(0), std::size_t(700), kMobFileSize - 1, kMobFileSize + 1, std::size_t(800)}) {
+        SCOPED_TRACE(size);
+        WorkDir::write("npc/troll", creatureFile("troll"));
+        ASSERT_EQ(store.scan("./npc/"), 1);
+        const std::string rewritten = creatureFile("troll", 9).substr(0, std::min(size, kMobFileSize)) +
+                                      std::string(size > kMobFileSize ? size - kMobFileSize : 0, 'z');
+        WorkDir::write("npc/troll", rewritten); // the server rewrites it after the scan
+        EXPECT_FALSE(store.load("troll"));
+        EXPECT_EQ(store.find("troll"), nullptr);
+        EXPECT_EQ(WorkDir::read("Log.log"), "erro on open ./npc/troll \r\n");
+        int failures = -1;
+        store.saveAll(&failures);
+        EXPECT_EQ(failures, 0);
+        EXPECT_EQ(WorkDir::read("npc/troll"), rewritten);
+    }
+}
+
+TEST_F(CreaturesTest, ControlBytesInNamesAreRefusedAndEscapedInTheLog)
+{
+    struct Case {
+        std::string name;
+        std::string logged;
+    };
+    const std::vector<Case> cases = {
+        {"a\rb", "a\\rb"}, {"c\nd", "c\\nd"}, {"e\x01" "f", "e\\x01f"}, {"g\x7Fh", "g\\x7fh"},
+        {"tab\there", "tab\\there"},
+    };
+    std::string log = "err, open . \r\nerr, open .. \r\n";
+    for (const Case& c : cases) {
+        WorkDir::write("npc/" + c.name, creatureFile("troll"));
+        log += "sucess, size 756 " + c.logged + " \r\n";
+    }
+    WorkDir::write("npc/z\\w", "short");
+    log += "sucess, size 5 z\\w \r\nLoads 5 files \r\n";
+    loadAll();
+    EXPECT_EQ(WorkDir::read("Log.log"), log) << "one line per file; other names as they are";
+
+    Mob* m = store.find("a\rb");
+    ASSERT_NE(m, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        EXPECT_FALSE(Creatures::isValidName(c.name));
+        EXPECT_EQ(store.create("new" + c.name), nullptr);
+        ulv::setFixed(m->name, c.name);
+        EXPECT_FALSE(store.save(*m));
+        EXPECT_FALSE(store.remove(c.name)) << "refused: the record and the file stay";
+        EXPECT_NE(store.find(c.name), nullptr);
+        EXPECT_TRUE(std::filesystem::exists("npc/" + c.name));
+    }
+    EXPECT_EQ(store.names.size(), cases.size());
+
+    std::filesystem::remove("npc/c\nd");
+    EXPECT_FALSE(store.load("c\nd"));
+    EXPECT_EQ(WorkDir::read("Log.log"), "erro on open ./npc/c\\nd \r\n");
 }

@@ -120,8 +120,13 @@ TEST(ItemLineReader, FieldRules)
          {.number = 1, .name = "S", .adds = {{"X", 7}, {"Y", 6}}}, "a repeated name keeps the last value"},
         {"1,S,0,0,0,0,0,0,0,X,5,Y\n", {.number = 1, .name = "S", .adds = {{"X", 5}}},
          "a name without a value is dropped"},
-        {"1,S,0,0,0,0,0,0,0,X,5,Y,\n", {.number = 1, .name = "S", .adds = {{"X", 5}}},
-         "... also before a trailing comma"},
+        {"3,Sword,1.2,1.2.3.4.5,1,100,6,0,1,EF_B,7,EF_A,\n",
+         {.number = 3, .name = "Sword", .dotFirst = 1, .dotSecond = 2, .reqLevel = 1, .reqStr = 2,
+          .reqInt = 3, .reqDex = 4, .reqCons = 5, .gold = 100, .type = 1, .posMask = 6, .effectType = 1,
+          .adds = {{"EF_A", 0}, {"EF_B", 7}}},
+         "after a trailing comma the line feed is the last name's value, 0"},
+        {"1,S,0,0,0,0,0,0,0,X,5,\n", {.number = 1, .name = "S", .adds = {{"X", 5}}},
+         "a trailing comma after a value changes nothing"},
         {"1,S,0,0,0,0,0,0,0,X,0x10\n", {.number = 1, .name = "S", .adds = {{"X", 0}}},
          "add values read like atol"},
         {"  +42abc,S\n", {.number = 42, .name = "S"}, "the item number reads like atol"},
@@ -181,7 +186,9 @@ TEST(ItemLineWriter, WrittenLinesReadBackInTheReadLayout)
 {
     // The writer's meshId column and left-out groups are not the read layout:
     // reading a written line back takes meshId as the two-number group and
-    // shifts what follows. Kept as it is; only the read layout is the server's.
+    // shifts what follows, so the last column becomes an add name whose value
+    // is the line feed after the final comma. Kept as it is; only the read
+    // layout is the server's.
     Item_t written{.number = 5, .name = "Axe", .meshId = 9, .dotFirst = 1, .dotSecond = 2,
                    .reqLevel = 10, .gold = 100, .type = 2};
     std::string line = lineOf(written);
@@ -190,7 +197,7 @@ TEST(ItemLineWriter, WrittenLinesReadBackInTheReadLayout)
     Item_t read;
     ASSERT_TRUE(parseItemLine(line, read));
     EXPECT_EQ(read, (Item_t{.number = 5, .name = "Axe", .dotFirst = 9, .reqLevel = 1, .reqStr = 2,
-                            .gold = 2, .type = 10, .posMask = 100}));
+                            .gold = 2, .type = 10, .posMask = 100, .adds = {{"0", 0}}}));
 }
 
 TEST(ItemLineWriter, SavedFileName)

@@ -175,6 +175,24 @@ TEST_F(ItemlistTest, FailedSaveLeavesNoFileAndSaysSo)
     EXPECT_FALSE(store.lastSaveFailed()) << "the next good save clears the failure";
 }
 
+TEST_F(ItemlistTest, SavesNeverReplaceAFileOfTheirName)
+{
+    ASSERT_EQ(loadCsv("1,A\r\n"), 1);
+    store.clock = [] { return std::time_t(100); };
+    WorkDir::write("itemlist.csv[102]", "someone else's");
+    std::filesystem::create_symlink("nowhere", "itemlist.csv[103]");
+    std::vector<std::string> saved;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(store.save(), 1);
+        saved.push_back(store.lastSavedFile());
+        EXPECT_EQ(WorkDir::read(saved.back()), "1,A,0,0,0,0,0,0,\r\n");
+    }
+    EXPECT_EQ(saved, (std::vector<std::string>{"./itemlist.csv[100]", "./itemlist.csv[101]", "./itemlist.csv[104]"}))
+        << "two saves in one second, then past a file and a dangling link";
+    EXPECT_EQ(WorkDir::read("itemlist.csv[102]"), "someone else's");
+    EXPECT_FALSE(std::filesystem::exists("nowhere")) << "a link in the way is not followed";
+}
+
 TEST(ItemlistStore, StartsEmptyAndHasOneInstance)
 {
     Itemlist fresh;

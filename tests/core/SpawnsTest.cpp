@@ -58,7 +58,7 @@ TEST_F(SpawnsTest, LoadNumbersEntriesInFileOrderAndNewContinues)
     EXPECT_EQ(store.find(3), next);
 }
 
-TEST_F(SpawnsTest, ReloadReplacesEntriesAndWritesABackupPerSecond)
+TEST_F(SpawnsTest, ReloadReplacesEntriesAndKeepsEveryBackup)
 {
     WorkDir::write("NPCGener.txt", kThreeEntries);
     ASSERT_TRUE(store.load("NPCGener.txt"));
@@ -67,12 +67,14 @@ TEST_F(SpawnsTest, ReloadReplacesEntriesAndWritesABackupPerSecond)
     ASSERT_TRUE(store.load("NPCGener.txt"));
     EXPECT_EQ(store.entries.size(), 3u);
     EXPECT_EQ(store.find(0)->StartX, 10);
-    EXPECT_EQ(backupCount(), 1);
+    // Two loads in one second: the second backup takes the next free second.
+    EXPECT_EQ(backupCount(), 2);
+    EXPECT_EQ(WorkDir::read("spawn[1000].BKP.txt"), WorkDir::read("spawn[1001].BKP.txt"));
 
     now = 1001;
     ASSERT_TRUE(store.load("NPCGener.txt"));
-    EXPECT_EQ(backupCount(), 2);
-    EXPECT_EQ(WorkDir::read("spawn[1000].BKP.txt"), WorkDir::read("spawn[1001].BKP.txt"));
+    EXPECT_EQ(backupCount(), 3);
+    EXPECT_EQ(WorkDir::read("spawn[1000].BKP.txt"), WorkDir::read("spawn[1002].BKP.txt"));
 }
 
 TEST_F(SpawnsTest, SaveWritesPassingEntriesAndKeepsTheRest)
@@ -127,4 +129,79 @@ TEST_F(SpawnsTest, MissingListEmptiesStoreAndLaterSaveCreatesIt)
 TEST(SpawnsInstance, IsOneStore)
 {
     EXPECT_EQ(Spawns::instance(), Spawns::instance());
+}
+
+namespace {
+
+// The text as wide characters of `width` bytes, low byte first or last.
+std::string wide(std::string_view text, int width, bool littleEndian)
+{
+    std::string out;
+    for (char c : text) {
+        std::string unit(static_cast<std::size_t>(width), '\0');
+        unit[littleEndian ? 0 : unit.size() - 1] = c;
+        out += unit;
+    }
+    return out;
+}
+
+std::string crOnly(std::string text)
+{
+    std::erase(text, '\n');
+    return text;
+}
+
+} // namespace
+
+TEST_F(SpawnsTest, ListsTheReaderCannotReadAreNeverReplaced)
+{
+    const std::string text = std::string(kThreeEntries) + std::string(kThreeEntries) + std::string(kThreeEntries);
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-16 little-endian", "\xFF\xFE" + wide(text, 2, true)},
+        {"UTF-16 big-endian", "\xFE\xFF" + wide(text, 2, false)},
+        {"UTF-32 little-endian", std::string("\xFF\xFE\0\0", 4) + wide(text, 4, true)},
+        {"UTF-32 big-endian", std::string("\0\0\xFE\xFF", 4) + wide(text, 4, false)},
+        {"UTF-16 without a mark", wide(text, 2, true)},
+        {"CR-only line ends", crOnly(text)},
+        // The reader takes 254 characters at a time: here the second read
+        // starts with a header, so the load finds an entry.
+        {"CR-only line ends, an entry found", crOnly("/" + std::string(253, 'a') + text)},
+        {"NUL bytes and no entry", std::string("// comment: x\r\n\0\0garbage\r\n", 27)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkDir::write("NPCGener.txt", c.bytes);
+        EXPECT_FALSE(store.load("NPCGener.txt"));
+        EXPECT_FALSE(store.unreadableReason().empty());
+        EXPECT_TRUE(store.entries.empty());
+        Spawn* s = store.newSpawn();
+        s->MinuteGenerate = 1, s->MaxNumMob = 1, s->StartX = 1, s->StartY = 1;
+        EXPECT_EQ(store.save(), 0);
+        EXPECT_TRUE(store.lastSaveFailed());
+        EXPECT_EQ(WorkDir::read("NPCGener.txt"), c.bytes) << "the file is untouched";
+    }
+    WorkDir::write("NPCGener.txt", kThreeEntries);
+    ASSERT_TRUE(store.load("NPCGener.txt")) << "a load that reads the list allows saving again";
+    EXPECT_TRUE(store.unreadableReason().empty());
+    EXPECT_EQ(store.save(), 2);
+}
+
+TEST_F(SpawnsTest, EmptyAndCommentOnlyListsLoadAndSaveAsBefore)
+{
+    for (const std::string bytes : {"", "// comment: kept\r\n// ****\r\n", "/\r\n\r\n"}) {
+        SCOPED_TRACE(bytes);
+        WorkDir::write("NPCGener.txt", bytes);
+        EXPECT_TRUE(store.load("NPCGener.txt"));
+        EXPECT_TRUE(store.unreadableReason().empty());
+        EXPECT_EQ(store.save(), 0);
+        EXPECT_FALSE(store.lastSaveFailed());
+        EXPECT_EQ(WorkDir::read("NPCGener.txt"), "");
+    }
+    WorkDir::write("NPCGener.txt", std::string(kThreeEntries) + std::string("\0stray\r\n", 8));
+    EXPECT_TRUE(store.load("NPCGener.txt")) << "a stray NUL byte in a list of entries only ends its line";
+    EXPECT_EQ(store.entries.size(), 3u);
 }

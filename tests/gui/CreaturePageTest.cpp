@@ -108,7 +108,9 @@ private slots:
         tools->Button29->click();
         QVERIFY(listed().isEmpty());
         QCOMPARE(tools->Label62->text(), QStringLiteral("Check(0) | Loader(0)"));
-        QCOMPARE(recorder->messages, QStringList({"Pasta de criaturas não encontrada: ./npc/"}));
+        // The message names the folder as the page knows it and by its full path.
+        const QString full = QString::fromStdString(fs::current_path().string()) + "/npc";
+        QCOMPARE(recorder->messages, QStringList({"Pasta de criaturas não encontrada: ./npc/ (" + full + ")"}));
     }
 
     void openShowsEveryFieldWithItsSign_data()
@@ -307,6 +309,8 @@ private slots:
         QTest::newRow("already listed") << "troll" << "Esta criatura ja existe.";
         QTest::newRow("path separator") << "ab/cd" << "Nome de criatura inválido: ab/cd.";
         QTest::newRow("backslash") << "..\\up" << "Nome de criatura inválido: ..\\up.";
+        QTest::newRow("control byte") << "ab\x01" "cd" << "Nome de criatura inválido: ab\x01" "cd.";
+        QTest::newRow("DEL") << "abcd\x7F" << "Nome de criatura inválido: abcd\x7F.";
     }
     void newRefusesKnownAndUnsafeNames()
     {
@@ -359,6 +363,19 @@ private slots:
         QVERIFY(fs::exists("npc/a") && fs::exists("npc/c"));
     }
 
+    void deleteRefusesANameWithControlBytes()
+    {
+        const QString name = QStringLiteral("a\rb");
+        writeCreature("a\rb", creatureBytes("a"));
+        tools->Button29->click();
+        open(name);
+        tools->DeleteMob->click();
+        QCOMPARE(recorder->messages, QStringList({"Nome de criatura inválido: " + name + "."}));
+        QCOMPARE(listed(), QStringList({name}));
+        QVERIFY(fs::exists("npc/a\rb"));
+        QVERIFY(tools->currentMob);
+    }
+
     void searchOpensExactMatchesOnly()
     {
         writeCreature("Troll", creatureBytes("Troll"));
@@ -403,8 +420,8 @@ private slots:
         ulv::setWriteLimitForTesting(10);
         tools->SaveMob->click();
         tools->SaveAllMobs->click();
-        QCOMPARE(recorder->messages, QStringList({"Não foi possível salvar a criatura a.",
-                                                  "Não foi possível salvar 2 criatura(s)."}));
+        QCOMPARE(recorder->messages, QStringList({"Não foi possível salvar a criatura a: disco cheio.",
+                                                  "Não foi possível salvar 2 criatura(s): disco cheio."}));
         QCOMPARE(readCreature("a"), a);
         QCOMPARE(readCreature("b"), b);
 
@@ -413,6 +430,58 @@ private slots:
         tools->SaveAllMobs->click();
         QVERIFY(recorder->messages.isEmpty());
         QCOMPARE(readCreature("b"), loadedImage(b));
+    }
+
+    // Files replaced by someone else since the load are written over only
+    // after "Sim": one question for "Salvar", one for all of "Salvar todos".
+    void savesAskBeforeWritingOverChangedFiles()
+    {
+        const QStringList names = {"a", "b", "c", "d", "e", "f", "g"};
+        for (const QString& name : names)
+            writeCreature(name.toStdString(), creatureBytes(name.toStdString(), 1));
+        tools->Button29->click();
+        for (const QString& name : names) { // the server writes them anew
+            fs::remove("npc/" + name.toStdString());
+            writeCreature(name.toStdString(), creatureBytes(name.toStdString(), 2));
+        }
+        open("a");
+        tools->SaveMob->click();
+        const QString one = QStringLiteral("./npc/a não é mais o arquivo que o Load leu: foi alterado, criado ou "
+                                           "removido desde então.\nSobrescrever mesmo assim?");
+        const QString all = QStringLiteral("Estes 7 arquivos não são mais os que o Load leu: foram alterados, "
+                                           "criados ou removidos desde então.\n./npc/a\n./npc/b\n./npc/c\n"
+                                           "./npc/d\n./npc/e\n… e mais 2.\nSobrescrever todos mesmo assim?");
+        tools->SaveAllMobs->click();
+        QCOMPARE(recorder->questions, QStringList({one, all}));
+        QCOMPARE(recorder->messages, QStringList({"Nada foi salvo.", "Nada foi salvo."}));
+        for (const QString& name : names)
+            QCOMPARE(readCreature(name.toStdString()), creatureBytes(name.toStdString(), 2));
+
+        recorder->answers << true;
+        tools->SaveAllMobs->click();
+        QCOMPARE(recorder->questions.size(), 3);
+        QCOMPARE(recorder->messages.size(), 2);
+        for (const QString& name : names)
+            QCOMPARE(readCreature(name.toStdString()), loadedImage(creatureBytes(name.toStdString(), 1)));
+
+        tools->SaveMob->click(); // the files are the editor's own now
+        tools->SaveAllMobs->click();
+        QCOMPARE(recorder->questions.size(), 3);
+        QCOMPARE(recorder->messages.size(), 2);
+    }
+
+    void saveAllSaysWhichRecordsWereLeftOut()
+    {
+        const std::string stale = creatureBytes("Rato", 3);
+        writeCreature("Rato", creatureBytes("Rato", 4));
+        writeCreature("Rato.old", stale);
+        tools->Button29->click();
+        tools->SaveAllMobs->click();
+        QCOMPARE(recorder->messages, QStringList({"Não foi possível salvar 1 criatura(s).\n"
+                                                  "Deixadas de fora porque outra criatura grava o mesmo arquivo: "
+                                                  "Rato.old."}));
+        QCOMPARE(readCreature("Rato"), loadedImage(creatureBytes("Rato", 4)));
+        QCOMPARE(readCreature("Rato.old"), stale);
     }
 
     void saveAllWritesTheRecordsNotThePage()

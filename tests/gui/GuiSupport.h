@@ -23,9 +23,16 @@ public:
 
     void message(const QString& text) override { messages << text; }
     void error(const QString& text) override { errors << text; }
+    bool ask(const QString& text) override
+    {
+        questions << text;
+        return !answers.isEmpty() && answers.takeFirst();
+    }
 
     QStringList messages;
     QStringList errors;
+    QStringList questions;
+    QList<bool> answers; // given to the questions in turn; "Não" once none is left
 
 private:
     ulv::MessageSink* previous_;
@@ -73,6 +80,15 @@ inline void doubleClickRow(QListWidget* list, int row)
     QListWidgetItem* item = list->item(row);
     list->scrollToItem(item);
     const QPoint at = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Double-clicks the blank area below the last row of a list with few rows.
+inline void doubleClickBelowTheRows(QListWidget* list)
+{
+    const QPoint at(list->viewport()->width() / 2, list->viewport()->height() - 4);
+    QVERIFY(!list->indexAt(at).isValid());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
 }

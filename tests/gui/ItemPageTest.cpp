@@ -330,7 +330,8 @@ private slots:
     }
 
     // A bad number stops the copy at its edit: the fields before it are
-    // stored, the ones after it are not. The row shows the record as it is.
+    // stored, the ones after it are not. The list is not refilled, so the row
+    // shows what the last refill wrote until the next one.
     void confirmStopsAtAnEditThatIsNoNumber()
     {
         load();
@@ -349,7 +350,12 @@ private slots:
         QCOMPARE(item.gold, 1500);
         QCOMPARE(item.type, 3);
         QCOMPARE(item.reqLevel, 10);
-        QCOMPARE(rowsOf(tools->item_ListBox).at(0), QStringLiteral("7 - [Novo_Nome]"));
+        QCOMPARE(rowsOf(tools->item_ListBox), QStringList({"7 - [Espada]", "3 - [Escudo]", "7 - [Anel]"}));
+
+        tools->item_gold->setText(QStringLiteral("12"));
+        tools->item_SaveItem->click();
+        QCOMPARE(recorder->errors.size(), 1);
+        QCOMPARE(rowsOf(tools->item_ListBox), QStringList({"7 - [Novo_Nome]", "3 - [Escudo]", "7 - [Anel]"}));
     }
 
     // A space or a comma would split the name into two columns of the file.
@@ -577,7 +583,7 @@ private slots:
         tools->item_SaveItemList->click();
         const QString name = QString::fromStdString(Itemlist::instance()->lastSavedFile());
         QVERIFY(name.startsWith("./itemlist.csv["));
-        QCOMPARE(recorder->messages, QStringList({QStringLiteral("Não foi possível salvar o arquivo %1.").arg(name)}));
+        QCOMPARE(recorder->messages, QStringList({QStringLiteral("Não foi possível salvar o arquivo %1: disco cheio.").arg(name)}));
         QVERIFY(savedFiles().empty());
         QCOMPARE(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
     }

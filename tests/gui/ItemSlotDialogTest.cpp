@@ -225,6 +225,34 @@ private slots:
         dialog->SaveClick(); // nothing left to write into
         QVERIFY(recorder->errors.isEmpty());
     }
+
+    // Opening the creature that is open already keeps what was typed.
+    void dialogKeepsItsEditWhenTheSameCreatureOpensAgain_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("double-click") << "open";
+        QTest::newRow("search") << "search";
+    }
+    void dialogKeepsItsEditWhenTheSameCreatureOpensAgain()
+    {
+        QFETCH(QString, action);
+        openCreatureA();
+        button("Invent_3")->click();
+        dialog->itemid->setText("999");
+
+        if (action == "open") {
+            doubleClickRow(tools->ListBox1, 0);
+        } else {
+            tools->SearchMob->setText("a");
+            tools->Button1->click();
+        }
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->targetButton, button("Invent_3"));
+        QCOMPARE(dialog->itemid->text(), QStringLiteral("999"));
+        dialog->Save->click();
+        QCOMPARE(recordBytes(220 + 2 * 8, 2), std::string("\xE7\x03", 2));
+        QCOMPARE(button("Invent_3")->text(), QStringLiteral("999"));
+    }
 };
 
 QTEST_MAIN(ItemSlotDialogTest)

@@ -13,12 +13,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -186,6 +188,95 @@ private slots:
         other.click();
         QCOMPARE(recorder->errors.last(), QStringLiteral("disk"));
         QVERIFY(recorder->messages.isEmpty());
+    }
+
+    // A list's double click acts on its selected row wherever it lands in
+    // the list, below the last row too; with no row selected it does nothing.
+    void doubleClickBelowTheRowsActsOnTheSelectedRow_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("creatures") << "ListBox1" << "a";
+        QTest::newRow("spawns") << "ListBoxSpawn" << "Spawn: 0 - ( 2096, 2096 )[AAAAAAAAAAAAAAAA] não identificado.";
+        QTest::newRow("items") << "item_ListBox" << "0Item: 1760 - alma_do_unicormio não identificado.";
+        QTest::newRow("adds") << "item_ListBoxAdds" << "EF_A";
+    }
+    void doubleClickBelowTheRowsActsOnTheSelectedRow()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, shown);
+        TTools tools;
+        tools.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tools));
+        // The spawn list and the item list keep their placeholder rows.
+        if (list == "ListBox1") {
+            writeCreature("a", creatureBytes("a"));
+            tools.Button29->click();
+        } else if (list == "item_ListBoxAdds") {
+            WorkDir::write("itemlist.csv", "1,Espada,0,0,0,0,0,0,0,EF_A,5\r\n");
+            WorkDir::write("ItemEffect.h", "#define EF_A 1\r\n");
+            tools.item_LoaderItemList->click();
+            tools.item_IO_ButtonOk->click();
+            doubleClickRow(tools.item_ListBox, 0);
+            QVERIFY(tools.currentItem);
+        }
+        auto* box = tools.findChild<QListWidget*>(list);
+        QWidget* page = box;
+        while (tools.PageControl1->indexOf(page) < 0)
+            page = page->parentWidget();
+        tools.PageControl1->setCurrentWidget(page);
+        const auto what = [&] {
+            if (list == "ListBox1")
+                return tools.EditMobName->text();
+            if (list == "item_ListBoxAdds")
+                return tools.item_Label77->text();
+            return recorder->messages.join('|');
+        };
+        const QString before = what();
+
+        doubleClickBelowTheRows(box);
+        QCOMPARE(what(), before);
+        QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(0)).center());
+        QCOMPARE(what(), before);
+        doubleClickBelowTheRows(box);
+        QCOMPARE(what(), shown);
+        QVERIFY(recorder->errors.isEmpty());
+    }
+
+    // The real boxes: the title as caption, one OK button, and the text as
+    // it is, markup included.
+    void messageBoxesShowPlainText_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::newRow("message") << false;
+        QTest::newRow("error") << true;
+    }
+    void messageBoxesShowPlainText()
+    {
+        QFETCH(bool, error);
+        const QString text = "'<b>7</b>' is not a valid integer value";
+        ulv::MessageSink* sink = ulv::setMessageSink(nullptr);
+        QString shownText, caption;
+        Qt::TextFormat format = Qt::AutoText;
+        qsizetype buttons = 0;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                closer.stop();
+                shownText = box->text();
+                format = box->textFormat();
+                caption = box->windowTitle();
+                buttons = box->buttons().size();
+                box->accept();
+            }
+        });
+        closer.start(10);
+        error ? ulv::showError(text) : ulv::showMessage(text);
+        ulv::setMessageSink(sink);
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(shownText, text);
+        QCOMPARE(caption, QStringLiteral("Tools-Ulv"));
+        QCOMPARE(buttons, qsizetype(1));
     }
 
     void closingWritesNothing()

@@ -105,9 +105,9 @@ private slots:
     {
         dir = std::make_unique<WorkDir>();
         recorder = std::make_unique<MessageRecorder>();
-        // Each test starts as a fresh editor would: nothing loaded yet.
-        Spawns::instance()->entries.clear();
-        Spawns::instance()->path.clear();
+        // Each test starts as a fresh editor would: nothing loaded yet (a
+        // load of no file empties the store and forgets the last list).
+        Spawns::instance()->load(std::string(), false);
         tools = std::make_unique<TTools>();
         tools->PageControl1->setCurrentWidget(tools->SpawnPage);
         tools->show();
@@ -407,14 +407,15 @@ private slots:
     {
         tools->NewSpawn->click();
         tools->SaveSpawn->click(); // nothing loaded: there is no file to write to
-        QCOMPARE(recorder->messages, QStringList({"Não foi possível salvar ./NPCGener.txt."}));
+        QCOMPARE(recorder->messages,
+                 QStringList({"Não foi possível salvar ./NPCGener.txt: arquivo ou pasta inexistente."}));
         QVERIFY(!fs::exists(kListFile));
 
         recorder->messages.clear();
         load();
         ulv::setWriteLimitForTesting(10);
         tools->SaveSpawn->click();
-        QCOMPARE(recorder->messages, QStringList({"Não foi possível salvar ./NPCGener.txt."}));
+        QCOMPARE(recorder->messages, QStringList({"Não foi possível salvar ./NPCGener.txt: disco cheio."}));
         QCOMPARE(listOnDisk(), crlf(kList));
     }
 
@@ -430,9 +431,63 @@ private slots:
 
         fs::remove(kListFile);
         fs::create_directories(std::string(kListFile) + "/inside");
+        recorder->answers << true; // write over what is there now
         tools->SaveSpawn->click();
-        QCOMPARE(recorder->messages.last(), QStringLiteral("Não foi possível salvar ./NPCGener.txt."));
+        QCOMPARE(recorder->messages.last(), QStringLiteral("Não foi possível salvar ./NPCGener.txt: é uma pasta."));
         QVERIFY(fs::is_directory(kListFile));
+    }
+
+    void listTheLoadCannotReadIsNotReplaced_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        const QByteArray text = QByteArray::fromStdString(crlf(kList));
+        const QString wide = QString::fromLatin1(text);
+        const QByteArray utf16(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE") + utf16 << "o arquivo está em UTF-16";
+        QTest::newRow("CR-only") << QByteArray(text).replace("\r\n", "\r")
+                                 << "as linhas terminam só com CR, sem LF";
+    }
+    void listTheLoadCannotReadIsNotReplaced()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        WorkDir::write(kListFile, bytes.toStdString());
+        tools->LoaderSpawn->click();
+        QCOMPARE(tools->ListBoxSpawn->count(), 0);
+        QCOMPARE(recorder->messages, QStringList({"NPCGener.txt não pôde ser lido: " + reason + "."}));
+        tools->NewSpawn->click();
+        tools->SaveSpawn->click();
+        QCOMPARE(recorder->messages.last(),
+                 "NPCGener.txt não pôde ser lido: " + reason +
+                     ". Ele não será substituído até que um Load o leia; nada foi salvo.");
+        QCOMPARE(listOnDisk(), bytes.toStdString());
+        QVERIFY(recorder->questions.isEmpty());
+    }
+
+    // "Não" keeps what someone else wrote; "Sim" writes over it.
+    void listChangedOnDiskIsWrittenOnlyAfterYes()
+    {
+        load();
+        const std::string theirs = crlf("#\t[   0]\n\tMinuteGenerate:\t7\n");
+        fs::remove(kListFile); // another editor's save puts a new file in place
+        WorkDir::write(kListFile, theirs);
+        tools->SaveSpawn->click();
+        const QString question = QStringLiteral("./NPCGener.txt não é mais o arquivo que o Load leu: foi alterado, "
+                                                "criado ou removido desde então.\nSobrescrever mesmo assim?");
+        QCOMPARE(recorder->questions, QStringList({question}));
+        QCOMPARE(recorder->messages, QStringList({"Nada foi salvo."}));
+        QCOMPARE(listOnDisk(), theirs);
+
+        recorder->answers << true;
+        tools->SaveSpawn->click();
+        QCOMPARE(recorder->questions, QStringList({question, question}));
+        QCOMPARE(recorder->messages.last(), QStringLiteral("Saved 3 spawns.!"));
+        QCOMPARE(listOnDisk(), crlf(kList));
+
+        tools->SaveSpawn->click(); // the file is the editor's own now
+        QCOMPARE(recorder->questions.size(), 2);
+        QCOMPARE(recorder->messages.last(), QStringLiteral("Saved 3 spawns.!"));
     }
 };
 

@@ -1,0 +1,340 @@
+#include "cli/ItemJson.h"
+
+#include "cli/JsonFields.h"
+#include "items/ItemCsv.h"
+#include "platform/CodePage.h"
+#include "platform/TextFile.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include <cstdint>
+#include <limits>
+
+namespace ulv::cli {
+
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+using json = nlohmann::json;
+
+constexpr long long kMinInt = std::numeric_limits<std::int32_t>::min();
+constexpr long long kMaxInt = std::numeric_limits<std::int32_t>::max();
+constexpr long long kMinShort = std::numeric_limits<std::int16_t>::min();
+constexpr long long kMaxShort = std::numeric_limits<std::int16_t>::max();
+
+// The 16-bit fields after the name, in record order.
+struct ShortField {
+    const char* name;
+    std::int16_t Item_t::* member;
+};
+constexpr ShortField kGroupFields[] = {
+    {"meshId", &Item_t::meshId},     {"dotFirst", &Item_t::dotFirst}, {"dotSecond", &Item_t::dotSecond},
+    {"reqLevel", &Item_t::reqLevel}, {"reqStr", &Item_t::reqStr},     {"reqInt", &Item_t::reqInt},
+    {"reqDex", &Item_t::reqDex},     {"reqCons", &Item_t::reqCons},
+};
+constexpr ShortField kTailFields[] = {
+    {"type", &Item_t::type},
+    {"posMask", &Item_t::posMask},
+    {"transform", &Item_t::transform},
+    {"effectType", &Item_t::effectType},
+};
+
+std::string utf8(const std::string& bytes) { return ulv::cp1252ToUtf8(bytes); }
+
+ordered_json itemToJson(const Item_t& item)
+{
+    ordered_json out;
+    out["number"] = item.number;
+    out["name"] = utf8(item.name);
+    for (const auto& f : kGroupFields)
+        out[f.name] = item.*f.member;
+    out["gold"] = item.gold;
+    for (const auto& f : kTailFields)
+        out[f.name] = item.*f.member;
+    ordered_json adds = ordered_json::object();
+    for (const auto& [name, value] : item.adds)
+        adds[utf8(name)] = value;
+    out["adds"] = std::move(adds);
+    return out;
+}
+
+void itemFromJson(const json& in, Item_t& item, const std::string& name, JsonFields& fields)
+{
+    if (!fields.object(in,
+                       {"number", "name", "meshId", "dotFirst", "dotSecond", "reqLevel", "reqStr", "reqInt", "reqDex",
+                        "reqCons", "gold", "type", "posMask", "transform", "effectType", "adds"},
+                       name))
+        return;
+    auto field = [&](const char* key) -> const json* {
+        auto it = in.find(key);
+        return it == in.end() ? nullptr : &*it;
+    };
+    if (const json* v = field("number"))
+        fields.integer(*v, JsonFields::join(name, "number"), item.number, kMinInt, kMaxInt);
+    if (const json* v = field("name"))
+        fields.text(*v, std::string::npos, JsonFields::join(name, "name"), item.name);
+    for (const auto& f : kGroupFields)
+        if (const json* v = field(f.name))
+            fields.integer(*v, JsonFields::join(name, f.name), item.*f.member, kMinShort, kMaxShort);
+    if (const json* v = field("gold"))
+        fields.integer(*v, JsonFields::join(name, "gold"), item.gold, kMinInt, kMaxInt);
+    for (const auto& f : kTailFields)
+        if (const json* v = field(f.name))
+            fields.integer(*v, JsonFields::join(name, f.name), item.*f.member, kMinShort, kMaxShort);
+    const json* adds = field("adds");
+    if (!adds)
+        return;
+    std::string addsName = JsonFields::join(name, "adds");
+    if (!adds->is_object()) {
+        fields.fail(addsName, "esperado um objeto de efeitos e valores, não " + describeJson(*adds));
+        return;
+    }
+    for (const auto& add : adds->items()) {
+        std::string addName = addsName + "[" + json(add.key()).dump() + "]";
+        std::string key;
+        std::int16_t value = 0;
+        bool ok = fields.text(json(add.key()), std::string::npos, addName, key);
+        if (ok && key.empty()) {
+            fields.fail(addName, "o nome do efeito está vazio");
+            ok = false;
+        }
+        if (fields.integer(add.value(), addName, value, kMinShort, kMaxShort) && ok)
+            item.adds.insert_or_assign(key, value);
+    }
+}
+
+bool hasSeparator(const std::string& text)
+{
+    return text.find_first_of(" ,") != std::string::npos;
+}
+
+bool isBare(const Item_t& item)
+{
+    Item_t bare;
+    bare.number = item.number;
+    bare.meshId = item.meshId;
+    return item == bare;
+}
+
+std::string number(long long value) { return std::to_string(value); }
+
+// "%d" as the writer prints it: an optional minus and decimal digits, within
+// the field's range.
+template <typename T>
+bool writtenNumber(std::string_view text, T& out)
+{
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || p != end || text.empty() || text.front() == '+' || value < std::numeric_limits<T>::min() ||
+        value > std::numeric_limits<T>::max())
+        return false;
+    out = static_cast<T>(value);
+    return true;
+}
+
+// A group "a.b..." of exactly N numbers.
+template <std::size_t N>
+bool writtenGroup(std::string_view text, std::int16_t* const (&targets)[N])
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        std::size_t dot = i + 1 < N ? text.find('.') : text.size();
+        if (dot == std::string_view::npos || !writtenNumber(text.substr(0, dot), *targets[i]))
+            return false;
+        text.remove_prefix(std::min(text.size(), dot + 1));
+    }
+    return true;
+}
+
+std::size_t fullStops(std::string_view text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '.')); }
+
+} // namespace
+
+bool parseWrittenItemLine(std::string_view line, Item_t& item)
+{
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0;;) {
+        std::size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            break;
+        }
+        fields.push_back(line.substr(start, comma - start));
+        start = comma + 1;
+    }
+    // Every written piece ends with its comma, so the last field is empty.
+    if (fields.size() < 9 || !fields.back().empty())
+        return false;
+    fields.pop_back();
+    if (!writtenNumber(fields[0], item.number) || fields[1].empty() || !writtenNumber(fields[2], item.meshId))
+        return false;
+    item.name = std::string(fields[1]);
+    std::size_t next = 3;
+    std::int16_t* const dots[] = {&item.dotFirst, &item.dotSecond};
+    std::int16_t* const reqs[] = {&item.reqLevel, &item.reqStr, &item.reqInt, &item.reqDex, &item.reqCons};
+    if (next < fields.size() && fullStops(fields[next]) == 1 && !writtenGroup(fields[next++], dots))
+        return false;
+    if (next < fields.size() && fullStops(fields[next]) == 4 && !writtenGroup(fields[next++], reqs))
+        return false;
+    if (fields.size() < next + 5 || (fields.size() - next - 5) % 2 != 0)
+        return false;
+    if (!writtenNumber(fields[next], item.type) || !writtenNumber(fields[next + 1], item.gold) ||
+        !writtenNumber(fields[next + 2], item.posMask) || !writtenNumber(fields[next + 3], item.transform) ||
+        !writtenNumber(fields[next + 4], item.effectType))
+        return false;
+    for (std::size_t i = next + 5; i < fields.size(); i += 2) {
+        std::int16_t value = 0;
+        if (fields[i].empty() || !writtenNumber(fields[i + 1], value))
+            return false;
+        item.adds.insert_or_assign(std::string(fields[i]), value);
+    }
+    return true;
+}
+
+bool readWrittenLayout(const std::string& path, std::map<int, Item_t>& items, int& badLine)
+{
+    items.clear();
+    badLine = 0;
+    std::string bytes;
+    if (!ulv::readBinaryFile(path, bytes))
+        return false;
+    std::string text = ulv::fromCrLf(bytes);
+    int line = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view content(text.data() + start, end - start);
+        start = end + 1;
+        ++line;
+        if (content.empty())
+            continue;
+        Item_t item;
+        if (!parseWrittenItemLine(content, item)) {
+            items.clear();
+            badLine = line;
+            return false;
+        }
+        items.emplace(static_cast<int>(items.size()), std::move(item));
+    }
+    return true;
+}
+
+ordered_json itemsToJson(const std::map<int, Item_t>& items)
+{
+    ordered_json list = ordered_json::array();
+    for (const auto& entry : items)
+        list.push_back(itemToJson(entry.second));
+    ordered_json document;
+    document["items"] = std::move(list);
+    return document;
+}
+
+bool itemsFromJson(const json& document, std::map<int, Item_t>& items, std::vector<std::string>& errors)
+{
+    std::size_t before = errors.size();
+    JsonFields fields(errors);
+    items.clear();
+    if (!fields.object(document, {"items"}, ""))
+        return false;
+    auto list = document.find("items");
+    if (list == document.end())
+        return false;
+    if (!list->is_array()) {
+        fields.fail("items", "esperada uma lista de itens, não " + describeJson(*list));
+        return false;
+    }
+    for (std::size_t i = 0; i < list->size(); ++i)
+        itemFromJson((*list)[i], items[static_cast<int>(i)], JsonFields::at("items", i), fields);
+    return errors.size() == before;
+}
+
+bool readLayoutText(const std::map<int, Item_t>& items, std::string& text, std::vector<std::string>& errors,
+                    std::vector<std::string>& warnings)
+{
+    std::size_t before = errors.size();
+    text.clear();
+    for (const auto& [key, item] : items) {
+        std::string where = JsonFields::at("items", static_cast<std::size_t>(key));
+        auto fail = [&](const std::string& message) { errors.push_back(where + ": " + message); };
+        if (item.meshId != 0)
+            warnings.push_back(where + ".meshId: " + number(item.meshId) +
+                               ": o layout de leitura não tem essa coluna; quem lê a lista fica com 0");
+        if (item.number < 1)
+            fail("o número " + number(item.number) + " é menor que 1: quem lê a lista descarta a linha");
+        // A line of the number alone gives a record with nothing else; a name
+        // is needed for any later column to land in its place.
+        if (isBare(item) && item.name.empty()) {
+            text += number(item.number) + "\r\n";
+            continue;
+        }
+        if (item.name.empty())
+            fail("o nome está vazio: no layout de leitura a coluna seguinte tomaria o seu lugar");
+        else if (hasSeparator(item.name))
+            fail("o nome " + json(utf8(item.name)).dump() +
+                 " tem espaço ou vírgula, que no layout de leitura separam as colunas");
+        std::string line = number(item.number) + "," + item.name + "," + number(item.dotFirst);
+        if (item.dotSecond)
+            line += "." + number(item.dotSecond);
+        line += "," + number(item.reqLevel) + "." + number(item.reqStr) + "." + number(item.reqInt) + "." +
+                number(item.reqDex) + "." + number(item.reqCons);
+        line += "," + number(item.type) + "," + number(item.gold) + "," + number(item.posMask) + "," +
+                number(item.transform) + "," + number(item.effectType);
+        for (const auto& [name, value] : item.adds) {
+            if (hasSeparator(name))
+                fail("o efeito " + json(utf8(name)).dump() +
+                     " tem espaço ou vírgula, que no layout de leitura separam as colunas");
+            line += "," + name + "," + number(value);
+        }
+        // One read takes at most kItemLineBuffer - 1 characters, line feed included.
+        if (line.size() + 1 > kItemLineBuffer - 1)
+            fail("a linha teria " + number(static_cast<long long>(line.size() + 1)) +
+                 " caracteres; quem lê a lista lê no máximo " + number(kItemLineBuffer - 1) +
+                 " de uma vez e toma o resto por outra linha");
+        text += line + "\r\n";
+    }
+    return errors.size() == before;
+}
+
+std::string itemsJsonText(const ordered_json& document)
+{
+    const ordered_json& list = document.at("items");
+    if (list.empty())
+        return "{\n  \"items\": []\n}\n";
+    std::string out = "{\n  \"items\": [\n";
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        std::string line;
+        for (const auto& [key, value] : list[i].items()) {
+            std::string v;
+            if (value.is_object()) {
+                for (const auto& [k, x] : value.items())
+                    v += (v.empty() ? "" : ", ") + ordered_json(k).dump() + ": " + x.dump();
+                v = "{" + v + "}";
+            } else {
+                v = value.dump();
+            }
+            line += (line.empty() ? "" : ", ") + ordered_json(key).dump() + ": " + v;
+        }
+        out += "    {" + line + (i + 1 < list.size() ? "},\n" : "}\n");
+    }
+    return out + "  ]\n}\n";
+}
+
+std::string itemsPlainText(const ordered_json& document)
+{
+    std::string out;
+    for (const auto& item : document.at("items")) {
+        std::string line;
+        for (const auto& [key, value] : item.items()) {
+            if (key == "adds") {
+                for (const auto& [k, v] : value.items())
+                    line += "  " + k + " " + v.dump();
+            } else {
+                line += (line.empty() ? "" : "  ") + key + " " + value.dump();
+            }
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+} // namespace ulv::cli

@@ -1,0 +1,52 @@
+#pragma once
+// The item list as JSON: every record with every field, in list order.
+// `ulv items pack` takes the document back and writes it in either layout:
+// the written one, with the editor's own writer, or the read one, which the
+// editor and the server read back into the same records.
+
+#include "items/Item.h"
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ulv::cli {
+
+// {"items": [...]}, records in key order, adds by name.
+nlohmann::ordered_json itemsToJson(const std::map<int, Item_t>& items);
+
+// The records a document describes, under the keys 0, 1, ... in list order.
+// Every field must be present, known and within its type's range; otherwise
+// false, with one message per faulty field in `errors`.
+bool itemsFromJson(const nlohmann::json& document, std::map<int, Item_t>& items, std::vector<std::string>& errors);
+
+// The list in the read layout, as it goes to disk (CR LF). False, with one
+// message per record that this layout cannot give back (an item number below
+// 1, a name or add name that is empty or holds a separator, a line longer
+// than one read), when any cannot. A meshId other than 0, which the layout
+// has no column for, only adds a message to `warnings`.
+bool readLayoutText(const std::map<int, Item_t>& items, std::string& text, std::vector<std::string>& errors,
+                    std::vector<std::string>& warnings);
+
+// One line of the written layout (without its line end) into a fresh record:
+// number, name, meshId, the dot and requirement groups when they are there
+// (told apart by their full stops), the five numbers, the adds, and the comma
+// that ends every written line. False when the line is not in that layout.
+bool parseWrittenItemLine(std::string_view line, Item_t& item);
+
+// A whole list in the written layout, as the editor saves it, into records
+// under the keys 0, 1, ...; blank lines are passed over. False when the file
+// cannot be read (`badLine` 0) or a line is not in that layout (`badLine` is
+// its number).
+bool readWrittenLayout(const std::string& path, std::map<int, Item_t>& items, int& badLine);
+
+// The document as JSON text: one record per line.
+std::string itemsJsonText(const nlohmann::ordered_json& document);
+
+// The document as a plain listing: one record per line.
+std::string itemsPlainText(const nlohmann::ordered_json& document);
+
+} // namespace ulv::cli

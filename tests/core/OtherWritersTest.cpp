@@ -1,0 +1,182 @@
+// Other editors, the game server and hand edits work on the same folder: a
+// save must not silently write over what they changed after the load.
+
+#include "creatures/Creatures.h"
+#include "platform/FixedText.h"
+#include "spawns/Spawns.h"
+
+#include "WorkDir.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string creatureFile(const std::string& name, char fill = 'x')
+{
+    std::string bytes(kMobFileSize, fill);
+    std::memset(bytes.data(), 0, 16);
+    std::memcpy(bytes.data(), name.data(), std::min<std::size_t>(name.size(), 16));
+    return bytes;
+}
+
+// New bytes in the same file, as the server writes in place. The clock of
+// the file system may not have moved on yet, so the time is set later by hand.
+void rewriteInPlace(const fs::path& file, const std::string& bytes)
+{
+    const auto before = fs::last_write_time(file);
+    WorkDir::write(file, bytes);
+    fs::last_write_time(file, before + std::chrono::seconds(1));
+}
+
+const char* const kOneEntry = "#\t[   0]\r\n\tMinuteGenerate:\t1\r\n\tMaxNumMob:\t1\r\n"
+                              "\tStartX:\t\t10\r\n\tStartY:\t\t10\r\n";
+
+} // namespace
+
+TEST(OtherWriters, CreatureSavesSeeWhatChangedSinceTheLoad)
+{
+    // npc/troll is loaded; ghost is created in memory and has no file yet.
+    struct Case {
+        const char* what;
+        std::function<void(Creatures&)> between;
+        std::vector<std::string> changed; // what save all would write over
+    };
+    const std::vector<Case> cases = {
+        {"nothing happened", [](Creatures&) {}, {}},
+        {"a second store saved troll",
+         [](Creatures&) {
+             Creatures other;
+             other.scan("./npc/");
+             ASSERT_TRUE(other.load("troll"));
+             other.find("troll")->gold = 5;
+             ASSERT_TRUE(other.save(*other.find("troll")));
+         },
+         {"./npc/troll"}},
+        {"the server rewrote troll in place",
+         [](Creatures&) { rewriteInPlace("npc/troll", creatureFile("troll", 'y')); },
+         {"./npc/troll"}},
+        {"troll was removed", [](Creatures&) { fs::remove("npc/troll"); }, {"./npc/troll"}},
+        {"ghost was created on disk", [](Creatures&) { WorkDir::write("npc/ghost", creatureFile("ghost")); },
+         {"./npc/ghost"}},
+        {"this store saved both",
+         [](Creatures& store) {
+             ASSERT_TRUE(store.save(*store.find("troll")));
+             ASSERT_TRUE(store.save(*store.find("ghost")));
+         },
+         {}},
+        {"this store removed ghost's file after someone made it",
+         [](Creatures& store) {
+             WorkDir::write("npc/ghost", creatureFile("ghost"));
+             ASSERT_TRUE(store.remove("ghost"));
+             ASSERT_NE(store.create("ghost"), nullptr);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkDir dir;
+        WorkDir::write("npc/troll", creatureFile("troll"));
+        Creatures store;
+        store.scan("./npc/");
+        ASSERT_TRUE(store.load("troll"));
+        ASSERT_NE(store.create("ghost"), nullptr);
+        c.between(store);
+
+        EXPECT_EQ(store.changedOnDisk(), c.changed);
+        for (const char* key : {"troll", "ghost"}) {
+            const std::string path = std::string("./npc/") + key;
+            const bool changed = std::find(c.changed.begin(), c.changed.end(), path) != c.changed.end();
+            EXPECT_EQ(store.changedOnDisk(*store.find(key)),
+                      changed ? std::vector<std::string>{path} : std::vector<std::string>{})
+                << key;
+        }
+        // Saving anyway (the answer "Sim") makes the files this store's own.
+        int failures = -1;
+        store.saveAll(&failures);
+        EXPECT_EQ(failures, 0);
+        EXPECT_TRUE(store.changedOnDisk().empty());
+    }
+}
+
+TEST(OtherWriters, SpawnSaveSeesWhatChangedSinceTheLoad)
+{
+    struct Case {
+        const char* what;
+        bool listAtLoad;
+        std::function<void(Spawns&)> between;
+        bool changed;
+    };
+    const std::vector<Case> cases = {
+        {"nothing happened", true, [](Spawns&) {}, false},
+        {"a second store saved the list",
+         true,
+         [](Spawns&) {
+             Spawns other;
+             ASSERT_TRUE(other.load("NPCGener.txt", false));
+             other.find(0)->MaxNumMob = 9;
+             ASSERT_EQ(other.save(), 1);
+         },
+         true},
+        {"the list was rewritten in place", true, [](Spawns&) { rewriteInPlace("NPCGener.txt", kOneEntry); }, true},
+        {"the list was removed", true, [](Spawns&) { fs::remove("NPCGener.txt"); }, true},
+        {"the list appeared where the load found none", false,
+         [](Spawns&) { WorkDir::write("NPCGener.txt", kOneEntry); }, true},
+        {"this store saved it", true, [](Spawns& store) { ASSERT_EQ(store.save(), 1); }, false},
+        {"this store created it", false, [](Spawns& store) { store.save(); }, false},
+        {"this store loaded it again after the change", true,
+         [](Spawns& store) {
+             rewriteInPlace("NPCGener.txt", kOneEntry);
+             ASSERT_TRUE(store.load("NPCGener.txt", false));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkDir dir;
+        if (c.listAtLoad)
+            WorkDir::write("NPCGener.txt", kOneEntry);
+        Spawns store;
+        EXPECT_EQ(store.load("NPCGener.txt", false), c.listAtLoad);
+        if (!c.listAtLoad) {
+            Spawn* s = store.newSpawn();
+            s->MinuteGenerate = 1, s->MaxNumMob = 1, s->StartX = 1, s->StartY = 1;
+        }
+        c.between(store);
+        EXPECT_EQ(store.changedOnDisk(), c.changed);
+    }
+}
+
+TEST(OtherWriters, SaveAllWritesOneRecordPerFile)
+{
+    WorkDir dir;
+    // Stale copies whose name field still names another file, on either side
+    // of it in key order; x1 and x2 both name a file that neither was read from.
+    WorkDir::write("npc/Rato", creatureFile("Rato", 'n'));
+    WorkDir::write("npc/Old-Rato", creatureFile("Rato", 'o'));
+    WorkDir::write("npc/Rato.old", creatureFile("Rato", 'p'));
+    WorkDir::write("npc/x1", creatureFile("y", '1'));
+    WorkDir::write("npc/x2", creatureFile("y", '2'));
+    Creatures store;
+    store.scan("./npc/");
+    for (const auto& name : store.names)
+        ASSERT_TRUE(store.load(name));
+    store.find("Rato")->gold = 42;
+
+    EXPECT_EQ(store.leftOutOfSaveAll(), (std::vector<std::string>{"Old-Rato", "Rato.old", "x2"}));
+    int failures = -1;
+    EXPECT_TRUE(store.saveAll(&failures));
+    EXPECT_EQ(failures, 3) << "the records left out count as not saved";
+
+    Mob rato;
+    std::memcpy(&rato, WorkDir::read("npc/Rato").data(), sizeof rato);
+    EXPECT_EQ(rato.gold, 42) << "the record read from npc/Rato is the one written there";
+    EXPECT_EQ(WorkDir::read("npc/y"), creatureFile("y", '1')) << "no record of its own: the first in key order";
+    EXPECT_EQ(WorkDir::read("npc/Old-Rato"), creatureFile("Rato", 'o'));
+    EXPECT_EQ(WorkDir::read("npc/Rato.old"), creatureFile("Rato", 'p'));
+}

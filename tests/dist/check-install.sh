@@ -1,0 +1,57 @@
+#!/bin/sh
+# Usage: check-install.sh BUILD-DIR SOURCE-DIR GUI(ON|OFF) DESKTOP-FILE-VALIDATE APPSTREAMCLI
+set -eu
+build=$1 source=$2 gui=$3 desktop_validate=$4 appstream=$5
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+prefix=$work/root/usr
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "cmake --install"; }
+echo "Installed tree:"
+(cd "$work/root" && find . | sort)
+
+id=org.toolsulv.ToolsUlv
+files="bin/ulv share/man/man1/ulv.1"
+[ "$gui" = ON ] && files="$files bin/tools-ulv share/man/man1/tools-ulv.1 share/applications/$id.desktop
+  share/icons/hicolor/scalable/apps/$id.svg share/metainfo/$id.metainfo.xml"
+for f in $files; do
+    [ -s "$prefix/$f" ] || fail "$f is not installed"
+done
+
+"$prefix/bin/ulv" --help >/dev/null || fail "the installed ulv does not answer --help"
+grep -q '^\.TH ULV 1' "$prefix/share/man/man1/ulv.1" || fail "ulv.1 has no title line"
+grep -q '^\.SS "ulv items check"' "$prefix/share/man/man1/ulv.1" || fail "ulv.1 lacks a command's section"
+
+if [ "$gui" = ON ]; then
+    "$prefix/bin/tools-ulv" --help | grep -q 'tools-ulv \[PASTA\]' || fail "tools-ulv --help"
+    # Without a display it says what to do in one line, instead of aborting.
+    status=0
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/tools-ulv" 2>"$work/nodisplay" || status=$?
+    [ "$status" -eq 1 ] || fail "tools-ulv without a display ended with $status"
+    [ "$(wc -l <"$work/nodisplay")" -eq 1 ] && grep -q 'xvfb-run' "$work/nodisplay" || {
+        cat "$work/nodisplay"; fail "tools-ulv without a display does not say what to do"; }
+    cmp "$source/dist/tools-ulv.svg" "$prefix/share/icons/hicolor/scalable/apps/$id.svg" || fail "icon differs"
+    grep -q '^Exec=tools-ulv %f$' "$prefix/share/applications/$id.desktop" || fail "Exec line"
+    grep -q '^MimeType=inode/directory;$' "$prefix/share/applications/$id.desktop" || fail "MimeType line"
+    [ -n "$desktop_validate" ] && [ -x "$desktop_validate" ] || fail "desktop-file-validate is missing (scripts/deps.sh)"
+    [ -n "$appstream" ] && [ -x "$appstream" ] || fail "appstreamcli is missing (scripts/deps.sh)"
+    "$desktop_validate" "$prefix/share/applications/$id.desktop" || fail "desktop-file-validate"
+    "$appstream" validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
+fi
+
+# The Debian package: the same files under /usr, depending on what they link.
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1) || {
+    cat "$work/cpack.log"; fail "cpack -G DEB"; }
+deb=$(ls "$work"/package/*.deb)
+depends=$(dpkg-deb -f "$deb" Depends)
+dpkg-deb -c "$deb" >"$work/contents"
+echo "Package $(basename "$deb"): Depends: $depends"
+grep -q ' \./usr/bin/ulv$' "$work/contents" || fail "the package lacks /usr/bin/ulv"
+if [ "$gui" = ON ]; then
+    grep -q " \./usr/share/applications/$id.desktop$" "$work/contents" || fail "the package lacks the desktop entry"
+    for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6; do
+        case "$depends" in *"$library "*) ;; *) fail "the package does not depend on $library" ;; esac
+    done
+fi
+echo "install and package: ok"

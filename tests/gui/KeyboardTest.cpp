@@ -1,0 +1,245 @@
+// The keyboard beside the mouse: Enter on each list opens its entry as the
+// double click does, Enter and Escape in the item page's input/output box,
+// Ctrl+S on each page's "Salvar" and Ctrl+F on its search field.
+
+#include "app/Unit1.h"
+#include "creatures/Creatures.h"
+#include "items/Effects.h"
+#include "items/Itemlist.h"
+#include "spawns/Spawns.h"
+
+#include "GuiSupport.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kItems = "7,Espada,1609.2,10.1.2.0.0,3,1500,6,0,4,EF_B,2,EF_A,1\r\n"
+                           "3,Escudo,.5,.4,9,250,0,12,12\r\n";
+const char* const kEffects = "#define EF_A 1\r\n#define EF_B 2\r\n";
+const char* const kSpawns = "#\t[   0]\r\n\tMinuteGenerate:\t5\r\n\tMaxNumMob:\t10\r\n\tLeader:\t\tOrc\r\n"
+                            "\tStartX:\t\t2100\r\n\tStartY:\t\t2050\r\n"
+                            "#\t[   1]\r\n\tMinuteGenerate:\t7\r\n\tMaxNumMob:\t3\r\n\tLeader:\t\tTroll\r\n"
+                            "\tStartX:\t\t300\r\n\tStartY:\t\t400\r\n";
+
+int rowOf(const QListWidget* list, const QString& text)
+{
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    return found.isEmpty() ? -1 : list->row(found.first());
+}
+
+void pressEnter(QWidget* widget)
+{
+    QTest::keyClick(widget, Qt::Key_Return);
+}
+
+} // namespace
+
+class KeyboardTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> dir;
+    std::unique_ptr<MessageRecorder> recorder;
+    std::unique_ptr<TTools> tools;
+
+    void loadItems()
+    {
+        tools->item_LoaderItemList->click();
+        tools->item_IO_ButtonOk->click();
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init()
+    {
+        dir = std::make_unique<WorkDir>();
+        recorder = std::make_unique<MessageRecorder>();
+        Effects::instance()->names.clear();
+        writeCreature("Orc", creatureBytes("Orc"));
+        writeCreature("Troll", creatureBytes("Troll"));
+        WorkDir::write("NPCGener.txt", kSpawns);
+        WorkDir::write("itemlist.csv", kItems);
+        WorkDir::write("ItemEffect.h", kEffects);
+        tools = std::make_unique<TTools>();
+        tools->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
+    }
+    void cleanup()
+    {
+        tools.reset();
+        recorder.reset();
+        dir.reset();
+    }
+
+    // Enter opens the selected entry of each list, as a double click on it does.
+    void enterOpensTheSelectedEntry()
+    {
+        tools->Button29->click();
+        tools->ListBox1->setCurrentRow(rowOf(tools->ListBox1, "Orc"));
+        pressEnter(tools->ListBox1);
+        QVERIFY(tools->currentMob);
+        QCOMPARE(tools->currentMob, Creatures::instance()->find("Orc"));
+        QCOMPARE(tools->EditMobName->text(), QStringLiteral("Orc"));
+
+        tools->PageControl1->setCurrentWidget(tools->SpawnPage);
+        tools->LoaderSpawn->click();
+        tools->ListBoxSpawn->setCurrentRow(1);
+        pressEnter(tools->ListBoxSpawn);
+        QCOMPARE(tools->currentSpawn, Spawns::instance()->find(1));
+        QCOMPARE(tools->EditLeader->text(), QStringLiteral("Troll"));
+
+        tools->PageControl1->setCurrentWidget(tools->ItemPage);
+        loadItems();
+        tools->item_ListBox->setCurrentRow(1);
+        pressEnter(tools->item_ListBox);
+        QCOMPARE(tools->currentItem, Itemlist::instance()->find(1));
+        QCOMPARE(tools->item_name->text(), QStringLiteral("Escudo"));
+
+        tools->item_ListBox->setCurrentRow(0);
+        pressEnter(tools->item_ListBox);
+        tools->item_ListBoxAdds->setCurrentRow(1);
+        pressEnter(tools->item_ListBoxAdds);
+        QCOMPARE(tools->item_Label77->text(), QStringLiteral("EF_B"));
+        QCOMPARE(tools->item_Mvalue->text(), QStringLiteral("2"));
+        QVERIFY(recorder->messages.isEmpty());
+    }
+
+    // Enter runs the very handler of the double click: its message included,
+    // and nothing without a selected row.
+    void enterRunsTheDoubleClickHandler()
+    {
+        tools->ListBox1->addItem("Fantasma");
+        tools->ListBox1->clearSelection();
+        pressEnter(tools->ListBox1);
+        QVERIFY(recorder->messages.isEmpty());
+        tools->ListBox1->setCurrentRow(0);
+        pressEnter(tools->ListBox1);
+        QCOMPARE(recorder->messages, QStringList({"Criatura: Fantasma não identificada."}));
+        QVERIFY(!tools->currentMob);
+    }
+
+    void enterAndEscapeAnswerTheInputOutputBox()
+    {
+        QGroupBox* box = tools->Itemlist_Conf_IOBox;
+        tools->item_LoaderItemList->click();
+        QVERIFY(!box->isHidden());
+        QCOMPARE(QApplication::focusWidget(), tools->item_IO_EditDir);
+
+        // Escape cancels from any control of the box; nothing is loaded.
+        QTest::keyClick(tools->item_IO_Radio7xx, Qt::Key_Escape);
+        QVERIFY(box->isHidden());
+        QCOMPARE(tools->item_ListBox->count(), 1);
+        QVERIFY(tools->item_GroupBox9->isEnabled());
+
+        // Enter with an empty path says so and keeps the box open.
+        tools->item_LoaderItemList->click();
+        tools->item_IO_EditDir->clear();
+        pressEnter(tools->item_IO_EditDir);
+        QCOMPARE(recorder->messages, QStringList({"forneça um directorio valido."}));
+        QVERIFY(!box->isHidden());
+
+        // Enter on the focused "Cancel" cancels; elsewhere it loads.
+        tools->item_IO_ButtonCancel->setFocus();
+        pressEnter(tools->item_IO_ButtonCancel);
+        QVERIFY(box->isHidden());
+        QCOMPARE(tools->item_ListBox->count(), 1);
+
+        tools->item_LoaderItemList->click();
+        QTest::keyClicks(tools->item_IO_EditDir, "./itemlist.csv");
+        QCOMPARE(tools->item_IO_EditDir->text(), QStringLiteral("./itemlist.csv"));
+        pressEnter(tools->item_IO_EditDir);
+        QVERIFY(box->isHidden());
+        QCOMPARE(tools->item_ListBox->count(), 2);
+        QCOMPARE(tools->item_LoaderItemList->text(), QStringLiteral("ReLoader"));
+        // The list has the keyboard: Enter opens its first item.
+        QCOMPARE(QApplication::focusWidget(), tools->item_ListBox);
+        tools->item_ListBox->setCurrentRow(0);
+        pressEnter(QApplication::focusWidget());
+        QCOMPARE(tools->currentItem, Itemlist::instance()->find(0));
+        QCOMPARE(recorder->messages.size(), 1);
+    }
+
+    void ctrlSPressesTheShownPagesSalvar()
+    {
+        tools->LoaderSpawn->click();
+        const struct {
+            QWidget* page;
+            QAbstractButton* save;
+        } pages[] = {
+            {tools->CreaturePage, tools->SaveMob},
+            {tools->SpawnPage, tools->SaveSpawn},
+            {tools->ItemPage, tools->item_SaveItemList},
+            {tools->SkillListPage, tools->Button16},
+        };
+        for (const auto& p : pages) {
+            tools->PageControl1->setCurrentWidget(p.page);
+            std::vector<std::unique_ptr<QSignalSpy>> spies;
+            for (const auto& other : pages)
+                spies.push_back(std::make_unique<QSignalSpy>(other.save, &QAbstractButton::clicked));
+            QTest::keyClick(tools.get(), Qt::Key_S, Qt::ControlModifier);
+            for (std::size_t i = 0; i < std::size(pages); ++i)
+                QCOMPARE(spies[i]->count(), pages[i].save == p.save ? 1 : 0);
+        }
+
+        // The creature page's "Salvar" writes the open creature.
+        tools->PageControl1->setCurrentWidget(tools->CreaturePage);
+        tools->Button29->click();
+        tools->SearchMob->setText("Troll");
+        tools->Button1->click();
+        tools->EditMobGold->setText("4321");
+        QTest::keyClick(tools->EditMobGold, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(mobFromImage(readCreature("Troll")).gold, 4321);
+
+        // While the input/output box is open, "Salvar" is off and so is Ctrl+S.
+        tools->PageControl1->setCurrentWidget(tools->ItemPage);
+        tools->item_LoaderItemList->click();
+        QSignalSpy itemSave(tools->item_SaveItemList, &QAbstractButton::clicked);
+        QTest::keyClick(tools->item_IO_EditDir, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(itemSave.count(), 0);
+        QCOMPARE(recorder->messages, QStringList({"Saved 2 spawns.!"})); // from the spawn page's "Salvar"
+        QVERIFY(recorder->errors.isEmpty());
+    }
+
+    void ctrlFPutsTheCursorInTheSearchField()
+    {
+        const struct {
+            QWidget* page;
+            int searchTab;
+            QLineEdit* field;
+        } pages[] = {
+            {tools->CreaturePage, 0, tools->SearchMob},
+            {tools->SpawnPage, 0, tools->SearchSpawnId},
+            {tools->SpawnPage, 1, tools->SearchSpawnX},
+            {tools->SpawnPage, 3, tools->SearchSpawnFollower},
+            {tools->ItemPage, 0, tools->item_Editfind},
+        };
+        for (const auto& p : pages) {
+            tools->PageControl1->setCurrentWidget(p.page);
+            tools->SpawnSearchPages->setCurrentIndex(p.searchTab);
+            tools->PageControl1->setFocus();
+            QTest::keyClick(tools.get(), Qt::Key_F, Qt::ControlModifier);
+            QCOMPARE(QApplication::focusWidget(), p.field);
+        }
+        // Typing then replaces the whole search text.
+        tools->PageControl1->setCurrentWidget(tools->CreaturePage);
+        tools->SearchMob->setText("Orc");
+        tools->PageControl1->setFocus();
+        QTest::keyClick(tools.get(), Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), "Troll");
+        QCOMPARE(tools->SearchMob->text(), QStringLiteral("Troll"));
+    }
+};
+
+QTEST_MAIN(KeyboardTest)
+#include "KeyboardTest.moc"

@@ -1,0 +1,14 @@
+#pragma once
+// What the window says about its controls beyond their captions: the whole
+// text of a list row that the list cuts, in a tooltip; the bit and the state
+// of each position button; and a name for every edit, taken from the label
+// beside it, for screen readers.
+
+class TTools;
+
+namespace ulv {
+
+// Called once, when every page of the window and the item-slot dialog are built.
+void installLabels(TTools& tools);
+
+} // namespace ulv
