@@ -1,6 +1,7 @@
 #include "cli/CreatureJson.h"
 
 #include "creatures/Mob.h"
+#include "platform/CharClass.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>
@@ -249,17 +250,6 @@ private:
         auto bitsOf = static_cast<unsigned long long>(value.get<long long>());
         for (int i = 0; i < f.width; ++i)
             at[i] = static_cast<unsigned char>(bitsOf >> (8 * i));
-    }
-
-    static int hexValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
     }
 
     void hexBytes(const Field& f, const json& value, unsigned char* at, const std::string& name)
