@@ -6,6 +6,7 @@
 
 #include "creatures/Creatures.h"
 #include "items/Itemlist.h"
+#include "platform/FileBytes.h"
 #include "platform/TextFile.h"
 #include "spawns/Spawns.h"
 
@@ -54,25 +55,12 @@ std::size_t readFile(const char* path, std::string& buffer)
     return got;
 }
 
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 bool writeFile(int dirFd, const char* name, std::string_view bytes)
 {
     int fd = ::openat(dirFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    bool ok = writeAll(fd, bytes);
+    bool ok = ulv::writeAll(fd, bytes) == 0;
     return ::close(fd) == 0 && ok;
 }
 
