@@ -4,7 +4,7 @@
 //
 //   ulv-bench [--sizes server,large] [--repetitions N] [--no-gui] [--quick]
 
-#include "bench/Generator.h"
+#include "sample/Generator.h"
 #include "bench/Harness.h"
 #include "bench/Workloads.h"
 

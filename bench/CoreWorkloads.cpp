@@ -22,9 +22,9 @@ namespace ulv::bench {
 
 namespace {
 
-const std::string kCreatureFolder = "./npc/";
-const std::string kSpawnList = "./NPCGener.txt";
-const std::string kItemList = "./itemlist.csv";
+const std::string kCreatureFolder = Creatures::kDefaultFolder;
+const std::string kSpawnList = Spawns::kDefaultPath;
+const std::string kItemList = Itemlist::kDefaultPath;
 
 // ---- floors ---------------------------------------------------------------
 
