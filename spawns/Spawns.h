@@ -3,7 +3,7 @@
 // file order without gaps, loaded from and saved back to one file.
 
 #include "platform/FileIdentity.h"
-#include "spawns/Spawn.h"
+#include "spawns/SpawnList.h"
 
 #include <ctime>
 #include <functional>

@@ -11,6 +11,7 @@
 #include "items/Itemlist.h"
 #include "platform/CodePage.h"
 #include "platform/Numbers.h"
+#include "ui/Binding.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -79,6 +80,24 @@ std::int32_t valueOf(const QLineEdit* edit)
 {
     return ulv::strToInt(edit->text().toStdString());
 }
+
+using ItemEdit = ulv::EditField<TTools, ulv::MemberField<Item_t>>;
+
+// The numbers above the type and effect boxes, then those below, in the order
+// the page shows and reads them.
+const ItemEdit kNumbersBeforeKinds[] = {
+    {&TTools::item_meshid, ulv::memberField<&Item_t::meshId>()},
+    {&TTools::item_transform, ulv::memberField<&Item_t::transform>()},
+    {&TTools::item_gold, ulv::memberField<&Item_t::gold>()},
+};
+
+const ItemEdit kNumbersAfterKinds[] = {
+    {&TTools::item_req_lvl, ulv::memberField<&Item_t::reqLevel>()},
+    {&TTools::item_req_str, ulv::memberField<&Item_t::reqStr>()},
+    {&TTools::item_req_int, ulv::memberField<&Item_t::reqInt>()},
+    {&TTools::item_req_dex, ulv::memberField<&Item_t::reqDex>()},
+    {&TTools::item_req_cons, ulv::memberField<&Item_t::reqCons>()},
+};
 
 // "%i - [%s]": the item's number and its name in square brackets.
 QString listRow(std::int32_t number, const std::string& name)
@@ -385,18 +404,12 @@ void TTools::showItem(const Item_t& record)
     // A longer name from the file is shown whole, so "Confirmar" keeps it.
     item_name->setMaxLength(std::max<int>(kNameLength, static_cast<int>(name.size())));
     item_name->setText(name);
-    item_meshid->setText(QString::number(record.meshId));
-    item_transform->setText(QString::number(record.transform));
-    item_gold->setText(QString::number(record.gold));
+    ulv::showFields(*this, kNumbersBeforeKinds, record);
     if (record.type >= 0 && record.type <= 7)
         item_Type_ComboBox1->setCurrentIndex(record.type);
     if (record.effectType >= 0 && record.effectType <= 8)
         item_Effect_ComboBox1->setCurrentIndex(record.effectType);
-    item_req_lvl->setText(QString::number(record.reqLevel));
-    item_req_str->setText(QString::number(record.reqStr));
-    item_req_int->setText(QString::number(record.reqInt));
-    item_req_dex->setText(QString::number(record.reqDex));
-    item_req_cons->setText(QString::number(record.reqCons));
+    ulv::showFields(*this, kNumbersAfterKinds, record);
     showPositions(record.posMask);
     refreshAddsList(record);
 }
@@ -407,25 +420,18 @@ void TTools::showItem(const Item_t& record)
 void TTools::readItem(Item_t& record)
 {
     record.name = ulv::toCp1252(item_name->text());
-    record.meshId = low16(valueOf(item_meshid));
-    record.transform = low16(valueOf(item_transform));
-    record.gold = valueOf(item_gold);
+    ulv::readFields(*this, kNumbersBeforeKinds, record);
     record.type = static_cast<std::int16_t>(item_Type_ComboBox1->currentIndex());
     record.effectType = static_cast<std::int16_t>(item_Effect_ComboBox1->currentIndex());
-    record.reqLevel = low16(valueOf(item_req_lvl));
-    record.reqStr = low16(valueOf(item_req_str));
-    record.reqInt = low16(valueOf(item_req_int));
-    record.reqDex = low16(valueOf(item_req_dex));
-    record.reqCons = low16(valueOf(item_req_cons));
+    ulv::readFields(*this, kNumbersAfterKinds, record);
 }
 
 void TTools::clearItemPage()
 {
     item_name->setMaxLength(kNameLength);
     item_name->clear();
-    for (QLineEdit* edit : {item_meshid, item_transform, item_gold, item_req_lvl, item_req_str, item_req_int,
-                            item_req_dex, item_req_cons})
-        edit->setText(QStringLiteral("0"));
+    ulv::clearFields(*this, kNumbersBeforeKinds, QStringLiteral("0"));
+    ulv::clearFields(*this, kNumbersAfterKinds, QStringLiteral("0"));
     item_Type_ComboBox1->setCurrentIndex(0);
     item_Effect_ComboBox1->setCurrentIndex(0);
     showPositions(0);

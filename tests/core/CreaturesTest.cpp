@@ -1,4 +1,5 @@
 #include "creatures/Creatures.h"
+#include "creatures/MobFields.h"
 #include "platform/FixedText.h"
 #include "platform/SafeSave.h"
 
@@ -74,6 +75,38 @@ TEST(MobRecord, FieldsLieAtTheirFileOffsets)
     EXPECT_EQ(m.inventory[63].val3, 0x7F);
     EXPECT_EQ(m.regenHp, 255);
     EXPECT_EQ(m.resist[3], 9);
+}
+
+// A field stores the low bytes of any value and reads them back with the
+// member's own signedness, at the member's place.
+TEST(MobRecord, FieldsReadAndWriteTheirMembers)
+{
+    struct Case {
+        ulv::IntField<Mob> field;
+        long long stored;
+        long long readBack;
+        long long (*member)(const Mob&);
+    } cases[] = {
+        {MobField::gold, -2, -2, [](const Mob& m) -> long long { return m.gold; }},
+        {MobField::quest, 0x12345, 0x2345, [](const Mob& m) -> long long { return m.quest; }},
+        {MobField::skills.at(2), 200, -56, [](const Mob& m) -> long long { return m.skills[2]; }},
+        {MobField::regenMp, -1, 255, [](const Mob& m) -> long long { return m.regenMp; }},
+        {MobField::status(StatusField::special.at(3)), 300, 44,
+         [](const Mob& m) -> long long { return m.status.special[3]; }},
+        {MobField::status(StatusField::maxHp), -300, -300, [](const Mob& m) -> long long { return m.status.maxHp; }},
+    };
+    for (const Case& c : cases) {
+        Mob m;
+        c.field.set(m, c.stored);
+        EXPECT_EQ(c.field.get(m), c.readBack) << c.stored;
+        EXPECT_EQ(c.member(m), c.readBack) << c.stored;
+        std::string changed = image(m);
+        for (std::size_t i = 0; i < kMobFileSize; ++i) {
+            if (i < c.field.offset || i >= c.field.offset + std::size_t(c.field.width)) {
+                ASSERT_EQ(changed[i], '\0') << "byte " << i << " outside the field changed";
+            }
+        }
+    }
 }
 
 TEST_F(CreaturesTest, ScanLogsAMixedFolderInListingOrder)
