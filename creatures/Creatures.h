@@ -14,6 +14,9 @@
 
 class Creatures {
 public:
+    // The creature folder of the working folder.
+    static constexpr char kDefaultFolder[] = "./npc/";
+
     static Creatures* instance();
 
     // Lists `folder` (ending in '/'), keeps the names of the 756-byte files and
@@ -64,7 +67,7 @@ public:
 
     std::map<std::string, std::unique_ptr<Mob>> records;
     std::vector<std::string> names;
-    std::string folder = "./npc/";
+    std::string folder = kDefaultFolder;
 
 private:
     std::vector<Mob*> saveAllRecords(std::vector<std::string>* leftOut) const;

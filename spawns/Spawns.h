@@ -13,6 +13,9 @@
 
 class Spawns {
 public:
+    // The spawn list of the working folder.
+    static constexpr char kDefaultPath[] = "./NPCGener.txt";
+
     static Spawns* instance();
 
     // Drops every entry (pointers handed out before are invalid), remembers

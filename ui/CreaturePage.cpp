@@ -4,7 +4,7 @@
 
 #include "app/Unit1.h"
 
-#include "app/Controls.h"
+#include "ui/Controls.h"
 
 #include "creatures/Creatures.h"
 #include "creatures/MobFields.h"
@@ -28,6 +28,8 @@
 
 #include <string>
 
+using ulv::kButtonHeight;
+using ulv::kEditHeight;
 using ulv::makeButton;
 using ulv::makeEdit;
 using ulv::makeGroup;
@@ -37,7 +39,7 @@ using ulv::place;
 
 namespace {
 
-const std::string kCreatureFolder = "./npc/";
+const std::string kCreatureFolder = Creatures::kDefaultFolder;
 
 QStringList shownTexts(const std::vector<std::string>& texts)
 {
@@ -58,8 +60,6 @@ QString firstNames(const std::vector<std::string>& names)
     return text;
 }
 
-constexpr int kEditHeight = 21;
-constexpr int kButtonHeight = 23;
 // Load repaints its progress bar at most this often (milliseconds).
 constexpr int kProgressInterval = 33;
 

@@ -5,7 +5,7 @@
 
 #include "app/Unit1.h"
 
-#include "app/Controls.h"
+#include "ui/Controls.h"
 
 #include "items/Effects.h"
 #include "items/Itemlist.h"
@@ -34,6 +34,8 @@
 #include <map>
 #include <string>
 
+using ulv::kButtonHeight;
+using ulv::kEditHeight;
 using ulv::makeButton;
 using ulv::makeEdit;
 using ulv::makeGroup;
@@ -43,8 +45,6 @@ using ulv::place;
 
 namespace {
 
-constexpr int kEditHeight = 21;
-constexpr int kButtonHeight = 23;
 constexpr int kNameLength = 27;
 
 const char* const kItemTypes[] = {"Indefinido", "A", "B", "C", "D", "E", "F", "HC"};
@@ -237,10 +237,7 @@ void TTools::buildItemList()
     item_SaveItemList = makeButton(box, "item_SaveItemList", QStringLiteral("Salvar"), {8, 74, 80, kButtonHeight});
     item_NewItem = makeButton(box, "item_NewItem", QStringLiteral("Novo"), {91, 74, 86, kButtonHeight});
 
-    item_ListBox = place(new ItemListBox(box), "item_ListBox", {8, 103, 169, 335});
-    item_ListBox->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Tens of thousands of rows: one height for all keeps filling and scrolling quick.
-    item_ListBox->setUniformItemSizes(true);
+    item_ListBox = ulv::makePlainRecordList<ItemListBox>(box, "item_ListBox", {8, 103, 169, 335});
     item_ListBox->addItem(QStringLiteral("1760 - alma_do_unicormio"));
 
     item_LabelStatusLoader = makeLabel(box, QStringLiteral("0"), {8, 443, 169, 20}, Qt::AlignCenter);
@@ -382,7 +379,7 @@ void TTools::buildItemIOBox()
     item_IO_RadioCsv->setChecked(true);
 
     makeLabel(box, QStringLiteral("Dir"), {10, 128, 28, kEditHeight});
-    item_IO_EditDir = makeEdit(box, "item_IO_EditDir", QStringLiteral("./itemlist.csv"), {40, 128, 172, kEditHeight});
+    item_IO_EditDir = makeEdit(box, "item_IO_EditDir", QString::fromLatin1(Itemlist::kDefaultPath), {40, 128, 172, kEditHeight});
     item_IO_ButtonDir = place(new QToolButton(box), "item_IO_ButtonDir", {214, 128, 26, kEditHeight});
     item_IO_ButtonDir->setText(QStringLiteral("…"));
     item_IO_ButtonDir->setToolTip(QStringLiteral("Escolher o arquivo da lista de itens"));

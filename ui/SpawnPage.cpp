@@ -4,7 +4,7 @@
 
 #include "app/Unit1.h"
 
-#include "app/Controls.h"
+#include "ui/Controls.h"
 
 #include "platform/CodePage.h"
 #include "platform/FixedText.h"
@@ -27,6 +27,8 @@
 #include <type_traits>
 #include <variant>
 
+using ulv::kButtonHeight;
+using ulv::kEditHeight;
 using ulv::makeButton;
 using ulv::makeEdit;
 using ulv::makeGroup;
@@ -36,7 +38,7 @@ using ulv::place;
 
 namespace {
 
-const std::string kSpawnListPath = "./NPCGener.txt";
+const std::string kSpawnListPath = Spawns::kDefaultPath;
 
 // "NPCGener.txt não pôde ser lido: <why>.", the list named without its folder.
 QString unreadableText(const Spawns& store)
@@ -46,8 +48,6 @@ QString unreadableText(const Spawns& store)
         .arg(ulv::fromCp1252(name), QString::fromUtf8(store.unreadableReason()));
 }
 
-constexpr int kEditHeight = 21;
-constexpr int kButtonHeight = 23;
 constexpr int kLabelHeight = 14;
 // QLineEdit's own "no limit".
 constexpr int kNoLimit = 32767;

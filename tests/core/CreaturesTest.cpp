@@ -40,7 +40,7 @@ struct CreaturesTest : ::testing::Test {
     Creatures store;
     void loadAll()
     {
-        store.scan("./npc/");
+        store.scan(Creatures::kDefaultFolder);
         for (const auto& n : store.names)
             ASSERT_TRUE(store.load(n));
     }
@@ -115,7 +115,7 @@ TEST_F(CreaturesTest, ScanLogsAMixedFolderInListingOrder)
     WorkDir::write("npc/b", std::string(755, 'b'));
     WorkDir::write("npc/c", std::string(757, 'c'));
     std::filesystem::create_directory("npc/old");
-    EXPECT_EQ(store.scan("./npc/"), 1);
+    EXPECT_EQ(store.scan(Creatures::kDefaultFolder), 1);
     EXPECT_EQ(store.names, std::vector<std::string>{"a"});
     EXPECT_EQ(WorkDir::read("Log.log"),
               "err, open . \r\n"
@@ -130,7 +130,7 @@ TEST_F(CreaturesTest, ScanLogsAMixedFolderInListingOrder)
 TEST_F(CreaturesTest, ScanOfEmptyAndMissingFolders)
 {
     std::filesystem::create_directory("npc");
-    EXPECT_EQ(store.scan("./npc/"), 0);
+    EXPECT_EQ(store.scan(Creatures::kDefaultFolder), 0);
     EXPECT_EQ(WorkDir::read("Log.log"), "err, open . \r\nerr, open .. \r\nLoads 0 files \r\n");
     EXPECT_EQ(store.scan("./nothere/"), 0);
     EXPECT_EQ(WorkDir::read("Log.log"), "err, open ./nothere/ \r\nLoads 0 files \r\n");
@@ -141,7 +141,7 @@ TEST_F(CreaturesTest, ScanSkipsTemporaryFilesOfInterruptedSaves)
 {
     WorkDir::write("npc/troll", creatureFile("troll"));
     WorkDir::write(std::string("npc/") + std::string(ulv::kTempFilePrefix) + "ab12CD", creatureFile("x"));
-    EXPECT_EQ(store.scan("./npc/"), 1);
+    EXPECT_EQ(store.scan(Creatures::kDefaultFolder), 1);
     EXPECT_EQ(store.names, std::vector<std::string>{"troll"});
 }
 
@@ -182,14 +182,14 @@ TEST_F(CreaturesTest, KeysAreCaseSensitiveAndScansFreeRecords)
     EXPECT_NE(store.find("troll"), nullptr);
     EXPECT_EQ(store.find("Troll"), nullptr);
     EXPECT_EQ(store.find("troll "), nullptr);
-    store.scan("./npc/");
+    store.scan(Creatures::kDefaultFolder);
     EXPECT_EQ(store.find("troll"), nullptr);
 }
 
 TEST_F(CreaturesTest, FailedLoadRewritesTheLogWithOneLine)
 {
     WorkDir::write("npc/troll", creatureFile("troll"));
-    store.scan("./npc/");
+    store.scan(Creatures::kDefaultFolder);
     std::filesystem::remove("npc/troll");
     EXPECT_FALSE(store.load("troll"));
     EXPECT_EQ(store.find("troll"), nullptr);
@@ -226,7 +226,7 @@ TEST_F(CreaturesTest, SaveWritesTheFileNamedByTheNameField)
 TEST_F(CreaturesTest, CreateCutsTheNameFieldButKeepsTheKey)
 {
     std::filesystem::create_directory("npc");
-    store.scan("./npc/");
+    store.scan(Creatures::kDefaultFolder);
     const std::string name = "ABCDEFGHIJKLMNOPQR";
     Mob* m = store.create(name);
     ASSERT_NE(m, nullptr);
@@ -308,7 +308,7 @@ TEST_F(CreaturesTest, FileOfAnotherSizeWhenReadIsNotLoadedNorWritten)
     for (std::size_t size : {std::size_t(0), std::size_t(700), kMobFileSize - 1, kMobFileSize + 1, std::size_t(800)}) {
         SCOPED_TRACE(size);
         WorkDir::write("npc/troll", creatureFile("troll"));
-        ASSERT_EQ(store.scan("./npc/"), 1);
+        ASSERT_EQ(store.scan(Creatures::kDefaultFolder), 1);
         const std::string rewritten = creatureFile("troll", 9).substr(0, std::min(size, kMobFileSize)) +
                                       std::string(size > kMobFileSize ? size - kMobFileSize : 0, 'z');
         WorkDir::write("npc/troll", rewritten); // the server rewrites it after the scan
