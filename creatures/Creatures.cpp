@@ -107,6 +107,19 @@ std::string logName(std::string_view name)
     return out;
 }
 
+// The record as its file holds it: the shown status block goes to both.
+Mob fileImage(const Mob& record)
+{
+    Mob image = record;
+    image.statusCopy = image.status;
+    return image;
+}
+
+std::string_view bytesOf(const Mob& image)
+{
+    return std::string_view(reinterpret_cast<const char*>(&image), sizeof image);
+}
+
 bool hasUnsafeBytes(std::string_view name)
 {
     for (char c : name) {
@@ -131,7 +144,7 @@ bool Creatures::isValidName(std::string_view name)
     return !name.empty() && name != "." && name != ".." && !ulv::isTempFileName(name) && !hasUnsafeBytes(name);
 }
 
-int Creatures::scan(const std::string& folderPath)
+int Creatures::scan(const std::string& folderPath, const ulv::Progress& progress)
 {
     folder = folderPath;
     records.clear();
@@ -143,7 +156,9 @@ int Creatures::scan(const std::string& folderPath)
     ScanLog log;
     if (!listed)
         log.line("err, open %s", logName(folder).c_str());
+    ulv::ProgressCounter counter(progress, entries.size());
     for (const auto& entry : entries) {
+        counter.step();
         if (ulv::isTempFileName(entry.name))
             continue; // left by an interrupted save, never a creature
         long long size = entry.regularFile ? openedFileSize(folder + entry.name) : -1;
@@ -156,6 +171,7 @@ int Creatures::scan(const std::string& folderPath)
         log.line("sucess, size %i %s", static_cast<int>(size), logName(entry.name).c_str());
     }
     log.line("Loads %i files", static_cast<int>(names.size()));
+    counter.finish();
     return static_cast<int>(names.size());
 }
 
@@ -171,9 +187,11 @@ bool Creatures::load(const std::string& fileName)
         log.line("erro on open %s", logName(path).c_str());
         return false;
     }
+    // The fingerprint is of the bytes as read, before the status copy: a file
+    // whose two status blocks differ is rewritten by the next save all.
+    seen_[fileName] = {identity, ulv::hash128(bytesOf(*record))};
     record->status = record->statusCopy;
     records[fileName] = std::move(record);
-    seen_[fileName] = identity;
     return true;
 }
 
@@ -206,7 +224,7 @@ bool Creatures::remove(const std::string& name)
         return false;
     records.erase(it);
     ::unlink((folder + name).c_str());
-    remember(name);
+    remember(name, std::nullopt);
     for (auto n = names.begin(); n != names.end(); ++n) {
         if (*n == name) {
             names.erase(n);
@@ -221,23 +239,31 @@ bool Creatures::save(Mob& record)
     std::string fileName = ulv::getFixed(record.name);
     if (!isValidName(fileName))
         return false;
-    Mob image = record;
-    image.statusCopy = image.status;
-    if (!ulv::replaceFile(folder + fileName,
-                          std::string_view(reinterpret_cast<const char*>(&image), sizeof image)))
+    const Mob image = fileImage(record);
+    if (!ulv::replaceFile(folder + fileName, bytesOf(image)))
         return false;
-    remember(fileName);
+    remember(fileName, ulv::hash128(bytesOf(image)));
     record.statusCopy = record.status;
     return true;
 }
 
-bool Creatures::saveAll(int* failures)
+bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
 {
     std::vector<std::string> leftOut;
+    const std::vector<Mob*> chosen = saveAllRecords(&leftOut);
+    ulv::ProgressCounter counter(progress, chosen.size());
     int failed = 0;
-    for (Mob* record : saveAllRecords(&leftOut))
+    for (Mob* record : chosen) {
+        counter.step();
+        const std::string fileName = ulv::getFixed(record->name);
+        if (isValidName(fileName) && !wouldChange(fileName, fileImage(*record))) {
+            record->statusCopy = record->status; // as a save would leave it
+            continue;
+        }
         if (!save(*record))
             ++failed;
+    }
+    counter.finish();
     if (failures)
         *failures = failed + static_cast<int>(leftOut.size());
     return true;
@@ -277,13 +303,23 @@ std::vector<std::string> Creatures::leftOutOfSaveAll() const
 bool Creatures::changedSince(const std::string& fileName) const
 {
     auto it = seen_.find(fileName);
-    const ulv::FileIdentity known = it == seen_.end() ? ulv::FileIdentity{} : it->second;
+    const ulv::FileIdentity known = it == seen_.end() ? ulv::FileIdentity{} : it->second.identity;
     return ulv::fileIdentity(folder + fileName) != known;
 }
 
-void Creatures::remember(const std::string& fileName)
+// The hash first: a changed record needs no look at the disk.
+bool Creatures::wouldChange(const std::string& fileName, const Mob& image) const
 {
-    seen_[fileName] = ulv::fileIdentity(folder + fileName);
+    auto it = seen_.find(fileName);
+    if (it == seen_.end() || !it->second.bytes || *it->second.bytes != ulv::hash128(bytesOf(image)))
+        return true;
+    const ulv::FileIdentity now = ulv::fileIdentity(folder + fileName);
+    return !now.exists || now != it->second.identity;
+}
+
+void Creatures::remember(const std::string& fileName, std::optional<ulv::Hash128> bytes)
+{
+    seen_[fileName] = {ulv::fileIdentity(folder + fileName), bytes};
 }
 
 std::vector<std::string> Creatures::changedOnDisk(const Mob& record) const
@@ -294,13 +330,17 @@ std::vector<std::string> Creatures::changedOnDisk(const Mob& record) const
     return {};
 }
 
-std::vector<std::string> Creatures::changedOnDisk() const
+std::vector<std::string> Creatures::changedOnDisk(const ulv::Progress& progress) const
 {
     std::vector<std::string> changed;
-    for (Mob* record : saveAllRecords(nullptr)) {
+    const std::vector<Mob*> chosen = saveAllRecords(nullptr);
+    ulv::ProgressCounter counter(progress, chosen.size());
+    for (Mob* record : chosen) {
+        counter.step();
         const std::string file = ulv::getFixed(record->name);
         if (isValidName(file) && changedSince(file))
             changed.push_back(folder + file);
     }
+    counter.finish();
     return changed;
 }
