@@ -11,6 +11,7 @@
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace {
 
@@ -120,6 +121,13 @@ std::string_view bytesOf(const Mob& image)
     return std::string_view(reinterpret_cast<const char*>(&image), sizeof image);
 }
 
+// The name field as a view of the record's own bytes, without a string per
+// record: save all looks at every name several times.
+std::string_view nameOf(const Mob& record)
+{
+    return std::string_view(record.name, ::strnlen(record.name, sizeof record.name));
+}
+
 bool hasUnsafeBytes(std::string_view name)
 {
     for (char c : name) {
@@ -147,12 +155,12 @@ bool Creatures::isValidName(std::string_view name)
 int Creatures::scan(const std::string& folderPath, const ulv::Progress& progress)
 {
     folder = folderPath;
-    records.clear();
+    ulv::eraseInBatches(records, progress);
+    ulv::eraseInBatches(seen_, progress);
     names.clear();
-    seen_.clear();
 
     std::vector<ulv::FolderEntry> entries;
-    bool listed = ulv::listFolder(folder, entries);
+    bool listed = ulv::listFolder(folder, entries, progress);
     ScanLog log;
     if (!listed)
         log.line("err, open %s", logName(folder).c_str());
@@ -171,6 +179,9 @@ int Creatures::scan(const std::string& folderPath, const ulv::Progress& progress
         log.line("sucess, size %i %s", static_cast<int>(size), logName(entry.name).c_str());
     }
     log.line("Loads %i files", static_cast<int>(names.size()));
+    // Room for what the loads will note, so that no load of a large folder
+    // has to wait while the table grows.
+    seen_.reserve(names.size());
     counter.finish();
     return static_cast<int>(names.size());
 }
@@ -271,24 +282,25 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
 
 std::vector<Mob*> Creatures::saveAllRecords(std::vector<std::string>* leftOut) const
 {
-    // File name -> the key of the record that is written there.
-    std::map<std::string, const std::string*> writer;
-    for (const auto& [key, record] : records) {
-        std::string file = ulv::getFixed(record->name);
-        if (!isValidName(file))
-            continue; // refused by save all the same, never grouped
-        auto [it, first] = writer.try_emplace(file, &key);
-        if (!first && key == file)
-            it->second = &key;
-    }
+    // Nearly every record is named like its key and writes its own file. The
+    // few others go to a file that belongs to the record under that key when
+    // its name still says so, else to the first of them in key order.
+    std::unordered_set<std::string_view> claimed; // by a record named unlike its key
     std::vector<Mob*> chosen;
     chosen.reserve(records.size());
     for (const auto& [key, record] : records) {
-        auto it = writer.find(ulv::getFixed(record->name));
-        if (it == writer.end() || *it->second == key)
-            chosen.push_back(record.get());
-        else if (leftOut)
-            leftOut->push_back(key);
+        const std::string_view file = nameOf(*record);
+        // A name that cannot be a file's is refused by the save, never grouped.
+        if (file != key && isValidName(file)) {
+            auto owner = records.find(std::string(file));
+            const bool owned = owner != records.end() && nameOf(*owner->second) == file;
+            if (owned || !claimed.insert(file).second) {
+                if (leftOut)
+                    leftOut->push_back(key);
+                continue;
+            }
+        }
+        chosen.push_back(record.get());
     }
     return chosen;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // How a long operation of a store tells its caller how far it has come: `done`
-// of `total` units (records, files or bytes). It is called every few hundred
-// records or every megabyte, often enough that a caller can keep a window
-// painted, and once at the end; an empty function is never called.
+// of `total` units (records, files or bytes; a total of 0 while it is not
+// known yet). It is called every few hundred records or every megabyte, often
+// enough that a caller can keep a window painted, and once at the end; an
+// empty function is never called.
 
 #include <cstddef>
 #include <functional>
@@ -49,5 +50,21 @@ private:
     std::size_t done_ = 0;
     std::size_t reported_ = 0;
 };
+
+// Empties a map a thousand entries at a time, calling the progress (with
+// nothing done yet) after each: the records of a large file take a while to
+// free.
+template <typename Map>
+void eraseInBatches(Map& map, const Progress& progress)
+{
+    while (!map.empty()) {
+        auto end = map.begin();
+        for (std::size_t n = 0; n < 4 * kProgressRecords && end != map.end(); ++n)
+            ++end;
+        map.erase(map.begin(), end);
+        if (progress)
+            progress(0, 0);
+    }
+}
 
 } // namespace ulv

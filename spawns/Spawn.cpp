@@ -507,10 +507,11 @@ std::string spawnBackupName(std::time_t seconds)
     return "spawn[" + std::to_string(static_cast<long long>(seconds)) + "].BKP.txt";
 }
 
-bool readSpawnList(const std::string& path, Spawns& store, const std::string& backupPath)
+bool readSpawnList(const std::string& path, Spawns& store, const std::string& backupPath,
+                   const ulv::Progress& progress)
 {
     ulv::TextReader file;
-    if (!file.open(path)) {
+    if (!file.open(path, progress)) {
         if (!backupPath.empty())
             ulv::writeBinaryFile(backupPath, ulv::toCrLf("Err, open " + path + "."));
         return false;

@@ -7,6 +7,8 @@
 // it read (the backup); writing puts every entry that passes the save test
 // back in a fixed line order, with CR LF line ends on disk.
 
+#include "platform/Progress.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -132,7 +134,9 @@ std::string spawnBackupName(std::time_t seconds);
 // header, and writes the normalised copy to `backupPath` (skipped when it is
 // empty; a backup that cannot be written does not stop the reading). False
 // when the list cannot be opened; the backup then says "Err, open <path>.".
-bool readSpawnList(const std::string& path, Spawns& store, const std::string& backupPath);
+// `progress` follows the reading (see ulv::TextReader::open).
+bool readSpawnList(const std::string& path, Spawns& store, const std::string& backupPath,
+                   const ulv::Progress& progress = {});
 
 // Why these bytes, the start of a spawn list or all of it, are not plain
 // 8-bit text with line feeds as the reader takes it: a UTF-16 or UTF-32

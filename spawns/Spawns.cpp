@@ -10,7 +10,7 @@ Spawns* Spawns::instance()
     return store;
 }
 
-bool Spawns::load(const std::string& listPath, bool writeBackup)
+bool Spawns::load(const std::string& listPath, bool writeBackup, const ulv::Progress& progress)
 {
     path = listPath;
     entries.clear();
@@ -21,7 +21,7 @@ bool Spawns::load(const std::string& listPath, bool writeBackup)
     seen_ = ulv::fileIdentity(path);
     // The backup is named by the time the reading starts.
     std::string backup = writeBackup ? spawnBackupName(clock()) : std::string();
-    const bool read = readSpawnList(path, *this, backup);
+    const bool read = readSpawnList(path, *this, backup, progress);
     if (read && seen_.size > 0)
         unreadableReason_ = unreadableListReason();
     if (unreadableReason_.empty())

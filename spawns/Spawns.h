@@ -3,6 +3,7 @@
 // file order without gaps, loaded from and saved back to one file.
 
 #include "platform/FileIdentity.h"
+#include "platform/Progress.h"
 #include "spawns/Spawn.h"
 
 #include <ctime>
@@ -20,7 +21,8 @@ public:
     // "spawn[<time>].BKP.txt" in the current folder unless `writeBackup` is
     // false. False when the list cannot be opened, or when it is a file this
     // reader cannot read (see unreadableReason); the store is then empty.
-    bool load(const std::string& listPath, bool writeBackup = true);
+    // `progress` follows the reading of the list (see ulv::TextReader::open).
+    bool load(const std::string& listPath, bool writeBackup = true, const ulv::Progress& progress = {});
     // A new all-zero entry under the next number; null when it cannot be
     // allocated.
     Spawn* newSpawn();

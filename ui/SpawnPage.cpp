@@ -4,6 +4,7 @@
 
 #include "app/Unit1.h"
 
+#include "app/Busy.h"
 #include "app/Controls.h"
 
 #include "platform/CodePage.h"
@@ -439,9 +440,12 @@ void TTools::LoaderSpawnClick()
 {
     currentSpawn = nullptr;
     Spawns* store = Spawns::instance();
-    store->load(kSpawnListPath);
-    LoaderSpawn->setText(QStringLiteral("ReLoader"));
-    refillSpawnList();
+    {
+        ulv::Busy busy(this, QStringLiteral("Carregando spawns…"));
+        store->load(kSpawnListPath, true, busy.progress());
+        LoaderSpawn->setText(QStringLiteral("ReLoader"));
+        refillSpawnList();
+    }
     if (!store->unreadableReason().empty())
         ulv::showMessage(unreadableText(*store));
 }
