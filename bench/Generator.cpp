@@ -1,6 +1,7 @@
 #include "bench/Generator.h"
 
 #include "platform/FixedText.h"
+#include "platform/SafeSave.h"
 #include "platform/TextFile.h"
 
 #include <algorithm>
@@ -610,11 +611,12 @@ bool writeFolder(const std::string& dir, const Options& options, std::string& er
         error = "não foi possível criar a pasta " + (root / "npc").string() + ": " + ec.message();
         return false;
     }
+    // The whole folder goes out as one batch, made durable with one flush.
+    ulv::SafeBatch batch;
+    std::vector<std::string> paths;
     auto write = [&](const fs::path& file, std::string_view bytes) {
-        if (ulv::writeBinaryFile(file.string(), bytes))
-            return true;
-        error = "não foi possível gravar " + file.string();
-        return false;
+        paths.push_back(file.string());
+        batch.add(paths.back(), bytes);
     };
 
     std::vector<Mob> mobs = creatures(options.creatures, options.seed);
@@ -622,12 +624,20 @@ bool writeFolder(const std::string& dir, const Options& options, std::string& er
     names.reserve(mobs.size());
     for (const Mob& m : mobs) {
         names.push_back(ulv::getFixed(m.name));
-        if (!write(root / "npc" / names.back(), std::string_view(reinterpret_cast<const char*>(&m), sizeof m)))
-            return false;
+        write(root / "npc" / names.back(), std::string_view(reinterpret_cast<const char*>(&m), sizeof m));
     }
-    return write(root / "NPCGener.txt", spawnList(options.spawns, names, options.seed)) &&
-           write(root / "itemlist.csv", itemList(options.items, options.seed)) &&
-           write(root / "ItemEffect.h", effectHeader());
+    write(root / "NPCGener.txt", spawnList(options.spawns, names, options.seed));
+    write(root / "itemlist.csv", itemList(options.items, options.seed));
+    write(root / "ItemEffect.h", effectHeader());
+    if (batch.commit())
+        return true;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        if (!batch.saved(i)) {
+            error = "não foi possível gravar " + paths[i] + ": " + batch.error(i);
+            break;
+        }
+    }
+    return false;
 }
 
 bool parseArguments(const std::vector<std::string>& args, std::string& dir, Options& options,

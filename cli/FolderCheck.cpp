@@ -22,6 +22,12 @@ namespace {
 // One read of the spawn list takes at most 254 characters.
 constexpr std::size_t kSpawnLineBuffer = 255;
 
+// ": why" after a message, or nothing when the reason is not known.
+std::string withReason(const std::string& why)
+{
+    return why.empty() ? why : ": " + why;
+}
+
 bool exists(const std::string& path)
 {
     struct stat st {};
@@ -192,7 +198,7 @@ public:
     {
         std::vector<ulv::FolderEntry> top;
         if (!ulv::listFolder(folder_, top)) {
-            error = "não foi possível ler a pasta " + folder_;
+            error = "não foi possível ler a pasta " + folder_ + withReason(ulv::folderReadError(folder_));
             return false;
         }
         bool hasItems = itemListGiven_ || exists(itemList_);
@@ -201,13 +207,14 @@ public:
             return false;
         }
         if (hasItems && !readItemLines(itemList_, items_)) {
-            error = "não foi possível ler " + itemList_;
+            error = "não foi possível ler " + itemList_ + withReason(ulv::readError(itemList_));
             return false;
         }
         creatures_ = readCreatureFiles(npcFolder_);
         if (!creatures_.listed)
-            report_.skipped.push_back("não foi possível ler " + npcFolder_ +
-                                      "/: Leader, Follower e arquivos de criatura não conferidos");
+            report_.skipped.push_back("não foi possível ler " + npcFolder_ + "/" +
+                                      withReason(ulv::folderReadError(npcFolder_)) +
+                                      ": Leader, Follower e arquivos de criatura não conferidos");
         int effectCount = effects_.read(effectsFile_);
 
         checkSpawnNames();
@@ -219,7 +226,8 @@ public:
                                       " não existe; --items ARQUIVO indica outra): itens das criaturas, efeitos "
                                       "e números repetidos não conferidos");
         if (hasItems && effectCount < 0)
-            report_.skipped.push_back("não foi possível ler " + effectsFile_ + ": efeitos dos itens não conferidos");
+            report_.skipped.push_back("não foi possível ler " + effectsFile_ + withReason(ulv::readError(effectsFile_)) +
+                                      ": efeitos dos itens não conferidos");
 
         report_.summary = folder_ + ": " + std::to_string(creatures_.records.size()) + " arquivos de criatura, " +
                           std::to_string(spawnCount_) + " entradas de spawn, " + std::to_string(items_.size()) +
@@ -243,7 +251,9 @@ private:
     {
         Spawns spawns;
         if (!spawns.load(spawnList_, false)) {
-            const std::string why = spawns.unreadableReason().empty() ? "" : " (" + spawns.unreadableReason() + ")";
+            const std::string reason =
+                spawns.unreadableReason().empty() ? ulv::readError(spawnList_) : spawns.unreadableReason();
+            const std::string why = reason.empty() ? "" : " (" + reason + ")";
             report_.skipped.push_back("não foi possível ler " + spawnList_ + why + ": Leader e Follower não conferidos");
             return;
         }

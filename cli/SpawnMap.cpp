@@ -322,8 +322,10 @@ bool writeSpawnMap(const SpawnEntries& entries, const std::string& path, const M
             return false;
         }
     }
-    if (!ulv::replaceFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
-        error = "não foi possível gravar " + path;
+    std::string reason;
+    if (!ulv::replaceFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                          &reason)) {
+        error = "não foi possível gravar " + path + ": " + reason;
         return false;
     }
     return true;

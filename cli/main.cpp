@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <functional>
 #include <iostream>
@@ -181,12 +182,19 @@ bool readInput(const std::string& path, std::string& bytes)
     return ulv::readBinaryFile(path, bytes);
 }
 
+// "ulv: não foi possível ler PATH: why", the system's reason appended.
+void cannotRead(const std::string& path)
+{
+    const std::string why = path == "-" ? ulv::reasonText(EIO) : ulv::readError(path);
+    std::cerr << "ulv: não foi possível ler " << path << (why.empty() ? "" : ": " + why) << "\n";
+}
+
 // The JSON document of a pack command's input; false after saying why.
 bool readJsonInput(const std::string& input, nlohmann::json& document)
 {
     std::string text;
     if (!readInput(input, text)) {
-        std::cerr << "ulv: não foi possível ler " << input << "\n";
+        cannotRead(input);
         return false;
     }
     try {
@@ -237,7 +245,7 @@ int creatureShow(const Args& positional, bool json)
     const std::string& path = positional[0];
     std::string image;
     if (!ulv::readBinaryFile(path, image)) {
-        std::cerr << "ulv: não foi possível ler " << path << "\n";
+        cannotRead(path);
         return kProblem;
     }
     if (image.size() != kMobFileSize) {
@@ -263,8 +271,9 @@ int creaturePack(const Args& positional)
     std::vector<std::string> errors;
     if (!ulv::cli::creatureFromJson(document, image, errors))
         return packFailed(input, output, errors);
-    if (!ulv::replaceFile(output, image)) {
-        std::cerr << "ulv: não foi possível gravar " << output << "\n";
+    std::string reason;
+    if (!ulv::replaceFile(output, image, &reason)) {
+        std::cerr << "ulv: não foi possível gravar " << output << ": " << reason << "\n";
         return kProblem;
     }
     return kOk;
@@ -283,7 +292,7 @@ int runCheck(const Args& positional, const char* help, const char* defaultPath, 
     std::string path = positional.empty() ? defaultPath : positional[0];
     ulv::cli::CheckReport report;
     if (!check(path, report)) {
-        std::cerr << "ulv: não foi possível ler " << path << "\n";
+        cannotRead(path);
         return kProblem;
     }
     for (const auto& f : report.findings)
@@ -298,10 +307,11 @@ bool loadSpawns(const Args& positional, Spawns& store)
 {
     std::string path = positional.empty() ? kSpawnList : positional[0];
     if (!store.load(path, false)) {
-        std::cerr << "ulv: não foi possível ler " << path;
-        if (!store.unreadableReason().empty())
-            std::cerr << ": " << store.unreadableReason();
-        std::cerr << "\n";
+        if (store.unreadableReason().empty()) {
+            cannotRead(path);
+        } else {
+            std::cerr << "ulv: não foi possível ler " << path << ": " << store.unreadableReason() << "\n";
+        }
         return false;
     }
     return true;
@@ -334,9 +344,10 @@ int spawnsPack(const Args& positional)
         return packFailed(input, output, errors);
     warn(input, warnings);
     bool failed = false;
-    int written = writeSpawnList(output, entries, &failed);
+    std::string reason;
+    int written = writeSpawnList(output, entries, &failed, &reason);
     if (failed) {
-        std::cerr << "ulv: não foi possível gravar " << output << "\n";
+        std::cerr << "ulv: não foi possível gravar " << output << ": " << reason << "\n";
         return kProblem;
     }
     if (static_cast<std::size_t>(written) < entries.size())
@@ -401,7 +412,7 @@ int itemsShow(const Args& positional, bool json, const std::string& layout)
         return kUsage;
     const std::string& path = positional[0];
     if (ulv::TextReader probe; !probe.open(path)) {
-        std::cerr << "ulv: não foi possível ler " << path << "\n";
+        cannotRead(path);
         return kProblem;
     }
     Itemlist store;
@@ -435,19 +446,21 @@ int itemsPack(const Args& positional, const std::string& layout)
     if (!ulv::cli::itemsFromJson(document, items, errors))
         return packFailed(input, output, errors);
     bool written = false;
+    std::string reason;
     if (layout == "read") {
         std::string text;
         if (!ulv::cli::readLayoutText(items, text, errors, warnings))
             return packFailed(input, output, errors);
         warn(input, warnings);
-        written = ulv::replaceFile(output, text);
+        written = ulv::replaceFile(output, text, &reason);
     } else {
         // The editor's own writer, so the bytes are the ones its save gives.
         ulv::SafeWriter file(output);
         written = writeItemLines(items, [&](std::string_view piece) { return file.write(piece); }) && file.commit();
+        reason = file.error();
     }
     if (!written) {
-        std::cerr << "ulv: não foi possível gravar " << output << "\n";
+        std::cerr << "ulv: não foi possível gravar " << output << ": " << reason << "\n";
         return kProblem;
     }
     return kOk;

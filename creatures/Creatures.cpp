@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -18,13 +19,21 @@ namespace {
 constexpr const char* kLogPath = "Log.log";
 
 // Log.log is a text file: every line ends with a blank and CR LF on disk.
+// The lines gather in memory and replace the log whole when it closes, so a
+// crash or a full disk never leaves half a log, and a link put in its place
+// is replaced rather than written through.
 class ScanLog {
 public:
-    ScanLog() : file_(std::fopen(kLogPath, "wb")) {}
+    ScanLog() : file_(::open_memstream(&text_, &size_)) {}
     ~ScanLog()
     {
-        if (file_)
-            std::fclose(file_);
+        if (!file_)
+            return;
+        std::fclose(file_);
+        ulv::SafeWriter log(kLogPath, ulv::FileKind::side);
+        if (log.write(std::string_view(text_, size_)))
+            log.commit();
+        std::free(text_);
     }
     template <typename... Args>
     void line(const char* format, Args... args)
@@ -36,6 +45,8 @@ public:
     }
 
 private:
+    char* text_ = nullptr; // set by the stream, so declared before it
+    std::size_t size_ = 0;
     std::FILE* file_;
 };
 
@@ -245,34 +256,75 @@ bool Creatures::remove(const std::string& name)
     return false;
 }
 
+namespace {
+
+const char* const kInvalidName = "nome de arquivo inválido";
+
+} // namespace
+
 bool Creatures::save(Mob& record)
 {
+    lastError_.clear();
     std::string fileName = ulv::getFixed(record.name);
-    if (!isValidName(fileName))
+    if (!isValidName(fileName)) {
+        lastError_ = kInvalidName;
         return false;
+    }
     const Mob image = fileImage(record);
-    if (!ulv::replaceFile(folder + fileName, bytesOf(image)))
+    if (!ulv::replaceFile(folder + fileName, bytesOf(image), &lastError_))
         return false;
     remember(fileName, ulv::hash128(bytesOf(image)));
     record.statusCopy = record.status;
     return true;
 }
 
+// The files that would change go out as one batch, made durable with one
+// flush for them all.
 bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
 {
+    lastError_.clear();
     std::vector<std::string> leftOut;
+    ulv::SafeBatch batch;
+    // Each record to write, in key order, with its file's name, the
+    // fingerprint of its image and its place in the batch (none for a name
+    // that cannot be a file name).
+    struct Queued {
+        Mob* record;
+        std::string fileName;
+        ulv::Hash128 bytes;
+        std::size_t index;
+    };
+    constexpr std::size_t kNotQueued = static_cast<std::size_t>(-1);
+    std::vector<Queued> queued;
     const std::vector<Mob*> chosen = saveAllRecords(&leftOut);
     ulv::ProgressCounter counter(progress, chosen.size());
-    int failed = 0;
     for (Mob* record : chosen) {
         counter.step();
-        const std::string fileName = ulv::getFixed(record->name);
-        if (isValidName(fileName) && !wouldChange(fileName, fileImage(*record))) {
+        std::string fileName = ulv::getFixed(record->name);
+        const Mob image = fileImage(*record);
+        const ulv::Hash128 bytes = ulv::hash128(bytesOf(image));
+        if (!isValidName(fileName)) {
+            queued.push_back({record, std::move(fileName), bytes, kNotQueued});
+            continue;
+        }
+        if (!wouldChange(fileName, bytes)) {
             record->statusCopy = record->status; // as a save would leave it
             continue;
         }
-        if (!save(*record))
-            ++failed;
+        queued.push_back({record, std::move(fileName), bytes, batch.size()});
+        batch.add(folder + queued.back().fileName, bytesOf(image));
+    }
+    batch.commit();
+    int failed = 0;
+    for (const auto& [record, fileName, bytes, index] : queued) {
+        if (index != kNotQueued && batch.saved(index)) {
+            remember(fileName, bytes);
+            record->statusCopy = record->status;
+            continue;
+        }
+        if (lastError_.empty())
+            lastError_ = index == kNotQueued ? kInvalidName : batch.error(index);
+        ++failed;
     }
     counter.finish();
     if (failures)
@@ -319,11 +371,11 @@ bool Creatures::changedSince(const std::string& fileName) const
     return ulv::fileIdentity(folder + fileName) != known;
 }
 
-// The hash first: a changed record needs no look at the disk.
-bool Creatures::wouldChange(const std::string& fileName, const Mob& image) const
+// The fingerprint first: a changed record needs no look at the disk.
+bool Creatures::wouldChange(const std::string& fileName, const ulv::Hash128& image) const
 {
     auto it = seen_.find(fileName);
-    if (it == seen_.end() || !it->second.bytes || *it->second.bytes != ulv::hash128(bytesOf(image)))
+    if (it == seen_.end() || !it->second.bytes || *it->second.bytes != image)
         return true;
     const ulv::FileIdentity now = ulv::fileIdentity(folder + fileName);
     return !now.exists || now != it->second.identity;

@@ -45,9 +45,13 @@ public:
     // that would change are written: a record whose file image is what this
     // store last read from or wrote to its file, when that file is still the
     // version it read or wrote, is left alone with its file's times. The
-    // folder ends up as writing every record would leave it. `progress`
-    // counts the records.
+    // folder ends up as writing every record would leave it. The files
+    // written are made durable together, with one flush for the batch.
+    // `progress` counts the records.
     bool saveAll(int* failures = nullptr, const ulv::Progress& progress = {});
+    // Why the last save or saveAll failed (for saveAll, the first file that
+    // did), in Portuguese; empty when it did not.
+    const std::string& lastError() const { return lastError_; }
 
     // The keys of the records that saveAll leaves out because another record
     // goes to the same file: the record whose key is that file's name (the
@@ -74,7 +78,8 @@ public:
 private:
     std::vector<Mob*> saveAllRecords(std::vector<std::string>* leftOut) const;
     bool changedSince(const std::string& fileName) const;
-    bool wouldChange(const std::string& fileName, const Mob& image) const;
+    // Whether writing an image with this fingerprint would change the file.
+    bool wouldChange(const std::string& fileName, const ulv::Hash128& image) const;
     // Notes what the store itself leaves at folder + fileName: the bytes it
     // wrote there, or none when it removed the file.
     void remember(const std::string& fileName, std::optional<ulv::Hash128> bytes);
@@ -89,4 +94,5 @@ private:
     };
     // File name -> what was seen there. Files the store never touched are not in it.
     std::unordered_map<std::string, Seen> seen_;
+    std::string lastError_;
 };

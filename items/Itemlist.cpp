@@ -1,7 +1,6 @@
 #include "items/Itemlist.h"
 
 #include "items/ItemCsv.h"
-#include "platform/NewFile.h"
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
 
@@ -76,18 +75,11 @@ int Itemlist::save()
     // A file saved before under the same name, in this second or by a clock
     // that was set back, is kept: the next free second names this one.
     const long long now = static_cast<long long>(clock());
-    const ulv::ClaimedFile claimed =
-        ulv::claimNewFile([this](long long seconds) { return savedFileName(path, seconds); }, now);
-    lastSavedFile_ = claimed.path.empty() ? savedFileName(path, now) : claimed.path;
-    lastSaveFailed_ = claimed.path.empty() || !saveInto(claimed.path);
-    if (lastSaveFailed_)
-        ulv::releaseClaimedFile(claimed);
+    auto nameOf = [this](long long seconds) { return savedFileName(path, seconds); };
+    ulv::SafeWriter file(nameOf(now), ulv::FileKind::newFile);
+    const bool ok = writeItemLines(items, [&](std::string_view piece) { return file.write(piece); });
+    lastSaveFailed_ = !(ok && file.commitNew(nameOf, now));
+    lastSavedFile_ = file.path();
+    lastError_ = file.error();
     return lastSaveFailed_ ? -1 : static_cast<int>(items.size());
-}
-
-bool Itemlist::saveInto(const std::string& file)
-{
-    ulv::SafeWriter out(file);
-    const bool ok = writeItemLines(items, [&](std::string_view piece) { return out.write(piece); });
-    return ok && out.commit();
 }

@@ -41,6 +41,8 @@ public:
     // Whether the last save failed, and the file it wrote (or tried to).
     bool lastSaveFailed() const { return lastSaveFailed_; }
     const std::string& lastSavedFile() const { return lastSavedFile_; }
+    // Why the last save failed, in Portuguese; empty when it did not.
+    const std::string& lastError() const { return lastError_; }
 
     std::uint8_t layout = 0;
     std::uint8_t version = 0;
@@ -50,8 +52,7 @@ public:
     std::function<std::time_t()> clock = [] { return std::time(nullptr); };
 
 private:
-    bool saveInto(const std::string& file);
-
     bool lastSaveFailed_ = false;
     std::string lastSavedFile_;
+    std::string lastError_;
 };

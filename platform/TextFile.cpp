@@ -98,52 +98,6 @@ bool readFileStart(const std::string& path, std::size_t limit, std::string& byte
     return ok;
 }
 
-namespace {
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-} // namespace
-
-bool writeBinaryFile(const std::string& path, std::string_view bytes)
-{
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, bytes);
-    if (::close(fd) != 0)
-        ok = false;
-    return ok;
-}
-
-FileWriter::FileWriter(const std::string& path)
-    : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)), ok_(fd_ >= 0)
-{
-}
-
-FileWriter::~FileWriter()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-bool FileWriter::write(std::string_view bytes)
-{
-    ok_ = ok_ && writeAll(fd_, bytes);
-    return ok_;
-}
-
 bool TextReader::open(const std::string& path, Progress progress)
 {
     progress_ = std::move(progress);

@@ -23,28 +23,6 @@ bool readBinaryFile(const std::string& path, std::string& bytes, const Progress&
 // The first `limit` bytes of such a file (all of it when it is shorter).
 bool readFileStart(const std::string& path, std::size_t limit, std::string& bytes);
 
-// Creates or empties the file and writes the bytes ("wb" semantics, no
-// temporary file). For logs and backups; data files go through replaceFile.
-bool writeBinaryFile(const std::string& path, std::string_view bytes);
-
-// The same file written piece by piece: created or emptied when constructed,
-// closed when destroyed.
-class FileWriter {
-public:
-    explicit FileWriter(const std::string& path);
-    ~FileWriter();
-    FileWriter(const FileWriter&) = delete;
-    FileWriter& operator=(const FileWriter&) = delete;
-
-    // False once the file could not be created or a write failed; later
-    // pieces are then ignored.
-    bool write(std::string_view bytes);
-
-private:
-    int fd_ = -1;
-    bool ok_ = false;
-};
-
 class TextReader {
 public:
     // Opens the file in text mode ("rt"); false when it cannot be read.

@@ -507,16 +507,31 @@ std::string spawnBackupName(std::time_t seconds)
     return "spawn[" + std::to_string(static_cast<long long>(seconds)) + "].BKP.txt";
 }
 
-bool readSpawnList(const std::string& path, Spawns& store, const std::string& backupPath,
+namespace {
+
+// The backup goes in under the first free second from `seconds` on: an
+// existing backup, or anything else found under its name, is never replaced.
+void commitBackup(ulv::SafeWriter& backup, std::time_t seconds)
+{
+    backup.commitNew([](long long s) { return spawnBackupName(static_cast<std::time_t>(s)); },
+                     static_cast<long long>(seconds));
+}
+
+} // namespace
+
+bool readSpawnList(const std::string& path, Spawns& store, std::optional<std::time_t> backupTime,
                    const ulv::Progress& progress)
 {
     ulv::TextReader file;
     if (!file.open(path, progress)) {
-        if (!backupPath.empty())
-            ulv::writeBinaryFile(backupPath, ulv::toCrLf("Err, open " + path + "."));
+        if (backupTime) {
+            ulv::SafeWriter backup(spawnBackupName(*backupTime), ulv::FileKind::newFile);
+            if (backup.write(ulv::toCrLf("Err, open " + path + ".")))
+                commitBackup(backup, *backupTime);
+        }
         return false;
     }
-    if (backupPath.empty()) {
+    if (!backupTime) {
         ListReader reader(store, nullptr);
         std::string_view line;
         while (file.readLine(line, kLineBuffer))
@@ -526,13 +541,14 @@ bool readSpawnList(const std::string& path, Spawns& store, const std::string& ba
     // The backup goes out piece by piece as the list is read. The list is in
     // memory already, so the backup may even replace it; a backup that cannot
     // be written does not stop the reading.
-    ulv::FileWriter backupFile(backupPath);
+    ulv::SafeWriter backupFile(spawnBackupName(*backupTime), ulv::FileKind::newFile);
     Pieces backup([&](std::string_view piece) { return backupFile.write(piece); }, kReadLineRoom);
     ListReader reader(store, &backup);
     std::string_view line;
     while (file.readLine(line, kLineBuffer))
         reader.readLine(line);
-    backup.finish();
+    if (backup.finish())
+        commitBackup(backupFile, *backupTime);
     return true;
 }
 
@@ -566,7 +582,7 @@ std::string spawnListBytes(const SpawnEntries& entries, int& written)
     return bytes;
 }
 
-int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed)
+int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed, std::string* reason)
 {
     std::vector<Spawn*> passed;
     ulv::SafeWriter file(path);
@@ -574,6 +590,8 @@ int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* f
         formatList(entries, passed, [&](std::string_view piece) { return file.write(piece); }) && file.commit();
     if (failed)
         *failed = !ok;
+    if (reason)
+        *reason = file.error();
     if (!ok)
         return 0;
     for (Spawn* spawn : passed)

@@ -14,6 +14,7 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -131,11 +132,14 @@ std::int32_t writtenWait(std::int32_t wait);
 std::string spawnBackupName(std::time_t seconds);
 
 // Reads the list at `path` into `store`, one store.newSpawn() per entry
-// header, and writes the normalised copy to `backupPath` (skipped when it is
-// empty; a backup that cannot be written does not stop the reading). False
-// when the list cannot be opened; the backup then says "Err, open <path>.".
-// `progress` follows the reading (see ulv::TextReader::open).
-bool readSpawnList(const std::string& path, Spawns& store, const std::string& backupPath,
+// header, and writes the normalised copy as the backup
+// spawnBackupName(backupTime) in the current folder (none when backupTime is
+// empty; a backup that cannot be written does not stop the reading). A
+// backup never replaces a file: when the name is taken, the next free second
+// names it. The backup appears whole or not at all. False when the list
+// cannot be opened; the backup then says "Err, open <path>.". `progress`
+// follows the reading (see ulv::TextReader::open).
+bool readSpawnList(const std::string& path, Spawns& store, std::optional<std::time_t> backupTime,
                    const ulv::Progress& progress = {});
 
 // Why these bytes, the start of a spawn list or all of it, are not plain
@@ -154,9 +158,11 @@ std::string spawnListBytes(const SpawnEntries& entries, int& written);
 // Replaces the file at `path` with the list text, CR LF on disk, through a
 // safe replacement. Returns the number of entries written, 0 when the file
 // could not be written (it is then left as it was); `failed`, when given,
-// tells the two zeros apart. On success the written points' Ranges and Waits
-// below 1 are stored back as their defaults.
-int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed = nullptr);
+// tells the two zeros apart, and `reason` receives why it failed (empty when
+// it did not). On success the written points' Ranges and Waits below 1 are
+// stored back as their defaults.
+int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed = nullptr,
+                   std::string* reason = nullptr);
 
 // ---- Accessor definitions -------------------------------------------------
 

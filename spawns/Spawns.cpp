@@ -20,7 +20,9 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const ulv::Prog
     seenPath_ = path;
     seen_ = ulv::fileIdentity(path);
     // The backup is named by the time the reading starts.
-    std::string backup = writeBackup ? spawnBackupName(clock()) : std::string();
+    std::optional<std::time_t> backup;
+    if (writeBackup)
+        backup = clock();
     const bool read = readSpawnList(path, *this, backup, progress);
     if (read && seen_.size > 0)
         unreadableReason_ = unreadableListReason();
@@ -75,9 +77,10 @@ int Spawns::save()
 {
     if (!unreadableReason_.empty()) {
         lastSaveFailed_ = true;
+        lastError_ = unreadableReason_;
         return 0;
     }
-    const int written = writeSpawnList(path, entries, &lastSaveFailed_);
+    const int written = writeSpawnList(path, entries, &lastSaveFailed_, &lastError_);
     if (!lastSaveFailed_) {
         seenPath_ = path;
         seen_ = ulv::fileIdentity(path);

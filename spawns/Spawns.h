@@ -19,7 +19,8 @@ public:
     // Drops every entry (pointers handed out before are invalid), remembers
     // `listPath` for save and reads the list. Each reading writes the backup
     // "spawn[<time>].BKP.txt" in the current folder unless `writeBackup` is
-    // false. False when the list cannot be opened, or when it is a file this
+    // false (an existing backup is kept: the next free second names the new
+    // one). False when the list cannot be opened, or when it is a file this
     // reader cannot read (see unreadableReason); the store is then empty.
     // `progress` follows the reading of the list (see ulv::TextReader::open).
     bool load(const std::string& listPath, bool writeBackup = true, const ulv::Progress& progress = {});
@@ -35,6 +36,8 @@ public:
     // Whether the last save could not write the file (a 0 from save may also
     // mean that no entry passed the save test).
     bool lastSaveFailed() const { return lastSaveFailed_; }
+    // Why the last save failed, in Portuguese; empty when it did not.
+    const std::string& lastError() const { return lastError_; }
 
     // Why the last load could not read the list although it holds bytes (not
     // plain 8-bit text with line feeds, and no entry found); empty when it
@@ -57,4 +60,5 @@ private:
     // The version of `seenPath_` this store last read or wrote.
     std::string seenPath_;
     ulv::FileIdentity seen_;
+    std::string lastError_;
 };

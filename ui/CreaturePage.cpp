@@ -650,8 +650,9 @@ void TTools::SaveMobClick()
     if (!ulv::askToOverwrite(shownTexts(store->changedOnDisk(*currentMob))))
         return;
     if (!store->save(*currentMob))
-        ulv::showMessage(QStringLiteral("Não foi possível salvar a criatura %1.")
-                             .arg(ulv::fromCp1252(ulv::getFixed(currentMob->name))));
+        ulv::showMessage(QStringLiteral("Não foi possível salvar a criatura %1: %2.")
+                             .arg(ulv::fromCp1252(ulv::getFixed(currentMob->name)),
+                                  QString::fromStdString(store->lastError())));
 }
 
 // Writes every record as it stands in memory; the page is not read first.
@@ -674,7 +675,13 @@ void TTools::SaveAllMobsClick()
     if (failures == 0)
         return;
     const std::vector<std::string> leftOut = store->leftOutOfSaveAll();
-    QString text = QStringLiteral("Não foi possível salvar %1 criatura(s).").arg(failures);
+    // The reason of the first file that could not be written; records left
+    // out have theirs on the next line.
+    const std::string& reason = store->lastError();
+    QString text = reason.empty()
+                       ? QStringLiteral("Não foi possível salvar %1 criatura(s).").arg(failures)
+                       : QStringLiteral("Não foi possível salvar %1 criatura(s): %2.")
+                             .arg(QString::number(failures), QString::fromStdString(reason));
     if (!leftOut.empty())
         text += QStringLiteral("\nDeixadas de fora porque outra criatura grava o mesmo arquivo: %1.")
                     .arg(firstNames(leftOut));

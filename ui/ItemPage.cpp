@@ -617,7 +617,8 @@ void TTools::item_SaveItemListClick()
     Itemlist* store = Itemlist::instance();
     store->save();
     if (store->lastSaveFailed())
-        ulv::showMessage(QStringLiteral("Não foi possível salvar o arquivo %1.").arg(fromPath(store->lastSavedFile())));
+        ulv::showMessage(QStringLiteral("Não foi possível salvar o arquivo %1: %2.")
+                             .arg(fromPath(store->lastSavedFile()), QString::fromStdString(store->lastError())));
 }
 
 // ---- adds ------------------------------------------------------------------

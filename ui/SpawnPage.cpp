@@ -502,7 +502,8 @@ void TTools::SaveSpawnClick()
     const int written = store->save();
     if (store->lastSaveFailed()) {
         const std::string& path = store->path.empty() ? kSpawnListPath : store->path;
-        ulv::showMessage(QStringLiteral("Não foi possível salvar %1.").arg(ulv::fromCp1252(path)));
+        ulv::showMessage(QStringLiteral("Não foi possível salvar %1: %2.")
+                             .arg(ulv::fromCp1252(path), QString::fromStdString(store->lastError())));
         return;
     }
     ulv::showMessage(QStringLiteral("Saved %1 spawns.!").arg(written));

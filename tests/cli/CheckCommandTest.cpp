@@ -151,10 +151,10 @@ TEST_F(CheckCommand, UnreadableListsAreProblems)
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
-        {{"spawns", "check"}, "não foi possível ler ./NPCGener.txt"},
-        {{"spawns", "check", "pasta"}, "não foi possível ler pasta"},
-        {{"items", "check", "nada.csv"}, "não foi possível ler nada.csv"},
-        {{"items", "check", "pasta"}, "não foi possível ler pasta"},
+        {{"spawns", "check"}, "não foi possível ler ./NPCGener.txt: arquivo ou pasta inexistente"},
+        {{"spawns", "check", "pasta"}, "não foi possível ler pasta: é uma pasta"},
+        {{"items", "check", "nada.csv"}, "não foi possível ler nada.csv: arquivo ou pasta inexistente"},
+        {{"items", "check", "pasta"}, "não foi possível ler pasta: é uma pasta"},
     };
     for (const auto& c : cases) {
         UlvResult r = runUlv(c.args);

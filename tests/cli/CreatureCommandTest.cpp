@@ -125,8 +125,8 @@ TEST_F(CreatureCommand, ShowRefusesWhatIsNotACreatureFile)
         const char* message;
     } cases[] = {
         {"short", "short tem 755 bytes; um arquivo de criatura tem 756"},
-        {"missing", "não foi possível ler missing"},
-        {"folder", "não foi possível ler folder"},
+        {"missing", "não foi possível ler missing: arquivo ou pasta inexistente"},
+        {"folder", "não foi possível ler folder: é uma pasta"},
     };
     for (const auto& c : cases) {
         UlvResult r = runUlv({"creature", "show", c.file});
@@ -220,6 +220,13 @@ TEST_F(CreatureCommand, PackNamesTheFaultyFieldAndWritesNothing)
     UlvResult r = runUlv({"creature", "pack", "doc.json", "new"});
     EXPECT_NE(r.err.find("race:"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("resist[0]:"), std::string::npos) << r.err;
+
+    // A good document that cannot be written says why.
+    WorkDir::write("doc.json", good.dump());
+    r = runUlv({"creature", "pack", "doc.json", "no-folder/out"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("não foi possível gravar no-folder/out: arquivo ou pasta inexistente"), std::string::npos)
+        << r.err;
 }
 
 TEST_F(CreatureCommand, PackRejectsTextThatIsNotJson)
@@ -233,5 +240,5 @@ TEST_F(CreatureCommand, PackRejectsTextThatIsNotJson)
     }
     UlvResult r = runUlv({"creature", "pack", "missing.json", "out"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("não foi possível ler missing.json"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("não foi possível ler missing.json: arquivo ou pasta inexistente"), std::string::npos) << r.err;
 }

@@ -100,5 +100,6 @@ TEST_F(FolderCheck, PassesAConsistentFolderAndSaysWhatItCouldNotCheck)
 
     r = runUlv({"check", "vazia"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("não foi possível ler a pasta vazia"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("não foi possível ler a pasta vazia: arquivo ou pasta inexistente"), std::string::npos)
+        << r.err;
 }

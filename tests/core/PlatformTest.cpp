@@ -257,6 +257,7 @@ TEST(SafeSave, FailureLeavesTheOldFileAndNoTemporary)
     EXPECT_TRUE(std::filesystem::is_directory("d/sub"));
     if (::geteuid() != 0) { // root writes anywhere
         ::chmod("d", 0555);
+        ::chmod("d/t.txt", 0444);
         EXPECT_FALSE(replaceFile("d/t.txt", "x"));
         ::chmod("d", 0755);
         EXPECT_EQ(WorkDir::read("d/t.txt"), "old");

@@ -11,68 +11,17 @@
 #include "platform/TextFile.h"
 #include "spawns/Spawns.h"
 
+#include "Privileges.h"
 #include "WorkDir.h"
 
-#include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
-#include <linux/capability.h>
 #include <map>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Root writes through permission bits. For the guard's lifetime the process
-// loses that power (the capabilities stay permitted and come back after), so
-// a read-only file or folder refuses the tests as it refuses any user.
-class PermissionBitsApply {
-public:
-    PermissionBitsApply()
-    {
-        header_.version = _LINUX_CAPABILITY_VERSION_3;
-        if (::geteuid() != 0 || ::syscall(SYS_capget, &header_, saved_) != 0)
-            return;
-        __user_cap_data_struct reduced[2];
-        std::memcpy(reduced, saved_, sizeof reduced);
-        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            reduced[cap / 32].effective &= ~(1u << (cap % 32));
-        dropped_ = ::syscall(SYS_capset, &header_, reduced) == 0;
-    }
-    ~PermissionBitsApply()
-    {
-        if (dropped_)
-            ::syscall(SYS_capset, &header_, saved_);
-    }
-    PermissionBitsApply(const PermissionBitsApply&) = delete;
-    PermissionBitsApply& operator=(const PermissionBitsApply&) = delete;
-
-private:
-    __user_cap_header_struct header_{};
-    __user_cap_data_struct saved_[2]{};
-    bool dropped_ = false;
-};
-
-// Whether a read-only file really refuses writing here (a root whose
-// capabilities cannot be dropped would get through).
-bool permissionBitsHold()
-{
-    WorkDir::write("probe", "x");
-    ::chmod("probe", 0444);
-    int fd = -1;
-    {
-        PermissionBitsApply bits;
-        fd = ::open("probe", O_WRONLY);
-    }
-    if (fd >= 0)
-        ::close(fd);
-    fs::remove("probe");
-    return fd < 0;
-}
 
 const std::string kServer = "srv/";
 
@@ -173,6 +122,15 @@ int tempFilesBelow(const std::string& folder)
     return n;
 }
 
+// Gives the folder and the files in it these permission bits.
+void setModes(const std::string& folder, mode_t folderMode, mode_t fileMode)
+{
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.is_regular_file())
+            ::chmod(e.path().c_str(), fileMode);
+    ::chmod(folder.c_str(), folderMode);
+}
+
 // A way for a save to fail, and how to undo it.
 struct Obstacle {
     const char* name;
@@ -185,8 +143,10 @@ struct Obstacle {
 TEST(ReliabilityWrite, EverySaveFailsWholeAndSucceedsAfterwards)
 {
     const Obstacle obstacles[] = {
-        {"read-only folder", [](const SaveCase& c) { ::chmod(c.folder.c_str(), 0555); },
-         [](const SaveCase& c) { ::chmod(c.folder.c_str(), 0755); }},
+        // A writable file in a read-only folder is written in place (see
+        // SafeSaveTest); with the files read-only too nothing can be written.
+        {"read-only folder and files", [](const SaveCase& c) { setModes(c.folder, 0555, 0444); },
+         [](const SaveCase& c) { setModes(c.folder, 0755, 0644); }},
         {"disk full at the first byte", [](const SaveCase&) { ulv::setWriteLimitForTesting(0); },
          [](const SaveCase&) { ulv::setWriteLimitForTesting(-1); }},
         {"disk full after one byte", [](const SaveCase&) { ulv::setWriteLimitForTesting(1); },
@@ -198,7 +158,7 @@ TEST(ReliabilityWrite, EverySaveFailsWholeAndSucceedsAfterwards)
         for (const auto& c : saveCases()) {
             SCOPED_TRACE(std::string(c.name) + " with a " + obstacle.name);
             Server server;
-            if (std::string(obstacle.name) == "read-only folder" && !permissionBitsHold())
+            if (std::string(obstacle.name) == "read-only folder and files" && !permissionBitsHold())
                 GTEST_SKIP() << "permission bits do not bind this process";
             const auto before = serverFiles();
             {

@@ -32,9 +32,11 @@ struct SpawnFileTest : ::testing::Test {
     {
         store.clock = [] { return std::time_t(1000); };
     }
-    // Writes the LF text to disk with CR LF line ends and loads it.
+    // Writes the LF text to disk with CR LF line ends and loads it. The
+    // backup of an earlier load is removed: a new one never replaces it.
     void loadText(std::string_view text)
     {
+        std::filesystem::remove("spawn[1000].BKP.txt");
         WorkDir::write("NPCGener.txt", ulv::toCrLf(text));
         ASSERT_TRUE(store.load("NPCGener.txt"));
     }

@@ -58,7 +58,7 @@ TEST_F(SpawnsTest, LoadNumbersEntriesInFileOrderAndNewContinues)
     EXPECT_EQ(store.find(3), next);
 }
 
-TEST_F(SpawnsTest, ReloadReplacesEntriesAndWritesABackupPerSecond)
+TEST_F(SpawnsTest, ReloadReplacesEntriesAndKeepsEveryBackup)
 {
     WorkDir::write("NPCGener.txt", kThreeEntries);
     ASSERT_TRUE(store.load("NPCGener.txt"));
@@ -67,12 +67,14 @@ TEST_F(SpawnsTest, ReloadReplacesEntriesAndWritesABackupPerSecond)
     ASSERT_TRUE(store.load("NPCGener.txt"));
     EXPECT_EQ(store.entries.size(), 3u);
     EXPECT_EQ(store.find(0)->StartX, 10);
-    EXPECT_EQ(backupCount(), 1);
+    // Two loads in one second: the second backup takes the next free second.
+    EXPECT_EQ(backupCount(), 2);
+    EXPECT_EQ(WorkDir::read("spawn[1000].BKP.txt"), WorkDir::read("spawn[1001].BKP.txt"));
 
     now = 1001;
     ASSERT_TRUE(store.load("NPCGener.txt"));
-    EXPECT_EQ(backupCount(), 2);
-    EXPECT_EQ(WorkDir::read("spawn[1000].BKP.txt"), WorkDir::read("spawn[1001].BKP.txt"));
+    EXPECT_EQ(backupCount(), 3);
+    EXPECT_EQ(WorkDir::read("spawn[1000].BKP.txt"), WorkDir::read("spawn[1002].BKP.txt"));
 }
 
 TEST_F(SpawnsTest, SaveWritesPassingEntriesAndKeepsTheRest)

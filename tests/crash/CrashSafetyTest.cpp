@@ -2,6 +2,9 @@
 // it with SIGKILL at a random moment, over and over. After every kill each
 // creature file and the spawn list must be byte for byte the old or the new
 // version, and no temporary file the kill left behind may pass for a creature.
+// Loads killed the same way leave Log.log and the spawn backups whole or
+// absent. What the kills leave behind goes with the first save into its
+// folder once it is an hour old.
 //
 // The child loads, tells the parent through a pipe that saving starts, and
 // saves; the parent waits a random time within the measured length of a
@@ -20,10 +23,12 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -119,6 +124,18 @@ int tempFilesIn(const std::string& folder)
     for (const auto& entry : fs::directory_iterator(folder))
         n += ulv::isTempFileName(entry.path().filename().string());
     return n;
+}
+
+// Ages what the kills left in `folder` past the hour after which a save may
+// take it for a leftover, and checks that `save` then leaves none.
+void leftoversGoWithTheNextSave(const std::string& folder, const std::function<void()>& save)
+{
+    const timeval longAgo[2] = {{std::time(nullptr) - 7200, 0}, {std::time(nullptr) - 7200, 0}};
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (ulv::isTempFileName(entry.path().filename().string()))
+            ::utimes(entry.path().c_str(), longAgo);
+    save();
+    EXPECT_EQ(tempFilesIn(folder), 0) << "leftovers outlived the next save";
 }
 
 // The creature files after one round of the child on `before`.
@@ -252,6 +269,11 @@ TEST_F(CrashSafety, EveryCreatureFileIsTheOldOrTheNewVersion)
     });
     std::printf("%d rounds ended with old and new files side by side; %d temporary files left\n",
                 mixed, tempFilesIn(kCreatureFolder));
+    leftoversGoWithTheNextSave(kCreatureFolder, [] {
+        Creatures parent;
+        parent.scan(kCreatureFolder);
+        parent.save(*parent.create("fresh"));
+    });
 }
 
 TEST_F(CrashSafety, TheSpawnListIsTheOldOrTheNewVersion)
@@ -295,4 +317,57 @@ TEST_F(CrashSafety, TheSpawnListIsTheOldOrTheNewVersion)
     });
     std::printf("%d kills came after the list was replaced; %d temporary files left\n", changed,
                 tempFilesIn(kServer));
+    leftoversGoWithTheNextSave(kServer, [] {
+        Spawns parent;
+        parent.load(kSpawnList, false);
+        parent.save();
+    });
+}
+
+// Loads write Log.log (the scan) and a spawn backup (the reading); killed at
+// any moment they leave each of them whole or absent, never cut.
+TEST_F(CrashSafety, LogAndBackupsAreWholeOrAbsent)
+{
+    makeServer(2000, 1000);
+    const std::string backupFolder = "./";
+    // The whole log and backup, from loads that were not killed.
+    Creatures reference;
+    reference.scan(kCreatureFolder);
+    const std::string wholeLog = WorkDir::read("Log.log");
+    Spawns spawns;
+    spawns.clock = [] { return std::time_t(1000); };
+    spawns.load(kSpawnList);
+    const std::string wholeBackup = WorkDir::read(spawnBackupName(1000));
+    ASSERT_FALSE(wholeLog.empty());
+    ASSERT_FALSE(wholeBackup.empty());
+
+    const SaveJob loading{
+        [] {},
+        [] {
+            Creatures creatures;
+            creatures.scan(kCreatureFolder);
+            Spawns list;
+            list.clock = [] { return std::time_t(1000); };
+            list.load(kSpawnList);
+        },
+    };
+    int backups = 0;
+    killRepeatedly(loading, [&](bool) {
+        if (fs::exists("Log.log")) {
+            ASSERT_EQ(WorkDir::read("Log.log"), wholeLog) << "Log.log is cut";
+        }
+        backups = 0;
+        for (const auto& entry : fs::directory_iterator(backupFolder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("spawn[")) {
+                ASSERT_EQ(WorkDir::read(entry.path()), wholeBackup) << name << " is cut";
+                ++backups;
+            }
+        }
+    });
+    std::printf("%d whole backups; %d temporary files left\n", backups, tempFilesIn(backupFolder));
+    leftoversGoWithTheNextSave(backupFolder, [] {
+        Creatures parent;
+        parent.scan(kCreatureFolder);
+    });
 }

@@ -421,8 +421,8 @@ private slots:
         ulv::setWriteLimitForTesting(10);
         tools->SaveMob->click();
         tools->SaveAllMobs->click();
-        QCOMPARE(recorder->messages, QStringList({"Não foi possível salvar a criatura a.",
-                                                  "Não foi possível salvar 2 criatura(s)."}));
+        QCOMPARE(recorder->messages, QStringList({"Não foi possível salvar a criatura a: disco cheio.",
+                                                  "Não foi possível salvar 2 criatura(s): disco cheio."}));
         QCOMPARE(readCreature("a"), a);
         QCOMPARE(readCreature("b"), b);
 

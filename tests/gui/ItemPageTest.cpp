@@ -583,7 +583,7 @@ private slots:
         tools->item_SaveItemList->click();
         const QString name = QString::fromStdString(Itemlist::instance()->lastSavedFile());
         QVERIFY(name.startsWith("./itemlist.csv["));
-        QCOMPARE(recorder->messages, QStringList({QStringLiteral("Não foi possível salvar o arquivo %1.").arg(name)}));
+        QCOMPARE(recorder->messages, QStringList({QStringLiteral("Não foi possível salvar o arquivo %1: disco cheio.").arg(name)}));
         QVERIFY(savedFiles().empty());
         QCOMPARE(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
     }

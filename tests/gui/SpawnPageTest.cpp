@@ -407,14 +407,15 @@ private slots:
     {
         tools->NewSpawn->click();
         tools->SaveSpawn->click(); // nothing loaded: there is no file to write to
-        QCOMPARE(recorder->messages, QStringList({"Não foi possível salvar ./NPCGener.txt."}));
+        QCOMPARE(recorder->messages,
+                 QStringList({"Não foi possível salvar ./NPCGener.txt: arquivo ou pasta inexistente."}));
         QVERIFY(!fs::exists(kListFile));
 
         recorder->messages.clear();
         load();
         ulv::setWriteLimitForTesting(10);
         tools->SaveSpawn->click();
-        QCOMPARE(recorder->messages, QStringList({"Não foi possível salvar ./NPCGener.txt."}));
+        QCOMPARE(recorder->messages, QStringList({"Não foi possível salvar ./NPCGener.txt: disco cheio."}));
         QCOMPARE(listOnDisk(), crlf(kList));
     }
 
@@ -432,7 +433,7 @@ private slots:
         fs::create_directories(std::string(kListFile) + "/inside");
         recorder->answers << true; // write over what is there now
         tools->SaveSpawn->click();
-        QCOMPARE(recorder->messages.last(), QStringLiteral("Não foi possível salvar ./NPCGener.txt."));
+        QCOMPARE(recorder->messages.last(), QStringLiteral("Não foi possível salvar ./NPCGener.txt: é uma pasta."));
         QVERIFY(fs::is_directory(kListFile));
     }
 
