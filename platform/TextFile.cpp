@@ -35,7 +35,7 @@ std::string toCrLf(std::string_view text)
     return disk;
 }
 
-bool readBinaryFile(const std::string& path, std::string& bytes)
+bool readBinaryFile(const std::string& path, std::string& bytes, const Progress& progress)
 {
     bytes.clear();
     // Without O_NONBLOCK, opening a named pipe would wait for a writer before
@@ -50,16 +50,28 @@ bool readBinaryFile(const std::string& path, std::string& bytes)
     }
     // One byte more than the size, so that the read which meets the end of
     // the file needs no growth; a file that grows meanwhile is read whole.
-    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+    const auto size = static_cast<std::size_t>(st.st_size);
+    // With a progress to tell, a large file is read a piece at a time, its
+    // room in memory made ready only as the piece comes.
+    const std::size_t piece = progress ? kProgressBytes : size + 1;
+    bytes.reserve(size + 1);
     std::size_t got = 0;
     bool ok = true;
     for (;;) {
-        std::size_t piece = 0;
-        ok = readUpTo(fd, bytes.data() + got, bytes.size() - got, piece);
-        got += piece;
-        if (!ok || got < bytes.size())
+        if (got == bytes.size())
+            bytes.resize(got < size + 1 ? std::min(size + 1, got + piece) : 2 * got);
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ok = false;
             break;
-        bytes.resize(bytes.size() * 2);
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+        if (progress)
+            progress(std::min(got, size), size);
     }
     ::close(fd);
     bytes.resize(got);
@@ -80,11 +92,22 @@ bool readFileStart(const std::string& path, std::size_t limit, std::string& byte
     return ok;
 }
 
-bool TextReader::open(const std::string& path)
+bool TextReader::open(const std::string& path, Progress progress)
 {
-    open_ = readBinaryFile(path, raw_);
+    progress_ = std::move(progress);
+    reported_ = 0;
+    Progress reading;
+    if (progress_)
+        reading = [this](std::size_t done, std::size_t size) { progress_(done, 2 * size); };
+    open_ = readBinaryFile(path, raw_, reading);
     pos_ = 0;
     return open_;
+}
+
+void TextReader::reportHandedOut()
+{
+    reported_ = pos_;
+    progress_(raw_.size() + pos_, 2 * raw_.size());
 }
 
 void TextReader::openText(std::string_view diskBytes)
@@ -92,6 +115,7 @@ void TextReader::openText(std::string_view diskBytes)
     raw_.assign(diskBytes);
     pos_ = 0;
     open_ = true;
+    progress_ = nullptr;
 }
 
 bool TextReader::readLine(std::string& line, std::size_t bufferSize)
@@ -108,8 +132,13 @@ bool TextReader::readLine(std::string& line, std::size_t bufferSize)
 bool TextReader::readLine(std::string_view& line, std::size_t bufferSize)
 {
     line = {};
-    if (!open_ || pos_ >= raw_.size() || bufferSize < 2)
+    if (progress_ && pos_ - reported_ >= kProgressBytes)
+        reportHandedOut();
+    if (!open_ || pos_ >= raw_.size() || bufferSize < 2) {
+        if (progress_ && open_)
+            reportHandedOut();
         return false;
+    }
     const std::size_t limit = bufferSize - 1; // characters after translation
     char* p = raw_.data() + pos_;
     const std::size_t left = raw_.size() - pos_;

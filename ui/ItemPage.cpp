@@ -6,6 +6,7 @@
 #include "app/Unit1.h"
 
 #include "ui/Controls.h"
+#include "app/Busy.h"
 
 #include "items/Effects.h"
 #include "items/Itemlist.h"
@@ -441,20 +442,33 @@ void TTools::clearItemPage()
 // Row i stands for the record under key i, so the rows of the last fill are
 // kept and only the count changes. New rows go in with the model's signals
 // held back (one notice per row would cost more than reading the file), and
-// the view is reset once afterwards, which also drops the selection.
-void TTools::refillItemList()
+// the view is reset once afterwards, which also drops the selection. The
+// list is not painted meanwhile, so the rows can change in batches with the
+// window painted between them.
+void TTools::refillItemList(const ulv::Progress& progress)
 {
+    constexpr int kBatch = 16 * 1024;
+    const auto batchDone = [&] {
+        if (progress)
+            progress(0, 0);
+    };
     const int wanted = static_cast<int>(Itemlist::instance()->items.size());
     itemRows(item_ListBox)->dropKeptTexts();
     item_ListBox->setUpdatesEnabled(false);
     if (item_ListBox->count() > 0 && !dynamic_cast<ItemRow*>(item_ListBox->item(0)))
         item_ListBox->clear(); // the placeholder row
-    if (item_ListBox->count() > wanted)
-        item_ListBox->model()->removeRows(wanted, item_ListBox->count() - wanted);
+    while (item_ListBox->count() > wanted) {
+        const int n = std::min(item_ListBox->count() - wanted, kBatch);
+        item_ListBox->model()->removeRows(item_ListBox->count() - n, n);
+        batchDone();
+    }
     {
         const QSignalBlocker quiet(item_ListBox->model());
-        for (int key = item_ListBox->count(); key < wanted; ++key)
+        for (int key = item_ListBox->count(); key < wanted; ++key) {
             item_ListBox->addItem(new ItemRow(key));
+            if (key % kBatch == kBatch - 1)
+                batchDone();
+        }
     }
     item_ListBox->reset();
     // All rows take the first row's size; a width of 0 lets every row span
@@ -510,7 +524,14 @@ void TTools::item_IO_ButtonOkClick()
     // The load frees every record, the open one included.
     currentItem = nullptr;
     itemRows(item_ListBox)->dropKeptTexts();
-    if (store->load() < 0) {
+    int loaded = 0;
+    {
+        ulv::Busy busy(this, QStringLiteral("Carregando a lista de itens…"));
+        loaded = store->load(busy.progress());
+        if (loaded >= 0)
+            refillItemList(busy.progress());
+    }
+    if (loaded < 0) {
         // Nothing on the page may stand for a record that is gone.
         item_ListBox->clear();
         item_LabelStatusLoader->setText(QStringLiteral("0"));
@@ -520,7 +541,6 @@ void TTools::item_IO_ButtonOkClick()
     }
     Itemlist_Conf_IOBox->hide();
     item_LoaderItemList->setText(QStringLiteral("ReLoader"));
-    refillItemList();
 
     if (effectsPending) {
         Effects* effects = Effects::instance();

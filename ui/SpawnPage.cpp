@@ -5,6 +5,7 @@
 #include "app/Unit1.h"
 
 #include "ui/Controls.h"
+#include "app/Busy.h"
 
 #include "platform/CodePage.h"
 #include "platform/FixedText.h"
@@ -406,9 +407,12 @@ void TTools::LoaderSpawnClick()
 {
     currentSpawn = nullptr;
     Spawns* store = Spawns::instance();
-    store->load(kSpawnListPath);
-    LoaderSpawn->setText(QStringLiteral("ReLoader"));
-    refillSpawnList();
+    {
+        ulv::Busy busy(this, QStringLiteral("Carregando spawns…"));
+        store->load(kSpawnListPath, true, busy.progress());
+        LoaderSpawn->setText(QStringLiteral("ReLoader"));
+        refillSpawnList();
+    }
     if (!store->unreadableReason().empty())
         ulv::showMessage(unreadableText(*store));
 }

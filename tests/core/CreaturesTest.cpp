@@ -1,13 +1,19 @@
 #include "creatures/Creatures.h"
 #include "creatures/MobFields.h"
+#include "platform/FileIdentity.h"
 #include "platform/FixedText.h"
+#include "platform/Hash128.h"
 #include "platform/SafeSave.h"
 
 #include "WorkDir.h"
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -34,6 +40,22 @@ std::string creatureFile(const std::string& name, unsigned seed = 1)
     return bytes;
 }
 
+// The same file as a save leaves it: both status blocks alike.
+std::string savedCreatureFile(const std::string& name, unsigned seed = 1)
+{
+    std::string bytes = creatureFile(name, seed);
+    bytes.replace(36, 28, bytes.substr(64, 28));
+    return bytes;
+}
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> folderFiles(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        files[e.path().filename().string()] = WorkDir::read(e.path());
+    return files;
+}
 
 struct CreaturesTest : ::testing::Test {
     WorkDir dir;
@@ -295,6 +317,100 @@ TEST_F(CreaturesTest, SaveAllCountsFailuresAndKeepsOldFilesWhole)
     std::string a = WorkDir::read("npc/a");
     std::memcpy(&check, a.data(), sizeof check);
     EXPECT_EQ(check.gold, 77);
+}
+
+TEST(CreaturesSaveAll, WritesOnlyTheFilesThatWouldChange)
+{
+    // npc/a and npc/b are loaded, both as a save leaves them unless the case
+    // gives a file whose two status blocks differ.
+    struct Case {
+        const char* what;
+        std::function<void(Creatures&)> between;
+        std::set<std::string> written;
+        std::vector<std::string> asked = {}; // changedOnDisk() before the save
+        bool statusBlocksDiffer = false;
+    };
+    const auto rewriteA = [](const std::string& bytes) {
+        const auto before = std::filesystem::last_write_time("npc/a");
+        WorkDir::write("npc/a", bytes);
+        std::filesystem::last_write_time("npc/a", before + std::chrono::seconds(1));
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [](Creatures&) {}, {}},
+        {"a changed", [](Creatures& s) { s.find("a")->gold += 1; }, {"a"}},
+        {"a changed in its shown status", [](Creatures& s) { s.find("a")->status.level += 1; }, {"a"}},
+        {"a changed and changed back",
+         [](Creatures& s) {
+             s.find("a")->gold += 1;
+             s.find("a")->gold -= 1;
+         },
+         {}},
+        {"a renamed: its new file is written, its old one kept",
+         [](Creatures& s) { ulv::setFixed(s.find("a")->name, "e"); }, {"e"}},
+        {"a created in memory under a new name", [](Creatures& s) { ASSERT_NE(s.create("c"), nullptr); }, {"c"}},
+        {"a saved by itself since, unchanged after",
+         [](Creatures& s) {
+             s.find("a")->gold += 1;
+             ASSERT_TRUE(s.save(*s.find("a")));
+         },
+         {}},
+        {"a removed and created again", [](Creatures& s) {
+             ASSERT_TRUE(s.remove("a"));
+             ASSERT_NE(s.create("a"), nullptr);
+         },
+         {"a"}},
+        {"a removed by someone else since", [](Creatures&) { std::filesystem::remove("npc/a"); }, {"a"},
+         {"./npc/a"}},
+        {"a rewritten by someone else since", [&](Creatures&) { rewriteA(savedCreatureFile("a", 9)); }, {"a"},
+         {"./npc/a"}},
+        {"a rewritten by someone else with the same bytes",
+         [&](Creatures&) { rewriteA(WorkDir::read("npc/a")); }, {"a"}, {"./npc/a"}},
+        {"a read with two different status blocks", [](Creatures&) {}, {"a"}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkDir dir;
+        WorkDir::write("npc/a", c.statusBlocksDiffer ? creatureFile("a", 1) : savedCreatureFile("a", 1));
+        WorkDir::write("npc/b", savedCreatureFile("b", 2));
+        Creatures store;
+        store.scan("./npc/");
+        for (const auto& name : store.names)
+            ASSERT_TRUE(store.load(name));
+        c.between(store);
+        EXPECT_EQ(store.changedOnDisk(), c.asked);
+
+        // Writing every record would leave the folder like this.
+        std::map<std::string, std::string> expected = folderFiles("npc");
+        for (const auto& [key, record] : store.records) {
+            Mob saved = *record;
+            saved.statusCopy = saved.status;
+            expected[ulv::getFixed(record->name)] = image(saved);
+        }
+        std::map<std::string, ulv::FileIdentity> before;
+        for (const auto& [name, bytes] : expected)
+            before[name] = ulv::fileIdentity("npc/" + name);
+
+        int failures = -1;
+        EXPECT_TRUE(store.saveAll(&failures));
+        EXPECT_EQ(failures, 0);
+        EXPECT_EQ(folderFiles("npc"), expected);
+        for (const auto& [name, identity] : before)
+            EXPECT_EQ(ulv::fileIdentity("npc/" + name) != identity, c.written.count(name) == 1)
+                << name << (c.written.count(name) ? " was not written" : " was written (times or inode changed)");
+        EXPECT_TRUE(store.changedOnDisk().empty());
+    }
+}
+
+TEST(CreaturesSaveAll, FingerprintSeesAChangeAnywhereInTheImage)
+{
+    // A 756-byte image ends in a partial block of the hash: every byte counts.
+    std::string bytes = randomBytes(kMobFileSize, 3);
+    const ulv::Hash128 original = ulv::hash128(bytes);
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        std::string changed = bytes;
+        changed[at] = static_cast<char>(changed[at] ^ 1);
+        ASSERT_NE(ulv::hash128(changed), original) << "byte " << at;
+    }
 }
 
 TEST(CreaturesInstance, IsOneStoreWithTheDefaultFolder)
