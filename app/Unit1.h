@@ -9,6 +9,7 @@
 // it and shows in the standard error box.
 
 #include "app/Guard.h"
+#include "platform/Progress.h"
 
 #include <QAbstractButton>
 #include <QMainWindow>
@@ -399,7 +400,8 @@ public:
     void showItem(const Item_t& record);
     void readItem(Item_t& record);
     void clearItemPage();
-    void refillItemList();
+    // `progress` hears from a refill of millions of rows between batches.
+    void refillItemList(const ulv::Progress& progress = {});
     void refreshAddsList(const Item_t& record);
     // The position button of a tag 1..15, or null.
     QPushButton* positionButton(int tag) const;

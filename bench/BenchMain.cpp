@@ -6,7 +6,7 @@
 //   ulv-bench [--sizes server,large] [--repetitions N] [--dir PATH] [--huge]
 //             [--only TEXT] [--python PATH] [--no-gui] [--quick]
 
-#include "bench/Generator.h"
+#include "sample/Generator.h"
 #include "bench/Harness.h"
 #include "bench/Workloads.h"
 

@@ -6,6 +6,7 @@
 
 #include "creatures/Creatures.h"
 #include "items/Itemlist.h"
+#include "platform/FileBytes.h"
 #include "platform/FixedText.h"
 #include "platform/TextFile.h"
 #include "spawns/Spawns.h"
@@ -23,12 +24,12 @@ namespace ulv::bench {
 
 namespace {
 
-const std::string kCreatureFolder = "./npc/";
+const std::string kCreatureFolder = Creatures::kDefaultFolder;
 // The floor of "Salvar todos" writes here, so that the store's files keep
 // the identity the store knows them by.
 const std::string kCreatureFloorFolder = "./npc-floor/";
-const std::string kSpawnList = "./NPCGener.txt";
-const std::string kItemList = "./itemlist.csv";
+const std::string kSpawnList = Spawns::kDefaultPath;
+const std::string kItemList = Itemlist::kDefaultPath;
 
 // The peer readers: what a script that reads the same file into rows does.
 // Both take every byte as one character (latin-1), the cheapest decoding
@@ -85,25 +86,12 @@ std::size_t readFile(const char* path, std::string& buffer)
     return got;
 }
 
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 bool writeFile(int dirFd, const char* name, std::string_view bytes)
 {
     int fd = ::openat(dirFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    bool ok = writeAll(fd, bytes);
+    bool ok = ulv::writeAll(fd, bytes) == 0;
     return ::close(fd) == 0 && ok;
 }
 

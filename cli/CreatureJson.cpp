@@ -1,6 +1,7 @@
 #include "cli/CreatureJson.h"
 
 #include "creatures/MobFields.h"
+#include "platform/CharClass.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>
@@ -238,17 +239,6 @@ private:
             return;
         }
         ulv::writeLittle(at, f.width, value.get<long long>());
-    }
-
-    static int hexValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
     }
 
     void hexBytes(const Field& f, const json& value, unsigned char* at, const std::string& name)

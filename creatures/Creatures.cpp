@@ -1,17 +1,14 @@
 #include "creatures/Creatures.h"
 
+#include "platform/FileBytes.h"
 #include "platform/Folder.h"
 #include "platform/FixedText.h"
 #include "platform/SafeSave.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <unordered_set>
 
 namespace {
 
@@ -49,43 +46,12 @@ private:
     std::FILE* file_;
 };
 
-// The size of a file that would open for reading, or -1 when it would not
-// open as a file (missing, unreadable, a folder). Asked of the file system
-// rather than by opening it: a scan of thousands of files pays for every call.
-long long openedFileSize(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
-        return -1;
-    return st.st_size;
-}
-
-// Reads a whole creature image: the file must hold exactly 756 bytes when it
-// is read, not only when it was scanned, or a file being rewritten would come
-// in with a tail of zeros. `identity` is the version read, taken before the
-// bytes, so that a file that changes from there on differs from it at the
-// next save. A folder opens on this platform but fails to read, and
-// O_NONBLOCK keeps a pipe put in a file's place from blocking the editor.
+// Reads a whole creature image; the record is left as it was when the file
+// does not hold exactly one image.
 bool readImage(const std::string& path, Mob& record, ulv::FileIdentity& identity)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    identity = ulv::fileIdentity(fd);
     Mob image;
-    auto* bytes = reinterpret_cast<char*>(&image);
-    std::size_t got = 0;
-    while (identity.size == static_cast<std::int64_t>(kMobFileSize) && got < kMobFileSize) {
-        ssize_t n = ::read(fd, bytes + got, kMobFileSize - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break; // cut short since, or unreadable (a folder)
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (got != kMobFileSize)
+    if (!ulv::readExactFile(path, &image, kMobFileSize, identity))
         return false;
     record = image;
     return true;
@@ -118,6 +84,26 @@ std::string logName(std::string_view name)
     return out;
 }
 
+// The record as its file holds it: the shown status block goes to both.
+Mob fileImage(const Mob& record)
+{
+    Mob image = record;
+    image.statusCopy = image.status;
+    return image;
+}
+
+std::string_view bytesOf(const Mob& image)
+{
+    return std::string_view(reinterpret_cast<const char*>(&image), sizeof image);
+}
+
+// The name field as a view of the record's own bytes, without a string per
+// record: save all looks at every name several times.
+std::string_view nameOf(const Mob& record)
+{
+    return std::string_view(record.name, ::strnlen(record.name, sizeof record.name));
+}
+
 bool hasUnsafeBytes(std::string_view name)
 {
     for (char c : name) {
@@ -142,22 +128,24 @@ bool Creatures::isValidName(std::string_view name)
     return !name.empty() && name != "." && name != ".." && !ulv::isTempFileName(name) && !hasUnsafeBytes(name);
 }
 
-int Creatures::scan(const std::string& folderPath)
+int Creatures::scan(const std::string& folderPath, const ulv::Progress& progress)
 {
     folder = folderPath;
-    records.clear();
+    ulv::eraseInBatches(records, progress);
+    ulv::eraseInBatches(seen_, progress);
     names.clear();
-    seen_.clear();
 
     std::vector<ulv::FolderEntry> entries;
-    bool listed = ulv::listFolder(folder, entries);
+    bool listed = ulv::listFolder(folder, entries, progress);
     ScanLog log;
     if (!listed)
         log.line("err, open %s", logName(folder).c_str());
+    ulv::ProgressCounter counter(progress, entries.size());
     for (const auto& entry : entries) {
+        counter.step();
         if (ulv::isTempFileName(entry.name))
             continue; // left by an interrupted save, never a creature
-        long long size = entry.regularFile ? openedFileSize(folder + entry.name) : -1;
+        long long size = entry.regularFile ? ulv::readableFileSize(folder + entry.name) : -1;
         if (size < 0) {
             log.line("err, open %s", logName(entry.name).c_str());
             continue;
@@ -167,6 +155,10 @@ int Creatures::scan(const std::string& folderPath)
         log.line("sucess, size %i %s", static_cast<int>(size), logName(entry.name).c_str());
     }
     log.line("Loads %i files", static_cast<int>(names.size()));
+    // Room for what the loads will note, so that no load of a large folder
+    // has to wait while the table grows.
+    seen_.reserve(names.size());
+    counter.finish();
     return static_cast<int>(names.size());
 }
 
@@ -182,9 +174,11 @@ bool Creatures::load(const std::string& fileName)
         log.line("erro on open %s", logName(path).c_str());
         return false;
     }
+    // The fingerprint is of the bytes as read, before the status copy: a file
+    // whose two status blocks differ is rewritten by the next save all.
+    seen_[fileName] = {identity, ulv::hash128(bytesOf(*record))};
     record->status = record->statusCopy;
     records[fileName] = std::move(record);
-    seen_[fileName] = identity;
     return true;
 }
 
@@ -216,8 +210,8 @@ bool Creatures::remove(const std::string& name)
     if (it == records.end() || !isValidName(name))
         return false;
     records.erase(it);
-    ::unlink((folder + name).c_str());
-    remember(name);
+    ulv::removeFile(folder + name);
+    remember(name, std::nullopt);
     for (auto n = names.begin(); n != names.end(); ++n) {
         if (*n == name) {
             names.erase(n);
@@ -231,19 +225,6 @@ namespace {
 
 const char* const kInvalidName = "nome de arquivo inválido";
 
-// The record as its file holds it: the shown status block goes to both.
-Mob fileImage(const Mob& record)
-{
-    Mob image = record;
-    image.statusCopy = image.status;
-    return image;
-}
-
-std::string_view bytesOf(const Mob& image)
-{
-    return std::string_view(reinterpret_cast<const char*>(&image), sizeof image);
-}
-
 } // namespace
 
 bool Creatures::save(Mob& record)
@@ -254,40 +235,55 @@ bool Creatures::save(Mob& record)
         lastError_ = kInvalidName;
         return false;
     }
-    if (!ulv::replaceFile(folder + fileName, bytesOf(fileImage(record)), &lastError_))
+    const Mob image = fileImage(record);
+    if (!ulv::replaceFile(folder + fileName, bytesOf(image), &lastError_))
         return false;
-    remember(fileName);
+    remember(fileName, ulv::hash128(bytesOf(image)));
     record.statusCopy = record.status;
     return true;
 }
 
-// The files go out as one batch, made durable with one flush for them all.
-bool Creatures::saveAll(int* failures)
+// The files that would change go out as one batch, made durable with one
+// flush for them all.
+bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
 {
     lastError_.clear();
     std::vector<std::string> leftOut;
     ulv::SafeBatch batch;
-    // Each record written, in key order, with its file's name and its place
-    // in the batch (none for a name that cannot be a file name).
+    // Each record to write, in key order, with its file's name, the
+    // fingerprint of its image and its place in the batch (none for a name
+    // that cannot be a file name).
     struct Queued {
         Mob* record;
         std::string fileName;
+        ulv::Hash128 bytes;
         std::size_t index;
     };
     constexpr std::size_t kNotQueued = static_cast<std::size_t>(-1);
     std::vector<Queued> queued;
-    for (Mob* record : saveAllRecords(&leftOut)) {
+    const std::vector<Mob*> chosen = saveAllRecords(&leftOut);
+    ulv::ProgressCounter counter(progress, chosen.size());
+    for (Mob* record : chosen) {
+        counter.step();
         std::string fileName = ulv::getFixed(record->name);
-        const std::size_t index = isValidName(fileName) ? batch.size() : kNotQueued;
-        if (index != kNotQueued)
-            batch.add(folder + fileName, bytesOf(fileImage(*record)));
-        queued.push_back({record, std::move(fileName), index});
+        const Mob image = fileImage(*record);
+        const ulv::Hash128 bytes = ulv::hash128(bytesOf(image));
+        if (!isValidName(fileName)) {
+            queued.push_back({record, std::move(fileName), bytes, kNotQueued});
+            continue;
+        }
+        if (!wouldChange(fileName, bytes)) {
+            record->statusCopy = record->status; // as a save would leave it
+            continue;
+        }
+        queued.push_back({record, std::move(fileName), bytes, batch.size()});
+        batch.add(folder + queued.back().fileName, bytesOf(image));
     }
     batch.commit();
     int failed = 0;
-    for (const auto& [record, fileName, index] : queued) {
+    for (const auto& [record, fileName, bytes, index] : queued) {
         if (index != kNotQueued && batch.saved(index)) {
-            remember(fileName);
+            remember(fileName, bytes);
             record->statusCopy = record->status;
             continue;
         }
@@ -295,6 +291,7 @@ bool Creatures::saveAll(int* failures)
             lastError_ = index == kNotQueued ? kInvalidName : batch.error(index);
         ++failed;
     }
+    counter.finish();
     if (failures)
         *failures = failed + static_cast<int>(leftOut.size());
     return true;
@@ -302,24 +299,25 @@ bool Creatures::saveAll(int* failures)
 
 std::vector<Mob*> Creatures::saveAllRecords(std::vector<std::string>* leftOut) const
 {
-    // File name -> the key of the record that is written there.
-    std::map<std::string, const std::string*> writer;
-    for (const auto& [key, record] : records) {
-        std::string file = ulv::getFixed(record->name);
-        if (!isValidName(file))
-            continue; // refused by save all the same, never grouped
-        auto [it, first] = writer.try_emplace(file, &key);
-        if (!first && key == file)
-            it->second = &key;
-    }
+    // Nearly every record is named like its key and writes its own file. The
+    // few others go to a file that belongs to the record under that key when
+    // its name still says so, else to the first of them in key order.
+    std::unordered_set<std::string_view> claimed; // by a record named unlike its key
     std::vector<Mob*> chosen;
     chosen.reserve(records.size());
     for (const auto& [key, record] : records) {
-        auto it = writer.find(ulv::getFixed(record->name));
-        if (it == writer.end() || *it->second == key)
-            chosen.push_back(record.get());
-        else if (leftOut)
-            leftOut->push_back(key);
+        const std::string_view file = nameOf(*record);
+        // A name that cannot be a file's is refused by the save, never grouped.
+        if (file != key && isValidName(file)) {
+            auto owner = records.find(std::string(file));
+            const bool owned = owner != records.end() && nameOf(*owner->second) == file;
+            if (owned || !claimed.insert(file).second) {
+                if (leftOut)
+                    leftOut->push_back(key);
+                continue;
+            }
+        }
+        chosen.push_back(record.get());
     }
     return chosen;
 }
@@ -334,13 +332,23 @@ std::vector<std::string> Creatures::leftOutOfSaveAll() const
 bool Creatures::changedSince(const std::string& fileName) const
 {
     auto it = seen_.find(fileName);
-    const ulv::FileIdentity known = it == seen_.end() ? ulv::FileIdentity{} : it->second;
+    const ulv::FileIdentity known = it == seen_.end() ? ulv::FileIdentity{} : it->second.identity;
     return ulv::fileIdentity(folder + fileName) != known;
 }
 
-void Creatures::remember(const std::string& fileName)
+// The fingerprint first: a changed record needs no look at the disk.
+bool Creatures::wouldChange(const std::string& fileName, const ulv::Hash128& image) const
 {
-    seen_[fileName] = ulv::fileIdentity(folder + fileName);
+    auto it = seen_.find(fileName);
+    if (it == seen_.end() || !it->second.bytes || *it->second.bytes != image)
+        return true;
+    const ulv::FileIdentity now = ulv::fileIdentity(folder + fileName);
+    return !now.exists || now != it->second.identity;
+}
+
+void Creatures::remember(const std::string& fileName, std::optional<ulv::Hash128> bytes)
+{
+    seen_[fileName] = {ulv::fileIdentity(folder + fileName), bytes};
 }
 
 std::vector<std::string> Creatures::changedOnDisk(const Mob& record) const
@@ -351,13 +359,17 @@ std::vector<std::string> Creatures::changedOnDisk(const Mob& record) const
     return {};
 }
 
-std::vector<std::string> Creatures::changedOnDisk() const
+std::vector<std::string> Creatures::changedOnDisk(const ulv::Progress& progress) const
 {
     std::vector<std::string> changed;
-    for (Mob* record : saveAllRecords(nullptr)) {
+    const std::vector<Mob*> chosen = saveAllRecords(nullptr);
+    ulv::ProgressCounter counter(progress, chosen.size());
+    for (Mob* record : chosen) {
+        counter.step();
         const std::string file = ulv::getFixed(record->name);
         if (isValidName(file) && changedSince(file))
             changed.push_back(folder + file);
     }
+    counter.finish();
     return changed;
 }

@@ -4,9 +4,12 @@
 
 #include "creatures/Mob.h"
 #include "platform/FileIdentity.h"
+#include "platform/Hash128.h"
+#include "platform/Progress.h"
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,11 +17,15 @@
 
 class Creatures {
 public:
+    // The creature folder of the working folder.
+    static constexpr char kDefaultFolder[] = "./npc/";
+
     static Creatures* instance();
 
     // Lists `folder` (ending in '/'), keeps the names of the 756-byte files and
     // writes Log.log afresh. Frees every record held. Returns names.size().
-    int scan(const std::string& folder);
+    // `progress` counts the folder's entries.
+    int scan(const std::string& folder, const ulv::Progress& progress = {});
     // Reads folder + fileName into a new record under that key. A file that
     // does not hold exactly 756 bytes when it is read (one being rewritten
     // meanwhile) is not taken and is logged like one that cannot be opened.
@@ -37,9 +44,14 @@ public:
     bool save(Mob& record);
     // Saves every record in key order, one record per file (see
     // leftOutOfSaveAll); always true. `failures`, when given, receives how
-    // many records could not be written or were left out. The files are made
-    // durable together, with one flush for the batch.
-    bool saveAll(int* failures = nullptr);
+    // many records could not be written or were left out. Only the files
+    // that would change are written: a record whose file image is what this
+    // store last read from or wrote to its file, when that file is still the
+    // version it read or wrote, is left alone with its file's times. The
+    // folder ends up as writing every record would leave it. The files
+    // written are made durable together, with one flush for the batch.
+    // `progress` counts the records.
+    bool saveAll(int* failures = nullptr, const ulv::Progress& progress = {});
     // Why the last save or saveAll failed (for saveAll, the first file that
     // did), in Portuguese; empty when it did not.
     const std::string& lastError() const { return lastError_; }
@@ -55,7 +67,7 @@ public:
     // removed or created by someone else since, or never read by the store.
     // Paths (folder + name) in key order of the records.
     std::vector<std::string> changedOnDisk(const Mob& record) const;
-    std::vector<std::string> changedOnDisk() const;
+    std::vector<std::string> changedOnDisk(const ulv::Progress& progress = {}) const;
 
     // Whether a name can serve as a file name inside the creature folder: not
     // empty, ".", ".." or a temporary file's name, and without '/', '\',
@@ -64,16 +76,26 @@ public:
 
     std::map<std::string, std::unique_ptr<Mob>> records;
     std::vector<std::string> names;
-    std::string folder = "./npc/";
+    std::string folder = kDefaultFolder;
 
 private:
     std::vector<Mob*> saveAllRecords(std::vector<std::string>* leftOut) const;
     bool changedSince(const std::string& fileName) const;
-    // Notes what the store itself leaves at folder + fileName.
-    void remember(const std::string& fileName);
+    // Whether writing an image with this fingerprint would change the file.
+    bool wouldChange(const std::string& fileName, const ulv::Hash128& image) const;
+    // Notes what the store itself leaves at folder + fileName: the bytes it
+    // wrote there, or none when it removed the file.
+    void remember(const std::string& fileName, std::optional<ulv::Hash128> bytes);
 
-    // File name -> the identity of the version this store last read, wrote
-    // or removed there. Files it never touched are not in it.
-    std::unordered_map<std::string, ulv::FileIdentity> seen_;
+    // What this store last read, wrote or removed at a file: the identity of
+    // that version, and a fingerprint of its bytes (none when the store
+    // removed it). A fingerprint rather than a copy keeps a folder of
+    // hundreds of thousands of creatures small.
+    struct Seen {
+        ulv::FileIdentity identity;
+        std::optional<ulv::Hash128> bytes;
+    };
+    // File name -> what was seen there. Files the store never touched are not in it.
+    std::unordered_map<std::string, Seen> seen_;
     std::string lastError_;
 };

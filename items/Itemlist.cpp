@@ -19,11 +19,11 @@ void Itemlist::setSource(std::uint8_t newLayout, std::uint8_t newVersion, const 
     path = newPath;
 }
 
-int Itemlist::load()
+int Itemlist::load(const ulv::Progress& progress)
 {
-    items.clear();
+    ulv::eraseInBatches(items, progress);
     switch (layout) {
-    case 0: return readCsv();
+    case 0: return readCsv(progress);
     default: return -1; // the binary and XML layouts have no reader
     }
 }
@@ -42,10 +42,10 @@ Item_t* Itemlist::find(int key)
     return it == items.end() ? nullptr : &it->second;
 }
 
-int Itemlist::readCsv()
+int Itemlist::readCsv(const ulv::Progress& progress)
 {
     ulv::TextReader file;
-    if (!file.open(path))
+    if (!file.open(path, progress))
         return 0;
     int taken = 0;
     std::string_view line;

@@ -3,6 +3,7 @@
 // keys 0..n-1, read from and written to the file the user chose.
 
 #include "items/Item.h"
+#include "platform/Progress.h"
 
 #include <cstdint>
 #include <ctime>
@@ -12,6 +13,9 @@
 
 class Itemlist {
 public:
+    // The item list of the working folder.
+    static constexpr char kDefaultPath[] = "./itemlist.csv";
+
     static Itemlist* instance();
 
     // Records the layout (0 ".Csv", 1 ".Bin", 2 ".XmL"), the version (kept,
@@ -19,8 +23,9 @@ public:
     void setSource(std::uint8_t layout, std::uint8_t version, const std::string& path);
     // Drops every record, then reads `path` with the reader of `layout`: the
     // number of item lines taken for layout 0 (0 also when the file cannot be
-    // opened), -1 for every other layout, which has no reader.
-    int load();
+    // opened), -1 for every other layout, which has no reader. `progress`
+    // follows the reading of the file (see ulv::TextReader::open).
+    int load(const ulv::Progress& progress = {});
     // A new record with this item number and everything else empty, entered
     // under the next position key.
     Item_t* add(int number);
@@ -28,7 +33,7 @@ public:
     Item_t* find(int key);
     // The comma-separated reader: adds the file's item lines in file order and
     // returns how many were taken.
-    int readCsv();
+    int readCsv(const ulv::Progress& progress = {});
     // Writes every record, in key order and in the written comma-separated
     // layout, to a new file named path + "[seconds]" through a safe
     // replacement. An existing file of that name is never replaced: the next

@@ -21,27 +21,45 @@ bool isRegular(int dirFd, const dirent& e)
 
 } // namespace
 
-bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries)
+bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries, const Progress& progress)
 {
     entries.clear();
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
         return false;
-    std::vector<FolderEntry> others;
+    // The folder's own entries first, whatever order the listing gives.
+    entries.push_back({".", false});
+    entries.push_back({"..", false});
+    constexpr std::size_t kOwn = 2;
+    ProgressCounter counter(progress, 0);
     while (const dirent* e = ::readdir(dir)) {
+        counter.step();
         std::string name = e->d_name;
         if (name == "." || name == "..")
             continue;
-        others.push_back({std::move(name), isRegular(::dirfd(dir), *e)});
+        entries.push_back({std::move(name), isRegular(::dirfd(dir), *e)});
     }
     ::closedir(dir);
-    std::sort(others.begin(), others.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
-    entries.reserve(others.size() + 2);
-    entries.push_back({".", false});
-    entries.push_back({"..", false});
-    for (auto& e : others)
-        entries.push_back(std::move(e));
+    // The rest by name, sorted in runs that are then merged, so that the
+    // caller hears from a listing of hundreds of thousands meanwhile.
+    const auto byName = [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; };
+    constexpr std::size_t kRun = 16 * kProgressRecords;
+    const std::size_t count = entries.size();
+    const auto at = [&](std::size_t i) { return entries.begin() + static_cast<std::ptrdiff_t>(std::min(i, count)); };
+    const auto sorting = [&] {
+        if (progress)
+            progress(count, 0);
+    };
+    for (std::size_t i = kOwn; i < count; i += kRun) {
+        std::sort(at(i), at(i + kRun), byName);
+        sorting();
+    }
+    for (std::size_t width = kRun; kOwn + width < count; width *= 2) {
+        for (std::size_t i = kOwn; i + width < count; i += 2 * width) {
+            std::inplace_merge(at(i), at(i + width), at(i + 2 * width), byName);
+            sorting();
+        }
+    }
     return true;
 }
 

@@ -3,6 +3,8 @@
 // "." and ".." first, then every other entry in byte order, so the result (and
 // Log.log) is the same on every machine and file system.
 
+#include "platform/Progress.h"
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@ struct FolderEntry {
 };
 
 // False when the folder cannot be listed; `entries` is then empty.
-bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries);
+// `progress` counts the entries found, with a total of 0.
+bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries, const Progress& progress = {});
 
 } // namespace ulv

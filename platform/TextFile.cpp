@@ -1,5 +1,7 @@
 #include "platform/TextFile.h"
 
+#include "platform/FileBytes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -33,7 +35,7 @@ std::string toCrLf(std::string_view text)
     return disk;
 }
 
-bool readBinaryFile(const std::string& path, std::string& bytes)
+bool readBinaryFile(const std::string& path, std::string& bytes, const Progress& progress)
 {
     bytes.clear();
     // Without O_NONBLOCK, opening a named pipe would wait for a writer before
@@ -48,12 +50,16 @@ bool readBinaryFile(const std::string& path, std::string& bytes)
     }
     // One byte more than the size, so that the read which meets the end of
     // the file needs no growth; a file that grows meanwhile is read whole.
-    bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+    const auto size = static_cast<std::size_t>(st.st_size);
+    // With a progress to tell, a large file is read a piece at a time, its
+    // room in memory made ready only as the piece comes.
+    const std::size_t piece = progress ? kProgressBytes : size + 1;
+    bytes.reserve(size + 1);
     std::size_t got = 0;
     bool ok = true;
     for (;;) {
         if (got == bytes.size())
-            bytes.resize(bytes.size() * 2);
+            bytes.resize(got < size + 1 ? std::min(size + 1, got + piece) : 2 * got);
         ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR)
             continue;
@@ -64,6 +70,8 @@ bool readBinaryFile(const std::string& path, std::string& bytes)
         if (n == 0)
             break;
         got += static_cast<std::size_t>(n);
+        if (progress)
+            progress(std::min(got, size), size);
     }
     ::close(fd);
     bytes.resize(got);
@@ -77,26 +85,29 @@ bool readFileStart(const std::string& path, std::size_t limit, std::string& byte
     struct stat st {};
     bool ok = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     std::size_t got = 0;
-    while (ok && got < limit) {
-        ssize_t n = ::read(fd, bytes.data() + got, limit - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n >= 0;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
+    ok = ok && readUpTo(fd, bytes.data(), limit, got);
     if (fd >= 0)
         ::close(fd);
     bytes.resize(ok ? got : 0);
     return ok;
 }
 
-bool TextReader::open(const std::string& path)
+bool TextReader::open(const std::string& path, Progress progress)
 {
-    open_ = readBinaryFile(path, raw_);
+    progress_ = std::move(progress);
+    reported_ = 0;
+    Progress reading;
+    if (progress_)
+        reading = [this](std::size_t done, std::size_t size) { progress_(done, 2 * size); };
+    open_ = readBinaryFile(path, raw_, reading);
     pos_ = 0;
     return open_;
+}
+
+void TextReader::reportHandedOut()
+{
+    reported_ = pos_;
+    progress_(raw_.size() + pos_, 2 * raw_.size());
 }
 
 void TextReader::openText(std::string_view diskBytes)
@@ -104,6 +115,7 @@ void TextReader::openText(std::string_view diskBytes)
     raw_.assign(diskBytes);
     pos_ = 0;
     open_ = true;
+    progress_ = nullptr;
 }
 
 bool TextReader::readLine(std::string& line, std::size_t bufferSize)
@@ -120,8 +132,13 @@ bool TextReader::readLine(std::string& line, std::size_t bufferSize)
 bool TextReader::readLine(std::string_view& line, std::size_t bufferSize)
 {
     line = {};
-    if (!open_ || pos_ >= raw_.size() || bufferSize < 2)
+    if (progress_ && pos_ - reported_ >= kProgressBytes)
+        reportHandedOut();
+    if (!open_ || pos_ >= raw_.size() || bufferSize < 2) {
+        if (progress_ && open_)
+            reportHandedOut();
         return false;
+    }
     const std::size_t limit = bufferSize - 1; // characters after translation
     char* p = raw_.data() + pos_;
     const std::size_t left = raw_.size() - pos_;

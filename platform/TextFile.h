@@ -3,6 +3,8 @@
 // memory. Files are read whole and handed out in bounded pieces the way
 // fgets(buf, n, f) hands them out of a text-mode stream.
 
+#include "platform/Progress.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -16,14 +18,18 @@ std::string toCrLf(std::string_view text);
 
 // Reads a regular file whole, byte for byte. False when the path is missing,
 // unreadable or not a regular file (a folder opens on this platform, so check).
-bool readBinaryFile(const std::string& path, std::string& bytes);
+// `progress` counts the bytes read of the file's size.
+bool readBinaryFile(const std::string& path, std::string& bytes, const Progress& progress = {});
 // The first `limit` bytes of such a file (all of it when it is shorter).
 bool readFileStart(const std::string& path, std::size_t limit, std::string& bytes);
 
 class TextReader {
 public:
     // Opens the file in text mode ("rt"); false when it cannot be read.
-    bool open(const std::string& path);
+    // `progress` follows the whole reading: the file is read whole first,
+    // then handed out, and each part counts the file's bytes once (so the
+    // total is twice its size).
+    bool open(const std::string& path, Progress progress = {});
     // Reads text that is already in memory, as it would be read from disk.
     void openText(std::string_view diskBytes);
     bool isOpen() const { return open_; }
@@ -37,9 +43,13 @@ public:
     bool readLine(std::string_view& line, std::size_t bufferSize);
 
 private:
+    void reportHandedOut();
+
     std::string raw_; // the bytes as on disk; CR LF is turned into LF per line
     std::size_t pos_ = 0;
     bool open_ = false;
+    Progress progress_;
+    std::size_t reported_ = 0; // pos_ at the last report
 };
 
 } // namespace ulv

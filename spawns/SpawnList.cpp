@@ -208,10 +208,10 @@ std::string spawnBackupName(std::time_t seconds)
 }
 
 bool readSpawnList(const std::string& path, const std::function<Spawn*()>& newEntry,
-                   std::optional<std::time_t> backupTime)
+                   std::optional<std::time_t> backupTime, const ulv::Progress& progress)
 {
     ulv::TextReader file;
-    if (!file.open(path)) {
+    if (!file.open(path, progress)) {
         if (backupTime) {
             ulv::SafeWriter backup(spawnBackupName(*backupTime), ulv::FileKind::newFile);
             if (backup.write(ulv::toCrLf("Err, open " + path + ".")))

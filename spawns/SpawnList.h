@@ -6,6 +6,8 @@
 
 #include "spawns/Spawn.h"
 
+#include "platform/Progress.h"
+
 #include <ctime>
 #include <functional>
 #include <map>
@@ -23,9 +25,10 @@ std::string spawnBackupName(std::time_t seconds);
 // written does not stop the reading). A backup never replaces a file: when
 // the name is taken, the next free second names it. The backup appears whole
 // or not at all. False when the list cannot be opened; the backup then says
-// "Err, open <path>.".
+// "Err, open <path>.". `progress` follows the reading (see
+// ulv::TextReader::open).
 bool readSpawnList(const std::string& path, const std::function<Spawn*()>& newEntry,
-                   std::optional<std::time_t> backupTime);
+                   std::optional<std::time_t> backupTime, const ulv::Progress& progress = {});
 
 // Why these bytes, the start of a spawn list or all of it, are not plain
 // 8-bit text with line feeds as the reader takes it: a UTF-16 or UTF-32

@@ -10,7 +10,7 @@ Spawns* Spawns::instance()
     return store;
 }
 
-bool Spawns::load(const std::string& listPath, bool writeBackup)
+bool Spawns::load(const std::string& listPath, bool writeBackup, const ulv::Progress& progress)
 {
     path = listPath;
     entries.clear();
@@ -23,7 +23,7 @@ bool Spawns::load(const std::string& listPath, bool writeBackup)
     std::optional<std::time_t> backup;
     if (writeBackup)
         backup = clock();
-    const bool read = readSpawnList(path, [this] { return newSpawn(); }, backup);
+    const bool read = readSpawnList(path, [this] { return newSpawn(); }, backup, progress);
     if (read && seen_.size > 0)
         unreadableReason_ = unreadableListReason();
     if (unreadableReason_.empty())

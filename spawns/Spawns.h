@@ -3,6 +3,7 @@
 // file order without gaps, loaded from and saved back to one file.
 
 #include "platform/FileIdentity.h"
+#include "platform/Progress.h"
 #include "spawns/SpawnList.h"
 
 #include <ctime>
@@ -13,6 +14,9 @@
 
 class Spawns {
 public:
+    // The spawn list of the working folder.
+    static constexpr char kDefaultPath[] = "./NPCGener.txt";
+
     static Spawns* instance();
 
     // Drops every entry (pointers handed out before are invalid), remembers
@@ -21,7 +25,8 @@ public:
     // false (an existing backup is kept: the next free second names the new
     // one). False when the list cannot be opened, or when it is a file this
     // reader cannot read (see unreadableReason); the store is then empty.
-    bool load(const std::string& listPath, bool writeBackup = true);
+    // `progress` follows the reading of the list (see ulv::TextReader::open).
+    bool load(const std::string& listPath, bool writeBackup = true, const ulv::Progress& progress = {});
     // A new all-zero entry under the next number; null when it cannot be
     // allocated.
     Spawn* newSpawn();

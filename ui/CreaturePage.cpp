@@ -4,7 +4,8 @@
 
 #include "app/Unit1.h"
 
-#include "app/Controls.h"
+#include "ui/Controls.h"
+#include "app/Busy.h"
 
 #include "creatures/Creatures.h"
 #include "creatures/MobFields.h"
@@ -16,7 +17,6 @@
 #include "ui/Unit2.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,8 +26,13 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <string>
 
+using ulv::kButtonHeight;
+using ulv::kEditHeight;
 using ulv::makeButton;
 using ulv::makeEdit;
 using ulv::makeGroup;
@@ -37,7 +42,7 @@ using ulv::place;
 
 namespace {
 
-const std::string kCreatureFolder = "./npc/";
+const std::string kCreatureFolder = Creatures::kDefaultFolder;
 
 QStringList shownTexts(const std::vector<std::string>& texts)
 {
@@ -58,10 +63,6 @@ QString firstNames(const std::vector<std::string>& names)
     return text;
 }
 
-constexpr int kEditHeight = 21;
-constexpr int kButtonHeight = 23;
-// Load repaints its progress bar at most this often (milliseconds).
-constexpr int kProgressInterval = 33;
 
 // ---- binding table ------------------------------------------------------
 
@@ -451,30 +452,43 @@ void TTools::setCurrentMob(Mob* record)
 void TTools::Button29Click()
 {
     setCurrentMob(nullptr);
-    ListBox1->clear();
     Creatures* store = Creatures::instance();
-    const int found = store->scan(kCreatureFolder);
-    // A range of 0..0 would turn the bar into a busy indicator.
-    ProgressBar1->setRange(0, found > 0 ? found : 1);
-    ProgressBar1->setValue(0);
-
-    // Thousands of files: the list is filled in one batch and the bar is
-    // repainted a few dozen times a second, not once per file.
-    QStringList loaded;
-    QElapsedTimer sinceRepaint;
-    sinceRepaint.start();
-    for (const std::string& name : store->names) {
-        if (!store->load(name))
-            continue;
-        loaded.append(ulv::fromCp1252(name));
-        if (sinceRepaint.elapsed() >= kProgressInterval) {
-            ProgressBar1->setValue(static_cast<int>(loaded.size()));
-            ProgressBar1->repaint();
-            sinceRepaint.restart();
+    int found = 0;
+    {
+        // Hundreds of thousands of entries: the list goes and comes a few
+        // thousand at a time, each batch taking about as long as one entry.
+        constexpr int kBatch = 4096;
+        ulv::Busy busy(this);
+        while (const int count = ListBox1->count()) {
+            ListBox1->model()->removeRows(std::max(0, count - kBatch), std::min(count, kBatch));
+            busy.step(0, 0);
         }
+        // The bar shows the progress: it moves while the folder is listed
+        // (a range of 0..0 makes it a busy indicator), then counts the
+        // files read.
+        ProgressBar1->setRange(0, 0);
+        found = store->scan(kCreatureFolder, busy.progress());
+        ProgressBar1->setRange(0, found > 0 ? found : 1);
+        ProgressBar1->setValue(0);
+
+        QStringList batch;
+        int loaded = 0;
+        busy.showWith([&](std::size_t, std::size_t) { ProgressBar1->setValue(loaded); });
+        const std::size_t total = store->names.size();
+        for (const std::string& name : store->names) {
+            if (store->load(name)) {
+                batch.append(ulv::fromCp1252(name));
+                ++loaded;
+            }
+            if (batch.size() == kBatch) {
+                ListBox1->addItems(batch);
+                batch.clear();
+            }
+            busy.step(static_cast<std::size_t>(loaded), total);
+        }
+        ListBox1->addItems(batch);
+        ProgressBar1->setValue(loaded);
     }
-    ListBox1->addItems(loaded);
-    ProgressBar1->setValue(static_cast<int>(loaded.size()));
     Label62->setText(QStringLiteral("Check(%1) | Loader(%2)").arg(found).arg(ProgressBar1->value()));
 
     std::vector<ulv::FolderEntry> entries;
@@ -594,13 +608,22 @@ void TTools::SaveMobClick()
 void TTools::SaveAllMobsClick()
 {
     Creatures* store = Creatures::instance();
-    if (!ulv::askToOverwrite(shownTexts(store->changedOnDisk())))
+    const QString saving = QStringLiteral("Salvando criaturas…");
+    QStringList changed;
+    {
+        ulv::Busy busy(this, saving);
+        changed = shownTexts(store->changedOnDisk(busy.progress()));
+    }
+    if (!ulv::askToOverwrite(changed))
         return;
-    const std::vector<std::string> leftOut = store->leftOutOfSaveAll();
     int failures = 0;
-    store->saveAll(&failures);
+    {
+        ulv::Busy busy(this, saving);
+        store->saveAll(&failures, busy.progress());
+    }
     if (failures == 0)
         return;
+    const std::vector<std::string> leftOut = store->leftOutOfSaveAll();
     // The reason of the first file that could not be written; records left
     // out have theirs on the next line.
     const std::string& reason = store->lastError();

@@ -5,7 +5,8 @@
 
 #include "app/Unit1.h"
 
-#include "app/Controls.h"
+#include "ui/Controls.h"
+#include "app/Busy.h"
 
 #include "items/Effects.h"
 #include "items/Itemlist.h"
@@ -34,6 +35,8 @@
 #include <map>
 #include <string>
 
+using ulv::kButtonHeight;
+using ulv::kEditHeight;
 using ulv::makeButton;
 using ulv::makeEdit;
 using ulv::makeGroup;
@@ -43,8 +46,6 @@ using ulv::place;
 
 namespace {
 
-constexpr int kEditHeight = 21;
-constexpr int kButtonHeight = 23;
 constexpr int kNameLength = 27;
 
 const char* const kItemTypes[] = {"Indefinido", "A", "B", "C", "D", "E", "F", "HC"};
@@ -237,10 +238,7 @@ void TTools::buildItemList()
     item_SaveItemList = makeButton(box, "item_SaveItemList", QStringLiteral("Salvar"), {8, 74, 80, kButtonHeight});
     item_NewItem = makeButton(box, "item_NewItem", QStringLiteral("Novo"), {91, 74, 86, kButtonHeight});
 
-    item_ListBox = place(new ItemListBox(box), "item_ListBox", {8, 103, 169, 335});
-    item_ListBox->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Tens of thousands of rows: one height for all keeps filling and scrolling quick.
-    item_ListBox->setUniformItemSizes(true);
+    item_ListBox = ulv::makePlainRecordList<ItemListBox>(box, "item_ListBox", {8, 103, 169, 335});
     item_ListBox->addItem(QStringLiteral("1760 - alma_do_unicormio"));
 
     item_LabelStatusLoader = makeLabel(box, QStringLiteral("0"), {8, 443, 169, 20}, Qt::AlignCenter);
@@ -382,7 +380,7 @@ void TTools::buildItemIOBox()
     item_IO_RadioCsv->setChecked(true);
 
     makeLabel(box, QStringLiteral("Dir"), {10, 128, 28, kEditHeight});
-    item_IO_EditDir = makeEdit(box, "item_IO_EditDir", QStringLiteral("./itemlist.csv"), {40, 128, 172, kEditHeight});
+    item_IO_EditDir = makeEdit(box, "item_IO_EditDir", QString::fromLatin1(Itemlist::kDefaultPath), {40, 128, 172, kEditHeight});
     item_IO_ButtonDir = place(new QToolButton(box), "item_IO_ButtonDir", {214, 128, 26, kEditHeight});
     item_IO_ButtonDir->setText(QStringLiteral("…"));
     item_IO_ButtonDir->setToolTip(QStringLiteral("Escolher o arquivo da lista de itens"));
@@ -444,20 +442,33 @@ void TTools::clearItemPage()
 // Row i stands for the record under key i, so the rows of the last fill are
 // kept and only the count changes. New rows go in with the model's signals
 // held back (one notice per row would cost more than reading the file), and
-// the view is reset once afterwards, which also drops the selection.
-void TTools::refillItemList()
+// the view is reset once afterwards, which also drops the selection. The
+// list is not painted meanwhile, so the rows can change in batches with the
+// window painted between them.
+void TTools::refillItemList(const ulv::Progress& progress)
 {
+    constexpr int kBatch = 16 * 1024;
+    const auto batchDone = [&] {
+        if (progress)
+            progress(0, 0);
+    };
     const int wanted = static_cast<int>(Itemlist::instance()->items.size());
     itemRows(item_ListBox)->dropKeptTexts();
     item_ListBox->setUpdatesEnabled(false);
     if (item_ListBox->count() > 0 && !dynamic_cast<ItemRow*>(item_ListBox->item(0)))
         item_ListBox->clear(); // the placeholder row
-    if (item_ListBox->count() > wanted)
-        item_ListBox->model()->removeRows(wanted, item_ListBox->count() - wanted);
+    while (item_ListBox->count() > wanted) {
+        const int n = std::min(item_ListBox->count() - wanted, kBatch);
+        item_ListBox->model()->removeRows(item_ListBox->count() - n, n);
+        batchDone();
+    }
     {
         const QSignalBlocker quiet(item_ListBox->model());
-        for (int key = item_ListBox->count(); key < wanted; ++key)
+        for (int key = item_ListBox->count(); key < wanted; ++key) {
             item_ListBox->addItem(new ItemRow(key));
+            if (key % kBatch == kBatch - 1)
+                batchDone();
+        }
     }
     item_ListBox->reset();
     // All rows take the first row's size; a width of 0 lets every row span
@@ -513,7 +524,14 @@ void TTools::item_IO_ButtonOkClick()
     // The load frees every record, the open one included.
     currentItem = nullptr;
     itemRows(item_ListBox)->dropKeptTexts();
-    if (store->load() < 0) {
+    int loaded = 0;
+    {
+        ulv::Busy busy(this, QStringLiteral("Carregando a lista de itens…"));
+        loaded = store->load(busy.progress());
+        if (loaded >= 0)
+            refillItemList(busy.progress());
+    }
+    if (loaded < 0) {
         // Nothing on the page may stand for a record that is gone.
         item_ListBox->clear();
         item_LabelStatusLoader->setText(QStringLiteral("0"));
@@ -523,7 +541,6 @@ void TTools::item_IO_ButtonOkClick()
     }
     Itemlist_Conf_IOBox->hide();
     item_LoaderItemList->setText(QStringLiteral("ReLoader"));
-    refillItemList();
 
     if (effectsPending) {
         Effects* effects = Effects::instance();

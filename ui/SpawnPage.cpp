@@ -4,7 +4,8 @@
 
 #include "app/Unit1.h"
 
-#include "app/Controls.h"
+#include "ui/Controls.h"
+#include "app/Busy.h"
 
 #include "platform/CodePage.h"
 #include "platform/FixedText.h"
@@ -27,6 +28,8 @@
 #include <type_traits>
 #include <variant>
 
+using ulv::kButtonHeight;
+using ulv::kEditHeight;
 using ulv::makeButton;
 using ulv::makeEdit;
 using ulv::makeGroup;
@@ -36,7 +39,7 @@ using ulv::place;
 
 namespace {
 
-const std::string kSpawnListPath = "./NPCGener.txt";
+const std::string kSpawnListPath = Spawns::kDefaultPath;
 
 // "NPCGener.txt não pôde ser lido: <why>.", the list named without its folder.
 QString unreadableText(const Spawns& store)
@@ -46,8 +49,6 @@ QString unreadableText(const Spawns& store)
         .arg(ulv::fromCp1252(name), QString::fromUtf8(store.unreadableReason()));
 }
 
-constexpr int kEditHeight = 21;
-constexpr int kButtonHeight = 23;
 constexpr int kLabelHeight = 14;
 // QLineEdit's own "no limit".
 constexpr int kNoLimit = 32767;
@@ -406,9 +407,12 @@ void TTools::LoaderSpawnClick()
 {
     currentSpawn = nullptr;
     Spawns* store = Spawns::instance();
-    store->load(kSpawnListPath);
-    LoaderSpawn->setText(QStringLiteral("ReLoader"));
-    refillSpawnList();
+    {
+        ulv::Busy busy(this, QStringLiteral("Carregando spawns…"));
+        store->load(kSpawnListPath, true, busy.progress());
+        LoaderSpawn->setText(QStringLiteral("ReLoader"));
+        refillSpawnList();
+    }
     if (!store->unreadableReason().empty())
         ulv::showMessage(unreadableText(*store));
 }

@@ -1,13 +1,19 @@
 #include "creatures/Creatures.h"
 #include "creatures/MobFields.h"
+#include "platform/FileIdentity.h"
 #include "platform/FixedText.h"
+#include "platform/Hash128.h"
 #include "platform/SafeSave.h"
 
 #include "WorkDir.h"
 
+#include <chrono>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <random>
+#include <set>
 
 namespace {
 
@@ -34,13 +40,29 @@ std::string creatureFile(const std::string& name, unsigned seed = 1)
     return bytes;
 }
 
+// The same file as a save leaves it: both status blocks alike.
+std::string savedCreatureFile(const std::string& name, unsigned seed = 1)
+{
+    std::string bytes = creatureFile(name, seed);
+    bytes.replace(36, 28, bytes.substr(64, 28));
+    return bytes;
+}
+
+// Every file of the folder with its bytes.
+std::map<std::string, std::string> folderFiles(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        files[e.path().filename().string()] = WorkDir::read(e.path());
+    return files;
+}
 
 struct CreaturesTest : ::testing::Test {
     WorkDir dir;
     Creatures store;
     void loadAll()
     {
-        store.scan("./npc/");
+        store.scan(Creatures::kDefaultFolder);
         for (const auto& n : store.names)
             ASSERT_TRUE(store.load(n));
     }
@@ -115,7 +137,7 @@ TEST_F(CreaturesTest, ScanLogsAMixedFolderInListingOrder)
     WorkDir::write("npc/b", std::string(755, 'b'));
     WorkDir::write("npc/c", std::string(757, 'c'));
     std::filesystem::create_directory("npc/old");
-    EXPECT_EQ(store.scan("./npc/"), 1);
+    EXPECT_EQ(store.scan(Creatures::kDefaultFolder), 1);
     EXPECT_EQ(store.names, std::vector<std::string>{"a"});
     EXPECT_EQ(WorkDir::read("Log.log"),
               "err, open . \r\n"
@@ -130,7 +152,7 @@ TEST_F(CreaturesTest, ScanLogsAMixedFolderInListingOrder)
 TEST_F(CreaturesTest, ScanOfEmptyAndMissingFolders)
 {
     std::filesystem::create_directory("npc");
-    EXPECT_EQ(store.scan("./npc/"), 0);
+    EXPECT_EQ(store.scan(Creatures::kDefaultFolder), 0);
     EXPECT_EQ(WorkDir::read("Log.log"), "err, open . \r\nerr, open .. \r\nLoads 0 files \r\n");
     EXPECT_EQ(store.scan("./nothere/"), 0);
     EXPECT_EQ(WorkDir::read("Log.log"), "err, open ./nothere/ \r\nLoads 0 files \r\n");
@@ -141,7 +163,7 @@ TEST_F(CreaturesTest, ScanSkipsTemporaryFilesOfInterruptedSaves)
 {
     WorkDir::write("npc/troll", creatureFile("troll"));
     WorkDir::write(std::string("npc/") + std::string(ulv::kTempFilePrefix) + "ab12CD", creatureFile("x"));
-    EXPECT_EQ(store.scan("./npc/"), 1);
+    EXPECT_EQ(store.scan(Creatures::kDefaultFolder), 1);
     EXPECT_EQ(store.names, std::vector<std::string>{"troll"});
 }
 
@@ -182,14 +204,14 @@ TEST_F(CreaturesTest, KeysAreCaseSensitiveAndScansFreeRecords)
     EXPECT_NE(store.find("troll"), nullptr);
     EXPECT_EQ(store.find("Troll"), nullptr);
     EXPECT_EQ(store.find("troll "), nullptr);
-    store.scan("./npc/");
+    store.scan(Creatures::kDefaultFolder);
     EXPECT_EQ(store.find("troll"), nullptr);
 }
 
 TEST_F(CreaturesTest, FailedLoadRewritesTheLogWithOneLine)
 {
     WorkDir::write("npc/troll", creatureFile("troll"));
-    store.scan("./npc/");
+    store.scan(Creatures::kDefaultFolder);
     std::filesystem::remove("npc/troll");
     EXPECT_FALSE(store.load("troll"));
     EXPECT_EQ(store.find("troll"), nullptr);
@@ -226,7 +248,7 @@ TEST_F(CreaturesTest, SaveWritesTheFileNamedByTheNameField)
 TEST_F(CreaturesTest, CreateCutsTheNameFieldButKeepsTheKey)
 {
     std::filesystem::create_directory("npc");
-    store.scan("./npc/");
+    store.scan(Creatures::kDefaultFolder);
     const std::string name = "ABCDEFGHIJKLMNOPQR";
     Mob* m = store.create(name);
     ASSERT_NE(m, nullptr);
@@ -297,6 +319,100 @@ TEST_F(CreaturesTest, SaveAllCountsFailuresAndKeepsOldFilesWhole)
     EXPECT_EQ(check.gold, 77);
 }
 
+TEST(CreaturesSaveAll, WritesOnlyTheFilesThatWouldChange)
+{
+    // npc/a and npc/b are loaded, both as a save leaves them unless the case
+    // gives a file whose two status blocks differ.
+    struct Case {
+        const char* what;
+        std::function<void(Creatures&)> between;
+        std::set<std::string> written;
+        std::vector<std::string> asked = {}; // changedOnDisk() before the save
+        bool statusBlocksDiffer = false;
+    };
+    const auto rewriteA = [](const std::string& bytes) {
+        const auto before = std::filesystem::last_write_time("npc/a");
+        WorkDir::write("npc/a", bytes);
+        std::filesystem::last_write_time("npc/a", before + std::chrono::seconds(1));
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [](Creatures&) {}, {}},
+        {"a changed", [](Creatures& s) { s.find("a")->gold += 1; }, {"a"}},
+        {"a changed in its shown status", [](Creatures& s) { s.find("a")->status.level += 1; }, {"a"}},
+        {"a changed and changed back",
+         [](Creatures& s) {
+             s.find("a")->gold += 1;
+             s.find("a")->gold -= 1;
+         },
+         {}},
+        {"a renamed: its new file is written, its old one kept",
+         [](Creatures& s) { ulv::setFixed(s.find("a")->name, "e"); }, {"e"}},
+        {"a created in memory under a new name", [](Creatures& s) { ASSERT_NE(s.create("c"), nullptr); }, {"c"}},
+        {"a saved by itself since, unchanged after",
+         [](Creatures& s) {
+             s.find("a")->gold += 1;
+             ASSERT_TRUE(s.save(*s.find("a")));
+         },
+         {}},
+        {"a removed and created again", [](Creatures& s) {
+             ASSERT_TRUE(s.remove("a"));
+             ASSERT_NE(s.create("a"), nullptr);
+         },
+         {"a"}},
+        {"a removed by someone else since", [](Creatures&) { std::filesystem::remove("npc/a"); }, {"a"},
+         {"./npc/a"}},
+        {"a rewritten by someone else since", [&](Creatures&) { rewriteA(savedCreatureFile("a", 9)); }, {"a"},
+         {"./npc/a"}},
+        {"a rewritten by someone else with the same bytes",
+         [&](Creatures&) { rewriteA(WorkDir::read("npc/a")); }, {"a"}, {"./npc/a"}},
+        {"a read with two different status blocks", [](Creatures&) {}, {"a"}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkDir dir;
+        WorkDir::write("npc/a", c.statusBlocksDiffer ? creatureFile("a", 1) : savedCreatureFile("a", 1));
+        WorkDir::write("npc/b", savedCreatureFile("b", 2));
+        Creatures store;
+        store.scan("./npc/");
+        for (const auto& name : store.names)
+            ASSERT_TRUE(store.load(name));
+        c.between(store);
+        EXPECT_EQ(store.changedOnDisk(), c.asked);
+
+        // Writing every record would leave the folder like this.
+        std::map<std::string, std::string> expected = folderFiles("npc");
+        for (const auto& [key, record] : store.records) {
+            Mob saved = *record;
+            saved.statusCopy = saved.status;
+            expected[ulv::getFixed(record->name)] = image(saved);
+        }
+        std::map<std::string, ulv::FileIdentity> before;
+        for (const auto& [name, bytes] : expected)
+            before[name] = ulv::fileIdentity("npc/" + name);
+
+        int failures = -1;
+        EXPECT_TRUE(store.saveAll(&failures));
+        EXPECT_EQ(failures, 0);
+        EXPECT_EQ(folderFiles("npc"), expected);
+        for (const auto& [name, identity] : before)
+            EXPECT_EQ(ulv::fileIdentity("npc/" + name) != identity, c.written.count(name) == 1)
+                << name << (c.written.count(name) ? " was not written" : " was written (times or inode changed)");
+        EXPECT_TRUE(store.changedOnDisk().empty());
+    }
+}
+
+TEST(CreaturesSaveAll, FingerprintSeesAChangeAnywhereInTheImage)
+{
+    // A 756-byte image ends in a partial block of the hash: every byte counts.
+    std::string bytes = randomBytes(kMobFileSize, 3);
+    const ulv::Hash128 original = ulv::hash128(bytes);
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        std::string changed = bytes;
+        changed[at] = static_cast<char>(changed[at] ^ 1);
+        ASSERT_NE(ulv::hash128(changed), original) << "byte " << at;
+    }
+}
+
 TEST(CreaturesInstance, IsOneStoreWithTheDefaultFolder)
 {
     EXPECT_EQ(Creatures::instance(), Creatures::instance());
@@ -308,7 +424,7 @@ TEST_F(CreaturesTest, FileOfAnotherSizeWhenReadIsNotLoadedNorWritten)
     for (std::size_t size : {std::size_t(0), std::size_t(700), kMobFileSize - 1, kMobFileSize + 1, std::size_t(800)}) {
         SCOPED_TRACE(size);
         WorkDir::write("npc/troll", creatureFile("troll"));
-        ASSERT_EQ(store.scan("./npc/"), 1);
+        ASSERT_EQ(store.scan(Creatures::kDefaultFolder), 1);
         const std::string rewritten = creatureFile("troll", 9).substr(0, std::min(size, kMobFileSize)) +
                                       std::string(size > kMobFileSize ? size - kMobFileSize : 0, 'z');
         WorkDir::write("npc/troll", rewritten); // the server rewrites it after the scan

@@ -3,6 +3,7 @@
 
 #include "app/Unit1.h"
 #include "creatures/Creatures.h"
+#include "platform/FileIdentity.h"
 #include "platform/FixedText.h"
 #include "platform/SafeSave.h"
 #include "ui/Unit2.h"
@@ -468,6 +469,27 @@ private slots:
         tools->SaveAllMobs->click();
         QCOMPARE(recorder->questions.size(), 3);
         QCOMPARE(recorder->messages.size(), 2);
+    }
+
+    void saveAllWithNothingChangedWritesNoFile()
+    {
+        for (const char* name : {"a", "b", "c"})
+            writeCreature(name, creatureBytes(name));
+        tools->Button29->click();
+        tools->SaveAllMobs->click(); // the files take the loaded status blocks
+        open("b");
+        setText("EditMobRace", "12");
+        tools->SaveMob->click();
+        const auto identities = [] {
+            std::vector<ulv::FileIdentity> ids;
+            for (const char* name : {"a", "b", "c"})
+                ids.push_back(ulv::fileIdentity(std::string("npc/") + name));
+            return ids;
+        };
+        const std::vector<ulv::FileIdentity> before = identities();
+        tools->SaveAllMobs->click();
+        QVERIFY2(identities() == before, "no file written, their times kept");
+        QVERIFY(recorder->messages.isEmpty() && recorder->questions.isEmpty());
     }
 
     void saveAllSaysWhichRecordsWereLeftOut()

@@ -1,0 +1,63 @@
+#pragma once
+// A handler that may run for a while (a Load of a large folder, "Salvar
+// todos") holds a Busy for that time. The window stays painted, the mouse
+// shows the wait cursor, and no other handler can run inside this one: mouse,
+// keys and shortcuts are dropped (not queued for later) and the window cannot
+// be closed. When the work goes on for more than about 0.3 s, a progress
+// dialog appears, unless the page shows its own progress.
+//
+// Everything is undone when the Busy goes out of scope, also when an error
+// ends the handler.
+
+#include "platform/Progress.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <cstddef>
+#include <functional>
+
+class QProgressDialog;
+class QWidget;
+
+namespace ulv {
+
+class Busy : public QObject {
+public:
+    // `label`: the text of the progress dialog shown over `window`; empty
+    // for none, when the page shows the progress itself (see showWith).
+    explicit Busy(QWidget* window, const QString& label = QString());
+    ~Busy() override;
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+    // `done` of `total` units are done. Cheap: the window is painted only
+    // when the last time is a few hundredths of a second ago.
+    void step(std::size_t done, std::size_t total);
+    // step() for a store's long operation.
+    Progress progress();
+    // Instead of the dialog, `show` gets the progress each time the window is
+    // about to be painted.
+    void showWith(std::function<void(std::size_t done, std::size_t total)> show);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void paint(std::size_t done, std::size_t total);
+
+    QWidget* window_;
+    QString label_;
+    QPointer<QProgressDialog> dialog_;
+    std::function<void(std::size_t, std::size_t)> show_;
+    QElapsedTimer started_;
+    QElapsedTimer sincePaint_;
+};
+
+// For tests: the dialog appears after `showAfterMs` and the window is painted
+// at most every `paintEveryMs` (0 and 0: at every step). Negative values
+// restore the editor's own timing.
+void setBusyTimingForTesting(int showAfterMs, int paintEveryMs);
+
+} // namespace ulv

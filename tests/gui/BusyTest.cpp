@@ -1,0 +1,168 @@
+// Long handlers keep the window painted and take no other click meanwhile:
+// their progress shows, the wait cursor is on, and both go when the handler
+// ends, also when an error ends it.
+
+#include "app/Busy.h"
+#include "app/Guard.h"
+#include "app/Unit1.h"
+#include "creatures/Creatures.h"
+#include "platform/Numbers.h"
+
+#include "GuiSupport.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <set>
+
+class BusyTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> dir;
+    std::unique_ptr<MessageRecorder> recorder;
+    std::unique_ptr<TTools> tools;
+
+    // What the event loop shows at each of its turns while a handler runs:
+    // a timer fires only when the handler lets the loop turn.
+    struct Seen {
+        int turns = 0;
+        int waitCursor = 0; // turns with the wait cursor on
+        int dialogs = 0;    // turns with a progress dialog on screen
+        QList<int> bar;     // the creature page's progress bar
+    };
+    Seen watch(QAbstractButton* button, const std::function<void()>& atFirstTurn)
+    {
+        Seen seen;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, this, [&] {
+            if (++seen.turns == 1)
+                atFirstTurn();
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            seen.waitCursor += cursor && cursor->shape() == Qt::WaitCursor;
+            for (const QProgressDialog* dialog : tools->findChildren<QProgressDialog*>())
+                seen.dialogs += dialog->isVisible();
+            seen.bar << tools->ProgressBar1->value();
+        });
+        timer.start();
+        button->click();
+        timer.stop();
+        return seen;
+    }
+    // The name field of "Novo" opens on a click that reaches its handler.
+    bool newMobRan() const { return tools->NewMob->text() == QStringLiteral("Criar"); }
+    void checkNothingLeftOver()
+    {
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QVERIFY(tools->findChildren<QProgressDialog*>().isEmpty());
+        QTest::mouseClick(tools->NewMob, Qt::LeftButton);
+        QVERIFY2(newMobRan(), "clicks reach the window again");
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init()
+    {
+        dir = std::make_unique<WorkDir>();
+        recorder = std::make_unique<MessageRecorder>();
+        tools = std::make_unique<TTools>();
+        tools->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
+        // As if every step took long: the dialog shows at once, and the
+        // window is painted at every step.
+        ulv::setBusyTimingForTesting(0, 0);
+    }
+    void cleanup()
+    {
+        ulv::setBusyTimingForTesting(-1, -1);
+        tools.reset();
+        recorder.reset();
+        dir.reset();
+    }
+
+    void creatureLoadMovesTheBarAndTakesNoClick()
+    {
+        constexpr int kCreatures = 150;
+        for (int i = 0; i < kCreatures; ++i) {
+            const std::string name = "mob" + std::to_string(i);
+            writeCreature(name, creatureBytes(name));
+        }
+        tools->PageControl1->setCurrentWidget(tools->CreaturePage);
+        const Seen seen = watch(tools->Button29, [this] {
+            QTest::mouseClick(tools->NewMob, Qt::LeftButton);
+            QTest::mouseClick(tools->Button29, Qt::LeftButton);
+            QTest::keyClicks(tools->SearchMob, QStringLiteral("mob1"));
+        });
+        QVERIFY(seen.turns > 10);
+        QCOMPARE(seen.waitCursor, seen.turns);
+        QCOMPARE(seen.dialogs, 0); // the page's own bar shows the progress
+        std::set<int> between;
+        for (int value : seen.bar)
+            if (value > 0 && value < kCreatures)
+                between.insert(value);
+        QVERIFY2(between.size() > 10, "the bar moves on as the files are read");
+        QCOMPARE(tools->ProgressBar1->value(), kCreatures);
+        QCOMPARE(tools->ListBox1->count(), kCreatures);
+        QVERIFY2(!newMobRan(), "the click during the load ran no handler, not even afterwards");
+        QCOMPARE(tools->SearchMob->text(), QString());
+        QVERIFY(recorder->messages.isEmpty() && recorder->errors.isEmpty());
+        checkNothingLeftOver();
+    }
+
+    void longHandlersShowADialog_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("slow");
+        QTest::newRow("spawn Load") << "LoaderSpawn" << true;
+        QTest::newRow("item list Ok") << "item_IO_ButtonOk" << true;
+        QTest::newRow("Salvar todos") << "SaveAllMobs" << true;
+        QTest::newRow("Salvar todos done at once") << "SaveAllMobs" << false;
+    }
+    void longHandlersShowADialog()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, slow);
+        if (!slow)
+            ulv::setBusyTimingForTesting(-1, 0);
+        WorkDir::write("NPCGener.txt", "#\t[   0]\r\n\tMinuteGenerate:\t1\r\n\tMaxNumMob:\t1\r\n");
+        WorkDir::write("itemlist.csv", "1,Espada,1.2,3.4.5.6.7,1,100,6,0,2,EF_HP,5\r\n");
+        WorkDir::write("ItemEffect.h", "#define EF_HP 1\r\n");
+        writeCreature("troll", creatureBytes("troll"));
+        tools->Button29->click();
+        Creatures::instance()->find("troll")->gold += 1;
+        tools->item_LoaderItemList->click();
+        tools->item_IO_EditDir->setText(QStringLiteral("./itemlist.csv"));
+
+        const Seen seen = watch(tools->findChild<QAbstractButton*>(button),
+                                [this] { QTest::mouseClick(tools->NewMob, Qt::LeftButton); });
+        QVERIFY(seen.turns > 0);
+        QCOMPARE(seen.waitCursor, seen.turns);
+        QCOMPARE(seen.dialogs > 0, slow);
+        QVERIFY(!newMobRan());
+        QVERIFY(recorder->messages.isEmpty() && recorder->errors.isEmpty());
+        checkNothingLeftOver();
+    }
+
+    void errorEndingABusyHandlerUndoesEverything()
+    {
+        ulv::runGuarded([this] {
+            ulv::Busy busy(tools.get(), QStringLiteral("Salvando…"));
+            busy.step(1, 2);
+            QVERIFY(QGuiApplication::overrideCursor());
+            throw ulv::ConvertError("x");
+        });
+        QCOMPARE(recorder->errors, QStringList({"'x' is not a valid integer value"}));
+        checkNothingLeftOver();
+    }
+};
+
+QTEST_MAIN(BusyTest)
+#include "BusyTest.moc"
