@@ -284,7 +284,20 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
 {
     lastError_.clear();
     std::vector<std::string> leftOut;
-    ulv::SafeBatch batch;
+    const std::vector<Mob*> chosen = saveAllRecords(&leftOut);
+    // Each record counts twice: once looked at (and its file written when it
+    // changed), once settled: left alone, refused, or its file put in place.
+    const std::size_t count = chosen.size();
+    std::size_t looked = 0;
+    std::size_t settled = 0;
+    std::size_t placed = 0;
+    ulv::ProgressCounter counter(progress, 2 * count);
+    const auto tell = [&] { counter.at(looked + settled + placed); };
+    ulv::SafeBatch batch([&](std::size_t done, std::size_t) {
+        placed = done;
+        counter.at(looked + settled + placed);
+        counter.report();
+    });
     // Each record to write, in key order, with its file's name, the
     // fingerprint of its image and its place in the batch (none for a name
     // that cannot be a file name).
@@ -296,19 +309,20 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
     };
     constexpr std::size_t kNotQueued = static_cast<std::size_t>(-1);
     std::vector<Queued> queued;
-    const std::vector<Mob*> chosen = saveAllRecords(&leftOut);
-    ulv::ProgressCounter counter(progress, chosen.size());
     for (Mob* record : chosen) {
-        counter.step();
+        ++looked;
+        tell();
         std::string fileName = ulv::getFixed(record->name);
         const Mob image = fileImage(*record);
         const ulv::Hash128 bytes = ulv::hash128(bytesOf(image));
         if (!isValidName(fileName)) {
             queued.push_back({record, std::move(fileName), bytes, kNotQueued});
+            ++settled;
             continue;
         }
         if (!wouldChange(fileName, bytes)) {
             record->statusCopy = record->status; // as a save would leave it
+            ++settled;
             continue;
         }
         queued.push_back({record, std::move(fileName), bytes, batch.size()});
@@ -317,6 +331,7 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
     batch.commit();
     int failed = 0;
     for (const auto& [record, fileName, bytes, index] : queued) {
+        tell(); // all counted by now, but noting what each file now is takes a while
         if (index != kNotQueued && batch.saved(index)) {
             remember(fileName, bytes);
             record->statusCopy = record->status;

@@ -47,7 +47,7 @@ public:
     // version it read or wrote, is left alone with its file's times. The
     // folder ends up as writing every record would leave it. The files
     // written are made durable together, with one flush for the batch.
-    // `progress` counts the records.
+    // `progress` counts each record twice: looked at, and settled.
     bool saveAll(int* failures = nullptr, const ulv::Progress& progress = {});
     // Why the last save or saveAll failed (for saveAll, the first file that
     // did), in Portuguese; empty when it did not.
