@@ -284,7 +284,7 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
 {
     lastError_.clear();
     std::vector<std::string> leftOut;
-    const std::vector<Mob*> chosen = saveAllRecords(&leftOut);
+    const std::vector<Mob*> chosen = saveAllRecords(&leftOut, progress);
     // Each record counts twice: once looked at (and its file written when it
     // changed), once settled: left alone, refused, or its file put in place.
     const std::size_t count = chosen.size();
@@ -347,7 +347,7 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
     return true;
 }
 
-std::vector<Mob*> Creatures::saveAllRecords(std::vector<std::string>* leftOut) const
+std::vector<Mob*> Creatures::saveAllRecords(std::vector<std::string>* leftOut, const ulv::Progress& progress) const
 {
     // Nearly every record is named like its key and writes its own file. The
     // few others go to a file that belongs to the record under that key when
@@ -355,7 +355,9 @@ std::vector<Mob*> Creatures::saveAllRecords(std::vector<std::string>* leftOut) c
     std::unordered_set<std::string_view> claimed; // by a record named unlike its key
     std::vector<Mob*> chosen;
     chosen.reserve(records.size());
+    ulv::ProgressCounter counter(progress, 0);
     for (const auto& [key, record] : records) {
+        counter.step();
         const std::string_view file = nameOf(*record);
         // A name that cannot be a file's is refused by the save, never grouped.
         if (file != key && isValidName(file)) {
@@ -412,7 +414,7 @@ std::vector<std::string> Creatures::changedOnDisk(const Mob& record) const
 std::vector<std::string> Creatures::changedOnDisk(const ulv::Progress& progress) const
 {
     std::vector<std::string> changed;
-    const std::vector<Mob*> chosen = saveAllRecords(nullptr);
+    const std::vector<Mob*> chosen = saveAllRecords(nullptr, progress);
     ulv::ProgressCounter counter(progress, chosen.size());
     for (Mob* record : chosen) {
         counter.step();

@@ -76,7 +76,8 @@ public:
     std::string folder = "./npc/";
 
 private:
-    std::vector<Mob*> saveAllRecords(std::vector<std::string>* leftOut) const;
+    // `progress` counts the records looked at, with a total of 0.
+    std::vector<Mob*> saveAllRecords(std::vector<std::string>* leftOut, const ulv::Progress& progress = {}) const;
     bool changedSince(const std::string& fileName) const;
     // Whether writing an image with this fingerprint would change the file.
     bool wouldChange(const std::string& fileName, const ulv::Hash128& image) const;
