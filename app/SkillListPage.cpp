@@ -2,7 +2,7 @@
 
 #include "app/Unit1.h"
 
-#include "app/Controls.h"
+#include "ui/Controls.h"
 
 #include <QGroupBox>
 #include <QLabel>

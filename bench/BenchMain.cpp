@@ -1,10 +1,12 @@
 // ulv-bench: generates working folders of a real server's size and ten times
-// that in a temporary folder, measures every workload against its floor and
-// prints one table (Markdown, for the README). Progress goes to stderr.
+// that in a temporary folder, measures every workload against what it is
+// compared with and prints the tables (Markdown, for the README). Progress
+// goes to stderr.
 //
-//   ulv-bench [--sizes server,large] [--repetitions N] [--no-gui] [--quick]
+//   ulv-bench [--sizes server,large] [--repetitions N] [--dir PATH] [--huge]
+//             [--only TEXT] [--python PATH] [--no-gui] [--quick]
 
-#include "bench/Generator.h"
+#include "sample/Generator.h"
 #include "bench/Harness.h"
 #include "bench/Workloads.h"
 
@@ -14,11 +16,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <linux/magic.h>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <sys/vfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -32,23 +37,39 @@ const std::vector<DataSize> kSizes = {
     {"server", 2'000, 2'000, 6'500},
     {"large", 20'000, 20'000, 65'000},
 };
+// Only the creature page's stalls are measured at this size.
+const DataSize kHuge = {"200k creatures", 200'000, 20, 65};
 
 // Growth from "server" to "large" above this is no longer linear.
 constexpr double kGrowthTarget = 12;
+// The longest the event loop may stand still during a click.
+constexpr double kStallTarget = 0.1;
 
 struct Options {
     std::vector<DataSize> sizes;
     int repetitions = 11;
     bool gui = true;
-    std::string only; // measure only the workloads whose name holds this
+    bool huge = false;
+    std::string dir;    // a folder on a real disk for the disk-bound workloads
+    std::string python = "/usr/bin/python3";
+    std::string only;   // measure only the workloads whose name holds this
 };
 
 const char* kUsage =
-    "usage: ulv-bench [--sizes server,large] [--repetitions N] [--only TEXT] [--no-gui] [--quick]\n"
+    "usage: ulv-bench [--sizes server,large] [--repetitions N] [--dir PATH] [--huge]\n"
+    "                 [--only TEXT] [--python PATH] [--no-gui] [--quick]\n"
     "  --sizes        sizes to measure, of tiny (20/20/65), server (2000/2000/6500)\n"
     "                 and large (20000/20000/65000 creatures/spawns/items)\n"
-    "  --repetitions  runs of each workload and of its floor, interleaved (default 11)\n"
+    "  --repetitions  runs of each workload and of what it is compared with,\n"
+    "                 interleaved (default 11); clicks whose stalls are measured\n"
+    "                 run at most 5 times (3 at 200,000 creatures)\n"
+    "  --dir          also run the disk-bound workloads in a temporary folder\n"
+    "                 inside PATH (a real disk); the rest runs in memory\n"
+    "  --huge         also measure the creature page's stalls at 200,000 creatures\n"
+    "                 (slow)\n"
     "  --only         measure only the workloads whose name holds TEXT (for profiling)\n"
+    "  --python       the Python interpreter of the peer readers (default\n"
+    "                 /usr/bin/python3); those rows say so when it is missing\n"
     "  --no-gui       leave out the editor's buttons\n"
     "  --quick        one run at size tiny: checks that everything runs\n";
 
@@ -77,8 +98,14 @@ bool parseArguments(int argc, char** argv, Options& options)
             options.repetitions = std::atoi(argv[++i]);
             if (options.repetitions < 1)
                 return false;
+        } else if (arg == "--dir" && hasValue) {
+            options.dir = argv[++i];
+        } else if (arg == "--python" && hasValue) {
+            options.python = argv[++i];
         } else if (arg == "--only" && hasValue) {
             options.only = argv[++i];
+        } else if (arg == "--huge") {
+            options.huge = true;
         } else if (arg == "--no-gui") {
             options.gui = false;
         } else if (arg == "--quick") {
@@ -93,14 +120,47 @@ bool parseArguments(int argc, char** argv, Options& options)
     return true;
 }
 
-// The temporary folder that holds every generated folder; removed on exit.
+// Where the memory-backed run puts its data: TMPDIR when set, else /dev/shm
+// when there is one, so that the figures are the editor's cost and not the
+// disk's.
+fs::path memoryRoot()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    if ((!tmp || !*tmp) && ::access("/dev/shm", W_OK) == 0 && fs::is_directory("/dev/shm"))
+        return "/dev/shm";
+    return fs::temp_directory_path();
+}
+
+// "memory" for a folder in memory, "disk" otherwise, with the file system.
+std::string placeOf(const fs::path& folder)
+{
+    struct statfs st {};
+    if (::statfs(folder.c_str(), &st) != 0)
+        return "disk";
+    switch (static_cast<unsigned long>(st.f_type)) {
+    case TMPFS_MAGIC: return "memory (tmpfs)";
+    case RAMFS_MAGIC: return "memory (ramfs)";
+    case EXT4_SUPER_MAGIC: return "disk (ext4)";
+    case XFS_SUPER_MAGIC: return "disk (xfs)";
+    case BTRFS_SUPER_MAGIC: return "disk (btrfs)";
+    case OVERLAYFS_SUPER_MAGIC: return "disk (overlay)";
+    default: return "disk";
+    }
+}
+
+bool inMemory(const std::string& where)
+{
+    return where.starts_with("memory");
+}
+
+// A temporary folder inside `root`; removed on exit.
 class ScratchFolder {
 public:
-    ScratchFolder() : home_(fs::current_path())
+    explicit ScratchFolder(const fs::path& root) : home_(fs::current_path())
     {
-        std::string pattern = (fs::temp_directory_path() / "ulv-bench-XXXXXX").string();
+        std::string pattern = (root / "ulv-bench-XXXXXX").string();
         if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("cannot make a temporary folder in " + fs::temp_directory_path().string());
+            throw std::runtime_error("cannot make a temporary folder in " + root.string());
         path_ = pattern;
     }
     ~ScratchFolder()
@@ -134,17 +194,22 @@ std::string verdict(bool met)
 
 void printRows(const std::vector<Row>& rows)
 {
-    std::cout << "| workload | size | ours (median) | floor (median) | ratio | target at large | met | peak memory |\n"
-              << "|---|---|---:|---:|---:|---:|---|---:|\n";
+    std::cout << "| workload | size | where | ours (median) | compared with | its median | ratio | target at large | met | peak memory |\n"
+              << "|---|---|---|---:|---|---:|---:|---:|---|---:|\n";
     for (const Row& r : rows) {
-        std::cout << "| " << r.workload << " | " << r.size << " | ";
+        // A target that holds on a real disk is not judged in memory.
+        const bool judged = r.target > 0 && r.size == "large" && !(r.targetOnDisk && inMemory(r.where));
+        std::string target = "none";
+        if (r.target > 0)
+            target = "≤ " + fixed(r.target, r.target < 1 ? 2 : 1) + (r.targetOnDisk ? " on disk" : "");
+        std::cout << "| " << r.workload << " | " << r.size << " | " << r.where << " | ";
         if (!r.available) {
-            std::cout << "n/a | n/a | n/a | ≤ " << fixed(r.target, 1) << " | " << r.note << " | |\n";
+            std::cout << "n/a | " << r.reference << " | n/a | n/a | " << target << " | " << r.note << " | |\n";
             continue;
         }
-        const std::string met = r.size == "large" ? verdict(r.ratio() <= r.target) : "";
-        std::cout << formatSeconds(r.ours) << " | " << formatSeconds(r.floor) << " | " << fixed(r.ratio(), 2)
-                  << " | ≤ " << fixed(r.target, 1) << " | " << met << " | " << formatBytes(r.peakBytes) << " |\n";
+        std::cout << formatSeconds(r.ours) << " | " << r.reference << " | " << formatSeconds(r.floor) << " | "
+                  << fixed(r.ratio(), 2) << " | " << target << " | " << (judged ? verdict(r.ratio() <= r.target) : "")
+                  << " | " << formatBytes(r.peakBytes) << " |\n";
     }
 }
 
@@ -153,7 +218,7 @@ void printGrowth(const std::vector<Row>& rows)
     std::map<std::string, const Row*> server, large;
     std::vector<std::string> order;
     for (const Row& r : rows) {
-        if (!r.available || r.workload.starts_with("GUI"))
+        if (!r.available || !r.growth || !inMemory(r.where) || r.workload.starts_with("GUI"))
             continue;
         if (r.size == "server") {
             server[r.workload] = &r;
@@ -164,7 +229,8 @@ void printGrowth(const std::vector<Row>& rows)
     }
     if (order.empty() || large.empty())
         return;
-    std::cout << "\nTime \"large\" / time \"server\" (ten times the data; linear growth gives about 10, target ≤ "
+    std::cout << "\nTime \"large\" / time \"server\" in memory (ten times the data; linear growth gives about "
+                 "10, target ≤ "
               << fixed(kGrowthTarget, 0) << "):\n\n"
               << "| workload | server | large | large / server | met |\n|---|---:|---:|---:|---|\n";
     for (const std::string& name : order) {
@@ -177,8 +243,31 @@ void printGrowth(const std::vector<Row>& rows)
     }
 }
 
+void printStalls(const std::vector<Stall>& stalls)
+{
+    if (stalls.empty())
+        return;
+    std::cout << "\nLongest time between two turns of the editor's event loop during a click (offscreen; "
+                 "median of the runs, and the worst run), target ≤ "
+              << formatSeconds(kStallTarget) << " at \"large\" and at 200,000 creatures:\n\n"
+              << "| click | size | where | click until idle (median) | longest stall (median) | worst | met |\n"
+              << "|---|---|---|---:|---:|---:|---|\n";
+    for (const Stall& s : stalls) {
+        std::cout << "| " << s.action << " | " << s.size << " | " << s.where << " | ";
+        if (!s.available) {
+            std::cout << "n/a | n/a | n/a | " << s.note << " |\n";
+            continue;
+        }
+        const bool judged = s.size == "large" || s.size == kHuge.name;
+        std::cout << formatSeconds(s.click) << " | " << formatSeconds(s.longest) << " | " << formatSeconds(s.worst)
+                  << " | " << (judged ? verdict(s.longest <= kStallTarget) : "") << " |\n";
+    }
+}
+
 void printHeld(const std::string& size, const std::vector<Held>& held)
 {
+    if (held.empty())
+        return;
     std::cout << "\nMemory held per record after loading \"" << size << "\" (heap in use, store just loaded):\n\n"
               << "| record | records | held per record | file bytes per record | held / file | target | met |\n"
               << "|---|---:|---:|---:|---:|---:|---|\n";
@@ -199,54 +288,135 @@ std::string today()
     return text;
 }
 
+std::string processorModel()
+{
+    std::ifstream info("/proc/cpuinfo");
+    for (std::string line; std::getline(info, line);)
+        if (line.starts_with("model name")) {
+            const auto colon = line.find(':');
+            return colon == std::string::npos ? line : line.substr(line.find_first_not_of(' ', colon + 1));
+        }
+    return "unknown processor";
+}
+
+// ulv-bench-load lies beside this program.
+std::string loaderPath()
+{
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : (self.parent_path() / "ulv-bench-load").string();
+}
+
+struct Results {
+    std::vector<Row> rows;
+    std::vector<Stall> stalls;
+    std::string heldSize;
+    std::vector<Held> held;
+};
+
+// Generates `size` in the scratch folder and makes it the current folder
+// until the returned guard goes.
+struct WorkingFolder {
+    WorkingFolder(const ScratchFolder& scratch, const DataSize& size) : scratch_(scratch), folder_(scratch.path() / size.name)
+    {
+        std::cerr << "ulv-bench: generating \"" << size.name << "\" (" << size.creatures << " creatures, "
+                  << size.spawns << " spawns, " << size.items << " items) in " << placeOf(scratch.path()) << "\n";
+        std::string error;
+        ulv::gen::Options counts{size.creatures, size.spawns, size.items, 1};
+        if (!ulv::gen::writeFolder(folder_.string(), counts, error))
+            throw std::runtime_error(error);
+        fs::current_path(folder_);
+    }
+    ~WorkingFolder()
+    {
+        std::error_code ec;
+        scratch_.leaveFolder();
+        fs::remove_all(folder_, ec);
+    }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+    const ScratchFolder& scratch_;
+    fs::path folder_;
+};
+
+// Every size in one place: the main run measures every workload, the run on
+// the disk that --dir names the disk-bound ones and the creature page's
+// stalls.
+void runPlace(const fs::path& root, bool everything, const Options& options, const Programs& programs,
+              Results& results)
+{
+    ScratchFolder scratch(root);
+    const std::string where = placeOf(scratch.path());
+        const int stallRuns = std::min(options.repetitions, 5);
+    for (const DataSize& size : options.sizes) {
+        WorkingFolder folder(scratch, size);
+        CoreBench core(size, programs);
+        for (const Workload& w : core.workloads()) {
+            if ((!everything && !w.diskBound) || w.name.find(options.only) == std::string::npos)
+                continue;
+            std::cerr << "ulv-bench: " << w.name << ", " << size.name << ", " << where << "\n";
+            Row row = w.missing.empty() ? measure(w, size.name, options.repetitions)
+                                        : unavailable(w, size.name, w.missing);
+            row.where = where;
+            results.rows.push_back(std::move(row));
+        }
+        if (everything) {
+            results.held = core.heldMemory();
+            results.heldSize = size.name;
+        }
+        if (!options.gui)
+            continue;
+        std::cerr << "ulv-bench: editor buttons, " << size.name << ", " << where << "\n";
+        if (everything)
+            for (Row& r : measureGui(size, core, options.repetitions, options.only)) {
+                r.where = where;
+                results.rows.push_back(std::move(r));
+            }
+        for (Stall& s : measureStalls(size, core.itemCount(), stallRuns, everything, options.only)) {
+            s.where = where;
+            results.stalls.push_back(std::move(s));
+        }
+    }
+    if (options.huge && options.gui) {
+        WorkingFolder folder(scratch, kHuge);
+        std::cerr << "ulv-bench: editor buttons, " << kHuge.name << ", " << where << "\n";
+        for (Stall& s : measureStalls(kHuge, static_cast<std::size_t>(kHuge.items), std::min(options.repetitions, 3),
+                                      false, options.only)) {
+            s.where = where;
+            results.stalls.push_back(std::move(s));
+        }
+    }
+}
+
 int run(int argc, char** argv, const Options& options)
 {
     const auto started = std::chrono::steady_clock::now();
-    ScratchFolder scratch;
+    const fs::path memory = memoryRoot();
+    if (!options.dir.empty() && !fs::is_directory(options.dir))
+        throw std::runtime_error("--dir: " + options.dir + " is not a folder");
+    // The editor's settings and Qt's runtime files stay in a folder of ours.
+    ScratchFolder session(memory);
     std::unique_ptr<GuiSession> gui;
     if (options.gui)
-        gui = std::make_unique<GuiSession>(argc, argv, scratch.path().string());
+        gui = std::make_unique<GuiSession>(argc, argv, session.path().string());
 
-    std::vector<Row> rows;
-    std::string heldSize;
-    std::vector<Held> held;
-    for (const DataSize& size : options.sizes) {
-        const fs::path folder = scratch.path() / size.name;
-        std::cerr << "ulv-bench: generating \"" << size.name << "\" (" << size.creatures << " creatures, "
-                  << size.spawns << " spawns, " << size.items << " items)\n";
-        std::string error;
-        ulv::gen::Options counts{size.creatures, size.spawns, size.items, 1};
-        if (!ulv::gen::writeFolder(folder.string(), counts, error))
-            throw std::runtime_error(error);
-        fs::current_path(folder);
-        {
-            CoreBench core(size);
-            for (const Workload& w : core.workloads()) {
-                if (w.name.find(options.only) == std::string::npos)
-                    continue;
-                std::cerr << "ulv-bench: " << w.name << ", " << size.name << "\n";
-                rows.push_back(measure(w, size.name, options.repetitions));
-            }
-            held = core.heldMemory();
-            heldSize = size.name;
-            if (options.gui) {
-                std::cerr << "ulv-bench: editor buttons, " << size.name << "\n";
-                for (Row& r : measureGui(size, core, options.repetitions, options.only))
-                    rows.push_back(std::move(r));
-            }
-        }
-        scratch.leaveFolder();
-        fs::remove_all(folder);
-    }
+    const Programs programs{loaderPath(), options.python};
+    Results results;
+    runPlace(memory, true, options, programs, results);
+    if (!options.dir.empty())
+        runPlace(options.dir, false, options, programs, results);
 
     const double minutes =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() / 60;
-    std::cout << "ulv-bench, " << today() << ", " << std::thread::hardware_concurrency() << " cores, "
-              << options.repetitions << " interleaved runs per workload and floor, medians; "
-              << "whole run " << fixed(minutes, 1) << " min\n\n";
-    printRows(rows);
-    printGrowth(rows);
-    printHeld(heldSize, held);
+    std::cout << "ulv-bench, " << today() << ", " << std::thread::hardware_concurrency() << " cores ("
+              << processorModel() << "), " << options.repetitions
+              << " interleaved runs per workload and what it is compared with, medians; whole run "
+              << fixed(minutes, 1) << " min\n\n";
+    printRows(results.rows);
+    printGrowth(results.rows);
+    printStalls(results.stalls);
+    printHeld(results.heldSize, results.held);
     if (options.gui && !guiBuilt())
         std::cout << "\nThis build has no editor (ULV_GUI off): no GUI rows.\n";
     for (const std::string& p : problems())

@@ -1,14 +1,17 @@
-// The store workloads and their floors. A floor moves the same bytes as its
-// workload with nothing but open/read/write/close (and the folder listing a
-// scan cannot do without), into buffers sized beforehand.
+// The store workloads and what they are compared with. A floor moves the
+// same bytes as its workload with nothing but open/read/write/close (and the
+// folder listing a scan cannot do without), into buffers sized beforehand.
 
 #include "bench/Workloads.h"
 
 #include "creatures/Creatures.h"
 #include "items/Itemlist.h"
+#include "platform/FileBytes.h"
+#include "platform/FixedText.h"
 #include "platform/TextFile.h"
 #include "spawns/Spawns.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -21,9 +24,38 @@ namespace ulv::bench {
 
 namespace {
 
-const std::string kCreatureFolder = "./npc/";
-const std::string kSpawnList = "./NPCGener.txt";
-const std::string kItemList = "./itemlist.csv";
+const std::string kCreatureFolder = Creatures::kDefaultFolder;
+// The floor of "Salvar todos" writes here, so that the store's files keep
+// the identity the store knows them by.
+const std::string kCreatureFloorFolder = "./npc-floor/";
+const std::string kSpawnList = Spawns::kDefaultPath;
+const std::string kItemList = Itemlist::kDefaultPath;
+
+// The peer readers: what a script that reads the same file into rows does.
+// Both take every byte as one character (latin-1), the cheapest decoding
+// Python has, and print how many rows they read.
+const char* const kPythonItemReader = R"(import csv, sys
+with open(sys.argv[1], newline='', encoding='latin-1') as f:
+    rows = list(csv.reader(f))
+print(len(rows))
+)";
+
+const char* const kPythonSpawnReader = R"(import sys
+entries = []
+entry = None
+with open(sys.argv[1], encoding='latin-1') as f:
+    for line in f:
+        line = line.strip()
+        if not line or line.startswith('//'):
+            continue
+        if line.startswith('#'):
+            entry = {}
+            entries.append(entry)
+        elif entry is not None:
+            key, _, value = line.partition('\t')
+            entry[key] = value.strip()
+print(len(entries))
+)";
 
 // ---- floors ---------------------------------------------------------------
 
@@ -54,26 +86,33 @@ std::size_t readFile(const char* path, std::string& buffer)
     return got;
 }
 
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 bool writeFile(int dirFd, const char* name, std::string_view bytes)
 {
     int fd = ::openat(dirFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    bool ok = writeAll(fd, bytes);
+    bool ok = ulv::writeAll(fd, bytes) == 0;
     return ::close(fd) == 0 && ok;
+}
+
+// Writes every record of `store` to its file in the floor's folder.
+void writeCreatureFloor(const Creatures& store, int flags)
+{
+    int dir = ::open(kCreatureFloorFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const auto& [name, record] : store.records) {
+        int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
+        if (fd >= 0) {
+            writeAll(fd, std::string_view(reinterpret_cast<const char*>(record.get()), sizeof(Mob)));
+            ::close(fd);
+        }
+    }
+    ::close(dir);
+}
+
+void emptyCreatureFloor(const Creatures& store)
+{
+    for (const auto& [name, record] : store.records)
+        ::unlink((kCreatureFloorFolder + name).c_str());
 }
 
 // Lists the creature folder and reads every file in it once.
@@ -137,11 +176,17 @@ std::unique_ptr<Itemlist> itemStore()
 
 } // namespace
 
-CoreBench::CoreBench(const DataSize& size) : size_(size)
+CoreBench::CoreBench(const DataSize& size, const Programs& programs) : size_(size), programs_(programs)
 {
     savedCreatures_ = std::make_unique<Creatures>();
     creatureCount_ = scanAndLoad(*savedCreatures_);
     expectCount("creature folder", creatureCount_, static_cast<std::size_t>(size.creatures));
+    for (const auto& [name, record] : savedCreatures_->records)
+        everyCreature_.push_back(record.get());
+    const std::size_t few = std::min<std::size_t>(10, everyCreature_.size());
+    for (std::size_t i = 0; i < few; ++i)
+        tenCreatures_.push_back(everyCreature_[i * everyCreature_.size() / few]);
+    ::mkdir(kCreatureFloorFolder.c_str(), 0755);
 
     savedSpawns_ = spawnStore();
     savedSpawns_->load(kSpawnList, false);
@@ -167,14 +212,50 @@ CoreBench::~CoreBench() = default;
 
 std::vector<Workload> CoreBench::workloads()
 {
-    return {creatureLoad(), creatureSaveAll(), spawnLoad(), spawnSave(), itemLoad(), itemSave()};
+    std::vector<Workload> all = {creatureLoad(), creatureSaveEvery(), creatureOverwrite(), creatureSaveFew(),
+                                 spawnLoad(),    spawnSave(),         itemLoad(),          itemSave(),
+                                 itemRead(),     spawnRead()};
+    // On a disk, what one run left to write back would slow the next one:
+    // each run of a disk-bound workload starts with nothing left to write.
+    for (Workload& w : all) {
+        if (!w.diskBound)
+            continue;
+        for (Side* side : {&w.ours, &w.floor})
+            side->before = [prepare = side->before] {
+                prepare();
+                flushFileSystem();
+            };
+    }
+    return all;
+}
+
+void CoreBench::change(const std::vector<Mob*>& records)
+{
+    for (Mob* record : records)
+        ++record->gold;
+}
+
+void CoreBench::checkSaved(const std::vector<Mob*>& records, const std::string& what)
+{
+    std::size_t wrong = 0;
+    for (const Mob* record : records) {
+        Mob image = *record;
+        image.statusCopy = image.status;
+        const std::string path = kCreatureFolder + ulv::getFixed(record->name);
+        wrong += readFile(path.c_str(), readBuffer_) != sizeof image ||
+                 std::memcmp(readBuffer_.data(), &image, sizeof image) != 0;
+    }
+    if (wrong)
+        reportProblem(what + ": " + std::to_string(wrong) + " creature files do not hold their record");
 }
 
 Workload CoreBench::creatureLoad()
 {
     Workload w;
     w.name = "creature folder scan + load";
+    w.reference = "floor: listing and plain reads";
     w.target = 2.5;
+    w.diskBound = true;
     w.ours.before = [this] { creatures_ = std::make_unique<Creatures>(); };
     w.ours.run = [this] { scanAndLoad(*creatures_); };
     w.ours.after = [this] {
@@ -185,24 +266,67 @@ Workload CoreBench::creatureLoad()
     return w;
 }
 
-Workload CoreBench::creatureSaveAll()
+Workload CoreBench::creatureSaveEvery()
 {
     Workload w;
-    w.name = "save all creatures";
+    w.name = "Salvar todos, every record changed";
+    w.reference = "plain writes, no flush";
     w.target = 3;
+    w.targetOnDisk = true;
+    w.diskBound = true;
+    w.ours.before = [this] { change(everyCreature_); };
     w.ours.run = [this] {
         int failures = 0;
         savedCreatures_->saveAll(&failures);
         if (failures)
-            reportProblem("save all: " + std::to_string(failures) + " creatures not written");
+            reportProblem("Salvar todos: " + std::to_string(failures) + " creatures not written");
     };
-    w.floor.run = [this] {
-        int dir = ::open(kCreatureFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        for (const auto& [name, record] : savedCreatures_->records)
-            writeFile(dir, name.c_str(),
-                      std::string_view(reinterpret_cast<const char*>(record.get()), sizeof(Mob)));
-        ::close(dir);
+    w.ours.after = [this] { checkSaved(everyCreature_, "Salvar todos, every record changed"); };
+    // New files in an emptied folder, as the store's safe replacement makes
+    // new files; emptying it is not timed.
+    w.floor.before = [this] { emptyCreatureFloor(*savedCreatures_); };
+    w.floor.run = [this] { writeCreatureFloor(*savedCreatures_, O_TRUNC); };
+    return w;
+}
+
+Workload CoreBench::creatureOverwrite()
+{
+    Workload w;
+    w.name = "every creature file overwritten in place, no flush";
+    w.reference = "plain writes, no flush";
+    w.diskBound = true;
+    w.growth = false;
+    // Some file systems start writing back a file that is emptied and
+    // written again at once, as they do one renamed over another: what any
+    // replacement of existing files pays there.
+    w.ours.before = [this] { writeCreatureFloor(*savedCreatures_, 0); };
+    w.ours.run = [this] { writeCreatureFloor(*savedCreatures_, O_TRUNC); };
+    w.floor.before = [this] { emptyCreatureFloor(*savedCreatures_); };
+    w.floor.run = [this] { writeCreatureFloor(*savedCreatures_, O_TRUNC); };
+    return w;
+}
+
+Workload CoreBench::creatureSaveFew()
+{
+    Workload w;
+    w.name = "Salvar todos, 10 records changed";
+    w.reference = "Salvar todos, every record changed";
+    w.target = 0.05;
+    w.targetOnDisk = true;
+    w.diskBound = true;
+    w.growth = false; // the same ten records at every size
+    auto saveAll = [this] {
+        int failures = 0;
+        savedCreatures_->saveAll(&failures);
+        if (failures)
+            reportProblem("Salvar todos: " + std::to_string(failures) + " creatures not written");
     };
+    w.ours.before = [this] { change(tenCreatures_); };
+    w.ours.run = saveAll;
+    w.ours.after = [this] { checkSaved(tenCreatures_, "Salvar todos, 10 records changed"); };
+    w.floor.before = [this] { change(everyCreature_); };
+    w.floor.run = saveAll;
+    w.floor.after = [this] { checkSaved(everyCreature_, "Salvar todos, every record changed"); };
     return w;
 }
 
@@ -210,7 +334,7 @@ Workload CoreBench::spawnLoad()
 {
     Workload w;
     w.name = "spawn list load (with backup)";
-    w.target = 3;
+    w.reference = "floor: plain read and write";
     w.ours.before = [this] { spawns_ = spawnStore(); };
     w.ours.run = [this] { spawns_->load(kSpawnList); };
     w.ours.after = [this] {
@@ -228,7 +352,8 @@ Workload CoreBench::spawnSave()
 {
     Workload w;
     w.name = "spawn list save";
-    w.target = 3;
+    w.reference = "floor: plain write";
+    w.diskBound = true;
     w.ours.run = [this] {
         if (savedSpawns_->save() <= 0)
             reportProblem("spawn save: nothing written");
@@ -241,7 +366,7 @@ Workload CoreBench::itemLoad()
 {
     Workload w;
     w.name = "item list load";
-    w.target = 4;
+    w.reference = "floor: plain read";
     w.ours.before = [this] { items_ = itemStore(); };
     w.ours.run = [this] { items_->load(); };
     w.ours.after = [this] {
@@ -256,7 +381,8 @@ Workload CoreBench::itemSave()
 {
     Workload w;
     w.name = "item list save";
-    w.target = 3;
+    w.reference = "floor: plain write";
+    w.diskBound = true;
     // Each save makes a new file named by the time; both sides remove theirs.
     w.ours.run = [this] {
         if (savedItems_->save() < 0)
@@ -265,6 +391,45 @@ Workload CoreBench::itemSave()
     w.ours.after = [this] { ::unlink(savedItems_->lastSavedFile().c_str()); };
     w.floor.run = [this] { writeFile(AT_FDCWD, "itemlist.floor.csv", itemBytes_); };
     w.floor.after = [] { ::unlink("itemlist.floor.csv"); };
+    return w;
+}
+
+Workload CoreBench::itemRead()
+{
+    return listRead("item list read, whole process", "Python csv module", "items", kItemList,
+                    kPythonItemReader, itemCount_);
+}
+
+Workload CoreBench::spawnRead()
+{
+    return listRead("spawn list read, whole process", "Python line loop", "spawns", kSpawnList,
+                    kPythonSpawnReader, spawnCount_);
+}
+
+Workload CoreBench::listRead(const std::string& name, const std::string& reference, const std::string& kind,
+                             const std::string& list, const char* script, std::size_t expected)
+{
+    Workload w;
+    w.name = name;
+    w.reference = reference;
+    w.target = 0.2; // five times faster
+    w.growth = false; // starting a process costs the same at every size
+    auto start = [this, expected](const std::string& who, const std::vector<std::string>& argv) {
+        const ProcessRun run = runProcess(argv);
+        const std::string count = std::to_string(expected) + "\n";
+        if (run.status != 0 || run.output != count)
+            reportProblem(who + ": exit status " + std::to_string(run.status) + ", printed \"" + run.output +
+                          "\", expected " + std::to_string(expected) + " records");
+    };
+    w.ours.run = [start, name, kind, list, loader = programs_.loader] { start(name, {loader, kind, list}); };
+    w.floor.run = [start, reference, script, list, python = programs_.python] {
+        start(reference, {python, "-c", script, list});
+    };
+    w.ownMemory = false;
+    if (::access(programs_.loader.c_str(), X_OK) != 0)
+        w.missing = "no ulv-bench-load beside ulv-bench";
+    else if (::access(programs_.python.c_str(), X_OK) != 0)
+        w.missing = "no python3 at " + programs_.python;
     return w;
 }
 
@@ -287,12 +452,12 @@ std::vector<Held> CoreBench::heldMemory()
         std::size_t n = scanAndLoad(*store);
         return std::pair{n, store};
     });
-    measureStore("spawn entry", static_cast<double>(fileSize(kSpawnList)), 0, [] {
+    measureStore("spawn entry", static_cast<double>(fileSize(kSpawnList)), 4, [] {
         auto store = std::make_shared<Spawns>();
         store->load(kSpawnList, false);
         return std::pair{store->entries.size(), store};
     });
-    measureStore("item", static_cast<double>(fileSize(kItemList)), 0, [] {
+    measureStore("item", static_cast<double>(fileSize(kItemList)), 4, [] {
         std::shared_ptr<Itemlist> store = itemStore();
         store->load();
         return std::pair{store->items.size(), store};

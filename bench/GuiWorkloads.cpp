@@ -1,6 +1,8 @@
-// The editor's own load buttons, clicked on the offscreen platform, against
-// the store calls behind them. A click counts until its handler has filled
-// the list and the window has handled the repaint it asked for.
+// The editor's own buttons, clicked on the offscreen platform: the load
+// buttons against the store calls behind them, and how long the load buttons
+// and "Salvar todos" keep the event loop from turning. A click counts until
+// its handler has filled the list, the window has handled the repaint it
+// asked for and no progress dialog or wait cursor is left.
 //
 // Controls are found by name, so a page that is not built yet gives a row
 // that says so instead of stopping the build.
@@ -11,6 +13,8 @@
 #include "app/Unit1.h"
 #include "creatures/Creatures.h"
 #include "items/Itemlist.h"
+#include "platform/FixedText.h"
+#include "platform/TextFile.h"
 #include "spawns/Spawns.h"
 
 #include <QAbstractButton>
@@ -20,7 +24,11 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
+#include <cstring>
 
 namespace ulv::bench {
 
@@ -55,9 +63,77 @@ void waitUntilExposed(QWidget& window)
     }
 }
 
+// Whether a click is still at work: a modal progress dialog, the wait
+// cursor or a disabled window.
+bool busy(const QWidget& window)
+{
+    return QApplication::activeModalWidget() || QApplication::overrideCursor() || !window.isEnabled();
+}
+
+// Clicks and returns once the page is idle again.
+void clickAndWait(QWidget& window, QAbstractButton& button)
+{
+    button.click();
+    QCoreApplication::processEvents();
+    QElapsedTimer waited;
+    waited.start();
+    while (busy(window) && waited.elapsed() < 10 * 60 * 1000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::usleep(200);
+    }
+    if (busy(window))
+        reportProblem(button.objectName().toStdString() + ": still busy after 10 minutes");
+}
+
+// Watches the turns of the event loop with a zero-interval timer, which fires
+// once a turn, and keeps the longest time between two of them.
+class LoopTurns {
+public:
+    LoopTurns()
+    {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { turn(); });
+    }
+    void start()
+    {
+        longest_ = 0;
+        clock_.start();
+        last_ = 0;
+        timer_.start();
+    }
+    // The longest time between two turns since start(), in seconds.
+    double stop()
+    {
+        turn();
+        timer_.stop();
+        return static_cast<double>(longest_) / 1e9;
+    }
+
+private:
+    void turn()
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.empty() ? 0 : values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
 // One page's load button, the list it fills and the store call it makes.
 struct PageLoad {
     std::string workload;
+    std::string stall; // the name of its row in the table of stalls
     double target;
     const char* page;
     const char* button;
@@ -69,26 +145,24 @@ struct PageLoad {
 
 Row measurePage(TTools& window, const PageLoad& load, const std::string& size, int repetitions)
 {
+    Workload w;
+    w.name = load.workload;
+    w.reference = "its store calls";
+    w.target = load.target;
     auto* page = window.findChild<QWidget*>(load.page);
     auto* button = window.findChild<QAbstractButton*>(load.button);
     auto* list = window.findChild<QListWidget*>(load.list);
     if (!page || !button || !list)
-        return unavailable(load.workload, size, load.target, "the page has no " + std::string(load.button) + " yet");
+        return unavailable(w, size, "the page has no " + std::string(load.button) + " yet");
     window.PageControl1->setCurrentWidget(page);
     QCoreApplication::processEvents();
 
-    auto click = [&] {
-        button->click();
-        QCoreApplication::processEvents();
-    };
+    auto click = [&] { clickAndWait(window, *button); };
     // The first click may do one-time work (the item page reads the effect
     // names once); it is not what a user waits for on every load.
     load.prepare(window);
     click();
 
-    Workload w;
-    w.name = load.workload;
-    w.target = load.target;
     w.ours.before = [&] { load.prepare(window); };
     w.ours.run = click;
     w.ours.after = [&] {
@@ -98,6 +172,104 @@ Row measurePage(TTools& window, const PageLoad& load, const std::string& size, i
     };
     w.floor.run = load.storeCall;
     return measure(w, size, repetitions);
+}
+
+std::unique_ptr<TTools> shownWindow()
+{
+    auto window = std::make_unique<TTools>();
+    window->show();
+    waitUntilExposed(*window);
+    return window;
+}
+
+// The load buttons of the three pages, each with the list it fills and the
+// store calls behind it.
+std::vector<PageLoad> pageLoads(std::size_t creatures, std::size_t spawns, std::size_t items)
+{
+    return {
+        {"GUI creature Load", "creature Load", 1.3, "CreaturePage", "Button29", "ListBox1", creatures,
+         [] {
+             Creatures& store = *Creatures::instance();
+             store.scan("./npc/");
+             for (const std::string& name : store.names)
+                 store.load(name);
+         }},
+        {"GUI item list Ok", "item list Ok (load)", 1.5, "ItemPage", "item_IO_ButtonOk", "item_ListBox", items,
+         [] {
+             Itemlist& store = *Itemlist::instance();
+             store.setSource(0, 0, "./itemlist.csv");
+             store.load();
+         },
+         [](TTools& w) {
+             // "Loader" opens the input/output box that "Ok" closes.
+             if (auto* loader = w.findChild<QAbstractButton*>("item_LoaderItemList"))
+                 loader->click();
+             if (auto* path = w.findChild<QLineEdit*>("item_IO_EditDir"))
+                 path->setText(QStringLiteral("./itemlist.csv"));
+             QCoreApplication::processEvents();
+         }},
+        {"GUI spawn Load", "spawn Load", 1.5, "SpawnPage", "LoaderSpawn", "ListBoxSpawn", spawns,
+         [] { Spawns::instance()->load("./NPCGener.txt"); }},
+    };
+}
+
+// Every record of the creature store against its file.
+void checkCreatureFiles()
+{
+    const Creatures& store = *Creatures::instance();
+    std::size_t wrong = 0;
+    std::string bytes;
+    for (const auto& [name, record] : store.records) {
+        Mob image = *record;
+        image.statusCopy = image.status;
+        wrong += !ulv::readBinaryFile(store.folder + ulv::getFixed(record->name), bytes) ||
+                 bytes.size() != sizeof image || std::memcmp(bytes.data(), &image, sizeof image) != 0;
+    }
+    if (wrong)
+        reportProblem("Salvar todos in the editor: " + std::to_string(wrong) +
+                      " creature files do not hold their record");
+}
+
+// A click whose stalls are measured: the button, what to do before each
+// click (untimed) and how to check the result after it.
+struct StallAction {
+    std::string name;
+    const char* page;
+    const char* button;
+    std::function<void(TTools&)> prepare;
+    std::function<void(TTools&)> check;
+};
+
+Stall measureStall(TTools& window, const StallAction& action, const std::string& size, int repetitions)
+{
+    Stall stall;
+    stall.action = action.name;
+    stall.size = size;
+    auto* page = window.findChild<QWidget*>(action.page);
+    auto* button = window.findChild<QAbstractButton*>(action.button);
+    if (!page || !button) {
+        stall.available = false;
+        stall.note = "the page has no " + std::string(action.button) + " yet";
+        return stall;
+    }
+    window.PageControl1->setCurrentWidget(page);
+    QCoreApplication::processEvents();
+    LoopTurns turns;
+    std::vector<double> clicks, longest;
+    for (int i = 0; i < repetitions; ++i) {
+        action.prepare(window);
+        QElapsedTimer clock;
+        turns.start();
+        clock.start();
+        clickAndWait(window, *button);
+        clicks.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        longest.push_back(turns.stop());
+        action.check(window);
+    }
+    stall.click = median(clicks);
+    stall.longest = median(longest);
+    stall.worst = *std::max_element(longest.begin(), longest.end());
+    return stall;
 }
 
 } // namespace
@@ -128,42 +300,66 @@ std::vector<Row> measureGui(const DataSize& size, const CoreBench& core, int rep
     if (!g_app)
         return {};
     MessageCounter messages;
-    auto window = std::make_unique<TTools>();
-    window->show();
-    waitUntilExposed(*window);
-
-    const std::vector<PageLoad> loads = {
-        {"GUI creature Load", 1.3, "CreaturePage", "Button29", "ListBox1", core.creatureCount(),
-         [] {
-             Creatures& store = *Creatures::instance();
-             store.scan("./npc/");
-             for (const std::string& name : store.names)
-                 store.load(name);
-         }},
-        {"GUI item list Ok", 1.5, "ItemPage", "item_IO_ButtonOk", "item_ListBox", core.itemCount(),
-         [] {
-             Itemlist& store = *Itemlist::instance();
-             store.setSource(0, 0, "./itemlist.csv");
-             store.load();
-         },
-         [](TTools& w) {
-             // "Loader" opens the input/output box that "Ok" closes.
-             if (auto* loader = w.findChild<QAbstractButton*>("item_LoaderItemList"))
-                 loader->click();
-             if (auto* path = w.findChild<QLineEdit*>("item_IO_EditDir"))
-                 path->setText(QStringLiteral("./itemlist.csv"));
-             QCoreApplication::processEvents();
-         }},
-        {"GUI spawn Load", 1.5, "SpawnPage", "LoaderSpawn", "ListBoxSpawn", core.spawnCount(),
-         [] { Spawns::instance()->load("./NPCGener.txt"); }},
-    };
+    auto window = shownWindow();
     std::vector<Row> rows;
-    for (const PageLoad& load : loads)
+    for (const PageLoad& load : pageLoads(core.creatureCount(), core.spawnCount(), core.itemCount()))
         if (load.workload.find(only) != std::string::npos)
             rows.push_back(measurePage(*window, load, size.name, repetitions));
     if (!messages.last.isEmpty())
         reportProblem("the editor showed: " + messages.last.toStdString());
     return rows;
+}
+
+std::vector<Stall> measureStalls(const DataSize& size, std::size_t items, int repetitions, bool everyPage,
+                                 const std::string& only)
+{
+    if (!g_app)
+        return {};
+    MessageCounter messages;
+    auto window = shownWindow();
+    const std::vector<PageLoad> loads =
+        pageLoads(static_cast<std::size_t>(size.creatures), static_cast<std::size_t>(size.spawns), items);
+    std::vector<StallAction> actions;
+    for (const PageLoad& load : loads) {
+        if (!everyPage && std::strcmp(load.page, "CreaturePage") != 0)
+            continue;
+        actions.push_back({load.stall, load.page, load.button, load.prepare, [load](TTools& w) {
+                               auto* list = w.findChild<QListWidget*>(load.list);
+                               if (list && static_cast<std::size_t>(list->count()) != load.expected)
+                                   reportProblem(load.stall + ": " + std::to_string(list->count()) +
+                                                 " rows, expected " + std::to_string(load.expected));
+                           }});
+        if (std::strcmp(load.page, "CreaturePage") == 0)
+            actions.push_back({"creature Salvar todos, every record changed", "CreaturePage", "SaveAllMobs",
+                               [](TTools&) {
+                                   for (auto& [name, record] : Creatures::instance()->records)
+                                       ++record->gold;
+                                   flushFileSystem();
+                               },
+                               [](TTools&) { checkCreatureFiles(); }});
+    }
+    // "Salvar todos" saves what the creature page's Load read in this
+    // folder, also when the Load is not measured.
+    auto* creaturePage = window->findChild<QWidget*>("CreaturePage");
+    auto* creatureLoad = window->findChild<QAbstractButton*>("Button29");
+    if (creaturePage && creatureLoad) {
+        window->PageControl1->setCurrentWidget(creaturePage);
+        clickAndWait(*window, *creatureLoad);
+    }
+    std::vector<Stall> stalls;
+    for (const StallAction& action : actions) {
+        if (action.name.find(only) == std::string::npos)
+            continue;
+        // A save whose files changed on disk may ask first; only the files
+        // tell whether it wrote, so its messages are not counted.
+        const QString shownBefore = messages.last;
+        stalls.push_back(measureStall(*window, action, size.name, repetitions));
+        if (action.name.find("Salvar todos") != std::string::npos)
+            messages.last = shownBefore;
+    }
+    if (!messages.last.isEmpty())
+        reportProblem("the editor showed: " + messages.last.toStdString());
+    return stalls;
 }
 
 } // namespace ulv::bench

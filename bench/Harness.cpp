@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <malloc.h>
 #include <new>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // Every C++ allocation of the program is counted, so that a workload's peak
 // shows even when it reuses memory that an earlier run gave back to the
@@ -140,26 +145,77 @@ Row measure(const Workload& workload, const std::string& size, int repetitions)
             ours.push_back(timed(workload.ours, &peak));
         }
     }
-    Row row;
-    row.workload = workload.name;
-    row.size = size;
+    Row row = unavailable(workload, size, "");
+    row.available = true;
     row.ours = median(ours);
     row.floor = median(floor);
-    row.peakBytes = peak;
-    row.target = workload.target;
+    row.peakBytes = workload.ownMemory ? peak : -1;
     return row;
 }
 
-Row unavailable(const std::string& workload, const std::string& size, double target,
-                const std::string& why)
+Row unavailable(const Workload& workload, const std::string& size, const std::string& why)
 {
     Row row;
-    row.workload = workload;
+    row.workload = workload.name;
+    row.reference = workload.reference;
     row.size = size;
-    row.target = target;
+    row.target = workload.target;
+    row.targetOnDisk = workload.targetOnDisk;
+    row.growth = workload.growth;
     row.available = false;
     row.note = why;
     return row;
+}
+
+ProcessRun runProcess(const std::vector<std::string>& argv)
+{
+    ProcessRun result;
+    if (argv.empty())
+        return result;
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0)
+        return result;
+    // posix_spawn starts the child without copying this process's memory
+    // map, so the start costs the same whatever this process holds.
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    pid_t child = -1;
+    const int failed = ::posix_spawn(&child, args[0], &actions, nullptr, args.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    if (failed) {
+        ::close(out[0]);
+        return result;
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        result.output.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+void flushFileSystem()
+{
+    int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
 }
 
 long long residentBytes()
@@ -198,7 +254,7 @@ std::string formatSeconds(double seconds)
 std::string formatBytes(long long bytes)
 {
     if (bytes < 0)
-        return "?";
+        return "n/a";
     char text[32];
     if (bytes >= 1 << 20)
         std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(bytes) / (1 << 20));

@@ -17,4 +17,9 @@ std::vector<Row> measureGui(const DataSize&, const CoreBench&, int, const std::s
     return {};
 }
 
+std::vector<Stall> measureStalls(const DataSize&, std::size_t, int, bool, const std::string&)
+{
+    return {};
+}
+
 } // namespace ulv::bench

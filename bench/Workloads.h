@@ -11,6 +11,7 @@
 class Creatures;
 class Itemlist;
 class Spawns;
+struct Mob;
 
 namespace ulv::bench {
 
@@ -30,12 +31,22 @@ struct Held {
     double target = 0; // the largest acceptable multiple of the file bytes; 0 for none
 };
 
+// The programs that the whole-process workloads start: our own list loader
+// (ulv-bench-load, beside ulv-bench) and the Python interpreter that runs the
+// peer readers; an empty path leaves those workloads out.
+struct Programs {
+    std::string loader;
+    std::string python;
+};
+
 // The store workloads: loading and saving each kind of file against the
-// plain system calls that move the same bytes. The stores they save are
-// loaded once, on construction.
+// plain system calls that move the same bytes, "Salvar todos" with few
+// records changed against all of them changed, and the parse-bound lists
+// read by a whole process of ours against a Python reader. The stores they
+// save are loaded once, on construction.
 class CoreBench {
 public:
-    explicit CoreBench(const DataSize& size);
+    CoreBench(const DataSize& size, const Programs& programs);
     ~CoreBench();
 
     std::vector<Workload> workloads();
@@ -48,15 +59,32 @@ public:
 
 private:
     Workload creatureLoad();
-    Workload creatureSaveAll();
+    Workload creatureSaveEvery();
+    Workload creatureOverwrite();
+    Workload creatureSaveFew();
     Workload spawnLoad();
     Workload spawnSave();
     Workload itemLoad();
     Workload itemSave();
+    Workload itemRead();
+    Workload spawnRead();
+    // A workload that reads `list` in a whole process of ours against the
+    // Python `script`, both printing the number of records they read.
+    Workload listRead(const std::string& name, const std::string& reference, const std::string& kind,
+                      const std::string& list, const char* script, std::size_t expected);
+
+    // Changes the bytes of `records` in memory, so that the next
+    // "Salvar todos" has them to write; after it, checks that each file holds
+    // its record.
+    void change(const std::vector<Mob*>& records);
+    void checkSaved(const std::vector<Mob*>& records, const std::string& what);
 
     DataSize size_;
+    Programs programs_;
     std::size_t creatureCount_ = 0, spawnCount_ = 0, itemCount_ = 0;
     std::unique_ptr<Creatures> savedCreatures_;
+    std::vector<Mob*> everyCreature_; // the records of savedCreatures_, in key order
+    std::vector<Mob*> tenCreatures_;  // ten of them, spread over the key order
     std::unique_ptr<Spawns> savedSpawns_;
     std::unique_ptr<Itemlist> savedItems_;
     std::string spawnBytes_; // what saving the spawn list writes
@@ -73,6 +101,11 @@ private:
 // says why when a page is missing.
 std::vector<Row> measureGui(const DataSize& size, const CoreBench& core, int repetitions,
                             const std::string& only);
+// How long the editor's Load buttons and "Salvar todos" keep its event loop
+// from turning, in the working folder of `size` (whose item list holds
+// `items` records). Only the creature page's buttons unless `everyPage`.
+std::vector<Stall> measureStalls(const DataSize& size, std::size_t items, int repetitions,
+                                 bool everyPage, const std::string& only);
 bool guiBuilt();
 // The application object of the GUI rows, for as long as this lives. Made
 // before anything else touches Qt. The editor's settings file and Qt's

@@ -2,6 +2,7 @@
 
 #include "cli/ItemJson.h"
 #include "items/ItemCsv.h"
+#include "platform/CharClass.h"
 #include "platform/Scan.h"
 #include "platform/TextFile.h"
 #include "spawns/Spawns.h"
@@ -96,8 +97,6 @@ std::string joined(const std::vector<std::string>& parts)
 }
 
 // --- item list -------------------------------------------------------------
-
-bool isCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // Whether a group column gives its first number: "%d" after an optional
 // leading full stop needs white space, a sign and at least one digit.

@@ -1,6 +1,7 @@
 #include "cli/CreatureJson.h"
 
-#include "creatures/Mob.h"
+#include "creatures/MobFields.h"
+#include "platform/CharClass.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>
@@ -34,80 +35,71 @@ struct Field {
     std::size_t size = 0;
 };
 
-constexpr Field i8(const char* n, std::size_t o, int count = 1) { return {n, o, Kind::Integer, 1, true, count}; }
-constexpr Field u8(const char* n, std::size_t o, int count = 1) { return {n, o, Kind::Integer, 1, false, count}; }
-constexpr Field i16(const char* n, std::size_t o) { return {n, o, Kind::Integer, 2, true}; }
-constexpr Field i32(const char* n, std::size_t o) { return {n, o, Kind::Integer, 4, true}; }
+// An integer field under its member's name.
+template <typename Record>
+constexpr Field integer(ulv::IntField<Record> f)
+{
+    return {f.name, f.offset, Kind::Integer, f.width, f.isSigned, f.count};
+}
 constexpr Field hex(const char* n, std::size_t o, int count) { return {n, o, Kind::Hex, 0, false, count}; }
 
 constexpr Field kSlotFields[] = {
-    i16("item", offsetof(ItemSlot, item)),
-    i8("add1", offsetof(ItemSlot, add1)), i8("val1", offsetof(ItemSlot, val1)),
-    i8("add2", offsetof(ItemSlot, add2)), i8("val2", offsetof(ItemSlot, val2)),
-    i8("add3", offsetof(ItemSlot, add3)), i8("val3", offsetof(ItemSlot, val3)),
+    integer(SlotField::item),
+    integer(SlotField::add1), integer(SlotField::val1),
+    integer(SlotField::add2), integer(SlotField::val2),
+    integer(SlotField::add3), integer(SlotField::val3),
 };
 
 constexpr Field kStatusFields[] = {
-    i16("level", offsetof(MobStatus, level)),
-    i16("defense", offsetof(MobStatus, defense)),
-    i16("damage", offsetof(MobStatus, damage)),
-    i8("attackSpeed", offsetof(MobStatus, attackSpeed)),
-    i8("runSpeed", offsetof(MobStatus, runSpeed)),
-    i16("maxHp", offsetof(MobStatus, maxHp)),
-    i16("maxMp", offsetof(MobStatus, maxMp)),
-    i16("hp", offsetof(MobStatus, hp)),
-    i16("mp", offsetof(MobStatus, mp)),
-    i16("strength", offsetof(MobStatus, strength)),
-    i16("intelligence", offsetof(MobStatus, intelligence)),
-    i16("dexterity", offsetof(MobStatus, dexterity)),
-    i16("constitution", offsetof(MobStatus, constitution)),
-    u8("special", offsetof(MobStatus, special), 4),
+    integer(StatusField::level),
+    integer(StatusField::defense),
+    integer(StatusField::damage),
+    integer(StatusField::attackSpeed),
+    integer(StatusField::runSpeed),
+    integer(StatusField::maxHp),
+    integer(StatusField::maxMp),
+    integer(StatusField::hp),
+    integer(StatusField::mp),
+    integer(StatusField::strength),
+    integer(StatusField::intelligence),
+    integer(StatusField::dexterity),
+    integer(StatusField::constitution),
+    integer(StatusField::special),
 };
 
 // The whole image, in file order.
 constexpr Field kMobFields[] = {
     {"name", offsetof(Mob, name), Kind::Name},
-    i8("race", offsetof(Mob, race)),
-    i8("merchant", offsetof(Mob, merchant)),
+    integer(MobField::race),
+    integer(MobField::merchant),
     hex("unused18", offsetof(Mob, unused18), 2),
-    i8("classId", offsetof(Mob, classId)),
-    i8("conditionFlag", offsetof(Mob, conditionFlag)),
-    i16("quest", offsetof(Mob, quest)),
-    i32("gold", offsetof(Mob, gold)),
-    i32("exp", offsetof(Mob, exp)),
-    i16("savePosX", offsetof(Mob, savePosX)),
-    i16("savePosY", offsetof(Mob, savePosY)),
+    integer(MobField::classId),
+    integer(MobField::conditionFlag),
+    integer(MobField::quest),
+    integer(MobField::gold),
+    integer(MobField::exp),
+    integer(MobField::savePosX),
+    integer(MobField::savePosY),
     {"status", offsetof(Mob, status), Kind::Block, 0, false, 1, kStatusFields},
     {"statusCopy", offsetof(Mob, statusCopy), Kind::Block, 0, false, 1, kStatusFields},
     {"equip", offsetof(Mob, equip), Kind::Slots, 0, false, 16, kSlotFields, sizeof(ItemSlot)},
     {"inventory", offsetof(Mob, inventory), Kind::Slots, 0, false, 64, kSlotFields, sizeof(ItemSlot)},
-    i32("learn", offsetof(Mob, learn)),
-    i16("habilityBonus", offsetof(Mob, habilityBonus)),
-    i16("masterBonus", offsetof(Mob, masterBonus)),
-    i16("skillBonus", offsetof(Mob, skillBonus)),
+    integer(MobField::learn),
+    integer(MobField::habilityBonus),
+    integer(MobField::masterBonus),
+    integer(MobField::skillBonus),
     hex("unused742", offsetof(Mob, unused742), 1),
-    i8("saveMana", offsetof(Mob, saveMana)),
-    i8("skills", offsetof(Mob, skills), 4),
+    integer(MobField::saveMana),
+    integer(MobField::skills),
     hex("unused748", offsetof(Mob, unused748), 2),
-    u8("regenHp", offsetof(Mob, regenHp)),
-    u8("regenMp", offsetof(Mob, regenMp)),
-    i8("resist", offsetof(Mob, resist), 4),
+    integer(MobField::regenHp),
+    integer(MobField::regenMp),
+    integer(MobField::resist),
 };
 
 constexpr std::size_t kNameSize = sizeof(Mob::name);
 
 // --- image to JSON ---------------------------------------------------------
-
-long long readInteger(const unsigned char* at, int width, bool isSigned)
-{
-    unsigned long long value = 0;
-    for (int i = width - 1; i >= 0; --i)
-        value = (value << 8) | at[i];
-    unsigned long long sign = 1ull << (8 * width - 1);
-    if (isSigned && (value & sign))
-        return static_cast<long long>(value) - static_cast<long long>(sign << 1);
-    return static_cast<long long>(value);
-}
 
 std::string hexDigits(const unsigned char* at, int count)
 {
@@ -138,11 +130,11 @@ ordered_json toJson(std::span<const Field> fields, const unsigned char* base)
         switch (f.kind) {
         case Kind::Integer:
             if (f.count == 1) {
-                out[f.name] = readInteger(at, f.width, f.isSigned);
+                out[f.name] = ulv::readLittle(at, f.width, f.isSigned);
             } else {
                 ordered_json list = ordered_json::array();
                 for (int i = 0; i < f.count; ++i)
-                    list.push_back(readInteger(at + i * f.width, f.width, f.isSigned));
+                    list.push_back(ulv::readLittle(at + i * f.width, f.width, f.isSigned));
                 out[f.name] = std::move(list);
             }
             break;
@@ -246,20 +238,7 @@ private:
             fail(name, value.dump() + " fora do intervalo" + range);
             return;
         }
-        auto bitsOf = static_cast<unsigned long long>(value.get<long long>());
-        for (int i = 0; i < f.width; ++i)
-            at[i] = static_cast<unsigned char>(bitsOf >> (8 * i));
-    }
-
-    static int hexValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
+        ulv::writeLittle(at, f.width, value.get<long long>());
     }
 
     void hexBytes(const Field& f, const json& value, unsigned char* at, const std::string& name)

@@ -4,7 +4,7 @@
 // writes it with the list writer, so that packing what `ulv spawns show`
 // prints gives the bytes the editor's save gives.
 
-#include "spawns/Spawn.h"
+#include "spawns/SpawnList.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,7 +2,7 @@
 // `ulv spawns map`: a picture of the 4096 x 4096 world with the route of each
 // spawn entry, drawn with Qt's painting classes (PNG) or Qt SVG.
 
-#include "spawns/Spawn.h"
+#include "spawns/SpawnList.h"
 
 #include <string>
 

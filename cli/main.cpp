@@ -2,7 +2,7 @@
 // library the editor uses. Exit status: 0 success, 1 a problem found (in a
 // file or while writing one), 2 bad usage.
 
-#include "bench/Generator.h"
+#include "sample/Generator.h"
 #include "cli/Checks.h"
 #include "cli/CreatureJson.h"
 #include "cli/FolderCheck.h"
@@ -281,7 +281,7 @@ int creaturePack(const Args& positional)
 
 // --- spawns ------------------------------------------------------------------
 
-constexpr const char* kSpawnList = "./NPCGener.txt";
+constexpr const char* kSpawnList = Spawns::kDefaultPath;
 
 using Check = bool (*)(const std::string&, ulv::cli::CheckReport&);
 

@@ -1,17 +1,13 @@
 #include "creatures/Creatures.h"
 
+#include "platform/FileBytes.h"
 #include "platform/Folder.h"
 #include "platform/FixedText.h"
 #include "platform/SafeSave.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_set>
 
 namespace {
@@ -50,43 +46,12 @@ private:
     std::FILE* file_;
 };
 
-// The size of a file that would open for reading, or -1 when it would not
-// open as a file (missing, unreadable, a folder). Asked of the file system
-// rather than by opening it: a scan of thousands of files pays for every call.
-long long openedFileSize(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
-        return -1;
-    return st.st_size;
-}
-
-// Reads a whole creature image: the file must hold exactly 756 bytes when it
-// is read, not only when it was scanned, or a file being rewritten would come
-// in with a tail of zeros. `identity` is the version read, taken before the
-// bytes, so that a file that changes from there on differs from it at the
-// next save. A folder opens on this platform but fails to read, and
-// O_NONBLOCK keeps a pipe put in a file's place from blocking the editor.
+// Reads a whole creature image; the record is left as it was when the file
+// does not hold exactly one image.
 bool readImage(const std::string& path, Mob& record, ulv::FileIdentity& identity)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    identity = ulv::fileIdentity(fd);
     Mob image;
-    auto* bytes = reinterpret_cast<char*>(&image);
-    std::size_t got = 0;
-    while (identity.size == static_cast<std::int64_t>(kMobFileSize) && got < kMobFileSize) {
-        ssize_t n = ::read(fd, bytes + got, kMobFileSize - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break; // cut short since, or unreadable (a folder)
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (got != kMobFileSize)
+    if (!ulv::readExactFile(path, &image, kMobFileSize, identity))
         return false;
     record = image;
     return true;
@@ -180,7 +145,7 @@ int Creatures::scan(const std::string& folderPath, const ulv::Progress& progress
         counter.step();
         if (ulv::isTempFileName(entry.name))
             continue; // left by an interrupted save, never a creature
-        long long size = entry.regularFile ? openedFileSize(folder + entry.name) : -1;
+        long long size = entry.regularFile ? ulv::readableFileSize(folder + entry.name) : -1;
         if (size < 0) {
             log.line("err, open %s", logName(entry.name).c_str());
             continue;
@@ -245,7 +210,7 @@ bool Creatures::remove(const std::string& name)
     if (it == records.end() || !isValidName(name))
         return false;
     records.erase(it);
-    ::unlink((folder + name).c_str());
+    ulv::removeFile(folder + name);
     remember(name, std::nullopt);
     for (auto n = names.begin(); n != names.end(); ++n) {
         if (*n == name) {

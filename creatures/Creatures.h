@@ -17,6 +17,9 @@
 
 class Creatures {
 public:
+    // The creature folder of the working folder.
+    static constexpr char kDefaultFolder[] = "./npc/";
+
     static Creatures* instance();
 
     // Lists `folder` (ending in '/'), keeps the names of the 756-byte files and
@@ -73,7 +76,7 @@ public:
 
     std::map<std::string, std::unique_ptr<Mob>> records;
     std::vector<std::string> names;
-    std::string folder = "./npc/";
+    std::string folder = kDefaultFolder;
 
 private:
     // `progress` counts the records looked at, with a total of 0.

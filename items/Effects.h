@@ -8,12 +8,15 @@
 
 class Effects {
 public:
+    // The effect header of the working folder.
+    static constexpr char kDefaultPath[] = "ItemEffect.h";
+
     static Effects* instance();
 
     // Adds the definitions of the header at `path` to `names` (a repeated
     // name takes the later value). -1 when the file cannot be opened, with
     // `names` unchanged; otherwise the number of names held afterwards.
-    int read(const std::string& path = "ItemEffect.h");
+    int read(const std::string& path = kDefaultPath);
 
     // One read of at most 254 characters: true, with the name (a view into
     // `line`) and the value cut to 16 bits, when it is a "#define NAME VALUE"

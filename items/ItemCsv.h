@@ -30,17 +30,12 @@ bool parseItemLine(std::string& line, Item_t& item);
 // The same reading straight from one read of the file, left as it is.
 bool parseItemText(std::string_view line, Item_t& item);
 
-// The record's line in the written layout, CR LF included: the most bytes it
-// can take, writing it into room for that many (returns the end), and
-// appending it to a string.
-std::size_t itemLineBound(const Item_t& item);
-char* writeItemLine(char* out, const Item_t& item);
+// Appends the record's line in the written layout, CR LF included.
 void appendItemLine(std::string& out, const Item_t& item);
 
 // The lines of every record in key order, handed to `take` in pieces of
-// about kItemPieceSize bytes, the last one at the end (empty when there is
-// nothing). False as soon as `take` refuses a piece; nothing more is made.
-inline constexpr std::size_t kItemPieceSize = 64 * 1024;
+// about 64 KiB, the last one at the end (empty when there is nothing). False
+// when `take` refuses a piece; it is offered nothing after that.
 bool writeItemLines(const std::map<int, Item_t>& items, const std::function<bool(std::string_view)>& take);
 
 // The name of a written file: the list's path followed by "[seconds]".

@@ -13,6 +13,9 @@
 
 class Itemlist {
 public:
+    // The item list of the working folder.
+    static constexpr char kDefaultPath[] = "./itemlist.csv";
+
     static Itemlist* instance();
 
     // Records the layout (0 ".Csv", 1 ".Bin", 2 ".XmL"), the version (kept,

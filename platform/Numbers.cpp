@@ -1,28 +1,12 @@
 #include "platform/Numbers.h"
 
+#include "platform/CharClass.h"
+
 #include <climits>
 
 namespace ulv {
 
 namespace {
-
-bool isCSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-int hexValue(char c)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool parseHex(std::string_view digits, std::int32_t& value)
 {
@@ -55,7 +39,7 @@ bool parseDecimal(std::string_view text, std::int32_t& value)
         return false;
     std::int64_t v = 0;
     for (char c : text) {
-        if (!isDigit(c))
+        if (!isCDigit(c))
             return false;
         v = v * 10 + (c - '0');
         if (v > std::int64_t(INT32_MAX) + 1)
@@ -80,7 +64,7 @@ std::int32_t atol32(std::string_view text)
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
     std::int64_t v = 0;
-    for (; i < text.size() && isDigit(text[i]); ++i) {
+    for (; i < text.size() && isCDigit(text[i]); ++i) {
         v = v * 10 + (text[i] - '0');
         if (v > std::int64_t(INT32_MAX) + 1)
             v = std::int64_t(INT32_MAX) + 1; // saturate; only the clamp below matters

@@ -1,5 +1,7 @@
 #include "platform/SafeSave.h"
 
+#include "platform/FileBytes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -377,25 +379,16 @@ int keepAttributes(int fd, const Target& original, const Folder& folder)
 
 // Writes the bytes, stopping where the write limit for tests makes the file
 // full; `written` counts what the file holds so far.
-int writeAll(int fd, std::string_view bytes, long long& written)
+int writeLimited(int fd, std::string_view bytes, long long& written)
 {
     std::size_t size = bytes.size();
     if (g_writeLimit >= 0) {
         const long long room = std::max(0LL, g_writeLimit - written);
         size = std::min(size, static_cast<std::size_t>(room));
     }
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, bytes.data() + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return errno;
-        if (n == 0)
-            return EIO;
-        done += static_cast<std::size_t>(n);
-        written += n;
-    }
+    if (int e = writeAll(fd, bytes.substr(0, size)))
+        return e;
+    written += static_cast<long long>(size);
     return size < bytes.size() ? ENOSPC : 0;
 }
 
@@ -428,7 +421,7 @@ int writeInPlace(const std::string& path, std::string_view bytes, bool flush)
         e = errno;
     long long written = 0;
     if (!e)
-        e = writeAll(fd, bytes, written);
+        e = writeLimited(fd, bytes, written);
     if (!e && ::ftruncate(fd, size) != 0)
         e = errno;
     if (!e && flush)
@@ -625,7 +618,7 @@ bool SafeWriter::write(std::string_view bytes)
     if (!s.wrote)
         step("write");
     s.wrote = true;
-    if (int e = writeAll(s.file.fd, bytes, s.file.written))
+    if (int e = writeLimited(s.file.fd, bytes, s.file.written))
         return fail(e);
     return true;
 }
@@ -772,7 +765,7 @@ struct SafeBatch::State {
             return writeInPlace(file.target.path, bytes, !withChunk);
         }
         step("write");
-        int e = writeAll(file.fd, bytes, file.written);
+        int e = writeLimited(file.fd, bytes, file.written);
         // A named file is closed now and renamed later; a folder that cannot
         // be flushed cannot be flushed with the chunk either.
         if (!e && !file.folder->flushable)

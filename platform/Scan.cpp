@@ -1,18 +1,13 @@
 #include "platform/Scan.h"
 
+#include "platform/CharClass.h"
+
 #include <algorithm>
 #include <climits>
 
 namespace ulv {
 
 namespace {
-
-bool isCSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // One "%d": true and the value when a number starts at `pos` (after white
 // space); `pos` then stands after its last digit.
@@ -27,7 +22,7 @@ bool scanInt(std::string_view text, std::size_t& pos, std::int32_t& value)
     std::size_t digits = i;
     std::int64_t v = 0;
     constexpr std::int64_t kLimit = std::int64_t(INT32_MAX) + 1;
-    for (; i < text.size() && isDigit(text[i]); ++i)
+    for (; i < text.size() && isCDigit(text[i]); ++i)
         v = std::min(v * 10 + (text[i] - '0'), kLimit);
     if (i == digits)
         return false;

@@ -1,5 +1,7 @@
 #include "platform/TextFile.h"
 
+#include "platform/FileBytes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -83,15 +85,7 @@ bool readFileStart(const std::string& path, std::size_t limit, std::string& byte
     struct stat st {};
     bool ok = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     std::size_t got = 0;
-    while (ok && got < limit) {
-        ssize_t n = ::read(fd, bytes.data() + got, limit - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n >= 0;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
+    ok = ok && readUpTo(fd, bytes.data(), limit, got);
     if (fd >= 0)
         ::close(fd);
     bytes.resize(ok ? got : 0);

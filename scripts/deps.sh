@@ -4,11 +4,15 @@
 set -euo pipefail
 
 packages=(
+  # the build (Qt's CMake files look some libraries up with pkg-config)
   g++ cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # the editor and the pictures of ulv; the map is lettered in DejaVu Sans
   qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
-  xvfb xauth
+  # ulv
   nlohmann-json3-dev libcli11-dev
+  # the tests: GoogleTest, the smoke test under Xvfb, the install and package check
+  libgtest-dev
+  xvfb xauth
   desktop-file-utils appstream dpkg-dev file
   "$@"
 )

@@ -1,25 +1,13 @@
 #pragma once
-// One entry of the spawn generator list NPCGener.txt, and the list's reader
-// and writer.
-//
-// The list is a text file of keyword lines grouped under "#" entry headers.
-// Reading fills the store entry by entry and writes a normalised copy of what
-// it read (the backup); writing puts every entry that passes the save test
-// back in a fixed line order, with CR LF line ends on disk.
-
-#include "platform/Progress.h"
+// One entry of the spawn generator list NPCGener.txt: its fields, the
+// keywords that name them in the list, and the save test.
 
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
-#include <map>
-#include <memory>
-#include <optional>
-#include <string>
+#include <span>
 #include <string_view>
 #include <variant>
-
-class Spawns;
 
 // The five route points of an entry, in file and record order.
 enum RoutePoint : int { Start, Segment1, Segment2, Segment3, Dest };
@@ -89,10 +77,19 @@ static_assert(offsetof(Spawn, StartX) == 24 && offsetof(Spawn, StartY) == 44 &&
 // The field a keyword sets: an integer or a text of 80 or 16 characters.
 using SpawnField = std::variant<std::int32_t Spawn::*, SpawnText Spawn::*, SpawnName Spawn::*>;
 
+// How the writer puts a keyword's line: a number, a text, an action text
+// (left out when empty), or one of the five fields of a route point.
+enum class SpawnKind { Number, Text, Action, PointAction, PointX, PointY, PointRange, PointWait };
+
 struct SpawnKeyword {
     std::string_view word; // as in the file, colon included
     SpawnField field;
+    SpawnKind kind;
+    int point = -1; // the route point of the Point kinds
 };
+
+// Every keyword, in the order the writer puts them in an entry.
+std::span<const SpawnKeyword> spawnKeywords();
 
 // The keyword spelled exactly `word` (case and colon included), or null.
 const SpawnKeyword* findSpawnKeyword(std::string_view word);
@@ -125,44 +122,6 @@ inline constexpr std::int32_t kDefaultRange = 8;
 inline constexpr std::int32_t kDefaultWait = 10;
 std::int32_t writtenRange(std::int32_t range);
 std::int32_t writtenWait(std::int32_t wait);
-
-// ---- Reading and writing --------------------------------------------------
-
-// "spawn[<seconds>].BKP.txt", the backup name of a reading at that time.
-std::string spawnBackupName(std::time_t seconds);
-
-// Reads the list at `path` into `store`, one store.newSpawn() per entry
-// header, and writes the normalised copy as the backup
-// spawnBackupName(backupTime) in the current folder (none when backupTime is
-// empty; a backup that cannot be written does not stop the reading). A
-// backup never replaces a file: when the name is taken, the next free second
-// names it. The backup appears whole or not at all. False when the list
-// cannot be opened; the backup then says "Err, open <path>.". `progress`
-// follows the reading (see ulv::TextReader::open).
-bool readSpawnList(const std::string& path, Spawns& store, std::optional<std::time_t> backupTime,
-                   const ulv::Progress& progress = {});
-
-// Why these bytes, the start of a spawn list or all of it, are not plain
-// 8-bit text with line feeds as the reader takes it: a UTF-16 or UTF-32
-// byte-order mark, wide text without one (NUL bytes by the quarter), line
-// ends of CR alone, or (when `anyNulByte`) a single NUL byte. Empty when they
-// are such text.
-std::string spawnTextFault(std::string_view bytes, bool anyNulByte);
-
-using SpawnEntries = std::map<int, std::unique_ptr<Spawn>>;
-
-// The list as it goes to disk (CR LF line ends): the entries that pass the
-// save test, in number order; `written` receives how many. Changes no record.
-std::string spawnListBytes(const SpawnEntries& entries, int& written);
-
-// Replaces the file at `path` with the list text, CR LF on disk, through a
-// safe replacement. Returns the number of entries written, 0 when the file
-// could not be written (it is then left as it was); `failed`, when given,
-// tells the two zeros apart, and `reason` receives why it failed (empty when
-// it did not). On success the written points' Ranges and Waits below 1 are
-// stored back as their defaults.
-int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed = nullptr,
-                   std::string* reason = nullptr);
 
 // ---- Accessor definitions -------------------------------------------------
 

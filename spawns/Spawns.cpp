@@ -23,7 +23,7 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const ulv::Prog
     std::optional<std::time_t> backup;
     if (writeBackup)
         backup = clock();
-    const bool read = readSpawnList(path, *this, backup, progress);
+    const bool read = readSpawnList(path, [this] { return newSpawn(); }, backup, progress);
     if (read && seen_.size > 0)
         unreadableReason_ = unreadableListReason();
     if (unreadableReason_.empty())

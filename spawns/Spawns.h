@@ -4,7 +4,7 @@
 
 #include "platform/FileIdentity.h"
 #include "platform/Progress.h"
-#include "spawns/Spawn.h"
+#include "spawns/SpawnList.h"
 
 #include <ctime>
 #include <functional>
@@ -14,6 +14,9 @@
 
 class Spawns {
 public:
+    // The spawn list of the working folder.
+    static constexpr char kDefaultPath[] = "./NPCGener.txt";
+
     static Spawns* instance();
 
     // Drops every entry (pointers handed out before are invalid), remembers

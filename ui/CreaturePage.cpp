@@ -4,13 +4,15 @@
 
 #include "app/Unit1.h"
 
+#include "ui/Controls.h"
 #include "app/Busy.h"
-#include "app/Controls.h"
 
 #include "creatures/Creatures.h"
+#include "creatures/MobFields.h"
 #include "platform/CodePage.h"
 #include "platform/FixedText.h"
 #include "platform/Folder.h"
+#include "ui/Binding.h"
 #include "ui/FitButton.h"
 #include "ui/Unit2.h"
 
@@ -29,6 +31,8 @@
 #include <cstring>
 #include <string>
 
+using ulv::kButtonHeight;
+using ulv::kEditHeight;
 using ulv::makeButton;
 using ulv::makeEdit;
 using ulv::makeGroup;
@@ -38,7 +42,7 @@ using ulv::place;
 
 namespace {
 
-const std::string kCreatureFolder = "./npc/";
+const std::string kCreatureFolder = Creatures::kDefaultFolder;
 
 QStringList shownTexts(const std::vector<std::string>& texts)
 {
@@ -59,109 +63,60 @@ QString firstNames(const std::vector<std::string>& names)
     return text;
 }
 
-constexpr int kEditHeight = 21;
-constexpr int kButtonHeight = 23;
 
 // ---- binding table ------------------------------------------------------
 
-enum class Width { Int8, UInt8, Int16, Int32 };
-
-struct FieldBinding {
-    QLineEdit* TTools::*edit;
-    std::size_t offset; // in the 756-byte image
-    Width width;
-};
-
-constexpr std::size_t statusAt(std::size_t fieldOffset)
-{
-    return offsetof(Mob, status) + fieldOffset;
-}
+using MobEdit = ulv::EditField<TTools, ulv::IntField<Mob>>;
+using MobField::status;
 
 // The numeric fields in the order showMob and readMob visit them (the name
 // comes first, the slot captions are shown after the special bytes).
-const FieldBinding kNumbersBeforeSlots[] = {
-    {&TTools::EditMobRace, offsetof(Mob, race), Width::Int8},
-    {&TTools::EditMobMerchant, offsetof(Mob, merchant), Width::Int8},
-    {&TTools::EditMobclassid, offsetof(Mob, classId), Width::Int8},
-    {&TTools::EditMobclassid2, offsetof(Mob, conditionFlag), Width::Int8},
-    {&TTools::EditMobQuest, offsetof(Mob, quest), Width::Int16},
-    {&TTools::EditMobGold, offsetof(Mob, gold), Width::Int32},
-    {&TTools::EditMob_Exp, offsetof(Mob, exp), Width::Int32},
-    {&TTools::EditMobSavePosX, offsetof(Mob, savePosX), Width::Int16},
-    {&TTools::EditMobSavePosY, offsetof(Mob, savePosY), Width::Int16},
-    {&TTools::EditMobLevel, statusAt(offsetof(MobStatus, level)), Width::Int16},
-    {&TTools::EditMobDefense, statusAt(offsetof(MobStatus, defense)), Width::Int16},
-    {&TTools::EditMobDamage, statusAt(offsetof(MobStatus, damage)), Width::Int16},
-    {&TTools::EditMobATTSPEED, statusAt(offsetof(MobStatus, attackSpeed)), Width::Int8},
-    {&TTools::EditMobRUNSPEED, statusAt(offsetof(MobStatus, runSpeed)), Width::Int8},
-    {&TTools::EditMobMaxHP, statusAt(offsetof(MobStatus, maxHp)), Width::Int16},
-    {&TTools::EditMobMaxMP, statusAt(offsetof(MobStatus, maxMp)), Width::Int16},
-    {&TTools::EditMobHP, statusAt(offsetof(MobStatus, hp)), Width::Int16},
-    {&TTools::EditMobMP, statusAt(offsetof(MobStatus, mp)), Width::Int16},
-    {&TTools::EditMobStr, statusAt(offsetof(MobStatus, strength)), Width::Int16},
-    {&TTools::EditMobInt, statusAt(offsetof(MobStatus, intelligence)), Width::Int16},
-    {&TTools::EditMobDex, statusAt(offsetof(MobStatus, dexterity)), Width::Int16},
-    {&TTools::EditMobCon, statusAt(offsetof(MobStatus, constitution)), Width::Int16},
-    {&TTools::EditMobSpecial1, statusAt(offsetof(MobStatus, special)) + 0, Width::UInt8},
-    {&TTools::EditMobSpecial2, statusAt(offsetof(MobStatus, special)) + 1, Width::UInt8},
-    {&TTools::EditMobSpecial3, statusAt(offsetof(MobStatus, special)) + 2, Width::UInt8},
-    {&TTools::EditMobSpecial4, statusAt(offsetof(MobStatus, special)) + 3, Width::UInt8},
+const MobEdit kNumbersBeforeSlots[] = {
+    {&TTools::EditMobRace, MobField::race},
+    {&TTools::EditMobMerchant, MobField::merchant},
+    {&TTools::EditMobclassid, MobField::classId},
+    {&TTools::EditMobclassid2, MobField::conditionFlag},
+    {&TTools::EditMobQuest, MobField::quest},
+    {&TTools::EditMobGold, MobField::gold},
+    {&TTools::EditMob_Exp, MobField::exp},
+    {&TTools::EditMobSavePosX, MobField::savePosX},
+    {&TTools::EditMobSavePosY, MobField::savePosY},
+    {&TTools::EditMobLevel, status(StatusField::level)},
+    {&TTools::EditMobDefense, status(StatusField::defense)},
+    {&TTools::EditMobDamage, status(StatusField::damage)},
+    {&TTools::EditMobATTSPEED, status(StatusField::attackSpeed)},
+    {&TTools::EditMobRUNSPEED, status(StatusField::runSpeed)},
+    {&TTools::EditMobMaxHP, status(StatusField::maxHp)},
+    {&TTools::EditMobMaxMP, status(StatusField::maxMp)},
+    {&TTools::EditMobHP, status(StatusField::hp)},
+    {&TTools::EditMobMP, status(StatusField::mp)},
+    {&TTools::EditMobStr, status(StatusField::strength)},
+    {&TTools::EditMobInt, status(StatusField::intelligence)},
+    {&TTools::EditMobDex, status(StatusField::dexterity)},
+    {&TTools::EditMobCon, status(StatusField::constitution)},
+    {&TTools::EditMobSpecial1, status(StatusField::special.at(0))},
+    {&TTools::EditMobSpecial2, status(StatusField::special.at(1))},
+    {&TTools::EditMobSpecial3, status(StatusField::special.at(2))},
+    {&TTools::EditMobSpecial4, status(StatusField::special.at(3))},
 };
 
-const FieldBinding kNumbersAfterSlots[] = {
-    {&TTools::EditMobLearn, offsetof(Mob, learn), Width::Int32},
-    {&TTools::EditMobHabilityBonus, offsetof(Mob, habilityBonus), Width::Int16},
-    {&TTools::EditMobMasterBonus, offsetof(Mob, masterBonus), Width::Int16},
-    {&TTools::EditMobSkillBonus, offsetof(Mob, skillBonus), Width::Int16},
-    {&TTools::EditMobSAVEMANA, offsetof(Mob, saveMana), Width::Int8},
-    {&TTools::EditMobRegister1, offsetof(Mob, skills) + 0, Width::Int8},
-    {&TTools::EditMobRegister2, offsetof(Mob, skills) + 1, Width::Int8},
-    {&TTools::EditMobRegister3, offsetof(Mob, skills) + 2, Width::Int8},
-    {&TTools::EditMobRegister4, offsetof(Mob, skills) + 3, Width::Int8},
-    {&TTools::EditMobRegenHP, offsetof(Mob, regenHp), Width::UInt8},
-    {&TTools::EditMobRegenMP, offsetof(Mob, regenMp), Width::UInt8},
-    {&TTools::EditMobResist1, offsetof(Mob, resist) + 0, Width::Int8},
-    {&TTools::EditMobResist2, offsetof(Mob, resist) + 1, Width::Int8},
-    {&TTools::EditMobResist3, offsetof(Mob, resist) + 2, Width::Int8},
-    {&TTools::EditMobResist4, offsetof(Mob, resist) + 3, Width::Int8},
+const MobEdit kNumbersAfterSlots[] = {
+    {&TTools::EditMobLearn, MobField::learn},
+    {&TTools::EditMobHabilityBonus, MobField::habilityBonus},
+    {&TTools::EditMobMasterBonus, MobField::masterBonus},
+    {&TTools::EditMobSkillBonus, MobField::skillBonus},
+    {&TTools::EditMobSAVEMANA, MobField::saveMana},
+    {&TTools::EditMobRegister1, MobField::skills.at(0)},
+    {&TTools::EditMobRegister2, MobField::skills.at(1)},
+    {&TTools::EditMobRegister3, MobField::skills.at(2)},
+    {&TTools::EditMobRegister4, MobField::skills.at(3)},
+    {&TTools::EditMobRegenHP, MobField::regenHp},
+    {&TTools::EditMobRegenMP, MobField::regenMp},
+    {&TTools::EditMobResist1, MobField::resist.at(0)},
+    {&TTools::EditMobResist2, MobField::resist.at(1)},
+    {&TTools::EditMobResist3, MobField::resist.at(2)},
+    {&TTools::EditMobResist4, MobField::resist.at(3)},
 };
-
-template <typename T>
-T readAt(const Mob& record, std::size_t offset)
-{
-    T value;
-    std::memcpy(&value, reinterpret_cast<const char*>(&record) + offset, sizeof value);
-    return value;
-}
-
-template <typename T>
-void writeAt(Mob& record, std::size_t offset, std::int32_t value)
-{
-    const T low = static_cast<T>(value); // keeps the low bits, no range check
-    std::memcpy(reinterpret_cast<char*>(&record) + offset, &low, sizeof low);
-}
-
-// Signed fields are sign-extended, unsigned ones zero-extended.
-QString fieldText(const Mob& record, const FieldBinding& field)
-{
-    switch (field.width) {
-    case Width::Int8: return QString::number(readAt<std::int8_t>(record, field.offset));
-    case Width::UInt8: return QString::number(readAt<std::uint8_t>(record, field.offset));
-    case Width::Int16: return QString::number(readAt<std::int16_t>(record, field.offset));
-    case Width::Int32: return QString::number(readAt<std::int32_t>(record, field.offset));
-    }
-    return {};
-}
-
-void storeField(Mob& record, const FieldBinding& field, std::int32_t value)
-{
-    switch (field.width) {
-    case Width::Int8: writeAt<std::int8_t>(record, field.offset, value); break;
-    case Width::UInt8: writeAt<std::uint8_t>(record, field.offset, value); break;
-    case Width::Int16: writeAt<std::int16_t>(record, field.offset, value); break;
-    case Width::Int32: writeAt<std::int32_t>(record, field.offset, value); break;
-    }
-}
 
 // ---- control builders ---------------------------------------------------
 
@@ -454,35 +409,29 @@ void TTools::buildMobEquip()
 void TTools::showMob(const Mob& record)
 {
     EditMobName->setText(ulv::fromCp1252(ulv::getFixed(record.name)));
-    for (const FieldBinding& field : kNumbersBeforeSlots)
-        (this->*field.edit)->setText(fieldText(record, field));
+    ulv::showFields(*this, kNumbersBeforeSlots, record);
     MobID->setText(QString::number(record.equip[0].item));
     for (int k = 0; k < 15; ++k)
         Equip[k]->setText(QString::number(record.equip[k + 1].item));
     for (int k = 0; k < 64; ++k)
         Invent[k]->setText(QString::number(record.inventory[k].item));
-    for (const FieldBinding& field : kNumbersAfterSlots)
-        (this->*field.edit)->setText(fieldText(record, field));
+    ulv::showFields(*this, kNumbersAfterSlots, record);
 }
 
-// Each field takes its value right after its own conversion: a text that is
-// not a number ends the read there, with the fields before it already stored.
+// A text that is not a number ends the read there, with the fields before it
+// already stored.
 void TTools::readMob(Mob& record)
 {
     ulv::setFixed(record.name, ulv::toCp1252(EditMobName->text()));
-    for (const FieldBinding& field : kNumbersBeforeSlots)
-        storeField(record, field, ulv::strToInt((this->*field.edit)->text().toStdString()));
-    for (const FieldBinding& field : kNumbersAfterSlots)
-        storeField(record, field, ulv::strToInt((this->*field.edit)->text().toStdString()));
+    ulv::readFields(*this, kNumbersBeforeSlots, record);
+    ulv::readFields(*this, kNumbersAfterSlots, record);
 }
 
 void TTools::clearMobPage()
 {
     EditMobName->setText(QStringLiteral("0"));
-    for (const FieldBinding& field : kNumbersBeforeSlots)
-        (this->*field.edit)->setText(QStringLiteral("0"));
-    for (const FieldBinding& field : kNumbersAfterSlots)
-        (this->*field.edit)->setText(QStringLiteral("0"));
+    ulv::clearFields(*this, kNumbersBeforeSlots, QStringLiteral("0"));
+    ulv::clearFields(*this, kNumbersAfterSlots, QStringLiteral("0"));
     MobID->setText(QStringLiteral("No Item"));
     for (QPushButton* button : Equip)
         button->setText(QStringLiteral("No Item"));

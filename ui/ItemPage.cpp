@@ -5,13 +5,14 @@
 
 #include "app/Unit1.h"
 
+#include "ui/Controls.h"
 #include "app/Busy.h"
-#include "app/Controls.h"
 
 #include "items/Effects.h"
 #include "items/Itemlist.h"
 #include "platform/CodePage.h"
 #include "platform/Numbers.h"
+#include "ui/Binding.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,6 +35,8 @@
 #include <map>
 #include <string>
 
+using ulv::kButtonHeight;
+using ulv::kEditHeight;
 using ulv::makeButton;
 using ulv::makeEdit;
 using ulv::makeGroup;
@@ -43,8 +46,6 @@ using ulv::place;
 
 namespace {
 
-constexpr int kEditHeight = 21;
-constexpr int kButtonHeight = 23;
 constexpr int kNameLength = 27;
 
 const char* const kItemTypes[] = {"Indefinido", "A", "B", "C", "D", "E", "F", "HC"};
@@ -80,6 +81,24 @@ std::int32_t valueOf(const QLineEdit* edit)
 {
     return ulv::strToInt(edit->text().toStdString());
 }
+
+using ItemEdit = ulv::EditField<TTools, ulv::MemberField<Item_t>>;
+
+// The numbers above the type and effect boxes, then those below, in the order
+// the page shows and reads them.
+const ItemEdit kNumbersBeforeKinds[] = {
+    {&TTools::item_meshid, ulv::memberField<&Item_t::meshId>()},
+    {&TTools::item_transform, ulv::memberField<&Item_t::transform>()},
+    {&TTools::item_gold, ulv::memberField<&Item_t::gold>()},
+};
+
+const ItemEdit kNumbersAfterKinds[] = {
+    {&TTools::item_req_lvl, ulv::memberField<&Item_t::reqLevel>()},
+    {&TTools::item_req_str, ulv::memberField<&Item_t::reqStr>()},
+    {&TTools::item_req_int, ulv::memberField<&Item_t::reqInt>()},
+    {&TTools::item_req_dex, ulv::memberField<&Item_t::reqDex>()},
+    {&TTools::item_req_cons, ulv::memberField<&Item_t::reqCons>()},
+};
 
 // "%i - [%s]": the item's number and its name in square brackets.
 QString listRow(std::int32_t number, const std::string& name)
@@ -219,10 +238,7 @@ void TTools::buildItemList()
     item_SaveItemList = makeButton(box, "item_SaveItemList", QStringLiteral("Salvar"), {8, 74, 80, kButtonHeight});
     item_NewItem = makeButton(box, "item_NewItem", QStringLiteral("Novo"), {91, 74, 86, kButtonHeight});
 
-    item_ListBox = place(new ItemListBox(box), "item_ListBox", {8, 103, 169, 335});
-    item_ListBox->setSelectionMode(QAbstractItemView::SingleSelection);
-    // Tens of thousands of rows: one height for all keeps filling and scrolling quick.
-    item_ListBox->setUniformItemSizes(true);
+    item_ListBox = ulv::makePlainRecordList<ItemListBox>(box, "item_ListBox", {8, 103, 169, 335});
     item_ListBox->addItem(QStringLiteral("1760 - alma_do_unicormio"));
 
     item_LabelStatusLoader = makeLabel(box, QStringLiteral("0"), {8, 443, 169, 20}, Qt::AlignCenter);
@@ -364,7 +380,7 @@ void TTools::buildItemIOBox()
     item_IO_RadioCsv->setChecked(true);
 
     makeLabel(box, QStringLiteral("Dir"), {10, 128, 28, kEditHeight});
-    item_IO_EditDir = makeEdit(box, "item_IO_EditDir", QStringLiteral("./itemlist.csv"), {40, 128, 172, kEditHeight});
+    item_IO_EditDir = makeEdit(box, "item_IO_EditDir", QString::fromLatin1(Itemlist::kDefaultPath), {40, 128, 172, kEditHeight});
     item_IO_ButtonDir = place(new QToolButton(box), "item_IO_ButtonDir", {214, 128, 26, kEditHeight});
     item_IO_ButtonDir->setText(QStringLiteral("…"));
     item_IO_ButtonDir->setToolTip(QStringLiteral("Escolher o arquivo da lista de itens"));
@@ -389,18 +405,12 @@ void TTools::showItem(const Item_t& record)
     // A longer name from the file is shown whole, so "Confirmar" keeps it.
     item_name->setMaxLength(std::max<int>(kNameLength, static_cast<int>(name.size())));
     item_name->setText(name);
-    item_meshid->setText(QString::number(record.meshId));
-    item_transform->setText(QString::number(record.transform));
-    item_gold->setText(QString::number(record.gold));
+    ulv::showFields(*this, kNumbersBeforeKinds, record);
     if (record.type >= 0 && record.type <= 7)
         item_Type_ComboBox1->setCurrentIndex(record.type);
     if (record.effectType >= 0 && record.effectType <= 8)
         item_Effect_ComboBox1->setCurrentIndex(record.effectType);
-    item_req_lvl->setText(QString::number(record.reqLevel));
-    item_req_str->setText(QString::number(record.reqStr));
-    item_req_int->setText(QString::number(record.reqInt));
-    item_req_dex->setText(QString::number(record.reqDex));
-    item_req_cons->setText(QString::number(record.reqCons));
+    ulv::showFields(*this, kNumbersAfterKinds, record);
     showPositions(record.posMask);
     refreshAddsList(record);
 }
@@ -411,25 +421,18 @@ void TTools::showItem(const Item_t& record)
 void TTools::readItem(Item_t& record)
 {
     record.name = ulv::toCp1252(item_name->text());
-    record.meshId = low16(valueOf(item_meshid));
-    record.transform = low16(valueOf(item_transform));
-    record.gold = valueOf(item_gold);
+    ulv::readFields(*this, kNumbersBeforeKinds, record);
     record.type = static_cast<std::int16_t>(item_Type_ComboBox1->currentIndex());
     record.effectType = static_cast<std::int16_t>(item_Effect_ComboBox1->currentIndex());
-    record.reqLevel = low16(valueOf(item_req_lvl));
-    record.reqStr = low16(valueOf(item_req_str));
-    record.reqInt = low16(valueOf(item_req_int));
-    record.reqDex = low16(valueOf(item_req_dex));
-    record.reqCons = low16(valueOf(item_req_cons));
+    ulv::readFields(*this, kNumbersAfterKinds, record);
 }
 
 void TTools::clearItemPage()
 {
     item_name->setMaxLength(kNameLength);
     item_name->clear();
-    for (QLineEdit* edit : {item_meshid, item_transform, item_gold, item_req_lvl, item_req_str, item_req_int,
-                            item_req_dex, item_req_cons})
-        edit->setText(QStringLiteral("0"));
+    ulv::clearFields(*this, kNumbersBeforeKinds, QStringLiteral("0"));
+    ulv::clearFields(*this, kNumbersAfterKinds, QStringLiteral("0"));
     item_Type_ComboBox1->setCurrentIndex(0);
     item_Effect_ComboBox1->setCurrentIndex(0);
     showPositions(0);

@@ -4,8 +4,8 @@
 
 #include "app/Unit1.h"
 
+#include "ui/Controls.h"
 #include "app/Busy.h"
-#include "app/Controls.h"
 
 #include "platform/CodePage.h"
 #include "platform/FixedText.h"
@@ -21,15 +21,15 @@
 #include <QTabWidget>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <type_traits>
 #include <variant>
 
+using ulv::kButtonHeight;
+using ulv::kEditHeight;
 using ulv::makeButton;
 using ulv::makeEdit;
 using ulv::makeGroup;
@@ -39,7 +39,7 @@ using ulv::place;
 
 namespace {
 
-const std::string kSpawnListPath = "./NPCGener.txt";
+const std::string kSpawnListPath = Spawns::kDefaultPath;
 
 // "NPCGener.txt não pôde ser lido: <why>.", the list named without its folder.
 QString unreadableText(const Spawns& store)
@@ -49,8 +49,6 @@ QString unreadableText(const Spawns& store)
         .arg(ulv::fromCp1252(name), QString::fromUtf8(store.unreadableReason()));
 }
 
-constexpr int kEditHeight = 21;
-constexpr int kButtonHeight = 23;
 constexpr int kLabelHeight = 14;
 // QLineEdit's own "no limit".
 constexpr int kNoLimit = 32767;
@@ -166,44 +164,13 @@ void storeField(Spawn& record, const SpawnField& field, const QString& text)
         field);
 }
 
-// A list line is put together in one byte buffer and converted once: a large
-// list has tens of thousands of lines.
-class LineBuffer {
-public:
-    void put(std::string_view part)
-    {
-        const std::size_t n = std::min(part.size(), sizeof bytes_ - size_);
-        std::memcpy(bytes_ + size_, part.data(), n);
-        size_ += n;
-    }
-    void put(std::int32_t value)
-    {
-        char digits[12];
-        put(std::string_view(digits, static_cast<std::size_t>(std::to_chars(digits, std::end(digits), value).ptr - digits)));
-    }
-    void put(const SpawnName& name) { put(std::string_view(name, ::strnlen(name, sizeof name))); }
-    std::string_view view() const { return {bytes_, size_}; }
-
-private:
-    char bytes_[128]; // three numbers of at most 11 characters, two names of 16
-    std::size_t size_ = 0;
-};
-
 // "%i|( %d, %d )|[%s, %s]": position, start position, leader and follower.
 QString listLine(int position, const Spawn& record)
 {
-    LineBuffer line;
-    line.put(position);
-    line.put("|( ");
-    line.put(record.StartX);
-    line.put(", ");
-    line.put(record.StartY);
-    line.put(" )|[");
-    line.put(record.Leader);
-    line.put(", ");
-    line.put(record.Follower);
-    line.put("]");
-    return ulv::fromCp1252(line.view());
+    const std::string line = std::to_string(position) + "|( " + std::to_string(record.StartX) + ", " +
+                             std::to_string(record.StartY) + " )|[" + ulv::getFixed(record.Leader) + ", " +
+                             ulv::getFixed(record.Follower) + "]";
+    return ulv::fromCp1252(line);
 }
 
 // ---- control builders ---------------------------------------------------

@@ -1,8 +1,8 @@
 #include "ui/Unit2.h"
 
 #include "app/Guard.h"
-#include "creatures/Mob.h"
-#include "platform/Numbers.h"
+#include "creatures/MobFields.h"
+#include "ui/Binding.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -48,11 +48,14 @@ QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, 
     return button;
 }
 
-// The strict conversion of an edit's whole text.
-std::int32_t valueOf(const QLineEdit* edit)
-{
-    return ulv::strToInt(edit->text().toStdString());
-}
+using SlotEdit = ulv::EditField<TItem, ulv::IntField<ItemSlot>>;
+
+// The slot's fields in the order the dialog shows, reads and clears them.
+const SlotEdit kSlotFields[] = {
+    {&TItem::itemid, SlotField::item}, {&TItem::add1, SlotField::add1}, {&TItem::val1, SlotField::val1},
+    {&TItem::add2, SlotField::add2},   {&TItem::val2, SlotField::val2}, {&TItem::add3, SlotField::add3},
+    {&TItem::val3, SlotField::val3},
+};
 
 } // namespace
 
@@ -94,31 +97,19 @@ void TItem::editSlot(ItemSlot& slot, QAbstractButton* button)
 {
     targetSlot = &slot;
     targetButton = button;
-    itemid->setText(QString::number(slot.item));
-    add1->setText(QString::number(slot.add1));
-    val1->setText(QString::number(slot.val1));
-    add2->setText(QString::number(slot.add2));
-    val2->setText(QString::number(slot.val2));
-    add3->setText(QString::number(slot.add3));
-    val3->setText(QString::number(slot.val3));
+    ulv::showFields(*this, kSlotFields, slot);
     show();
     raise();
     itemid->setFocus();
 }
 
-// Each field takes its value right after its own conversion, so a bad text
-// leaves the fields before it changed and the rest as they were.
+// A bad text leaves the fields before it changed and the rest as they were.
 void TItem::SaveClick()
 {
     hide();
     if (!targetSlot)
         return;
-    targetSlot->item = static_cast<std::int16_t>(valueOf(itemid));
-    std::int8_t ItemSlot::*const bytes[] = {&ItemSlot::add1, &ItemSlot::val1, &ItemSlot::add2,
-                                            &ItemSlot::val2, &ItemSlot::add3, &ItemSlot::val3};
-    const QLineEdit* edits[] = {add1, val1, add2, val2, add3, val3};
-    for (int i = 0; i < 6; ++i)
-        targetSlot->*bytes[i] = static_cast<std::int8_t>(valueOf(edits[i]));
+    ulv::readFields(*this, kSlotFields, *targetSlot);
     targetSlot = nullptr;
     if (targetButton)
         targetButton->setText(itemid->text());
@@ -134,8 +125,7 @@ void TItem::CancelClick()
 
 void TItem::ClearClick()
 {
-    for (QLineEdit* edit : {itemid, add1, val1, add2, val2, add3, val3})
-        edit->setText(QStringLiteral("0"));
+    ulv::clearFields(*this, kSlotFields, QStringLiteral("0"));
 }
 
 void TItem::reject()

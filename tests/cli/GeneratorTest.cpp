@@ -1,4 +1,4 @@
-#include "bench/Generator.h"
+#include "sample/Generator.h"
 #include "creatures/Creatures.h"
 #include "items/Effects.h"
 #include "items/Itemlist.h"

@@ -1,7 +1,7 @@
 #include "RunUlv.h"
 #include "WorkDir.h"
 
-#include "bench/Generator.h"
+#include "sample/Generator.h"
 #include "items/Itemlist.h"
 #include "platform/TextFile.h"
 #include "spawns/Spawns.h"

@@ -1,7 +1,7 @@
 #include "RunUlv.h"
 #include "WorkDir.h"
 
-#include "bench/Generator.h"
+#include "sample/Generator.h"
 
 #include <QGuiApplication>
 #include <QImage>

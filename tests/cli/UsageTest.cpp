@@ -1,4 +1,4 @@
-#include "bench/Generator.h"
+#include "sample/Generator.h"
 
 #include "RunUlv.h"
 #include "WorkDir.h"

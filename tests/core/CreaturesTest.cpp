@@ -1,4 +1,5 @@
 #include "creatures/Creatures.h"
+#include "creatures/MobFields.h"
 #include "platform/FileIdentity.h"
 #include "platform/FixedText.h"
 #include "platform/Hash128.h"
@@ -61,7 +62,7 @@ struct CreaturesTest : ::testing::Test {
     Creatures store;
     void loadAll()
     {
-        store.scan("./npc/");
+        store.scan(Creatures::kDefaultFolder);
         for (const auto& n : store.names)
             ASSERT_TRUE(store.load(n));
     }
@@ -98,13 +99,45 @@ TEST(MobRecord, FieldsLieAtTheirFileOffsets)
     EXPECT_EQ(m.resist[3], 9);
 }
 
+// A field stores the low bytes of any value and reads them back with the
+// member's own signedness, at the member's place.
+TEST(MobRecord, FieldsReadAndWriteTheirMembers)
+{
+    struct Case {
+        ulv::IntField<Mob> field;
+        long long stored;
+        long long readBack;
+        long long (*member)(const Mob&);
+    } cases[] = {
+        {MobField::gold, -2, -2, [](const Mob& m) -> long long { return m.gold; }},
+        {MobField::quest, 0x12345, 0x2345, [](const Mob& m) -> long long { return m.quest; }},
+        {MobField::skills.at(2), 200, -56, [](const Mob& m) -> long long { return m.skills[2]; }},
+        {MobField::regenMp, -1, 255, [](const Mob& m) -> long long { return m.regenMp; }},
+        {MobField::status(StatusField::special.at(3)), 300, 44,
+         [](const Mob& m) -> long long { return m.status.special[3]; }},
+        {MobField::status(StatusField::maxHp), -300, -300, [](const Mob& m) -> long long { return m.status.maxHp; }},
+    };
+    for (const Case& c : cases) {
+        Mob m;
+        c.field.set(m, c.stored);
+        EXPECT_EQ(c.field.get(m), c.readBack) << c.stored;
+        EXPECT_EQ(c.member(m), c.readBack) << c.stored;
+        std::string changed = image(m);
+        for (std::size_t i = 0; i < kMobFileSize; ++i) {
+            if (i < c.field.offset || i >= c.field.offset + std::size_t(c.field.width)) {
+                ASSERT_EQ(changed[i], '\0') << "byte " << i << " outside the field changed";
+            }
+        }
+    }
+}
+
 TEST_F(CreaturesTest, ScanLogsAMixedFolderInListingOrder)
 {
     WorkDir::write("npc/a", std::string(756, 'a'));
     WorkDir::write("npc/b", std::string(755, 'b'));
     WorkDir::write("npc/c", std::string(757, 'c'));
     std::filesystem::create_directory("npc/old");
-    EXPECT_EQ(store.scan("./npc/"), 1);
+    EXPECT_EQ(store.scan(Creatures::kDefaultFolder), 1);
     EXPECT_EQ(store.names, std::vector<std::string>{"a"});
     EXPECT_EQ(WorkDir::read("Log.log"),
               "err, open . \r\n"
@@ -119,7 +152,7 @@ TEST_F(CreaturesTest, ScanLogsAMixedFolderInListingOrder)
 TEST_F(CreaturesTest, ScanOfEmptyAndMissingFolders)
 {
     std::filesystem::create_directory("npc");
-    EXPECT_EQ(store.scan("./npc/"), 0);
+    EXPECT_EQ(store.scan(Creatures::kDefaultFolder), 0);
     EXPECT_EQ(WorkDir::read("Log.log"), "err, open . \r\nerr, open .. \r\nLoads 0 files \r\n");
     EXPECT_EQ(store.scan("./nothere/"), 0);
     EXPECT_EQ(WorkDir::read("Log.log"), "err, open ./nothere/ \r\nLoads 0 files \r\n");
@@ -130,7 +163,7 @@ TEST_F(CreaturesTest, ScanSkipsTemporaryFilesOfInterruptedSaves)
 {
     WorkDir::write("npc/troll", creatureFile("troll"));
     WorkDir::write(std::string("npc/") + std::string(ulv::kTempFilePrefix) + "ab12CD", creatureFile("x"));
-    EXPECT_EQ(store.scan("./npc/"), 1);
+    EXPECT_EQ(store.scan(Creatures::kDefaultFolder), 1);
     EXPECT_EQ(store.names, std::vector<std::string>{"troll"});
 }
 
@@ -171,14 +204,14 @@ TEST_F(CreaturesTest, KeysAreCaseSensitiveAndScansFreeRecords)
     EXPECT_NE(store.find("troll"), nullptr);
     EXPECT_EQ(store.find("Troll"), nullptr);
     EXPECT_EQ(store.find("troll "), nullptr);
-    store.scan("./npc/");
+    store.scan(Creatures::kDefaultFolder);
     EXPECT_EQ(store.find("troll"), nullptr);
 }
 
 TEST_F(CreaturesTest, FailedLoadRewritesTheLogWithOneLine)
 {
     WorkDir::write("npc/troll", creatureFile("troll"));
-    store.scan("./npc/");
+    store.scan(Creatures::kDefaultFolder);
     std::filesystem::remove("npc/troll");
     EXPECT_FALSE(store.load("troll"));
     EXPECT_EQ(store.find("troll"), nullptr);
@@ -215,7 +248,7 @@ TEST_F(CreaturesTest, SaveWritesTheFileNamedByTheNameField)
 TEST_F(CreaturesTest, CreateCutsTheNameFieldButKeepsTheKey)
 {
     std::filesystem::create_directory("npc");
-    store.scan("./npc/");
+    store.scan(Creatures::kDefaultFolder);
     const std::string name = "ABCDEFGHIJKLMNOPQR";
     Mob* m = store.create(name);
     ASSERT_NE(m, nullptr);
@@ -391,7 +424,7 @@ TEST_F(CreaturesTest, FileOfAnotherSizeWhenReadIsNotLoadedNorWritten)
     for (std::size_t size : {std::size_t(0), std::size_t(700), kMobFileSize - 1, kMobFileSize + 1, std::size_t(800)}) {
         SCOPED_TRACE(size);
         WorkDir::write("npc/troll", creatureFile("troll"));
-        ASSERT_EQ(store.scan("./npc/"), 1);
+        ASSERT_EQ(store.scan(Creatures::kDefaultFolder), 1);
         const std::string rewritten = creatureFile("troll", 9).substr(0, std::min(size, kMobFileSize)) +
                                       std::string(size > kMobFileSize ? size - kMobFileSize : 0, 'z');
         WorkDir::write("npc/troll", rewritten); // the server rewrites it after the scan

@@ -266,7 +266,7 @@ TEST(HostileFiles, CreatureFolderOfOddSizesAndDangerousNames)
         WorkDir::write("npc/" + f.name, f.bytes);
 
     Creatures store;
-    ASSERT_EQ(store.scan("./npc/"), 7);
+    ASSERT_EQ(store.scan(Creatures::kDefaultFolder), 7);
     for (const auto& name : store.names)
         ASSERT_TRUE(store.load(name)) << name;
     int failures = -1;
@@ -284,7 +284,7 @@ TEST(HostileFiles, CreatureFolderOfOddSizesAndDangerousNames)
     EXPECT_EQ(working, (std::vector<std::string>{"Log.log", "npc"})) << "nothing written outside the folder";
 
     Creatures rescan;
-    EXPECT_EQ(rescan.scan("./npc/"), 8) << "the seven and novo";
+    EXPECT_EQ(rescan.scan(Creatures::kDefaultFolder), 8) << "the seven and novo";
 }
 
 TEST(HostileFiles, ANamedPipeInPlaceOfATextFileIsNoFile)

@@ -18,7 +18,7 @@ struct ItemlistTest : ::testing::Test {
     int loadCsv(const std::string& disk)
     {
         WorkDir::write("itemlist.csv", disk);
-        store.setSource(0, 0, "./itemlist.csv");
+        store.setSource(0, 0, Itemlist::kDefaultPath);
         return store.load();
     }
     std::vector<int> numbers() const
@@ -109,7 +109,7 @@ TEST_F(ItemlistTest, LayoutsAndMissingFiles)
     ASSERT_EQ(loadCsv("1,A\r\n2,B\r\n"), 2);
     for (std::uint8_t layout : {1, 2, 7}) {
         loadCsv("1,A\r\n");
-        store.setSource(layout, 1, "./itemlist.csv");
+        store.setSource(layout, 1, Itemlist::kDefaultPath);
         EXPECT_EQ(store.load(), -1) << int(layout);
         EXPECT_TRUE(store.items.empty()) << "emptied before the layout is looked at";
     }
@@ -170,7 +170,7 @@ TEST_F(ItemlistTest, FailedSaveLeavesNoFileAndSaysSo)
     EXPECT_EQ(store.save(), -1) << "a folder that does not exist";
     EXPECT_TRUE(store.lastSaveFailed());
 
-    store.path = "./itemlist.csv";
+    store.path = Itemlist::kDefaultPath;
     EXPECT_EQ(store.save(), 3);
     EXPECT_FALSE(store.lastSaveFailed()) << "the next good save clears the failure";
 }

@@ -52,7 +52,7 @@ TEST(OtherWriters, CreatureSavesSeeWhatChangedSinceTheLoad)
         {"a second store saved troll",
          [](Creatures&) {
              Creatures other;
-             other.scan("./npc/");
+             other.scan(Creatures::kDefaultFolder);
              ASSERT_TRUE(other.load("troll"));
              other.find("troll")->gold = 5;
              ASSERT_TRUE(other.save(*other.find("troll")));
@@ -83,7 +83,7 @@ TEST(OtherWriters, CreatureSavesSeeWhatChangedSinceTheLoad)
         WorkDir dir;
         WorkDir::write("npc/troll", creatureFile("troll"));
         Creatures store;
-        store.scan("./npc/");
+        store.scan(Creatures::kDefaultFolder);
         ASSERT_TRUE(store.load("troll"));
         ASSERT_NE(store.create("ghost"), nullptr);
         c.between(store);
@@ -163,7 +163,7 @@ TEST(OtherWriters, SaveAllWritesOneRecordPerFile)
     WorkDir::write("npc/x1", creatureFile("y", '1'));
     WorkDir::write("npc/x2", creatureFile("y", '2'));
     Creatures store;
-    store.scan("./npc/");
+    store.scan(Creatures::kDefaultFolder);
     for (const auto& name : store.names)
         ASSERT_TRUE(store.load(name));
     store.find("Rato")->gold = 42;

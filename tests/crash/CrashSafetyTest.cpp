@@ -11,7 +11,7 @@
 // whole save and kills it. Each round flips a few fields, so the version
 // before a round is the one after the last.
 
-#include "bench/Generator.h"
+#include "sample/Generator.h"
 #include "creatures/Creatures.h"
 #include "platform/SafeSave.h"
 #include "spawns/Spawns.h"

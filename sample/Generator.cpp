@@ -1,4 +1,4 @@
-#include "bench/Generator.h"
+#include "sample/Generator.h"
 
 #include "platform/FixedText.h"
 #include "platform/SafeSave.h"

@@ -20,6 +20,10 @@
 
 namespace ulv {
 
+// The heights shared by every page's controls.
+inline constexpr int kEditHeight = 21;
+inline constexpr int kButtonHeight = 23;
+
 template <typename Widget>
 Widget* named(Widget* widget, const char* name)
 {
@@ -61,13 +65,21 @@ inline QPushButton* makeButton(QWidget* parent, const char* name, const QString&
     return button;
 }
 
-// A record list: single selection, one row height for tens of thousands of
-// rows, and the teal background of the editing pages.
-inline QListWidget* makeRecordList(QWidget* parent, const char* name, QRect geometry)
+// A record list: single selection, and one row height for tens of thousands
+// of rows, which keeps filling and scrolling quick.
+template <typename List = QListWidget>
+List* makePlainRecordList(QWidget* parent, const char* name, QRect geometry)
 {
-    auto* list = place(new QListWidget(parent), name, geometry);
+    auto* list = place(new List(parent), name, geometry);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setUniformItemSizes(true);
+    return list;
+}
+
+// The same with the teal background of the creature and spawn pages.
+inline QListWidget* makeRecordList(QWidget* parent, const char* name, QRect geometry)
+{
+    QListWidget* list = makePlainRecordList(parent, name, geometry);
     QPalette teal = list->palette();
     teal.setColor(QPalette::Base, QColor(0, 128, 128));
     teal.setColor(QPalette::Text, Qt::white);

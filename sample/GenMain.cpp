@@ -1,5 +1,5 @@
 // ulv-gen DIR [--creatures N] [--spawns M] [--items K] [--seed S]
-#include "bench/Generator.h"
+#include "sample/Generator.h"
 
 #include <iostream>
 

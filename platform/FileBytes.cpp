@@ -1,0 +1,65 @@
+#include "platform/FileBytes.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ulv {
+
+bool readUpTo(int fd, char* bytes, std::size_t limit, std::size_t& got)
+{
+    got = 0;
+    while (got < limit) {
+        ssize_t n = ::read(fd, bytes + got, limit - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+int writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+long long readableFileSize(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
+        return -1;
+    return st.st_size;
+}
+
+bool readExactFile(const std::string& path, void* bytes, std::size_t size, FileIdentity& identity)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    identity = fileIdentity(fd);
+    std::size_t got = 0;
+    bool ok = identity.size == static_cast<std::int64_t>(size) &&
+              readUpTo(fd, static_cast<char*>(bytes), size, got) && got == size;
+    ::close(fd);
+    return ok;
+}
+
+bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+} // namespace ulv

@@ -1,0 +1,35 @@
+#pragma once
+// Plain reads, writes and removals of whole files, with the system calls'
+// interruptions and short counts handled in one place.
+
+#include "platform/FileIdentity.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ulv {
+
+// Reads up to `limit` bytes, stopping early only at the end of the file;
+// `got` receives the count. False when a read failed.
+bool readUpTo(int fd, char* bytes, std::size_t limit, std::size_t& got);
+
+// Writes every byte; 0, or the system's error number.
+int writeAll(int fd, std::string_view bytes);
+
+// The size of a file that would open for reading, or -1 when it would not
+// open as a file (missing, unreadable, a folder). Asked of the file system
+// rather than by opening it: a scan of thousands of files pays for every call.
+long long readableFileSize(const std::string& path);
+
+// Reads a file that must hold exactly `size` bytes when it is read, not only
+// when it was listed, so that a file being rewritten is not taken with a
+// tail of zeros. `identity` is the version read, taken before the bytes. A
+// pipe put in a file's place does not block (O_NONBLOCK), and a folder,
+// which opens here, fails to read.
+bool readExactFile(const std::string& path, void* bytes, std::size_t size, FileIdentity& identity);
+
+// Removes the file; false when it could not be removed.
+bool removeFile(const std::string& path);
+
+} // namespace ulv

@@ -1,0 +1,289 @@
+#include "spawns/SpawnList.h"
+
+#include "platform/FixedText.h"
+#include "platform/SafeSave.h"
+#include "platform/TextFile.h"
+#include "platform/TextOutput.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+using ulv::TextOutput;
+
+namespace {
+
+// Each read takes what fgets with a 255-byte buffer takes: at most 254
+// characters, the line end counted.
+constexpr std::size_t kLineBuffer = 255;
+constexpr std::string_view kBanner = "// ********************************************\n";
+
+// "\t<keyword>\t\t" for keywords of at most 8 characters, one tab fewer for
+// longer ones, so that the values of a column line up.
+void putKeyword(TextOutput& out, std::string_view keyword)
+{
+    out << '\t' << keyword << (keyword.size() <= 8 ? "\t\t" : "\t");
+}
+
+// The banner, then "#\t[%4d]\n".
+void putHeader(TextOutput& out, int number)
+{
+    const std::string digits = std::to_string(number);
+    out << kBanner << "#\t[" << std::string(digits.size() < 4 ? 4 - digits.size() : 0, ' ') << digits << "]\n";
+}
+
+// ---- Reading --------------------------------------------------------------
+
+// White space as the C library's word scanning sees it. A line is a C string
+// to the code that splits it, so a zero byte ends a word as well (and stops
+// every later word too).
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The next white-space separated word from `p` on; empty when none is left.
+std::string_view nextWord(const char*& p, const char* end)
+{
+    while (p != end && isSpace(*p))
+        ++p;
+    const char* start = p;
+    while (p != end && *p != '\0' && !isSpace(*p))
+        ++p;
+    return std::string_view(start, static_cast<std::size_t>(p - start));
+}
+
+class ListReader {
+public:
+    ListReader(const std::function<Spawn*()>& newEntry, TextOutput* backup) : newEntry_(newEntry), backup_(backup) {}
+
+    void readLine(std::string_view line)
+    {
+        if (line.empty() || line.front() == '\0')
+            return;
+        const char* p = line.data();
+        const char* end = p + line.size();
+        std::string_view keyword = nextWord(p, end);
+        std::string_view value = nextWord(p, end);
+        switch (line.front()) {
+        case '/': copyComment(line, value); break;
+        case '#': startEntry(); break;
+        case '\r': break;
+        default: setKeyword(keyword, value); break;
+        }
+    }
+
+private:
+    // Comments the writer makes ("// comment:") are kept; banners ("// ***")
+    // and comments without a second word are not.
+    void copyComment(std::string_view line, std::string_view value)
+    {
+        if (value.empty() || value.front() == '*' || !backup_)
+            return;
+        *backup_ << "\n\n" << line.substr(0, line.find('\0'));
+    }
+
+    // Entries are numbered by their order in the file, not by their header.
+    void startEntry()
+    {
+        ++header_;
+        current_ = newEntry_();
+        if (backup_)
+            putHeader(*backup_, header_);
+    }
+
+    // A keyword before the first header has no entry to set: ignored, and
+    // left out of the backup.
+    void setKeyword(std::string_view keyword, std::string_view value)
+    {
+        const SpawnKeyword* known = findSpawnKeyword(keyword);
+        if (!known || !current_)
+            return;
+        setSpawnField(*current_, known->field, value);
+        if (backup_) {
+            putKeyword(*backup_, keyword);
+            *backup_ << value << '\n';
+        }
+    }
+
+    const std::function<Spawn*()>& newEntry_;
+    TextOutput* backup_;
+    Spawn* current_ = nullptr;
+    int header_ = -1;
+};
+
+// ---- Writing --------------------------------------------------------------
+
+// A text field's line; the field may hold anything an edit put there, line
+// feeds included.
+template <std::size_t N>
+void putTextLine(TextOutput& out, std::string_view keyword, const char (&field)[N])
+{
+    putKeyword(out, keyword);
+    out << std::string_view(field, ::strnlen(field, N)) << '\n';
+}
+
+void putNumberLine(TextOutput& out, std::string_view keyword, std::int32_t value)
+{
+    putKeyword(out, keyword);
+    out << value << '\n';
+}
+
+// Start and the valid points are written; Dest stands in with Start's values
+// when it is not valid.
+bool writesPoint(const Spawn& spawn, int point)
+{
+    return point == Start || isValidPoint(spawn, point);
+}
+
+void putEntry(TextOutput& out, const Spawn& spawn, int number)
+{
+    out << "\n\n// comment:\n";
+    putHeader(out, number);
+    const bool destValid = isValidPoint(spawn, Dest);
+    for (const SpawnKeyword& keyword : spawnKeywords()) {
+        int from = keyword.point;
+        if (keyword.point == Dest && !destValid)
+            from = Start;
+        else if (keyword.point >= 0 && !writesPoint(spawn, keyword.point))
+            continue;
+        const std::string_view word = keyword.word;
+        switch (keyword.kind) {
+        case SpawnKind::Number: putNumberLine(out, word, spawn.*std::get<std::int32_t Spawn::*>(keyword.field)); break;
+        case SpawnKind::Text: putTextLine(out, word, spawn.*std::get<SpawnName Spawn::*>(keyword.field)); break;
+        case SpawnKind::Action:
+            if (const SpawnText& text = spawn.*std::get<SpawnText Spawn::*>(keyword.field); text[0] != '\0')
+                putTextLine(out, word, text);
+            break;
+        case SpawnKind::PointAction:
+            if (from == keyword.point && spawn.action(from)[0] != '\0')
+                putTextLine(out, word, spawn.action(from));
+            break;
+        case SpawnKind::PointX: putNumberLine(out, word, spawn.x(from)); break;
+        case SpawnKind::PointY: putNumberLine(out, word, spawn.y(from)); break;
+        case SpawnKind::PointRange: putNumberLine(out, word, writtenRange(spawn.range(from))); break;
+        case SpawnKind::PointWait: putNumberLine(out, word, writtenWait(spawn.wait(from))); break;
+        }
+    }
+}
+
+void storeWrittenDefaults(Spawn& spawn)
+{
+    for (int point = Start; point <= Dest; ++point) {
+        if (writesPoint(spawn, point)) {
+            spawn.range(point) = writtenRange(spawn.range(point));
+            spawn.wait(point) = writtenWait(spawn.wait(point));
+        }
+    }
+}
+
+// Writes the entries that pass the save test to `out`; `passed` receives
+// them, in order. False when the output refused its bytes.
+bool formatList(const SpawnEntries& entries, std::vector<Spawn*>& passed, TextOutput& out)
+{
+    passed.reserve(entries.size());
+    for (const auto& entry : entries) {
+        Spawn* spawn = entry.second.get();
+        if (spawn && passesSaveTest(*spawn)) {
+            putEntry(out, *spawn, static_cast<int>(passed.size()));
+            passed.push_back(spawn);
+        }
+    }
+    return out.finish();
+}
+
+// The backup goes in under the first free second from `seconds` on: an
+// existing backup, or anything else found under its name, is never replaced.
+void commitBackup(ulv::SafeWriter& backup, std::time_t seconds)
+{
+    backup.commitNew([](long long s) { return spawnBackupName(static_cast<std::time_t>(s)); },
+                     static_cast<long long>(seconds));
+}
+
+} // namespace
+
+std::string spawnBackupName(std::time_t seconds)
+{
+    return "spawn[" + std::to_string(static_cast<long long>(seconds)) + "].BKP.txt";
+}
+
+bool readSpawnList(const std::string& path, const std::function<Spawn*()>& newEntry,
+                   std::optional<std::time_t> backupTime, const ulv::Progress& progress)
+{
+    ulv::TextReader file;
+    if (!file.open(path, progress)) {
+        if (backupTime) {
+            ulv::SafeWriter backup(spawnBackupName(*backupTime), ulv::FileKind::newFile);
+            if (backup.write(ulv::toCrLf("Err, open " + path + ".")))
+                commitBackup(backup, *backupTime);
+        }
+        return false;
+    }
+    if (!backupTime) {
+        ListReader reader(newEntry, nullptr);
+        std::string_view line;
+        while (file.readLine(line, kLineBuffer))
+            reader.readLine(line);
+        return true;
+    }
+    // The backup goes out piece by piece as the list is read. The list is in
+    // memory already, so the backup may even replace it; a backup that cannot
+    // be written does not stop the reading.
+    ulv::SafeWriter backupFile(spawnBackupName(*backupTime), ulv::FileKind::newFile);
+    TextOutput backup([&](std::string_view piece) { return backupFile.write(piece); });
+    ListReader reader(newEntry, &backup);
+    std::string_view line;
+    while (file.readLine(line, kLineBuffer))
+        reader.readLine(line);
+    if (backup.finish())
+        commitBackup(backupFile, *backupTime);
+    return true;
+}
+
+std::string spawnTextFault(std::string_view bytes, bool anyNulByte)
+{
+    using namespace std::string_view_literals;
+    if (bytes.starts_with("\xFF\xFE\0\0"sv) || bytes.starts_with("\0\0\xFE\xFF"sv))
+        return "o arquivo está em UTF-32";
+    if (bytes.starts_with("\xFF\xFE"sv) || bytes.starts_with("\xFE\xFF"sv))
+        return "o arquivo está em UTF-16";
+    // Wide text without a mark: a NUL beside nearly every character.
+    const auto nulBytes = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\0'));
+    if (nulBytes > 0 && nulBytes * 4 >= bytes.size())
+        return "o arquivo parece estar em UTF-16 ou UTF-32";
+    if (anyNulByte && nulBytes > 0)
+        return "o arquivo contém bytes nulos";
+    if (bytes.find('\r') != std::string_view::npos && bytes.find('\n') == std::string_view::npos)
+        return "as linhas terminam só com CR, sem LF";
+    return {};
+}
+
+std::string spawnListBytes(const SpawnEntries& entries, int& written)
+{
+    std::vector<Spawn*> passed;
+    std::string bytes;
+    TextOutput out([&](std::string_view piece) {
+        bytes += piece;
+        return true;
+    });
+    formatList(entries, passed, out);
+    written = static_cast<int>(passed.size());
+    return bytes;
+}
+
+int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed, std::string* reason)
+{
+    std::vector<Spawn*> passed;
+    ulv::SafeWriter file(path);
+    TextOutput out([&](std::string_view piece) { return file.write(piece); });
+    const bool ok = formatList(entries, passed, out) && file.commit();
+    if (failed)
+        *failed = !ok;
+    if (reason)
+        *reason = file.error();
+    if (!ok)
+        return 0;
+    for (Spawn* spawn : passed)
+        storeWrittenDefaults(*spawn);
+    return static_cast<int>(passed.size());
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The spawn list NPCGener.txt: a text file of keyword lines grouped under "#"
+// entry headers. Reading creates one entry per header and writes a
+// normalised copy of what it read (the backup); writing puts every entry
+// that passes the save test back in a fixed line order, CR LF on disk.
+
+#include "spawns/Spawn.h"
+
+#include "platform/Progress.h"
+
+#include <ctime>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// "spawn[<seconds>].BKP.txt", the backup name of a reading at that time.
+std::string spawnBackupName(std::time_t seconds);
+
+// Reads the list at `path`, calling newEntry() for each entry header, and
+// writes the normalised copy as the backup spawnBackupName(backupTime) in the
+// current folder (none when backupTime is empty; a backup that cannot be
+// written does not stop the reading). A backup never replaces a file: when
+// the name is taken, the next free second names it. The backup appears whole
+// or not at all. False when the list cannot be opened; the backup then says
+// "Err, open <path>.". `progress` follows the reading (see
+// ulv::TextReader::open).
+bool readSpawnList(const std::string& path, const std::function<Spawn*()>& newEntry,
+                   std::optional<std::time_t> backupTime, const ulv::Progress& progress = {});
+
+// Why these bytes, the start of a spawn list or all of it, are not plain
+// 8-bit text with line feeds as the reader takes it: a UTF-16 or UTF-32
+// byte-order mark, wide text without one (NUL bytes by the quarter), line
+// ends of CR alone, or (when `anyNulByte`) a single NUL byte. Empty when they
+// are such text.
+std::string spawnTextFault(std::string_view bytes, bool anyNulByte);
+
+using SpawnEntries = std::map<int, std::unique_ptr<Spawn>>;
+
+// The list as it goes to disk (CR LF line ends): the entries that pass the
+// save test, in number order; `written` receives how many. Changes no record.
+std::string spawnListBytes(const SpawnEntries& entries, int& written);
+
+// Replaces the file at `path` with the list text, CR LF on disk, through a
+// safe replacement. Returns the number of entries written, 0 when the file
+// could not be written (it is then left as it was); `failed`, when given,
+// tells the two zeros apart, and `reason` receives why it failed (empty when
+// it did not). On success the written points' Ranges and Waits below 1 are
+// stored back as their defaults.
+int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed = nullptr,
+                   std::string* reason = nullptr);
