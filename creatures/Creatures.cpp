@@ -249,7 +249,20 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
 {
     lastError_.clear();
     std::vector<std::string> leftOut;
-    ulv::SafeBatch batch;
+    const std::vector<Mob*> chosen = saveAllRecords(&leftOut, progress);
+    // Each record counts twice: once looked at (and its file written when it
+    // changed), once settled: left alone, refused, or its file put in place.
+    const std::size_t count = chosen.size();
+    std::size_t looked = 0;
+    std::size_t settled = 0;
+    std::size_t placed = 0;
+    ulv::ProgressCounter counter(progress, 2 * count);
+    const auto tell = [&] { counter.at(looked + settled + placed); };
+    ulv::SafeBatch batch([&](std::size_t done, std::size_t) {
+        placed = done;
+        counter.at(looked + settled + placed);
+        counter.report();
+    });
     // Each record to write, in key order, with its file's name, the
     // fingerprint of its image and its place in the batch (none for a name
     // that cannot be a file name).
@@ -261,19 +274,20 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
     };
     constexpr std::size_t kNotQueued = static_cast<std::size_t>(-1);
     std::vector<Queued> queued;
-    const std::vector<Mob*> chosen = saveAllRecords(&leftOut);
-    ulv::ProgressCounter counter(progress, chosen.size());
     for (Mob* record : chosen) {
-        counter.step();
+        ++looked;
+        tell();
         std::string fileName = ulv::getFixed(record->name);
         const Mob image = fileImage(*record);
         const ulv::Hash128 bytes = ulv::hash128(bytesOf(image));
         if (!isValidName(fileName)) {
             queued.push_back({record, std::move(fileName), bytes, kNotQueued});
+            ++settled;
             continue;
         }
         if (!wouldChange(fileName, bytes)) {
             record->statusCopy = record->status; // as a save would leave it
+            ++settled;
             continue;
         }
         queued.push_back({record, std::move(fileName), bytes, batch.size()});
@@ -282,6 +296,7 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
     batch.commit();
     int failed = 0;
     for (const auto& [record, fileName, bytes, index] : queued) {
+        tell(); // all counted by now, but noting what each file now is takes a while
         if (index != kNotQueued && batch.saved(index)) {
             remember(fileName, bytes);
             record->statusCopy = record->status;
@@ -297,7 +312,7 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
     return true;
 }
 
-std::vector<Mob*> Creatures::saveAllRecords(std::vector<std::string>* leftOut) const
+std::vector<Mob*> Creatures::saveAllRecords(std::vector<std::string>* leftOut, const ulv::Progress& progress) const
 {
     // Nearly every record is named like its key and writes its own file. The
     // few others go to a file that belongs to the record under that key when
@@ -305,7 +320,9 @@ std::vector<Mob*> Creatures::saveAllRecords(std::vector<std::string>* leftOut) c
     std::unordered_set<std::string_view> claimed; // by a record named unlike its key
     std::vector<Mob*> chosen;
     chosen.reserve(records.size());
+    ulv::ProgressCounter counter(progress, 0);
     for (const auto& [key, record] : records) {
+        counter.step();
         const std::string_view file = nameOf(*record);
         // A name that cannot be a file's is refused by the save, never grouped.
         if (file != key && isValidName(file)) {
@@ -362,7 +379,7 @@ std::vector<std::string> Creatures::changedOnDisk(const Mob& record) const
 std::vector<std::string> Creatures::changedOnDisk(const ulv::Progress& progress) const
 {
     std::vector<std::string> changed;
-    const std::vector<Mob*> chosen = saveAllRecords(nullptr);
+    const std::vector<Mob*> chosen = saveAllRecords(nullptr, progress);
     ulv::ProgressCounter counter(progress, chosen.size());
     for (Mob* record : chosen) {
         counter.step();

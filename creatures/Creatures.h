@@ -50,7 +50,7 @@ public:
     // version it read or wrote, is left alone with its file's times. The
     // folder ends up as writing every record would leave it. The files
     // written are made durable together, with one flush for the batch.
-    // `progress` counts the records.
+    // `progress` counts each record twice: looked at, and settled.
     bool saveAll(int* failures = nullptr, const ulv::Progress& progress = {});
     // Why the last save or saveAll failed (for saveAll, the first file that
     // did), in Portuguese; empty when it did not.
@@ -79,7 +79,8 @@ public:
     std::string folder = kDefaultFolder;
 
 private:
-    std::vector<Mob*> saveAllRecords(std::vector<std::string>* leftOut) const;
+    // `progress` counts the records looked at, with a total of 0.
+    std::vector<Mob*> saveAllRecords(std::vector<std::string>* leftOut, const ulv::Progress& progress = {}) const;
     bool changedSince(const std::string& fileName) const;
     // Whether writing an image with this fingerprint would change the file.
     bool wouldChange(const std::string& fileName, const ulv::Hash128& image) const;

@@ -4,14 +4,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <future>
 #include <map>
 #include <memory>
 #include <random>
 #include <sys/resource.h>
+#include <system_error>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -56,6 +59,25 @@ std::string nameOf(const std::string& path)
 std::string join(const std::string& folder, const std::string& name)
 {
     return folder.ends_with('/') ? folder + name : folder + '/' + name;
+}
+
+// Flushes the file system that holds `fd`. On a real disk that can take
+// seconds: with a progress to tell, the flush runs on a thread of its own and
+// the progress hears from this one meanwhile.
+int flushFileSystem(int fd, const Progress& progress)
+{
+    const auto flush = [fd] { return ::syncfs(fd) != 0 ? errno : 0; };
+    if (!progress)
+        return flush();
+    std::future<int> flushing;
+    try {
+        flushing = std::async(std::launch::async, flush);
+    } catch (const std::system_error&) {
+        return flush(); // no thread to be had: the caller waits
+    }
+    while (flushing.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+        progress(0, 0);
+    return flushing.get();
 }
 
 // ---- the file written -------------------------------------------------------
@@ -672,6 +694,8 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string* r
 struct SafeBatch::State {
     Folders folders;
     std::vector<std::unique_ptr<Pending>> files;
+    Progress progress;
+    std::size_t placed = 0;     // files of earlier chunks, and of this one so far, done with
     std::size_t chunkStart = 0; // the first file of the chunk being written
     std::size_t held = 0;       // temporary files of the chunk held open
     std::size_t room = 0;       // how many it may hold
@@ -755,6 +779,9 @@ struct SafeBatch::State {
     // bytes on disk; then each file goes in place.
     void flushChunk()
     {
+        ProgressCounter counter(progress, files.size());
+        counter.at(placed);
+        const Progress waiting = [&counter](std::size_t, std::size_t) { counter.report(); };
         std::map<dev_t, int> flushed;
         for (std::size_t i = chunkStart; i < files.size(); ++i) {
             const Pending& file = *files[i];
@@ -763,11 +790,11 @@ struct SafeBatch::State {
             auto [result, first] = flushed.try_emplace(file.folder->device, 0);
             if (first) {
                 step("flush file system");
-                if (::syncfs(file.folder->fd) != 0)
-                    result->second = errno;
+                result->second = flushFileSystem(file.folder->fd, progress ? waiting : Progress());
             }
         }
         for (std::size_t i = chunkStart; i < files.size(); ++i) {
+            counter.at(++placed);
             Pending& file = *files[i];
             if (file.error)
                 continue;
@@ -781,12 +808,16 @@ struct SafeBatch::State {
             if (e)
                 file.drop();
         }
+        counter.report();
         chunkStart = files.size();
         held = 0;
     }
 };
 
-SafeBatch::SafeBatch() : state_(std::make_unique<State>()) {}
+SafeBatch::SafeBatch(Progress progress) : state_(std::make_unique<State>())
+{
+    state_->progress = std::move(progress);
+}
 
 SafeBatch::~SafeBatch() = default;
 

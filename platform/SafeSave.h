@@ -22,6 +22,8 @@
 //
 // Every failure keeps the system's reason, readable with error().
 
+#include "platform/Progress.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -88,7 +90,10 @@ private:
 // its temporary files.
 class SafeBatch {
 public:
-    SafeBatch();
+    // `progress`, when given, counts the files put in place (or found
+    // failed) of those added so far, and is called meanwhile while a disk is
+    // flushed: that may happen within add() when many files are held open.
+    explicit SafeBatch(Progress progress = {});
     ~SafeBatch();
     SafeBatch(const SafeBatch&) = delete;
     SafeBatch& operator=(const SafeBatch&) = delete;

@@ -74,7 +74,15 @@ TEST(Progress, LongOperationsReportOftenAndEndAtTheirTotal)
          },
          entries},
         {"check for changes on disk", [&](const ulv::Progress& p) { creatures.changedOnDisk(p); }, kCreatures},
-        {"save all", [&](const ulv::Progress& p) { creatures.saveAll(nullptr, p); }, kCreatures},
+        {"save all, every record changed",
+         [&](const ulv::Progress& p) {
+             for (auto& [key, record] : creatures.records)
+                 record->gold += 1;
+             creatures.saveAll(nullptr, p);
+         },
+         2 * kCreatures},
+        {"save all, nothing changed", [&](const ulv::Progress& p) { creatures.saveAll(nullptr, p); },
+         2 * kCreatures},
         {"item list load", [&](const ulv::Progress& p) { ASSERT_GT(itemlist.load(p), 0); }, 2 * items.size()},
         {"spawn list load", [&](const ulv::Progress& p) { ASSERT_TRUE(spawnList.load("NPCGener.txt", false, p)); },
          2 * spawns.size()},
