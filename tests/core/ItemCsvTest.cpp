@@ -84,7 +84,7 @@ TEST(ItemFieldScan, DottedGroupsFollowScanfRules)
 
 TEST(ItemLineReader, FieldRules)
 {
-    const std::map<std::string, short> ab = {{"EF_A", 5}, {"EF_B", -6}};
+    const ItemAdds ab = {{"EF_A", 5}, {"EF_B", -6}};
     struct Case { std::string line; Item_t item; const char* why; };
     const Case cases[] = {
         {"1,Sword,2.3,10.20.30.40.50,4,1000,6,7,8,EF_B,-6,EF_A,5\n",
