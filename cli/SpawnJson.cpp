@@ -61,7 +61,11 @@ std::vector<Member> makeEntryLayout()
             list->keywords.push_back(&keyword);
             break;
         }
-        default: points[static_cast<std::size_t>(keyword.point)].keywords.push_back(&keyword); break;
+        case SpawnKind::PointAction:
+        case SpawnKind::PointX:
+        case SpawnKind::PointY:
+        case SpawnKind::PointRange:
+        case SpawnKind::PointWait: points[static_cast<std::size_t>(keyword.point)].keywords.push_back(&keyword); break;
         }
     }
     for (Member& point : points) {
