@@ -307,6 +307,8 @@ int listAttributes(const std::string& path, std::vector<std::string>& names)
         ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
         if (size < 0)
             return errno == ENOTSUP ? 0 : errno;
+        if (size == 0)
+            return 0; // none: the usual case
         buffer.resize(static_cast<std::size_t>(size));
         size = ::llistxattr(path.c_str(), buffer.data(), buffer.size());
         if (size < 0 && errno == ERANGE)
