@@ -270,7 +270,7 @@ Workload CoreBench::creatureSaveEvery()
 {
     Workload w;
     w.name = "Salvar todos, every record changed";
-    w.reference = "plain writes, no flush";
+    w.reference = "plain writes over the files, no flush";
     w.target = 3;
     w.targetOnDisk = true;
     w.diskBound = true;
@@ -282,9 +282,9 @@ Workload CoreBench::creatureSaveEvery()
             reportProblem("Salvar todos: " + std::to_string(failures) + " creatures not written");
     };
     w.ours.after = [this] { checkSaved(everyCreature_, "Salvar todos, every record changed"); };
-    // New files in an emptied folder, as the store's safe replacement makes
-    // new files; emptying it is not timed.
-    w.floor.before = [this] { emptyCreatureFloor(*savedCreatures_); };
+    // What a save without a temporary file and without a flush does: each
+    // existing file emptied and written again with the same bytes.
+    w.floor.before = [this] { writeCreatureFloor(*savedCreatures_, 0); };
     w.floor.run = [this] { writeCreatureFloor(*savedCreatures_, O_TRUNC); };
     return w;
 }
@@ -292,13 +292,14 @@ Workload CoreBench::creatureSaveEvery()
 Workload CoreBench::creatureOverwrite()
 {
     Workload w;
-    w.name = "every creature file overwritten in place, no flush";
-    w.reference = "plain writes, no flush";
+    w.name = "plain writes over every creature file, no flush";
+    w.reference = "plain writes of new files, no flush";
     w.diskBound = true;
     w.growth = false;
     // Some file systems start writing back a file that is emptied and
-    // written again at once, as they do one renamed over another: what any
-    // replacement of existing files pays there.
+    // written again at once, as they do one renamed over another, and free
+    // the blocks it held: what any replacement of existing files pays there,
+    // and new files in an emptied folder do not (emptying it is not timed).
     w.ours.before = [this] { writeCreatureFloor(*savedCreatures_, 0); };
     w.ours.run = [this] { writeCreatureFloor(*savedCreatures_, O_TRUNC); };
     w.floor.before = [this] { emptyCreatureFloor(*savedCreatures_); };

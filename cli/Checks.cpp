@@ -20,8 +20,6 @@ namespace {
 // The spawn reader takes a line in reads of at most 254 characters.
 constexpr std::size_t kSpawnLineBuffer = 255;
 
-constexpr const char* kPointNames[kRoutePointCount] = {"Start", "Segment1", "Segment2", "Segment3", "Dest"};
-
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // The text of one read as the readers see it: a C string, without its line feed.
@@ -223,7 +221,7 @@ bool checkSpawnList(const std::string& path, CheckReport& report)
             if (isValidPoint(*spawn, p) || !hasRouteData(*spawn, p))
                 continue;
             ++points;
-            report.findings.push_back(where + ": " + kPointNames[p] +
+            report.findings.push_back(where + ": " + std::string(kRoutePointNames[p]) +
                                       (p == Dest ? " seria trocado pelo ponto Start ao salvar"
                                                  : " seria omitido ao salvar") +
                                       " (X " + std::to_string(spawn->x(p)) + ", Y " + std::to_string(spawn->y(p)) +

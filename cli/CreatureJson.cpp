@@ -16,89 +16,6 @@ namespace {
 using ordered_json = nlohmann::ordered_json;
 using json = nlohmann::json;
 
-enum class Kind {
-    Integer, // `width` bytes, signed or not; `count` > 1 makes a list
-    Hex,     // `count` bytes the editor does not use, as hex digits
-    Name,    // the 16-byte name, as text
-    Block,   // a nested record laid out by `fields`
-    Slots,   // `count` nested records of `size` bytes, laid out by `fields`
-};
-
-struct Field {
-    const char* name;
-    std::size_t offset;
-    Kind kind;
-    int width = 0;
-    bool isSigned = true;
-    int count = 1;
-    std::span<const Field> fields = {};
-    std::size_t size = 0;
-};
-
-// An integer field under its member's name.
-template <typename Record>
-constexpr Field integer(ulv::IntField<Record> f)
-{
-    return {f.name, f.offset, Kind::Integer, f.width, f.isSigned, f.count};
-}
-constexpr Field hex(const char* n, std::size_t o, int count) { return {n, o, Kind::Hex, 0, false, count}; }
-
-constexpr Field kSlotFields[] = {
-    integer(SlotField::item),
-    integer(SlotField::add1), integer(SlotField::val1),
-    integer(SlotField::add2), integer(SlotField::val2),
-    integer(SlotField::add3), integer(SlotField::val3),
-};
-
-constexpr Field kStatusFields[] = {
-    integer(StatusField::level),
-    integer(StatusField::defense),
-    integer(StatusField::damage),
-    integer(StatusField::attackSpeed),
-    integer(StatusField::runSpeed),
-    integer(StatusField::maxHp),
-    integer(StatusField::maxMp),
-    integer(StatusField::hp),
-    integer(StatusField::mp),
-    integer(StatusField::strength),
-    integer(StatusField::intelligence),
-    integer(StatusField::dexterity),
-    integer(StatusField::constitution),
-    integer(StatusField::special),
-};
-
-// The whole image, in file order.
-constexpr Field kMobFields[] = {
-    {"name", offsetof(Mob, name), Kind::Name},
-    integer(MobField::race),
-    integer(MobField::merchant),
-    hex("unused18", offsetof(Mob, unused18), 2),
-    integer(MobField::classId),
-    integer(MobField::conditionFlag),
-    integer(MobField::quest),
-    integer(MobField::gold),
-    integer(MobField::exp),
-    integer(MobField::savePosX),
-    integer(MobField::savePosY),
-    {"status", offsetof(Mob, status), Kind::Block, 0, false, 1, kStatusFields},
-    {"statusCopy", offsetof(Mob, statusCopy), Kind::Block, 0, false, 1, kStatusFields},
-    {"equip", offsetof(Mob, equip), Kind::Slots, 0, false, 16, kSlotFields, sizeof(ItemSlot)},
-    {"inventory", offsetof(Mob, inventory), Kind::Slots, 0, false, 64, kSlotFields, sizeof(ItemSlot)},
-    integer(MobField::learn),
-    integer(MobField::habilityBonus),
-    integer(MobField::masterBonus),
-    integer(MobField::skillBonus),
-    hex("unused742", offsetof(Mob, unused742), 1),
-    integer(MobField::saveMana),
-    integer(MobField::skills),
-    hex("unused748", offsetof(Mob, unused748), 2),
-    integer(MobField::regenHp),
-    integer(MobField::regenMp),
-    integer(MobField::resist),
-};
-
-constexpr std::size_t kNameSize = sizeof(Mob::name);
-
 // --- image to JSON ---------------------------------------------------------
 
 std::string hexDigits(const unsigned char* at, int count)
@@ -112,23 +29,23 @@ std::string hexDigits(const unsigned char* at, int count)
     return text;
 }
 
-// The name up to its terminator, or all 16 bytes (zeros included) when bytes
+// The text up to its terminator, or all its bytes (zeros included) when bytes
 // after the terminator are not zero, so that every image comes back whole.
-std::string nameText(const unsigned char* at)
+std::string fixedText(const unsigned char* at, std::size_t size)
 {
     const char* bytes = reinterpret_cast<const char*>(at);
-    std::size_t length = ::strnlen(bytes, kNameSize);
-    bool tailIsZero = std::all_of(at + length, at + kNameSize, [](unsigned char b) { return b == 0; });
-    return ulv::cp1252ToUtf8(std::string_view(bytes, tailIsZero ? length : kNameSize));
+    std::size_t length = ::strnlen(bytes, size);
+    bool tailIsZero = std::all_of(at + length, at + size, [](unsigned char b) { return b == 0; });
+    return ulv::cp1252ToUtf8(std::string_view(bytes, tailIsZero ? length : size));
 }
 
-ordered_json toJson(std::span<const Field> fields, const unsigned char* base)
+ordered_json toJson(std::span<const LayoutField> fields, const unsigned char* base)
 {
     ordered_json out = ordered_json::object();
-    for (const Field& f : fields) {
+    for (const LayoutField& f : fields) {
         const unsigned char* at = base + f.offset;
         switch (f.kind) {
-        case Kind::Integer:
+        case LayoutKind::Integer:
             if (f.count == 1) {
                 out[f.name] = ulv::readLittle(at, f.width, f.isSigned);
             } else {
@@ -138,16 +55,18 @@ ordered_json toJson(std::span<const Field> fields, const unsigned char* base)
                 out[f.name] = std::move(list);
             }
             break;
-        case Kind::Hex: out[f.name] = hexDigits(at, f.count); break;
-        case Kind::Name: out[f.name] = nameText(at); break;
-        case Kind::Block: out[f.name] = toJson(f.fields, at); break;
-        case Kind::Slots: {
-            ordered_json list = ordered_json::array();
-            for (int i = 0; i < f.count; ++i)
-                list.push_back(toJson(f.fields, at + i * f.size));
-            out[f.name] = std::move(list);
+        case LayoutKind::Unused: out[f.name] = hexDigits(at, f.count); break;
+        case LayoutKind::Text: out[f.name] = fixedText(at, f.size()); break;
+        case LayoutKind::Record:
+            if (f.count == 1) {
+                out[f.name] = toJson(f.fields, at);
+            } else {
+                ordered_json list = ordered_json::array();
+                for (int i = 0; i < f.count; ++i)
+                    list.push_back(toJson(f.fields, at + i * f.width));
+                out[f.name] = std::move(list);
+            }
             break;
-        }
         }
     }
     return out;
@@ -159,16 +78,16 @@ class Reader {
 public:
     explicit Reader(std::vector<std::string>& errors) : errors_(errors) {}
 
-    void object(std::span<const Field> fields, const json& in, unsigned char* base, const std::string& path)
+    void object(std::span<const LayoutField> fields, const json& in, unsigned char* base, const std::string& path)
     {
         if (!in.is_object()) {
             fail(path.empty() ? "o documento" : path, "esperado um objeto JSON, não " + describe(in));
             return;
         }
         for (const auto& [key, value] : in.items())
-            if (std::none_of(fields.begin(), fields.end(), [&](const Field& f) { return key == f.name; }))
+            if (std::none_of(fields.begin(), fields.end(), [&](const LayoutField& f) { return key == f.name; }))
                 errors_.push_back("campo desconhecido: " + join(path, key));
-        for (const Field& f : fields) {
+        for (const LayoutField& f : fields) {
             std::string name = join(path, f.name);
             auto it = in.find(f.name);
             if (it == in.end()) {
@@ -177,14 +96,15 @@ public:
             }
             unsigned char* at = base + f.offset;
             switch (f.kind) {
-            case Kind::Integer: integers(f, *it, at, name); break;
-            case Kind::Hex: hexBytes(f, *it, at, name); break;
-            case Kind::Name: nameBytes(*it, at, name); break;
-            case Kind::Block: object(f.fields, *it, at, name); break;
-            case Kind::Slots:
-                if (list(*it, f.count, name))
+            case LayoutKind::Integer: integers(f, *it, at, name); break;
+            case LayoutKind::Unused: hexBytes(f, *it, at, name); break;
+            case LayoutKind::Text: textBytes(f, *it, at, name); break;
+            case LayoutKind::Record:
+                if (f.count == 1)
+                    object(f.fields, *it, at, name);
+                else if (list(*it, f.count, name))
                     for (int i = 0; i < f.count; ++i)
-                        object(f.fields, (*it)[i], at + i * f.size, name + "[" + std::to_string(i) + "]");
+                        object(f.fields, (*it)[i], at + i * f.width, name + "[" + std::to_string(i) + "]");
                 break;
             }
         }
@@ -212,7 +132,7 @@ private:
         return false;
     }
 
-    void integers(const Field& f, const json& value, unsigned char* at, const std::string& name)
+    void integers(const LayoutField& f, const json& value, unsigned char* at, const std::string& name)
     {
         if (f.count == 1) {
             integer(f, value, at, name);
@@ -222,7 +142,7 @@ private:
         }
     }
 
-    void integer(const Field& f, const json& value, unsigned char* at, const std::string& name)
+    void integer(const LayoutField& f, const json& value, unsigned char* at, const std::string& name)
     {
         int bits = 8 * f.width;
         long long lo = f.isSigned ? -(1ll << (bits - 1)) : 0;
@@ -241,7 +161,7 @@ private:
         ulv::writeLittle(at, f.width, value.get<long long>());
     }
 
-    void hexBytes(const Field& f, const json& value, unsigned char* at, const std::string& name)
+    void hexBytes(const LayoutField& f, const json& value, unsigned char* at, const std::string& name)
     {
         std::string expected = "esperado um texto de " + std::to_string(2 * f.count) + " dígitos hexadecimais";
         if (!value.is_string()) {
@@ -259,7 +179,7 @@ private:
             at[i] = static_cast<unsigned char>(hexValue(text[2 * i]) * 16 + hexValue(text[2 * i + 1]));
     }
 
-    void nameBytes(const json& value, unsigned char* at, const std::string& name)
+    void textBytes(const LayoutField& f, const json& value, unsigned char* at, const std::string& name)
     {
         if (!value.is_string()) {
             fail(name, "esperado um texto, não " + describe(value));
@@ -271,11 +191,11 @@ private:
             fail(name, "tem caracteres fora do código de página Windows-1252");
             return;
         }
-        if (bytes.size() > kNameSize) {
-            fail(name, "tem " + std::to_string(bytes.size()) + " bytes; cabem " + std::to_string(kNameSize));
+        if (bytes.size() > f.size()) {
+            fail(name, "tem " + std::to_string(bytes.size()) + " bytes; cabem " + std::to_string(f.size()));
             return;
         }
-        std::memset(at, 0, kNameSize);
+        std::memset(at, 0, f.size());
         std::memcpy(at, bytes.data(), bytes.size());
     }
 
@@ -322,14 +242,14 @@ void plainLines(const ordered_json& value, const std::string& path, std::string&
 
 ordered_json creatureToJson(std::string_view image)
 {
-    return toJson(kMobFields, reinterpret_cast<const unsigned char*>(image.data()));
+    return toJson(kMobLayout, reinterpret_cast<const unsigned char*>(image.data()));
 }
 
 bool creatureFromJson(const json& document, std::string& image, std::vector<std::string>& errors)
 {
     image.assign(kMobFileSize, '\0');
     std::size_t before = errors.size();
-    Reader(errors).object(kMobFields, document, reinterpret_cast<unsigned char*>(image.data()), "");
+    Reader(errors).object(kMobLayout, document, reinterpret_cast<unsigned char*>(image.data()), "");
     return errors.size() == before;
 }
 

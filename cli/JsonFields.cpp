@@ -24,16 +24,16 @@ std::string JsonFields::at(const std::string& name, std::size_t i)
     return name + "[" + std::to_string(i) + "]";
 }
 
-bool JsonFields::object(const json& value, std::initializer_list<const char*> keys, const std::string& name)
+bool JsonFields::object(const json& value, const std::vector<std::string>& keys, const std::string& name)
 {
     if (!value.is_object()) {
         fail(name.empty() ? "o documento" : name, "esperado um objeto JSON, não " + describeJson(value));
         return false;
     }
     for (const auto& item : value.items())
-        if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return item.key() == k; }))
+        if (std::find(keys.begin(), keys.end(), item.key()) == keys.end())
             errors_.push_back("campo desconhecido: " + join(name, item.key()));
-    for (const char* k : keys)
+    for (const std::string& k : keys)
         if (!value.contains(k))
             errors_.push_back("falta o campo " + join(name, k));
     return true;

@@ -17,7 +17,11 @@ public:
 
     // Whether `value` is an object; names each key it holds beyond `keys` and
     // each of `keys` it lacks. False (and no key named) when it is no object.
-    bool object(const nlohmann::json& value, std::initializer_list<const char*> keys, const std::string& name);
+    bool object(const nlohmann::json& value, const std::vector<std::string>& keys, const std::string& name);
+    bool object(const nlohmann::json& value, std::initializer_list<const char*> keys, const std::string& name)
+    {
+        return object(value, std::vector<std::string>(keys.begin(), keys.end()), name);
+    }
     // Whether `value` is a list of exactly `count` values.
     bool list(const nlohmann::json& value, std::size_t count, const std::string& name);
     // An integer within lo..hi, into `out`; `out` is left alone otherwise.

@@ -4,8 +4,12 @@
 #include "platform/CodePage.h"
 #include "platform/FixedText.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string_view>
+#include <type_traits>
+#include <variant>
 
 namespace ulv::cli {
 
@@ -14,54 +18,114 @@ namespace {
 using ordered_json = nlohmann::ordered_json;
 using json = nlohmann::json;
 
-constexpr const char* kPointNames[kRoutePointCount] = {"Start", "Segment1", "Segment2", "Segment3", "Dest"};
-
 constexpr long long kMinInt = std::numeric_limits<std::int32_t>::min();
 constexpr long long kMaxInt = std::numeric_limits<std::int32_t>::max();
 
-template <std::size_t N>
-std::string textOf(const char (&field)[N])
+// A key of an entry's object and the keywords whose values it holds.
+struct Member {
+    enum Shape {
+        Plain, // one number or text under its keyword
+        Point, // a route point's fields in an object, keyed by what follows the point's name
+        List,  // numbered actions in a list, in keyword order
+    };
+    std::string key;
+    Shape shape;
+    std::vector<const SpawnKeyword*> keywords;
+    std::vector<std::string> keys; // a point's keys, one per keyword
+};
+
+std::string withoutColon(std::string_view word)
 {
-    return ulv::cp1252ToUtf8(ulv::getFixed(field));
+    return std::string(word.substr(0, word.size() - 1));
 }
 
-// The action lists in the order the list file gives them.
-struct ActionList {
-    const char* name;
-    SpawnText& (Spawn::*field)(int);
-    const SpawnText& (Spawn::*constField)(int) const;
-};
-const ActionList kActionLists[] = {
-    {"FightAction", &Spawn::fightAction, &Spawn::fightAction},
-    {"DieAction", &Spawn::dieAction, &Spawn::dieAction},
-    {"FleeAction", &Spawn::fleeAction, &Spawn::fleeAction},
-};
+// An entry's object, laid out from the keyword table: the plain fields, then
+// the route points, then the action lists, each in table order ("FightAction1:"
+// to "FightAction4:" make the list "FightAction"). A point's action comes after
+// its numbers: "Start": {"X": .., "Y": .., "Range": .., "Wait": .., "Action": ..}.
+std::vector<Member> makeEntryLayout()
+{
+    std::vector<Member> plain, points, lists;
+    for (int p = Start; p <= Dest; ++p)
+        points.push_back({std::string(kRoutePointNames[p]), Member::Point, {}, {}});
+    for (const SpawnKeyword& keyword : spawnKeywords()) {
+        std::string key = withoutColon(keyword.word);
+        switch (keyword.kind) {
+        case SpawnKind::Number:
+        case SpawnKind::Text: plain.push_back({key, Member::Plain, {&keyword}, {}}); break;
+        case SpawnKind::Action: {
+            key.erase(key.find_last_not_of("0123456789") + 1);
+            auto list = std::find_if(lists.begin(), lists.end(), [&](const Member& m) { return m.key == key; });
+            if (list == lists.end())
+                list = lists.insert(lists.end(), {key, Member::List, {}, {}});
+            list->keywords.push_back(&keyword);
+            break;
+        }
+        case SpawnKind::PointAction:
+        case SpawnKind::PointX:
+        case SpawnKind::PointY:
+        case SpawnKind::PointRange:
+        case SpawnKind::PointWait: points[static_cast<std::size_t>(keyword.point)].keywords.push_back(&keyword); break;
+        }
+    }
+    for (Member& point : points) {
+        std::stable_partition(point.keywords.begin(), point.keywords.end(),
+                              [](const SpawnKeyword* k) { return k->kind != SpawnKind::PointAction; });
+        for (const SpawnKeyword* keyword : point.keywords)
+            point.keys.push_back(withoutColon(keyword->word.substr(point.key.size())));
+    }
+    plain.insert(plain.end(), points.begin(), points.end());
+    plain.insert(plain.end(), lists.begin(), lists.end());
+    return plain;
+}
+
+const std::vector<Member>& entryLayout()
+{
+    static const std::vector<Member> layout = makeEntryLayout();
+    return layout;
+}
+
+const std::vector<std::string>& entryKeys()
+{
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> all;
+        for (const Member& member : entryLayout())
+            all.push_back(member.key);
+        return all;
+    }();
+    return keys;
+}
+
+ordered_json valueOf(const Spawn& s, const SpawnKeyword& keyword)
+{
+    return std::visit(
+        [&](auto member) -> ordered_json {
+            const auto& value = s.*member;
+            if constexpr (std::is_same_v<decltype(member), std::int32_t Spawn::*>)
+                return value;
+            else
+                return ulv::cp1252ToUtf8(ulv::getFixed(value));
+        },
+        keyword.field);
+}
 
 ordered_json entryToJson(const Spawn& s)
 {
     ordered_json e;
-    e["MinuteGenerate"] = s.MinuteGenerate;
-    e["MaxNumMob"] = s.MaxNumMob;
-    e["MinGroup"] = s.MinGroup;
-    e["MaxGroup"] = s.MaxGroup;
-    e["Leader"] = textOf(s.Leader);
-    e["Follower"] = textOf(s.Follower);
-    e["RouteType"] = s.RouteType;
-    e["Formation"] = s.Formation;
-    for (int p = Start; p <= Dest; ++p) {
-        ordered_json point;
-        point["X"] = s.x(p);
-        point["Y"] = s.y(p);
-        point["Range"] = s.range(p);
-        point["Wait"] = s.wait(p);
-        point["Action"] = textOf(s.action(p));
-        e[kPointNames[p]] = std::move(point);
-    }
-    for (const auto& list : kActionLists) {
-        ordered_json texts = ordered_json::array();
-        for (int i = 0; i < 4; ++i)
-            texts.push_back(textOf((s.*list.constField)(i)));
-        e[list.name] = std::move(texts);
+    for (const Member& member : entryLayout()) {
+        ordered_json& out = e[member.key];
+        switch (member.shape) {
+        case Member::Plain: out = valueOf(s, *member.keywords.front()); break;
+        case Member::Point:
+            for (std::size_t i = 0; i < member.keywords.size(); ++i)
+                out[member.keys[i]] = valueOf(s, *member.keywords[i]);
+            break;
+        case Member::List:
+            out = ordered_json::array();
+            for (const SpawnKeyword* keyword : member.keywords)
+                out.push_back(valueOf(s, *keyword));
+            break;
+        }
     }
     return e;
 }
@@ -75,56 +139,44 @@ public:
 
     void entry(const json& in, Spawn& s, const std::string& name)
     {
-        if (!fields_.object(in,
-                            {"MinuteGenerate", "MaxNumMob", "MinGroup", "MaxGroup", "Leader", "Follower",
-                             "RouteType", "Formation", "Start", "Segment1", "Segment2", "Segment3", "Dest",
-                             "FightAction", "DieAction", "FleeAction"},
-                            name))
+        if (!fields_.object(in, entryKeys(), name))
             return;
-        integer(in, "MinuteGenerate", name, s.MinuteGenerate);
-        integer(in, "MaxNumMob", name, s.MaxNumMob);
-        integer(in, "MinGroup", name, s.MinGroup);
-        integer(in, "MaxGroup", name, s.MaxGroup);
-        text(in, "Leader", name, s.Leader);
-        text(in, "Follower", name, s.Follower);
-        integer(in, "RouteType", name, s.RouteType);
-        integer(in, "Formation", name, s.Formation);
-        for (int p = Start; p <= Dest; ++p) {
-            auto it = in.find(kPointNames[p]);
-            std::string pointName = JsonFields::join(name, kPointNames[p]);
-            if (it == in.end() || !fields_.object(*it, {"X", "Y", "Range", "Wait", "Action"}, pointName))
+        for (const Member& member : entryLayout()) {
+            auto it = in.find(member.key);
+            if (it == in.end())
                 continue;
-            integer(*it, "X", pointName, s.x(p));
-            integer(*it, "Y", pointName, s.y(p));
-            integer(*it, "Range", pointName, s.range(p));
-            integer(*it, "Wait", pointName, s.wait(p));
-            text(*it, "Action", pointName, s.action(p));
-        }
-        for (const auto& list : kActionLists) {
-            auto it = in.find(list.name);
-            std::string listName = JsonFields::join(name, list.name);
-            if (it == in.end() || !fields_.list(*it, 4, listName))
-                continue;
-            for (int i = 0; i < 4; ++i)
-                setText((*it)[static_cast<std::size_t>(i)], JsonFields::at(listName, static_cast<std::size_t>(i)),
-                        (s.*list.field)(i));
+            const std::string memberName = JsonFields::join(name, member.key);
+            switch (member.shape) {
+            case Member::Plain: set(*it, memberName, s, *member.keywords.front()); break;
+            case Member::Point:
+                if (!fields_.object(*it, member.keys, memberName))
+                    break;
+                for (std::size_t i = 0; i < member.keywords.size(); ++i)
+                    if (auto field = it->find(member.keys[i]); field != it->end())
+                        set(*field, JsonFields::join(memberName, member.keys[i]), s, *member.keywords[i]);
+                break;
+            case Member::List:
+                if (!fields_.list(*it, member.keywords.size(), memberName))
+                    break;
+                for (std::size_t i = 0; i < member.keywords.size(); ++i)
+                    set((*it)[i], JsonFields::at(memberName, i), s, *member.keywords[i]);
+                break;
+            }
         }
     }
 
 private:
-    void integer(const json& in, const char* key, const std::string& name, std::int32_t& out)
+    void set(const json& value, const std::string& name, Spawn& s, const SpawnKeyword& keyword)
     {
-        auto it = in.find(key);
-        if (it != in.end())
-            fields_.integer(*it, JsonFields::join(name, key), out, kMinInt, kMaxInt);
-    }
-
-    template <std::size_t N>
-    void text(const json& in, const char* key, const std::string& name, char (&out)[N])
-    {
-        auto it = in.find(key);
-        if (it != in.end())
-            setText(*it, JsonFields::join(name, key), out);
+        std::visit(
+            [&](auto member) {
+                auto& out = s.*member;
+                if constexpr (std::is_same_v<decltype(member), std::int32_t Spawn::*>)
+                    fields_.integer(value, name, out, kMinInt, kMaxInt);
+                else
+                    setText(value, name, out);
+            },
+            keyword.field);
     }
 
     template <std::size_t N>

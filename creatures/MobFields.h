@@ -1,13 +1,15 @@
 #pragma once
-// The integer fields of the creature record, each named once. Offset, width,
+// The fields of the creature record, each named once. Offset, width,
 // signedness and element count come from the member's declaration, so a field
-// cannot disagree with Mob.h; the pages, the dialog and `ulv creature` bind
-// and name these constants instead of restating the layout.
+// cannot disagree with Mob.h; the pages and the dialog bind these constants,
+// and `ulv creature` walks the whole record through its layout (kMobLayout),
+// which must cover every byte of the record.
 
 #include "creatures/Mob.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -33,6 +35,39 @@ inline void writeLittle(unsigned char* at, int width, long long value)
         at[i] = static_cast<unsigned char>(static_cast<unsigned long long>(value) >> (8 * i));
 }
 
+// One member of a record's layout, as code that walks the whole record sees it.
+enum class LayoutKind {
+    Integer, // `count` little-endian integers of `width` bytes
+    Text,    // a zero-padded text of `count` bytes
+    Unused,  // `count` bytes the editor keeps as the file had them
+    Record,  // `count` nested records of `width` bytes each, laid out by `fields`
+};
+
+struct LayoutField {
+    const char* name; // the member's name as declared
+    std::size_t offset;
+    LayoutKind kind;
+    int width = 1; // bytes of one element
+    bool isSigned = false;
+    int count = 1; // elements; an Integer or Record member of more than one is a list
+    std::span<const LayoutField> fields = {};
+
+    constexpr std::size_t size() const { return std::size_t(width) * std::size_t(count); }
+};
+
+// Whether `fields` lie one after the other from byte 0 to byte `size`: a
+// layout that leaves out or repeats a member fails this.
+consteval bool coversRecord(std::span<const LayoutField> fields, std::size_t size)
+{
+    std::size_t end = 0;
+    for (const LayoutField& field : fields) {
+        if (field.offset != end)
+            return false;
+        end += field.size();
+    }
+    return end == size;
+}
+
 // An integer (or array of integers) stored little-endian inside Record.
 template <typename Record>
 struct IntField {
@@ -53,6 +88,9 @@ struct IntField {
     {
         writeLittle(reinterpret_cast<unsigned char*>(&record) + offset, width, value);
     }
+
+    // The field as a member of its record's layout.
+    constexpr operator LayoutField() const { return {name, offset, LayoutKind::Integer, width, isSigned, count}; }
 };
 
 // A field of Record that lies in its member Outer at outerOffset.
@@ -74,12 +112,48 @@ consteval IntField<Record> intField(std::size_t offset, const char* name)
             name};
 }
 
+// A text or unused bytes: a byte array (or one byte) of Record.
+template <LayoutKind kind, typename Record, typename Member>
+consteval LayoutField bytesField(std::size_t offset, const char* name)
+{
+    using Element = std::remove_all_extents_t<Member>;
+    static_assert(kind == LayoutKind::Text || kind == LayoutKind::Unused);
+    static_assert(kind != LayoutKind::Text || std::is_same_v<Element, char>, "texts are char arrays");
+    static_assert(kind != LayoutKind::Unused || std::is_same_v<Element, unsigned char>, "unused bytes are uint8_t");
+    if (offset + sizeof(Member) > sizeof(Record))
+        throw "field lies outside its record";
+    return {name, offset, kind, 1, false, int(sizeof(Member))};
+}
+
+// A nested record (or array of them) of Record, laid out by `fields`.
+template <typename Record, typename Member>
+consteval LayoutField recordField(std::size_t offset, const char* name, std::span<const LayoutField> fields)
+{
+    using Element = std::remove_all_extents_t<Member>;
+    static_assert(std::is_class_v<Element>, "nested records only");
+    if (offset + sizeof(Member) > sizeof(Record))
+        throw "field lies outside its record";
+    if (!coversRecord(fields, sizeof(Element)))
+        throw "the layout does not cover the nested record";
+    return {name, offset, LayoutKind::Record, int(sizeof(Element)), false, int(sizeof(Member) / sizeof(Element)),
+            fields};
+}
+
 } // namespace ulv
+
+#define ULV_MEMBER_TYPE(Record, member) std::remove_cvref_t<decltype(std::declval<Record&>().member)>
 
 // Member type, offset and name taken from the declaration of Record::member.
 #define ULV_INT_FIELD(Record, member)                                                                                  \
-    ::ulv::intField<Record, std::remove_cvref_t<decltype(std::declval<Record&>().member)>>(offsetof(Record, member),   \
-                                                                                           #member)
+    ::ulv::intField<Record, ULV_MEMBER_TYPE(Record, member)>(offsetof(Record, member), #member)
+#define ULV_TEXT_FIELD(Record, member)                                                                                 \
+    ::ulv::bytesField<::ulv::LayoutKind::Text, Record, ULV_MEMBER_TYPE(Record, member)>(offsetof(Record, member),      \
+                                                                                        #member)
+#define ULV_UNUSED_FIELD(Record, member)                                                                               \
+    ::ulv::bytesField<::ulv::LayoutKind::Unused, Record, ULV_MEMBER_TYPE(Record, member)>(offsetof(Record, member),    \
+                                                                                          #member)
+#define ULV_RECORD_FIELD(Record, member, layout)                                                                       \
+    ::ulv::recordField<Record, ULV_MEMBER_TYPE(Record, member)>(offsetof(Record, member), #member, layout)
 
 namespace SlotField {
 inline constexpr auto item = ULV_INT_FIELD(ItemSlot, item);
@@ -90,6 +164,12 @@ inline constexpr auto val2 = ULV_INT_FIELD(ItemSlot, val2);
 inline constexpr auto add3 = ULV_INT_FIELD(ItemSlot, add3);
 inline constexpr auto val3 = ULV_INT_FIELD(ItemSlot, val3);
 } // namespace SlotField
+
+inline constexpr ulv::LayoutField kItemSlotLayout[] = {
+    SlotField::item, SlotField::add1, SlotField::val1, SlotField::add2,
+    SlotField::val2, SlotField::add3, SlotField::val3,
+};
+static_assert(ulv::coversRecord(kItemSlotLayout, sizeof(ItemSlot)));
 
 namespace StatusField {
 inline constexpr auto level = ULV_INT_FIELD(MobStatus, level);
@@ -107,6 +187,14 @@ inline constexpr auto dexterity = ULV_INT_FIELD(MobStatus, dexterity);
 inline constexpr auto constitution = ULV_INT_FIELD(MobStatus, constitution);
 inline constexpr auto special = ULV_INT_FIELD(MobStatus, special);
 } // namespace StatusField
+
+inline constexpr ulv::LayoutField kMobStatusLayout[] = {
+    StatusField::level,    StatusField::defense,  StatusField::damage,       StatusField::attackSpeed,
+    StatusField::runSpeed, StatusField::maxHp,    StatusField::maxMp,        StatusField::hp,
+    StatusField::mp,       StatusField::strength, StatusField::intelligence, StatusField::dexterity,
+    StatusField::constitution, StatusField::special,
+};
+static_assert(ulv::coversRecord(kMobStatusLayout, sizeof(MobStatus)));
 
 namespace MobField {
 inline constexpr auto race = ULV_INT_FIELD(Mob, race);
@@ -135,3 +223,34 @@ constexpr ulv::IntField<Mob> status(Field field)
     return ulv::within<Mob>(offsetof(Mob, status), field);
 }
 } // namespace MobField
+
+// The whole record, in file order.
+inline constexpr ulv::LayoutField kMobLayout[] = {
+    ULV_TEXT_FIELD(Mob, name),
+    MobField::race,
+    MobField::merchant,
+    ULV_UNUSED_FIELD(Mob, unused18),
+    MobField::classId,
+    MobField::conditionFlag,
+    MobField::quest,
+    MobField::gold,
+    MobField::exp,
+    MobField::savePosX,
+    MobField::savePosY,
+    ULV_RECORD_FIELD(Mob, status, kMobStatusLayout),
+    ULV_RECORD_FIELD(Mob, statusCopy, kMobStatusLayout),
+    ULV_RECORD_FIELD(Mob, equip, kItemSlotLayout),
+    ULV_RECORD_FIELD(Mob, inventory, kItemSlotLayout),
+    MobField::learn,
+    MobField::habilityBonus,
+    MobField::masterBonus,
+    MobField::skillBonus,
+    ULV_UNUSED_FIELD(Mob, unused742),
+    MobField::saveMana,
+    MobField::skills,
+    ULV_UNUSED_FIELD(Mob, unused748),
+    MobField::regenHp,
+    MobField::regenMp,
+    MobField::resist,
+};
+static_assert(ulv::coversRecord(kMobLayout, sizeof(Mob)));

@@ -149,8 +149,10 @@ int resolve(const std::string& path, FileKind kind, Target& target)
 // ---- folders ----------------------------------------------------------------
 
 // Removes the temporary files older than an hour that crashed saves left in
-// the folder; younger ones may belong to a save still running.
-void removeLeftovers(int folderFd)
+// the folder; younger ones may belong to a save still running. A folder of
+// hundreds of thousands of files takes a while to list: `waiting` hears
+// from the listing meanwhile.
+void removeLeftovers(int folderFd, const Progress& waiting)
 {
     int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listFd < 0)
@@ -161,7 +163,9 @@ void removeLeftovers(int folderFd)
         return;
     }
     const std::time_t now = std::time(nullptr);
+    ProgressCounter listed(waiting, 0);
     while (const dirent* entry = ::readdir(dir)) {
+        listed.step();
         if (!isTempFileName(entry->d_name))
             continue;
         struct stat st {};
@@ -187,7 +191,7 @@ struct Folder {
 // Opens the folder for the *at calls and clears out its old leftovers. A
 // folder that may be searched but not read is still written into; it cannot
 // be flushed then.
-int openFolder(const std::string& path, Folder& folder)
+int openFolder(const std::string& path, Folder& folder, const Progress& waiting)
 {
     folder.fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     folder.flushable = folder.fd >= 0;
@@ -200,19 +204,22 @@ int openFolder(const std::string& path, Folder& folder)
         folder.device = st.st_dev;
     folder.defaultAcl = ::getxattr(path.c_str(), "system.posix_acl_default", nullptr, 0) > 0;
     if (folder.flushable)
-        removeLeftovers(folder.fd);
+        removeLeftovers(folder.fd, waiting);
     return 0;
 }
 
 // The folders of one save or batch, each opened once.
 class Folders {
 public:
+    // Called while a folder is opened, with nothing counted.
+    Progress waiting;
+
     int open(const std::string& path, std::shared_ptr<Folder>& folder)
     {
         auto [it, fresh] = opened_.try_emplace(path);
         if (fresh) {
             auto made = std::make_shared<Folder>();
-            it->second.error = openFolder(path, *made);
+            it->second.error = openFolder(path, *made, waiting);
             if (!it->second.error)
                 it->second.folder = std::move(made);
         }
@@ -307,6 +314,8 @@ int listAttributes(const std::string& path, std::vector<std::string>& names)
         ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
         if (size < 0)
             return errno == ENOTSUP ? 0 : errno;
+        if (size == 0)
+            return 0; // none: the usual case
         buffer.resize(static_cast<std::size_t>(size));
         size = ::llistxattr(path.c_str(), buffer.data(), buffer.size());
         if (size < 0 && errno == ERANGE)
@@ -817,6 +826,10 @@ struct SafeBatch::State {
 SafeBatch::SafeBatch(Progress progress) : state_(std::make_unique<State>())
 {
     state_->progress = std::move(progress);
+    if (state_->progress)
+        state_->folders.waiting = [state = state_.get()](std::size_t, std::size_t) {
+            state->progress(state->placed, state->files.size());
+        };
 }
 
 SafeBatch::~SafeBatch() = default;

@@ -3,6 +3,7 @@
 #include "platform/FixedText.h"
 #include "platform/Numbers.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -59,6 +60,10 @@ constexpr SpawnKeyword kKeywords[] = {
     {"DestRange:", &Spawn::DestRange, PointRange, Dest},
     {"DestWait:", &Spawn::DestWait, PointWait, Dest},
 };
+
+static_assert(std::ranges::all_of(kKeywords, [](const SpawnKeyword& keyword) {
+    return keyword.point < 0 || keyword.word.starts_with(kRoutePointNames[keyword.point]);
+}));
 
 } // namespace
 

@@ -12,6 +12,9 @@
 // The five route points of an entry, in file and record order.
 enum RoutePoint : int { Start, Segment1, Segment2, Segment3, Dest };
 inline constexpr int kRoutePointCount = 5;
+// Their names, with which the keywords of their fields begin ("StartX:").
+inline constexpr std::string_view kRoutePointNames[kRoutePointCount] = {"Start", "Segment1", "Segment2", "Segment3",
+                                                                        "Dest"};
 
 using SpawnText = char[80];   // the seventeen action texts
 using SpawnName = char[16];   // Leader and Follower

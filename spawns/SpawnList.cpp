@@ -1,5 +1,6 @@
 #include "spawns/SpawnList.h"
 
+#include "platform/CharClass.h"
 #include "platform/FixedText.h"
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
@@ -34,21 +35,16 @@ void putHeader(TextOutput& out, int number)
 
 // ---- Reading --------------------------------------------------------------
 
-// White space as the C library's word scanning sees it. A line is a C string
-// to the code that splits it, so a zero byte ends a word as well (and stops
-// every later word too).
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// The next white-space separated word from `p` on; empty when none is left.
+// The next white-space separated word from `p` on, white space as the C
+// library's word scanning sees it; empty when none is left. A line is a C
+// string to the code that splits it, so a zero byte ends a word as well (and
+// stops every later word too).
 std::string_view nextWord(const char*& p, const char* end)
 {
-    while (p != end && isSpace(*p))
+    while (p != end && ulv::isCSpace(*p))
         ++p;
     const char* start = p;
-    while (p != end && *p != '\0' && !isSpace(*p))
+    while (p != end && *p != '\0' && !ulv::isCSpace(*p))
         ++p;
     return std::string_view(start, static_cast<std::size_t>(p - start));
 }

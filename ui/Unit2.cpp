@@ -3,6 +3,7 @@
 #include "app/Guard.h"
 #include "creatures/MobFields.h"
 #include "ui/Binding.h"
+#include "ui/Controls.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -10,42 +11,23 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using ulv::makeButton;
+using ulv::makeEdit;
+using ulv::makeLabel;
+using ulv::named;
+using ulv::place;
+
 namespace {
 
-QLineEdit* makeEdit(QWidget* parent, const char* name, QRect geometry)
+// The dialog is narrow: condensed letters keep "ItemID" clear of its edit and
+// show "-128" whole in the 28-pixel add and value edits.
+template <typename Widget>
+Widget* condensed(Widget* widget)
 {
-    auto* edit = new QLineEdit(QStringLiteral("0"), parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setGeometry(geometry);
-    if (geometry.width() < 40) {
-        // The add edits are 28 pixels wide: condensed digits show "-128" whole.
-        QFont condensed = edit->font();
-        condensed.setStretch(QFont::Condensed);
-        edit->setFont(condensed);
-    }
-    return edit;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const char* caption, QRect geometry)
-{
-    auto* label = new QLabel(QString::fromLatin1(caption), parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    // The labels are as narrow as their captions; condensed letters keep
-    // "ItemID" clear of its edit.
-    QFont condensed = label->font();
-    condensed.setStretch(QFont::Condensed);
-    label->setFont(condensed);
-    return label;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, QRect geometry)
-{
-    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(geometry);
-    button->setAutoDefault(false);
-    return button;
+    QFont font = widget->font();
+    font.setStretch(QFont::Condensed);
+    widget->setFont(font);
+    return widget;
 }
 
 using SlotEdit = ulv::EditField<TItem, ulv::IntField<ItemSlot>>;
@@ -67,25 +49,24 @@ TItem::TItem(QWidget* parent)
     setModal(false);
     setFixedSize(183, 110);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1 = place(new QFrame(this), "Panel1", {0, 0, 183, 110});
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setGeometry(0, 0, 183, 110);
 
-    Label1 = makeLabel(Panel1, "Label1", "ItemID", {8, 8, 38, 16});
-    itemid = makeEdit(Panel1, "itemid", {48, 8, 60, 24});
-    Label2 = makeLabel(Panel1, "Label2", "Add1", {8, 32, 32, 16});
-    add1 = makeEdit(Panel1, "add1", {48, 32, 28, 24});
-    val1 = makeEdit(Panel1, "val1", {80, 32, 28, 24});
-    Label3 = makeLabel(Panel1, "Label3", "Add2", {8, 56, 32, 16});
-    add2 = makeEdit(Panel1, "add2", {48, 56, 28, 24});
-    val2 = makeEdit(Panel1, "val2", {80, 56, 28, 24});
-    Label4 = makeLabel(Panel1, "Label4", "Add3", {8, 80, 32, 16});
-    add3 = makeEdit(Panel1, "add3", {48, 80, 28, 24});
-    val3 = makeEdit(Panel1, "val3", {80, 80, 28, 24});
-    Save = makeButton(Panel1, "Save", "Salvar", {112, 8, 65, 25});
-    Cancel = makeButton(Panel1, "Cancel", "Cancelar", {112, 40, 65, 33});
-    Clear = makeButton(Panel1, "Clear", "Limpar", {112, 80, 65, 25});
+    const QString zero = QStringLiteral("0");
+    Label1 = condensed(named(makeLabel(Panel1, QStringLiteral("ItemID"), {8, 8, 38, 16}), "Label1"));
+    itemid = makeEdit(Panel1, "itemid", zero, {48, 8, 60, 24});
+    Label2 = condensed(named(makeLabel(Panel1, QStringLiteral("Add1"), {8, 32, 32, 16}), "Label2"));
+    add1 = condensed(makeEdit(Panel1, "add1", zero, {48, 32, 28, 24}));
+    val1 = condensed(makeEdit(Panel1, "val1", zero, {80, 32, 28, 24}));
+    Label3 = condensed(named(makeLabel(Panel1, QStringLiteral("Add2"), {8, 56, 32, 16}), "Label3"));
+    add2 = condensed(makeEdit(Panel1, "add2", zero, {48, 56, 28, 24}));
+    val2 = condensed(makeEdit(Panel1, "val2", zero, {80, 56, 28, 24}));
+    Label4 = condensed(named(makeLabel(Panel1, QStringLiteral("Add3"), {8, 80, 32, 16}), "Label4"));
+    add3 = condensed(makeEdit(Panel1, "add3", zero, {48, 80, 28, 24}));
+    val3 = condensed(makeEdit(Panel1, "val3", zero, {80, 80, 28, 24}));
+    Save = makeButton(Panel1, "Save", QStringLiteral("Salvar"), {112, 8, 65, 25});
+    Cancel = makeButton(Panel1, "Cancel", QStringLiteral("Cancelar"), {112, 40, 65, 33});
+    Clear = makeButton(Panel1, "Clear", QStringLiteral("Limpar"), {112, 80, 65, 25});
     setFocusProxy(itemid);
 
     ulv::connectGuarded(Save, &QPushButton::clicked, this, [this] { SaveClick(); });

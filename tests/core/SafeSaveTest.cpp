@@ -297,6 +297,21 @@ TEST(SafeSave, ABatchIsFlushedOnceForAllItsFiles)
     EXPECT_EQ(tempFilesIn("npc"), 0);
 }
 
+TEST(SafeSave, ABatchReportsWhileItListsALargeFolder)
+{
+    // The first file of a batch lists its folder for leftovers: in a folder of
+    // many files that takes a while, and the caller's window must be painted.
+    WorkDir dir;
+    for (int i = 0; i < 2000; ++i)
+        WorkDir::write("npc/c" + std::to_string(i), "");
+    std::size_t calls = 0;
+    SafeBatch batch([&calls](std::size_t, std::size_t) { ++calls; });
+    ASSERT_TRUE(batch.add("npc/c0", "new"));
+    EXPECT_GE(calls, 2u) << "no report while the folder was listed";
+    ASSERT_TRUE(batch.commit());
+    EXPECT_EQ(WorkDir::read("npc/c0"), "new");
+}
+
 TEST(SafeSave, LeftoversOlderThanAnHourGoWithTheNextSaveIntoTheirFolder)
 {
     WorkDir dir;
