@@ -6,6 +6,10 @@
 #include <QGuiApplication>
 #include <QProgressDialog>
 #include <QWidget>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <system_error>
 
 namespace ulv {
 namespace {
@@ -69,6 +73,38 @@ void Busy::showWith(std::function<void(std::size_t, std::size_t)> show)
 Progress Busy::progress()
 {
     return [this](std::size_t done, std::size_t total) { step(done, total); };
+}
+
+void Busy::run(const std::function<void(const Progress&)>& work)
+{
+    struct Reported {
+        std::mutex lock;
+        std::size_t done = 0;
+        std::size_t total = 0;
+    } reported;
+    const Progress report = [&reported](std::size_t done, std::size_t total) {
+        const std::lock_guard<std::mutex> hold(reported.lock);
+        reported.done = done;
+        reported.total = total;
+    };
+    std::future<void> running;
+    try {
+        running = std::async(std::launch::async, [&work, &report] { work(report); });
+    } catch (const std::system_error&) {
+        work(progress()); // no thread to be had: painted between the steps
+        return;
+    }
+    do {
+        std::size_t done = 0;
+        std::size_t total = 0;
+        {
+            const std::lock_guard<std::mutex> hold(reported.lock);
+            done = reported.done;
+            total = reported.total;
+        }
+        step(done, total);
+    } while (running.wait_for(kProgressInterval) != std::future_status::ready);
+    running.get();
 }
 
 void Busy::step(std::size_t done, std::size_t total)

@@ -37,6 +37,13 @@ public:
     void step(std::size_t done, std::size_t total);
     // step() for a store's long operation.
     Progress progress();
+    // Runs `work` on a thread of its own and keeps the window painted until
+    // it ends, with the progress `work` reports to the Progress it is given.
+    // For store work that waits on a disk: on a busy disk a single rename or
+    // flush of "Salvar todos" can take seconds. `work` must not touch Qt;
+    // nothing else touches the store meanwhile, as no handler can run. An
+    // exception of `work` comes out here.
+    void run(const std::function<void(const Progress&)>& work);
     // Instead of the dialog, `show` gets the progress each time the window is
     // about to be painted.
     void showWith(std::function<void(std::size_t done, std::size_t total)> show);

@@ -609,17 +609,18 @@ void TTools::SaveAllMobsClick()
 {
     Creatures* store = Creatures::instance();
     const QString saving = QStringLiteral("Salvando criaturas…");
-    QStringList changed;
+    // Both steps wait on the disk: they run beside the event loop.
+    std::vector<std::string> changed;
     {
         ulv::Busy busy(this, saving);
-        changed = shownTexts(store->changedOnDisk(busy.progress()));
+        busy.run([&](const ulv::Progress& progress) { changed = store->changedOnDisk(progress); });
     }
-    if (!ulv::askToOverwrite(changed))
+    if (!ulv::askToOverwrite(shownTexts(changed)))
         return;
     int failures = 0;
     {
         ulv::Busy busy(this, saving);
-        store->saveAll(&failures, busy.progress());
+        busy.run([&](const ulv::Progress& progress) { store->saveAll(&failures, progress); });
     }
     if (failures == 0)
         return;

@@ -21,7 +21,9 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <chrono>
 #include <set>
+#include <thread>
 
 class BusyTest : public QObject {
     Q_OBJECT
@@ -148,6 +150,38 @@ private slots:
         QCOMPARE(seen.dialogs > 0, slow);
         QVERIFY(!newMobRan());
         QVERIFY(recorder->messages.isEmpty() && recorder->errors.isEmpty());
+        checkNothingLeftOver();
+    }
+
+    void workOnItsOwnThreadKeepsTheWindowPainted()
+    {
+        int turns = 0;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, this, [&turns] { ++turns; });
+        timer.start();
+        std::thread::id worker;
+        {
+            ulv::Busy busy(tools.get(), QStringLiteral("Salvando…"));
+            busy.run([&worker](const ulv::Progress& progress) {
+                worker = std::this_thread::get_id();
+                for (std::size_t i = 0; i < 5; ++i) {
+                    progress(i, 5); // as a disk that answers slowly
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+            });
+        }
+        timer.stop();
+        QVERIFY(worker != std::this_thread::get_id());
+        QVERIFY2(turns > 0, "the event loop turned while the work waited");
+        QVERIFY(recorder->errors.isEmpty());
+
+        // An error of the work comes out of run() and undoes everything.
+        ulv::runGuarded([this] {
+            ulv::Busy busy(tools.get(), QStringLiteral("Salvando…"));
+            busy.run([](const ulv::Progress&) { throw ulv::ConvertError("y"); });
+        });
+        QCOMPARE(recorder->errors, QStringList({"'y' is not a valid integer value"}));
         checkNothingLeftOver();
     }
 
