@@ -1,6 +1,7 @@
 // ulv-bench-load items|spawns LIST: reads one list with its store, prints the
 // number of records read and exits. ulv-bench times this whole process
-// against a Python reader of the same file.
+// against a Python reader of the same file. The stores are the editor's own,
+// which live as long as the process, as they do in the editor.
 
 #include "items/Itemlist.h"
 #include "spawns/Spawns.h"
@@ -13,12 +14,12 @@ int main(int argc, char** argv)
     const std::string kind = argc == 3 ? argv[1] : "";
     std::size_t records = 0;
     if (kind == "items") {
-        Itemlist store;
+        Itemlist& store = *Itemlist::instance();
         store.setSource(0, 0, argv[2]);
         store.load();
         records = store.items.size();
     } else if (kind == "spawns") {
-        Spawns store;
+        Spawns& store = *Spawns::instance();
         if (!store.load(argv[2], false))
             return 1;
         records = store.entries.size();

@@ -44,7 +44,9 @@ public:
     // The field at the cursor as text; the cursor moves past it.
     std::string_view text()
     {
-        const std::size_t end = std::min(rest_.find_first_of(" ,"), rest_.size());
+        std::size_t end = 0;
+        while (end < rest_.size() && !isSeparator(rest_[end]))
+            ++end;
         const std::string_view field = rest_.substr(0, end);
         rest_.remove_prefix(end);
         return field;

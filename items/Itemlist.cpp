@@ -67,6 +67,12 @@ int Itemlist::readCsv(const ulv::Progress& progress)
             items.erase(it);
         }
     }
+    if (file.failed()) {
+        // The disk failed before the end: the list is not taken in part,
+        // just as a file that cannot be opened gives no record.
+        ulv::eraseInBatches(items, progress);
+        return 0;
+    }
     return taken;
 }
 

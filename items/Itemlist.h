@@ -23,7 +23,8 @@ public:
     void setSource(std::uint8_t layout, std::uint8_t version, const std::string& path);
     // Drops every record, then reads `path` with the reader of `layout`: the
     // number of item lines taken for layout 0 (0 also when the file cannot be
-    // opened), -1 for every other layout, which has no reader. `progress`
+    // opened or read to its end, with no record kept), -1 for every other
+    // layout, which has no reader. `progress`
     // follows the reading of the file (see ulv::TextReader::open).
     int load(const ulv::Progress& progress = {});
     // A new record with this item number and everything else empty, entered

@@ -35,7 +35,7 @@ std::string toCrLf(std::string_view text)
     return disk;
 }
 
-bool readBinaryFile(const std::string& path, std::string& bytes, const Progress& progress)
+bool readBinaryFile(const std::string& path, std::string& bytes)
 {
     bytes.clear();
     // Without O_NONBLOCK, opening a named pipe would wait for a writer before
@@ -51,15 +51,12 @@ bool readBinaryFile(const std::string& path, std::string& bytes, const Progress&
     // One byte more than the size, so that the read which meets the end of
     // the file needs no growth; a file that grows meanwhile is read whole.
     const auto size = static_cast<std::size_t>(st.st_size);
-    // With a progress to tell, a large file is read a piece at a time, its
-    // room in memory made ready only as the piece comes.
-    const std::size_t piece = progress ? kProgressBytes : size + 1;
-    bytes.reserve(size + 1);
+    bytes.resize(size + 1);
     std::size_t got = 0;
     bool ok = true;
     for (;;) {
         if (got == bytes.size())
-            bytes.resize(got < size + 1 ? std::min(size + 1, got + piece) : 2 * got);
+            bytes.resize(2 * got);
         ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR)
             continue;
@@ -70,8 +67,6 @@ bool readBinaryFile(const std::string& path, std::string& bytes, const Progress&
         if (n == 0)
             break;
         got += static_cast<std::size_t>(n);
-        if (progress)
-            progress(std::min(got, size), size);
     }
     ::close(fd);
     bytes.resize(got);
@@ -92,29 +87,84 @@ bool readFileStart(const std::string& path, std::size_t limit, std::string& byte
     return ok;
 }
 
+namespace {
+
+// The bytes of a file read at once: a few pages, used again for each piece.
+constexpr std::size_t kTextPiece = std::size_t(64) << 10;
+
+} // namespace
+
+TextReader::~TextReader()
+{
+    close();
+}
+
+void TextReader::close()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+}
+
 bool TextReader::open(const std::string& path, Progress progress)
 {
+    close();
+    open_ = false;
+    failed_ = false;
+    begin_ = end_ = 0;
     progress_ = std::move(progress);
-    reported_ = 0;
-    Progress reading;
-    if (progress_)
-        reading = [this](std::size_t done, std::size_t size) { progress_(done, 2 * size); };
-    open_ = readBinaryFile(path, raw_, reading);
-    pos_ = 0;
+    handedOut_ = reported_ = 0;
+    // Without O_NONBLOCK, opening a named pipe would wait for a writer before
+    // the check below could refuse it; regular files read the same either way.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close();
+        return false;
+    }
+    size_ = static_cast<std::size_t>(st.st_size);
+    // A file that cannot be read from its first byte does not open.
+    fill(1);
+    open_ = !failed_;
     return open_;
+}
+
+void TextReader::fill(std::size_t wanted)
+{
+    if (end_ - begin_ >= wanted || fd_ < 0)
+        return;
+    // The unread bytes move to the front, and the rest of the buffer is read.
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+    if (buffer_.size() < std::max(wanted, kTextPiece))
+        buffer_.resize(std::max(wanted, kTextPiece));
+    while (end_ < wanted && fd_ >= 0) {
+        std::size_t got = 0;
+        const std::size_t room = buffer_.size() - end_;
+        failed_ = !readUpTo(fd_, buffer_.data() + end_, room, got);
+        end_ += got;
+        if (failed_ || got < room)
+            close(); // the end of the file, or nothing more can be read
+    }
 }
 
 void TextReader::reportHandedOut()
 {
-    reported_ = pos_;
-    progress_(raw_.size() + pos_, 2 * raw_.size());
+    reported_ = handedOut_;
+    progress_(std::min(handedOut_, size_), size_);
 }
 
 void TextReader::openText(std::string_view diskBytes)
 {
-    raw_.assign(diskBytes);
-    pos_ = 0;
+    close();
+    buffer_.assign(diskBytes);
+    begin_ = 0;
+    end_ = buffer_.size();
     open_ = true;
+    failed_ = false;
     progress_ = nullptr;
 }
 
@@ -132,20 +182,27 @@ bool TextReader::readLine(std::string& line, std::size_t bufferSize)
 bool TextReader::readLine(std::string_view& line, std::size_t bufferSize)
 {
     line = {};
-    if (progress_ && pos_ - reported_ >= kProgressBytes)
+    if (progress_ && handedOut_ - reported_ >= kProgressBytes)
         reportHandedOut();
-    if (!open_ || pos_ >= raw_.size() || bufferSize < 2) {
-        if (progress_ && open_)
+    const std::size_t limit = bufferSize - 1; // characters after translation
+    // The whole window a line end is looked for in must be in memory.
+    if (open_ && bufferSize >= 2)
+        fill(limit + 1);
+    if (!open_ || begin_ >= end_ || bufferSize < 2) {
+        if (progress_ && open_) {
+            size_ = handedOut_; // the file as it was read, shorter or longer
             reportHandedOut();
+        }
         return false;
     }
-    const std::size_t limit = bufferSize - 1; // characters after translation
-    char* p = raw_.data() + pos_;
-    const std::size_t left = raw_.size() - pos_;
+    char* p = buffer_.data() + begin_;
+    const std::size_t left = end_ - begin_;
     // Up to the first line feed the raw bytes are the translated characters,
     // except for a CR right before that line feed.
     const std::size_t window = std::min(left, limit + 1);
     auto* lf = static_cast<char*>(std::memchr(p, '\n', window));
+    std::size_t taken = std::min(left, limit);
+    line = std::string_view(p, taken);
     if (lf) {
         char* contentEnd = (lf > p && lf[-1] == '\r') ? lf - 1 : lf;
         const auto content = static_cast<std::size_t>(contentEnd - p);
@@ -153,13 +210,11 @@ bool TextReader::readLine(std::string_view& line, std::size_t bufferSize)
             // The line end moves onto the CR; these bytes are never read again.
             *contentEnd = '\n';
             line = std::string_view(p, content + 1);
-            pos_ += static_cast<std::size_t>(lf - p) + 1;
-            return true;
+            taken = static_cast<std::size_t>(lf - p) + 1;
         }
     }
-    const std::size_t take = std::min(left, limit);
-    line = std::string_view(p, take);
-    pos_ += take;
+    begin_ += taken;
+    handedOut_ += taken;
     return true;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Windows text-mode files as the game server writes them: CR LF on disk, LF in
-// memory. Files are read whole and handed out in bounded pieces the way
-// fgets(buf, n, f) hands them out of a text-mode stream.
+// memory. Lines are handed out in bounded pieces the way fgets(buf, n, f)
+// hands them out of a text-mode stream.
 
 #include "platform/Progress.h"
 
@@ -18,21 +18,28 @@ std::string toCrLf(std::string_view text);
 
 // Reads a regular file whole, byte for byte. False when the path is missing,
 // unreadable or not a regular file (a folder opens on this platform, so check).
-// `progress` counts the bytes read of the file's size.
-bool readBinaryFile(const std::string& path, std::string& bytes, const Progress& progress = {});
+bool readBinaryFile(const std::string& path, std::string& bytes);
 // The first `limit` bytes of such a file (all of it when it is shorter).
 bool readFileStart(const std::string& path, std::size_t limit, std::string& bytes);
 
 class TextReader {
 public:
-    // Opens the file in text mode ("rt"); false when it cannot be read.
-    // `progress` follows the whole reading: the file is read whole first,
-    // then handed out, and each part counts the file's bytes once (so the
-    // total is twice its size).
+    TextReader() = default;
+    TextReader(const TextReader&) = delete;
+    TextReader& operator=(const TextReader&) = delete;
+    ~TextReader();
+
+    // Opens the file in text mode ("rt"); false when it cannot be read. The
+    // file is read a piece at a time as its lines are handed out, so that
+    // only one piece is ever in memory. `progress` counts the bytes handed
+    // out of the file's size.
     bool open(const std::string& path, Progress progress = {});
     // Reads text that is already in memory, as it would be read from disk.
     void openText(std::string_view diskBytes);
     bool isOpen() const { return open_; }
+    // Whether a read of the disk failed after the file was opened: the lines
+    // handed out were the file's, but the rest of it was never seen.
+    bool failed() const { return failed_; }
 
     // fgets(buf, bufferSize, f): at most bufferSize - 1 characters, stopping
     // after a line feed; a longer line comes back in several pieces. False at
@@ -43,13 +50,22 @@ public:
     bool readLine(std::string_view& line, std::size_t bufferSize);
 
 private:
+    // Makes at least `wanted` unread bytes ready, or every byte the file has
+    // left when that is fewer.
+    void fill(std::size_t wanted);
+    void close();
     void reportHandedOut();
 
-    std::string raw_; // the bytes as on disk; CR LF is turned into LF per line
-    std::size_t pos_ = 0;
+    int fd_ = -1;      // open while the file has bytes left to read
+    std::string buffer_; // the unread bytes are [begin_, end_); CR LF is turned into LF per line
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
     bool open_ = false;
+    bool failed_ = false;
     Progress progress_;
-    std::size_t reported_ = 0; // pos_ at the last report
+    std::size_t size_ = 0;      // the file's size when it was opened
+    std::size_t handedOut_ = 0; // bytes handed out so far
+    std::size_t reported_ = 0;  // handedOut_ at the last report
 };
 
 } // namespace ulv

@@ -220,7 +220,7 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*()>& newEn
         std::string_view line;
         while (file.readLine(line, kLineBuffer))
             reader.readLine(line);
-        return true;
+        return !file.failed();
     }
     // The backup goes out piece by piece as the list is read. The list is in
     // memory already, so the backup may even replace it; a backup that cannot
@@ -231,6 +231,9 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*()>& newEn
     std::string_view line;
     while (file.readLine(line, kLineBuffer))
         reader.readLine(line);
+    // A list the disk failed to give whole leaves no backup of its start.
+    if (file.failed())
+        return false;
     if (backup.finish())
         commitBackup(backupFile, *backupTime);
     return true;

@@ -25,7 +25,8 @@ std::string spawnBackupName(std::time_t seconds);
 // written does not stop the reading). A backup never replaces a file: when
 // the name is taken, the next free second names it. The backup appears whole
 // or not at all. False when the list cannot be opened; the backup then says
-// "Err, open <path>.". `progress` follows the reading (see
+// "Err, open <path>.". False too when the disk fails before the end of the
+// list; no backup is written then. `progress` follows the reading (see
 // ulv::TextReader::open).
 bool readSpawnList(const std::string& path, const std::function<Spawn*()>& newEntry,
                    std::optional<std::time_t> backupTime, const ulv::Progress& progress = {});

@@ -24,10 +24,14 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const ulv::Prog
     if (writeBackup)
         backup = clock();
     const bool read = readSpawnList(path, [this] { return newSpawn(); }, backup, progress);
-    if (read && seen_.size > 0)
+    if (!read) {
+        entries.clear(); // the start of a list the disk failed to give whole
+        return false;
+    }
+    if (seen_.size > 0)
         unreadableReason_ = unreadableListReason();
     if (unreadableReason_.empty())
-        return read;
+        return true;
     entries.clear(); // at best fragments of lines, read across their ends
     return false;
 }

@@ -23,8 +23,9 @@ public:
     // `listPath` for save and reads the list. Each reading writes the backup
     // "spawn[<time>].BKP.txt" in the current folder unless `writeBackup` is
     // false (an existing backup is kept: the next free second names the new
-    // one). False when the list cannot be opened, or when it is a file this
-    // reader cannot read (see unreadableReason); the store is then empty.
+    // one). False when the list cannot be opened or read to its end, or
+    // when it is a file this reader cannot read (see unreadableReason); the
+    // store is then empty.
     // `progress` follows the reading of the list (see ulv::TextReader::open).
     bool load(const std::string& listPath, bool writeBackup = true, const ulv::Progress& progress = {});
     // A new all-zero entry under the next number; null when it cannot be

@@ -167,7 +167,7 @@ QString addsRow(const std::string& name, short value)
 
 // The add at the selected row of the adds list. End when no row is selected,
 // or (after saying so) when the item has no add at that row.
-std::map<std::string, short>::iterator chosenAdd(Item_t& item, const QListWidget* list)
+ItemAdds::iterator chosenAdd(Item_t& item, const QListWidget* list)
 {
     const int row = TTools::selectedRow(list);
     if (row < 0)

@@ -100,7 +100,7 @@ TEST_F(ItemlistTest, LoadTakesEachReadAsTheLineParserDoes)
     ASSERT_EQ(store.items.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(store.items.at(static_cast<int>(i)), expected[i]) << "key " << i;
-    EXPECT_EQ(store.find(3)->adds, (std::map<std::string, short>{{"EF_A", 4}, {"EF_MANASTEAL_PERC", 5}}));
+    EXPECT_EQ(store.find(3)->adds, (ItemAdds{{"EF_A", 4}, {"EF_MANASTEAL_PERC", 5}}));
     EXPECT_EQ(store.find(3)->gold, 2147483647);
 }
 

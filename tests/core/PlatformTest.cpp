@@ -98,6 +98,35 @@ TEST(TextMode, ViewReadsGiveTheSamePiecesAsCopies)
     }
 }
 
+TEST(TextMode, FileReadInPiecesGivesTheSameLinesAsTextInMemory)
+{
+    // Several pieces of the file's reading, with lines of every length up to
+    // past the largest buffer, so that line ends, CR LF pairs and long lines
+    // fall across the places where one piece ends and the next begins.
+    std::string disk;
+    for (std::size_t i = 0; disk.size() < 300000; ++i) {
+        disk += std::string(i * 37 % 1100, static_cast<char>('a' + i % 26));
+        disk += i % 5 == 0 ? "\r" : i % 7 == 0 ? "\n" : "\r\n";
+    }
+    WorkDir dir;
+    WorkDir::write("long.txt", disk);
+    for (std::size_t buffer : {2, 255, 1024}) {
+        TextReader file, text;
+        ASSERT_TRUE(file.open("long.txt"));
+        text.openText(disk);
+        std::string_view fromFile;
+        std::string fromText;
+        std::size_t pieces = 0;
+        while (text.readLine(fromText, buffer)) {
+            ASSERT_TRUE(file.readLine(fromFile, buffer)) << buffer << " piece " << pieces;
+            ASSERT_EQ(fromFile, fromText) << buffer << " piece " << pieces;
+            ++pieces;
+        }
+        EXPECT_FALSE(file.readLine(fromFile, buffer)) << buffer;
+        EXPECT_FALSE(file.failed());
+    }
+}
+
 TEST(TextMode, OpenRefusesFoldersAndMissingFiles)
 {
     WorkDir dir;

@@ -83,9 +83,9 @@ TEST(Progress, LongOperationsReportOftenAndEndAtTheirTotal)
          2 * kCreatures},
         {"save all, nothing changed", [&](const ulv::Progress& p) { creatures.saveAll(nullptr, p); },
          2 * kCreatures},
-        {"item list load", [&](const ulv::Progress& p) { ASSERT_GT(itemlist.load(p), 0); }, 2 * items.size()},
+        {"item list load", [&](const ulv::Progress& p) { ASSERT_GT(itemlist.load(p), 0); }, items.size()},
         {"spawn list load", [&](const ulv::Progress& p) { ASSERT_TRUE(spawnList.load("NPCGener.txt", false, p)); },
-         2 * spawns.size()},
+         spawns.size()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
