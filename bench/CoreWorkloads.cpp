@@ -266,6 +266,28 @@ Workload CoreBench::creatureLoad()
     return w;
 }
 
+Side CoreBench::saveAllChanged(const std::vector<Mob*>& records, const std::string& what)
+{
+    Side side;
+    side.before = [this, &records] { change(records); };
+    side.run = [this] {
+        int failures = 0;
+        savedCreatures_->saveAll(&failures);
+        if (failures)
+            reportProblem("Salvar todos: " + std::to_string(failures) + " creatures not written");
+    };
+    side.after = [this, &records, what] { checkSaved(records, what); };
+    return side;
+}
+
+Side CoreBench::overwriteFloor()
+{
+    Side side;
+    side.before = [this] { writeCreatureFloor(*savedCreatures_, 0); };
+    side.run = [this] { writeCreatureFloor(*savedCreatures_, O_TRUNC); };
+    return side;
+}
+
 Workload CoreBench::creatureSaveEvery()
 {
     Workload w;
@@ -274,18 +296,8 @@ Workload CoreBench::creatureSaveEvery()
     w.target = 3;
     w.targetOnDisk = true;
     w.diskBound = true;
-    w.ours.before = [this] { change(everyCreature_); };
-    w.ours.run = [this] {
-        int failures = 0;
-        savedCreatures_->saveAll(&failures);
-        if (failures)
-            reportProblem("Salvar todos: " + std::to_string(failures) + " creatures not written");
-    };
-    w.ours.after = [this] { checkSaved(everyCreature_, "Salvar todos, every record changed"); };
-    // What a save without a temporary file and without a flush does: each
-    // existing file emptied and written again with the same bytes.
-    w.floor.before = [this] { writeCreatureFloor(*savedCreatures_, 0); };
-    w.floor.run = [this] { writeCreatureFloor(*savedCreatures_, O_TRUNC); };
+    w.ours = saveAllChanged(everyCreature_, w.name);
+    w.floor = overwriteFloor();
     return w;
 }
 
@@ -300,8 +312,7 @@ Workload CoreBench::creatureOverwrite()
     // written again at once, as they do one renamed over another, and free
     // the blocks it held: what any replacement of existing files pays there,
     // and new files in an emptied folder do not (emptying it is not timed).
-    w.ours.before = [this] { writeCreatureFloor(*savedCreatures_, 0); };
-    w.ours.run = [this] { writeCreatureFloor(*savedCreatures_, O_TRUNC); };
+    w.ours = overwriteFloor();
     w.floor.before = [this] { emptyCreatureFloor(*savedCreatures_); };
     w.floor.run = [this] { writeCreatureFloor(*savedCreatures_, O_TRUNC); };
     return w;
@@ -316,18 +327,8 @@ Workload CoreBench::creatureSaveFew()
     w.targetOnDisk = true;
     w.diskBound = true;
     w.growth = false; // the same ten records at every size
-    auto saveAll = [this] {
-        int failures = 0;
-        savedCreatures_->saveAll(&failures);
-        if (failures)
-            reportProblem("Salvar todos: " + std::to_string(failures) + " creatures not written");
-    };
-    w.ours.before = [this] { change(tenCreatures_); };
-    w.ours.run = saveAll;
-    w.ours.after = [this] { checkSaved(tenCreatures_, "Salvar todos, 10 records changed"); };
-    w.floor.before = [this] { change(everyCreature_); };
-    w.floor.run = saveAll;
-    w.floor.after = [this] { checkSaved(everyCreature_, "Salvar todos, every record changed"); };
+    w.ours = saveAllChanged(tenCreatures_, w.name);
+    w.floor = saveAllChanged(everyCreature_, w.reference);
     return w;
 }
 

@@ -78,6 +78,11 @@ private:
     // its record.
     void change(const std::vector<Mob*>& records);
     void checkSaved(const std::vector<Mob*>& records, const std::string& what);
+    // "Salvar todos" after changing `records`, checked afterwards.
+    Side saveAllChanged(const std::vector<Mob*>& records, const std::string& what);
+    // What a save without a temporary file and without a flush does: each
+    // existing file of the floor's folder emptied and written again.
+    Side overwriteFloor();
 
     DataSize size_;
     Programs programs_;

@@ -234,15 +234,9 @@ bool itemsFromJson(const json& document, std::map<int, Item_t>& items, std::vect
     std::size_t before = errors.size();
     JsonFields fields(errors);
     items.clear();
-    if (!fields.object(document, {"items"}, ""))
+    const json* list = fields.recordList(document, "items", "uma lista de itens");
+    if (!list)
         return false;
-    auto list = document.find("items");
-    if (list == document.end())
-        return false;
-    if (!list->is_array()) {
-        fields.fail("items", "esperada uma lista de itens, não " + describeJson(*list));
-        return false;
-    }
     for (std::size_t i = 0; i < list->size(); ++i)
         itemFromJson((*list)[i], items[static_cast<int>(i)], JsonFields::at("items", i), fields);
     return errors.size() == before;

@@ -24,6 +24,21 @@ std::string JsonFields::at(const std::string& name, std::size_t i)
     return name + "[" + std::to_string(i) + "]";
 }
 
+const nlohmann::json* JsonFields::recordList(const nlohmann::json& document, const char* key,
+                                             const std::string& expected)
+{
+    if (!object(document, {key}, ""))
+        return nullptr;
+    auto list = document.find(key);
+    if (list == document.end())
+        return nullptr;
+    if (!list->is_array()) {
+        fail(key, "esperada " + expected + ", não " + describeJson(*list));
+        return nullptr;
+    }
+    return &*list;
+}
+
 bool JsonFields::object(const json& value, const std::vector<std::string>& keys, const std::string& name)
 {
     if (!value.is_object()) {

@@ -22,6 +22,10 @@ public:
     {
         return object(value, std::vector<std::string>(keys.begin(), keys.end()), name);
     }
+    // The list under `key`, the only key of `document` (a document of
+    // records: {"items": [...]}); null, with the fault named, when there is
+    // none. `expected` says what the list holds ("uma lista de itens").
+    const nlohmann::json* recordList(const nlohmann::json& document, const char* key, const std::string& expected);
     // Whether `value` is a list of exactly `count` values.
     bool list(const nlohmann::json& value, std::size_t count, const std::string& name);
     // An integer within lo..hi, into `out`; `out` is left alone otherwise.

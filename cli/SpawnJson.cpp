@@ -233,15 +233,9 @@ bool spawnsFromJson(const json& document, SpawnEntries& entries, std::vector<std
     std::size_t before = errors.size();
     JsonFields fields(errors);
     entries.clear();
-    if (!fields.object(document, {"entries"}, ""))
+    const json* list = fields.recordList(document, "entries", "uma lista de entradas");
+    if (!list)
         return false;
-    auto list = document.find("entries");
-    if (list == document.end())
-        return false;
-    if (!list->is_array()) {
-        fields.fail("entries", "esperada uma lista de entradas, não " + describeJson(*list));
-        return false;
-    }
     EntryReader reader(errors, warnings);
     for (std::size_t i = 0; i < list->size(); ++i) {
         auto spawn = std::make_unique<Spawn>();
