@@ -47,6 +47,20 @@ long long readableFileSize(const std::string& path)
     return st.st_size;
 }
 
+int openRegularFile(const std::string& path, std::size_t& size)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    size = static_cast<std::size_t>(st.st_size);
+    return fd;
+}
+
 bool readExactFile(const std::string& path, void* bytes, std::size_t size, FileIdentity& identity)
 {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

@@ -22,6 +22,12 @@ int writeAll(int fd, std::string_view bytes);
 // rather than by opening it: a scan of thousands of files pays for every call.
 long long readableFileSize(const std::string& path);
 
+// Opens a regular file for reading: its descriptor, with its size in `size`,
+// or -1 when it is missing, unreadable or not a regular file (a folder opens
+// on this platform, so it is checked). Opening does not block on a named
+// pipe put in a file's place.
+int openRegularFile(const std::string& path, std::size_t& size);
+
 // Reads a file that must hold exactly `size` bytes when it is read, not only
 // when it was listed, so that a file being rewritten is not taken with a
 // tail of zeros. `identity` is the version read, taken before the bytes. A

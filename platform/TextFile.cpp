@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ulv {
@@ -38,19 +37,12 @@ std::string toCrLf(std::string_view text)
 bool readBinaryFile(const std::string& path, std::string& bytes)
 {
     bytes.clear();
-    // Without O_NONBLOCK, opening a named pipe would wait for a writer before
-    // the check below could refuse it; regular files read the same either way.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    std::size_t size = 0;
+    int fd = openRegularFile(path, size);
     if (fd < 0)
         return false;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     // One byte more than the size, so that the read which meets the end of
     // the file needs no growth; a file that grows meanwhile is read whole.
-    const auto size = static_cast<std::size_t>(st.st_size);
     bytes.resize(size + 1);
     std::size_t got = 0;
     bool ok = true;
@@ -76,9 +68,9 @@ bool readBinaryFile(const std::string& path, std::string& bytes)
 bool readFileStart(const std::string& path, std::size_t limit, std::string& bytes)
 {
     bytes.assign(limit, '\0');
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat st {};
-    bool ok = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    std::size_t size = 0;
+    int fd = openRegularFile(path, size);
+    bool ok = fd >= 0;
     std::size_t got = 0;
     ok = ok && readUpTo(fd, bytes.data(), limit, got);
     if (fd >= 0)
@@ -114,17 +106,9 @@ bool TextReader::open(const std::string& path, Progress progress)
     begin_ = end_ = 0;
     progress_ = std::move(progress);
     handedOut_ = reported_ = 0;
-    // Without O_NONBLOCK, opening a named pipe would wait for a writer before
-    // the check below could refuse it; regular files read the same either way.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    fd_ = openRegularFile(path, size_);
     if (fd_ < 0)
         return false;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close();
-        return false;
-    }
-    size_ = static_cast<std::size_t>(st.st_size);
     // A file that cannot be read from its first byte does not open.
     fill(1);
     open_ = !failed_;
