@@ -16,6 +16,14 @@ struct SafeWriter::State {
     std::string inPlaceBytes; // held until commit
     bool wrote = false;
     bool done = false;
+
+    // Once the file has its name: closes it and flushes its folder, so that
+    // the name is on disk too.
+    int closeInFolder()
+    {
+        const int e = file.closeFile();
+        return e ? e : flushFolder(*file.folder);
+    }
 };
 
 SafeWriter::SafeWriter(const std::string& path, FileKind kind)
@@ -75,9 +83,7 @@ bool SafeWriter::commit()
         if (!e)
             e = s.file.install(kind_);
         if (!e)
-            e = s.file.closeFile();
-        if (!e)
-            e = flushFolder(*s.file.folder);
+            e = s.closeInFolder();
     }
     if (e)
         return fail(e);
@@ -103,10 +109,8 @@ bool SafeWriter::commitNew(const std::function<std::string(long long)>& nameOf, 
             continue;
         if (!e) {
             path_ = std::move(candidate);
-            e = s.file.closeFile();
+            e = s.closeInFolder();
         }
-        if (!e)
-            e = flushFolder(*s.file.folder);
         if (e)
             return fail(e);
         s.done = true;
