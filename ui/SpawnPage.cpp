@@ -2,13 +2,16 @@
 // fields, messages and route points on the right, and the binding that copies
 // an entry to the page and back.
 
-#include "app/Unit1.h"
+#include "ui/SpawnPage.h"
 
+#include "ui/Busy.h"
 #include "ui/Controls.h"
-#include "app/Busy.h"
+#include "ui/Guard.h"
+#include "ui/RecordList.h"
 
 #include "platform/CodePage.h"
 #include "platform/FixedText.h"
+#include "platform/Numbers.h"
 #include "spawns/Spawns.h"
 
 #include <QGroupBox>
@@ -37,6 +40,7 @@ using ulv::makeLabel;
 using ulv::named;
 using ulv::place;
 
+namespace ulv {
 namespace {
 
 const std::string kSpawnListPath = Spawns::kDefaultPath;
@@ -59,67 +63,78 @@ const QString kActionDefault = QStringLiteral("qel ulv is top.");
 // ---- binding table ------------------------------------------------------
 
 struct SpawnBinding {
-    QLineEdit* TTools::*edit;
+    QLineEdit* SpawnPage::*edit;
     const char* name;
     SpawnField field;
     int maxLength; // what the user may type; kNoLimit for none
     QString defaultText;
 };
 
-// In the order readSpawn converts them.
-const SpawnBinding kBindings[] = {
-    {&TTools::EditMinuteGenerate, "EditMinuteGenerate", &Spawn::MinuteGenerate, 4, kNumberDefault},
-    {&TTools::EditMaxNumMob, "EditMaxNumMob", &Spawn::MaxNumMob, 3, kNumberDefault},
-    {&TTools::EditMinGroup, "EditMinGroup", &Spawn::MinGroup, 3, kNumberDefault},
-    {&TTools::EditMaxGroup, "EditMaxGroup", &Spawn::MaxGroup, 3, kNumberDefault},
-    {&TTools::EditStartX, "EditStartX", &Spawn::StartX, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment1X, "EditSegment1X", &Spawn::Segment1X, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment2X, "EditSegment2X", &Spawn::Segment2X, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment3X, "EditSegment3X", &Spawn::Segment3X, kNoLimit, kNumberDefault},
-    {&TTools::EditDestX, "EditDestX", &Spawn::DestX, kNoLimit, kNumberDefault},
-    {&TTools::EditStartY, "EditStartY", &Spawn::StartY, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment1Y, "EditSegment1Y", &Spawn::Segment1Y, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment2Y, "EditSegment2Y", &Spawn::Segment2Y, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment3Y, "EditSegment3Y", &Spawn::Segment3Y, kNoLimit, kNumberDefault},
-    {&TTools::EditDestY, "EditDestY", &Spawn::DestY, kNoLimit, kNumberDefault},
-    {&TTools::EditStartRange, "EditStartRange", &Spawn::StartRange, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment1Range, "EditSegment1Range", &Spawn::Segment1Range, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment2Range, "EditSegment2Range", &Spawn::Segment2Range, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment3Range, "EditSegment3Range", &Spawn::Segment3Range, kNoLimit, kNumberDefault},
-    {&TTools::EditDestRange, "EditDestRange", &Spawn::DestRange, kNoLimit, kNumberDefault},
-    {&TTools::EditStartWait, "EditStartWait", &Spawn::StartWait, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment1Wait, "EditSegment1Wait", &Spawn::Segment1Wait, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment2Wait, "EditSegment2Wait", &Spawn::Segment2Wait, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment3Wait, "EditSegment3Wait", &Spawn::Segment3Wait, kNoLimit, kNumberDefault},
-    {&TTools::EditDestWait, "EditDestWait", &Spawn::DestWait, kNoLimit, kNumberDefault},
-    {&TTools::EditStartAction, "EditStartAction", &Spawn::StartAction, 80, kActionDefault},
-    {&TTools::EditSegment1Action, "EditSegment1Action", &Spawn::Segment1Action, 80, kActionDefault},
-    {&TTools::EditSegment2Action, "EditSegment2Action", &Spawn::Segment2Action, 80, kActionDefault},
-    {&TTools::EditSegment3Action, "EditSegment3Action", &Spawn::Segment3Action, 80, kActionDefault},
-    {&TTools::EditDestAction, "EditDestAction", &Spawn::DestAction, 80, kActionDefault},
-    {&TTools::EditFightAction1, "EditFightAction1", &Spawn::FightAction1, 80, kActionDefault},
-    {&TTools::EditFightAction2, "EditFightAction2", &Spawn::FightAction2, 80, kActionDefault},
-    {&TTools::EditFightAction3, "EditFightAction3", &Spawn::FightAction3, 80, kActionDefault},
-    {&TTools::EditFightAction4, "EditFightAction4", &Spawn::FightAction4, 80, kActionDefault},
-    {&TTools::EditFleeAction1, "EditFleeAction1", &Spawn::FleeAction1, 80, kActionDefault},
-    {&TTools::EditFleeAction2, "EditFleeAction2", &Spawn::FleeAction2, 80, kActionDefault},
-    {&TTools::EditFleeAction3, "EditFleeAction3", &Spawn::FleeAction3, 80, kActionDefault},
-    {&TTools::EditFleeAction4, "EditFleeAction4", &Spawn::FleeAction4, 80, kActionDefault},
-    {&TTools::EditDieAction1, "EditDieAction1", &Spawn::DieAction1, 80, kActionDefault},
-    {&TTools::EditDieAction2, "EditDieAction2", &Spawn::DieAction2, 80, kActionDefault},
-    {&TTools::EditDieAction3, "EditDieAction3", &Spawn::DieAction3, 80, kActionDefault},
-    {&TTools::EditDieAction4, "EditDieAction4", &Spawn::DieAction4, 80, kActionDefault},
-    {&TTools::EditFormation, "EditFormation", &Spawn::Formation, 2, kNumberDefault},
-    {&TTools::EditRouteType, "EditRouteType", &Spawn::RouteType, 2, kNumberDefault},
-    {&TTools::EditLeader, "EditLeader", &Spawn::Leader, 16, QStringLiteral("troll")},
-    {&TTools::EditFollower, "EditFollower", &Spawn::Follower, 16, QStringLiteral("troll_")},
+} // namespace
+
+// The table names the page's private edits, so it belongs to the page.
+struct SpawnPage::Rows {
+    // In the order readRecord converts them.
+    static const auto& all()
+    {
+        static const SpawnBinding rows[] = {
+    {&SpawnPage::minuteGenerateEdit_, "EditMinuteGenerate", &Spawn::MinuteGenerate, 4, kNumberDefault},
+    {&SpawnPage::maxNumMobEdit_, "EditMaxNumMob", &Spawn::MaxNumMob, 3, kNumberDefault},
+    {&SpawnPage::minGroupEdit_, "EditMinGroup", &Spawn::MinGroup, 3, kNumberDefault},
+    {&SpawnPage::maxGroupEdit_, "EditMaxGroup", &Spawn::MaxGroup, 3, kNumberDefault},
+    {&SpawnPage::startXEdit_, "EditStartX", &Spawn::StartX, kNoLimit, kNumberDefault},
+    {&SpawnPage::segment1XEdit_, "EditSegment1X", &Spawn::Segment1X, kNoLimit, kNumberDefault},
+    {&SpawnPage::segment2XEdit_, "EditSegment2X", &Spawn::Segment2X, kNoLimit, kNumberDefault},
+    {&SpawnPage::segment3XEdit_, "EditSegment3X", &Spawn::Segment3X, kNoLimit, kNumberDefault},
+    {&SpawnPage::destXEdit_, "EditDestX", &Spawn::DestX, kNoLimit, kNumberDefault},
+    {&SpawnPage::startYEdit_, "EditStartY", &Spawn::StartY, kNoLimit, kNumberDefault},
+    {&SpawnPage::segment1YEdit_, "EditSegment1Y", &Spawn::Segment1Y, kNoLimit, kNumberDefault},
+    {&SpawnPage::segment2YEdit_, "EditSegment2Y", &Spawn::Segment2Y, kNoLimit, kNumberDefault},
+    {&SpawnPage::segment3YEdit_, "EditSegment3Y", &Spawn::Segment3Y, kNoLimit, kNumberDefault},
+    {&SpawnPage::destYEdit_, "EditDestY", &Spawn::DestY, kNoLimit, kNumberDefault},
+    {&SpawnPage::startRangeEdit_, "EditStartRange", &Spawn::StartRange, kNoLimit, kNumberDefault},
+    {&SpawnPage::segment1RangeEdit_, "EditSegment1Range", &Spawn::Segment1Range, kNoLimit, kNumberDefault},
+    {&SpawnPage::segment2RangeEdit_, "EditSegment2Range", &Spawn::Segment2Range, kNoLimit, kNumberDefault},
+    {&SpawnPage::segment3RangeEdit_, "EditSegment3Range", &Spawn::Segment3Range, kNoLimit, kNumberDefault},
+    {&SpawnPage::destRangeEdit_, "EditDestRange", &Spawn::DestRange, kNoLimit, kNumberDefault},
+    {&SpawnPage::startWaitEdit_, "EditStartWait", &Spawn::StartWait, kNoLimit, kNumberDefault},
+    {&SpawnPage::segment1WaitEdit_, "EditSegment1Wait", &Spawn::Segment1Wait, kNoLimit, kNumberDefault},
+    {&SpawnPage::segment2WaitEdit_, "EditSegment2Wait", &Spawn::Segment2Wait, kNoLimit, kNumberDefault},
+    {&SpawnPage::segment3WaitEdit_, "EditSegment3Wait", &Spawn::Segment3Wait, kNoLimit, kNumberDefault},
+    {&SpawnPage::destWaitEdit_, "EditDestWait", &Spawn::DestWait, kNoLimit, kNumberDefault},
+    {&SpawnPage::startActionEdit_, "EditStartAction", &Spawn::StartAction, 80, kActionDefault},
+    {&SpawnPage::segment1ActionEdit_, "EditSegment1Action", &Spawn::Segment1Action, 80, kActionDefault},
+    {&SpawnPage::segment2ActionEdit_, "EditSegment2Action", &Spawn::Segment2Action, 80, kActionDefault},
+    {&SpawnPage::segment3ActionEdit_, "EditSegment3Action", &Spawn::Segment3Action, 80, kActionDefault},
+    {&SpawnPage::destActionEdit_, "EditDestAction", &Spawn::DestAction, 80, kActionDefault},
+    {&SpawnPage::fightAction1Edit_, "EditFightAction1", &Spawn::FightAction1, 80, kActionDefault},
+    {&SpawnPage::fightAction2Edit_, "EditFightAction2", &Spawn::FightAction2, 80, kActionDefault},
+    {&SpawnPage::fightAction3Edit_, "EditFightAction3", &Spawn::FightAction3, 80, kActionDefault},
+    {&SpawnPage::fightAction4Edit_, "EditFightAction4", &Spawn::FightAction4, 80, kActionDefault},
+    {&SpawnPage::fleeAction1Edit_, "EditFleeAction1", &Spawn::FleeAction1, 80, kActionDefault},
+    {&SpawnPage::fleeAction2Edit_, "EditFleeAction2", &Spawn::FleeAction2, 80, kActionDefault},
+    {&SpawnPage::fleeAction3Edit_, "EditFleeAction3", &Spawn::FleeAction3, 80, kActionDefault},
+    {&SpawnPage::fleeAction4Edit_, "EditFleeAction4", &Spawn::FleeAction4, 80, kActionDefault},
+    {&SpawnPage::dieAction1Edit_, "EditDieAction1", &Spawn::DieAction1, 80, kActionDefault},
+    {&SpawnPage::dieAction2Edit_, "EditDieAction2", &Spawn::DieAction2, 80, kActionDefault},
+    {&SpawnPage::dieAction3Edit_, "EditDieAction3", &Spawn::DieAction3, 80, kActionDefault},
+    {&SpawnPage::dieAction4Edit_, "EditDieAction4", &Spawn::DieAction4, 80, kActionDefault},
+    {&SpawnPage::formationEdit_, "EditFormation", &Spawn::Formation, 2, kNumberDefault},
+    {&SpawnPage::routeTypeEdit_, "EditRouteType", &Spawn::RouteType, 2, kNumberDefault},
+    {&SpawnPage::leaderEdit_, "EditLeader", &Spawn::Leader, 16, QStringLiteral("troll")},
+    {&SpawnPage::followerEdit_, "EditFollower", &Spawn::Follower, 16, QStringLiteral("troll_")},
+        };
+        return rows;
+    }
+
+    static const SpawnBinding& of(QLineEdit* SpawnPage::*edit)
+    {
+        return *std::find_if(std::begin(all()), std::end(all()),
+                             [edit](const SpawnBinding& b) { return b.edit == edit; });
+    }
 };
 
-const SpawnBinding& bindingOf(QLineEdit* TTools::*edit)
-{
-    return *std::find_if(std::begin(kBindings), std::end(kBindings),
-                         [edit](const SpawnBinding& b) { return b.edit == edit; });
-}
+namespace {
 
 // The limits bound typing only: a value longer than its edit's limit (a
 // MaxNumMob of 1000 in a three-character edit) is shown whole, so confirming
@@ -201,23 +216,22 @@ void tightenTabs(QTabWidget* pages)
 
 // ---- page construction ----------------------------------------------------
 
-void TTools::buildSpawnPage()
+SpawnPage::SpawnPage(Spawns& spawns, QWidget* parent) : EditorPage(parent), spawns_(spawns)
 {
-    SpawnPage = new QWidget;
-    SpawnPage->setObjectName(QStringLiteral("SpawnPage"));
-    buildSpawnList();
-    buildSpawnInfo();
-    buildSpawnActions();
+    setObjectName(QStringLiteral("SpawnPage"));
+    buildList();
+    buildInfo();
+    buildActions();
 }
 
-void TTools::buildSpawnList()
+void SpawnPage::buildList()
 {
-    Box_SpawnList = makeGroup(SpawnPage, "Box_SpawnList", QStringLiteral("Lista de Spawns"), {2, 2, 185, 503});
-    QWidget* box = Box_SpawnList;
+    QGroupBox* listGroup = makeGroup(this, "Box_SpawnList", QStringLiteral("Lista de Spawns"), {2, 2, 185, 503});
+    QWidget* box = listGroup;
 
     // Searching has no behaviour yet: the tabs only show their fields.
-    SpawnSearchPages = makePages(box, "SpawnSearchPages", {6, 18, 173, 68});
-    tightenTabs(SpawnSearchPages);
+    searchTabs_ = makePages(box, "SpawnSearchPages", {6, 18, 173, 68});
+    tightenTabs(searchTabs_);
     const struct {
         const char* tab;
         const char* button;
@@ -229,125 +243,125 @@ void TTools::buildSpawnList()
     };
     for (int t = 0; t < 4; ++t) {
         auto* page = new QWidget;
-        SpawnSearchPages->addTab(page, QString::fromLatin1(searches[t].tab));
+        searchTabs_->addTab(page, QString::fromLatin1(searches[t].tab));
         switch (t) {
-        case 0: SearchSpawnId = makeEdit(page, "SearchSpawnId", QStringLiteral("0"), 5, {6, 10, 60, kEditHeight}); break;
+        case 0: makeEdit(page, "SearchSpawnId", QStringLiteral("0"), 5, {6, 10, 60, kEditHeight}); break;
         case 1:
-            SearchSpawnX = makeEdit(page, "SearchSpawnX", QStringLiteral("x"), 5, {6, 10, 42, kEditHeight});
-            SearchSpawnY = makeEdit(page, "SearchSpawnY", QStringLiteral("y"), 5, {51, 10, 42, kEditHeight});
+            makeEdit(page, "SearchSpawnX", QStringLiteral("x"), 5, {6, 10, 42, kEditHeight});
+            makeEdit(page, "SearchSpawnY", QStringLiteral("y"), 5, {51, 10, 42, kEditHeight});
             break;
-        case 2: SearchSpawnLeader = makeEdit(page, "SearchSpawnLeader", QString(), 16, {6, 10, 87, kEditHeight}); break;
-        case 3: SearchSpawnFollower = makeEdit(page, "SearchSpawnFollower", QString(), 16, {6, 10, 87, kEditHeight}); break;
+        case 2: makeEdit(page, "SearchSpawnLeader", QString(), 16, {6, 10, 87, kEditHeight}); break;
+        case 3: makeEdit(page, "SearchSpawnFollower", QString(), 16, {6, 10, 87, kEditHeight}); break;
         }
-        SearchSpawnButtons[t] = makeButton(page, searches[t].button, QStringLiteral("procurar"), {97, 9, 64, kButtonHeight});
+        makeButton(page, searches[t].button, QStringLiteral("procurar"), {97, 9, 64, kButtonHeight});
     }
 
-    SaveSpawn = makeButton(box, "SaveSpawn", QStringLiteral("Salvar"), {8, 92, 80, kButtonHeight});
-    ClearSpawn = makeButton(box, "ClearSpawn", QStringLiteral("Limpar"), {91, 92, 86, kButtonHeight});
-    Confirm = makeButton(box, "Confirm", QStringLiteral("Confirmar"), {8, 118, 80, kButtonHeight});
-    NewSpawn = makeButton(box, "NewSpawn", QStringLiteral("Novo"), {91, 118, 86, kButtonHeight});
+    saveButton_ = makeButton(box, "SaveSpawn", QStringLiteral("Salvar"), {8, 92, 80, kButtonHeight});
+    clearButton_ = makeButton(box, "ClearSpawn", QStringLiteral("Limpar"), {91, 92, 86, kButtonHeight});
+    confirmButton_ = makeButton(box, "Confirm", QStringLiteral("Confirmar"), {8, 118, 80, kButtonHeight});
+    newButton_ = makeButton(box, "NewSpawn", QStringLiteral("Novo"), {91, 118, 86, kButtonHeight});
 
-    ListBoxSpawn = ulv::makeRecordList(box, "ListBoxSpawn", {8, 146, 169, 292});
-    ListBoxSpawn->addItem(QStringLiteral("0 - ( 2096, 2096 )[AAAAAAAAAAAAAAAA]"));
+    list_ = new RecordList(box, "ListBoxSpawn", {8, 146, 169, 292}, RecordList::Look::Teal);
+    list_->addItem(QStringLiteral("0 - ( 2096, 2096 )[AAAAAAAAAAAAAAAA]"));
 
-    Label74 = makeLabel(box, QStringLiteral("0"), {8, 443, 169, 20}, Qt::AlignCenter);
-    Label74->setObjectName(QStringLiteral("Label74"));
-    LoaderSpawn = makeButton(box, "LoaderSpawn", QStringLiteral("Load"), {8, 469, 169, 26});
+    countLabel_ = makeLabel(box, QStringLiteral("0"), {8, 443, 169, 20}, Qt::AlignCenter);
+    countLabel_->setObjectName(QStringLiteral("Label74"));
+    loadButton_ = makeButton(box, "LoaderSpawn", QStringLiteral("Load"), {8, 469, 169, 26});
 
-    connectGuarded(LoaderSpawn, &TTools::LoaderSpawnClick);
-    connectDoubleClick(ListBoxSpawn, &TTools::ListBoxSpawnDblClick);
-    connectGuarded(Confirm, &TTools::ConfirmClick);
-    connectGuarded(NewSpawn, &TTools::NewSpawnClick);
-    connectGuarded(SaveSpawn, &TTools::SaveSpawnClick);
-    connectGuarded(ClearSpawn, &TTools::ClearSpawnClick);
+    connectClicked(loadButton_, this, &SpawnPage::load);
+    list_->onOpen([this] { openSelected(); });
+    connectClicked(confirmButton_, this, &SpawnPage::confirm);
+    connectClicked(newButton_, this, &SpawnPage::newSpawn);
+    connectClicked(saveButton_, this, &SpawnPage::saveList);
+    connectClicked(clearButton_, this, &SpawnPage::clearRecord);
 }
 
-void TTools::buildSpawnInfo()
+void SpawnPage::buildInfo()
 {
-    Box_SpawnInfo = makeGroup(SpawnPage, "Box_SpawnInfo", QStringLiteral("informações"), {191, 2, 577, 100});
+    QGroupBox* infoGroup = makeGroup(this, "Box_SpawnInfo", QStringLiteral("informações"), {191, 2, 577, 100});
     const struct {
-        QLineEdit* TTools::*edit;
+        QLineEdit* SpawnPage::*edit;
         const char* caption;
         int width;
         int row;
     } cells[] = {
-        {&TTools::EditMinuteGenerate, "Gerar por minutos", 60, 0},
-        {&TTools::EditMaxNumMob, "Max. criaturas", 50, 0},
-        {&TTools::EditMinGroup, "Min. Grupo", 50, 0},
-        {&TTools::EditMaxGroup, "Max. Grupo", 50, 0},
-        {&TTools::EditFormation, "Formação", 50, 0},
-        {&TTools::EditRouteType, "Movimentação", 50, 0},
-        {&TTools::EditLeader, "Lider do Grupo", 140, 1},
-        {&TTools::EditFollower, "Seguidor", 140, 1},
+        {&SpawnPage::minuteGenerateEdit_, "Gerar por minutos", 60, 0},
+        {&SpawnPage::maxNumMobEdit_, "Max. criaturas", 50, 0},
+        {&SpawnPage::minGroupEdit_, "Min. Grupo", 50, 0},
+        {&SpawnPage::maxGroupEdit_, "Max. Grupo", 50, 0},
+        {&SpawnPage::formationEdit_, "Formação", 50, 0},
+        {&SpawnPage::routeTypeEdit_, "Movimentação", 50, 0},
+        {&SpawnPage::leaderEdit_, "Lider do Grupo", 140, 1},
+        {&SpawnPage::followerEdit_, "Seguidor", 140, 1},
     };
     // Each caption over its edit; a cell is as wide as the wider of the two.
     const QFontMetrics metrics = fontMetrics();
     int x[2] = {8, 8};
     for (const auto& cell : cells) {
-        const SpawnBinding& binding = bindingOf(cell.edit);
+        const SpawnBinding& binding = Rows::of(cell.edit);
         const QString caption = QString::fromUtf8(cell.caption);
         const int top = 18 + cell.row * 39;
         const int width = std::max(cell.width, metrics.horizontalAdvance(caption) + 4);
-        makeLabel(Box_SpawnInfo, caption, {x[cell.row], top, width, kLabelHeight});
-        this->*cell.edit = makeEdit(Box_SpawnInfo, binding.name, binding.defaultText, binding.maxLength,
+        makeLabel(infoGroup, caption, {x[cell.row], top, width, kLabelHeight});
+        this->*cell.edit = makeEdit(infoGroup, binding.name, binding.defaultText, binding.maxLength,
                                     {x[cell.row], top + 15, cell.width, kEditHeight});
         x[cell.row] += width + 14;
     }
 }
 
-void TTools::buildSpawnActions()
+void SpawnPage::buildActions()
 {
-    Box_SpawnActions = makeGroup(SpawnPage, "Box_SpawnActions", QStringLiteral("Ações"), {191, 104, 577, 399});
+    QGroupBox* actionsGroup = makeGroup(this, "Box_SpawnActions", QStringLiteral("Ações"), {191, 104, 577, 399});
     constexpr int kActionWidth = 533;
 
     // Upper: what the group says on a fight, a flight and a death.
-    SpawnMessagePages = makePages(Box_SpawnActions, "SpawnMessagePages", {7, 20, 563, 176});
+    QTabWidget* messageTabs = makePages(actionsGroup, "SpawnMessagePages", {7, 20, 563, 176});
     const struct {
         const char* tab;
-        QLineEdit* TTools::*edits[4];
+        QLineEdit* SpawnPage::*edits[4];
     } messages[] = {
-        {"Ao Lutar", {&TTools::EditFightAction1, &TTools::EditFightAction2, &TTools::EditFightAction3, &TTools::EditFightAction4}},
-        {"Ao Fugir", {&TTools::EditFleeAction1, &TTools::EditFleeAction2, &TTools::EditFleeAction3, &TTools::EditFleeAction4}},
-        {"Ao Morrer", {&TTools::EditDieAction1, &TTools::EditDieAction2, &TTools::EditDieAction3, &TTools::EditDieAction4}},
+        {"Ao Lutar", {&SpawnPage::fightAction1Edit_, &SpawnPage::fightAction2Edit_, &SpawnPage::fightAction3Edit_, &SpawnPage::fightAction4Edit_}},
+        {"Ao Fugir", {&SpawnPage::fleeAction1Edit_, &SpawnPage::fleeAction2Edit_, &SpawnPage::fleeAction3Edit_, &SpawnPage::fleeAction4Edit_}},
+        {"Ao Morrer", {&SpawnPage::dieAction1Edit_, &SpawnPage::dieAction2Edit_, &SpawnPage::dieAction3Edit_, &SpawnPage::dieAction4Edit_}},
     };
     for (const auto& tab : messages) {
         auto* page = new QWidget;
-        SpawnMessagePages->addTab(page, QString::fromLatin1(tab.tab));
+        messageTabs->addTab(page, QString::fromLatin1(tab.tab));
         QGroupBox* box = makeGroup(page, "", QStringLiteral("Mensagem"), {4, 4, 549, 138});
         for (int i = 0; i < 4; ++i) {
-            const SpawnBinding& binding = bindingOf(tab.edits[i]);
+            const SpawnBinding& binding = Rows::of(tab.edits[i]);
             this->*tab.edits[i] = makeEdit(box, binding.name, binding.defaultText, binding.maxLength,
                                            {8, 22 + i * 28, kActionWidth, kEditHeight});
         }
     }
 
     // Lower: the five route points.
-    RoutePages = makePages(Box_SpawnActions, "RoutePages", {7, 204, 563, 182});
+    QTabWidget* routeTabs = makePages(actionsGroup, "RoutePages", {7, 204, 563, 182});
     const struct {
         const char* tab;
-        QLineEdit* TTools::*x;
-        QLineEdit* TTools::*y;
-        QLineEdit* TTools::*range;
-        QLineEdit* TTools::*wait;
-        QLineEdit* TTools::*action;
+        QLineEdit* SpawnPage::*x;
+        QLineEdit* SpawnPage::*y;
+        QLineEdit* SpawnPage::*range;
+        QLineEdit* SpawnPage::*wait;
+        QLineEdit* SpawnPage::*action;
     } points[] = {
-        {"Inicio", &TTools::EditStartX, &TTools::EditStartY, &TTools::EditStartRange, &TTools::EditStartWait,
-         &TTools::EditStartAction},
-        {"Seguimento 1", &TTools::EditSegment1X, &TTools::EditSegment1Y, &TTools::EditSegment1Range,
-         &TTools::EditSegment1Wait, &TTools::EditSegment1Action},
-        {"Seguimento 2", &TTools::EditSegment2X, &TTools::EditSegment2Y, &TTools::EditSegment2Range,
-         &TTools::EditSegment2Wait, &TTools::EditSegment2Action},
-        {"Seguimento 3", &TTools::EditSegment3X, &TTools::EditSegment3Y, &TTools::EditSegment3Range,
-         &TTools::EditSegment3Wait, &TTools::EditSegment3Action},
-        {"Destino", &TTools::EditDestX, &TTools::EditDestY, &TTools::EditDestRange, &TTools::EditDestWait,
-         &TTools::EditDestAction},
+        {"Inicio", &SpawnPage::startXEdit_, &SpawnPage::startYEdit_, &SpawnPage::startRangeEdit_, &SpawnPage::startWaitEdit_,
+         &SpawnPage::startActionEdit_},
+        {"Seguimento 1", &SpawnPage::segment1XEdit_, &SpawnPage::segment1YEdit_, &SpawnPage::segment1RangeEdit_,
+         &SpawnPage::segment1WaitEdit_, &SpawnPage::segment1ActionEdit_},
+        {"Seguimento 2", &SpawnPage::segment2XEdit_, &SpawnPage::segment2YEdit_, &SpawnPage::segment2RangeEdit_,
+         &SpawnPage::segment2WaitEdit_, &SpawnPage::segment2ActionEdit_},
+        {"Seguimento 3", &SpawnPage::segment3XEdit_, &SpawnPage::segment3YEdit_, &SpawnPage::segment3RangeEdit_,
+         &SpawnPage::segment3WaitEdit_, &SpawnPage::segment3ActionEdit_},
+        {"Destino", &SpawnPage::destXEdit_, &SpawnPage::destYEdit_, &SpawnPage::destRangeEdit_, &SpawnPage::destWaitEdit_,
+         &SpawnPage::destActionEdit_},
     };
     for (const auto& point : points) {
         auto* page = new QWidget;
-        RoutePages->addTab(page, QString::fromLatin1(point.tab));
+        routeTabs->addTab(page, QString::fromLatin1(point.tab));
         QGroupBox* box = makeGroup(page, "", QStringLiteral("Ação"), {4, 4, 549, 144});
-        const auto place = [this, box](QLineEdit* TTools::*edit, QRect geometry) {
-            const SpawnBinding& binding = bindingOf(edit);
+        const auto place = [this, box](QLineEdit* SpawnPage::*edit, QRect geometry) {
+            const SpawnBinding& binding = Rows::of(edit);
             this->*edit = makeEdit(box, binding.name, binding.defaultText, binding.maxLength, geometry);
         };
         makeLabel(box, QStringLiteral("Posição"), {8, 24, 130, kLabelHeight});
@@ -364,101 +378,101 @@ void TTools::buildSpawnActions()
 
 // ---- binding ---------------------------------------------------------------
 
-void TTools::showSpawn(const Spawn& record)
+void SpawnPage::showRecord(const Spawn& record)
 {
-    for (const SpawnBinding& binding : kBindings)
+    for (const SpawnBinding& binding : Rows::all())
         setFieldText(this->*binding.edit, binding, fieldText(record, binding.field));
 }
 
 // Each field takes its value right after its own conversion: a text that is
 // not a number ends the read there, with the fields before it already stored.
-void TTools::readSpawn(Spawn& record)
+void SpawnPage::readRecord(Spawn& record)
 {
-    for (const SpawnBinding& binding : kBindings)
+    for (const SpawnBinding& binding : Rows::all())
         storeField(record, binding.field, (this->*binding.edit)->text());
 }
 
-void TTools::clearSpawnPage()
+void SpawnPage::clearRecord()
 {
-    for (const SpawnBinding& binding : kBindings)
+    for (const SpawnBinding& binding : Rows::all())
         setFieldText(this->*binding.edit, binding, QString());
 }
 
 // A large list goes into the box in one batch, without a repaint per line.
-void TTools::refillSpawnList()
+void SpawnPage::refillList()
 {
-    const Spawns* store = Spawns::instance();
+    const Spawns* store = &spawns_;
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(store->entries.size()));
     for (const auto& [number, spawn] : store->entries)
         lines.append(listLine(static_cast<int>(lines.size()), *spawn));
-    ListBoxSpawn->setUpdatesEnabled(false);
-    ListBoxSpawn->clear();
-    ListBoxSpawn->addItems(lines);
-    ListBoxSpawn->setUpdatesEnabled(true);
-    Label74->setText(QString::number(ListBoxSpawn->count()));
+    list_->setUpdatesEnabled(false);
+    list_->clear();
+    list_->addItems(lines);
+    list_->setUpdatesEnabled(true);
+    countLabel_->setText(QString::number(list_->count()));
 }
 
 // ---- list actions --------------------------------------------------------
 
 // Loading destroys every record, so the open entry is forgotten: "Confirmar"
 // does nothing until an entry is opened or created again.
-void TTools::LoaderSpawnClick()
+void SpawnPage::load()
 {
-    currentSpawn = nullptr;
-    Spawns* store = Spawns::instance();
+    open_ = nullptr;
+    Spawns* store = &spawns_;
     {
-        ulv::Busy busy(this, QStringLiteral("Carregando spawns…"));
+        ulv::Busy busy(window(), QStringLiteral("Carregando spawns…"));
         store->load(kSpawnListPath, true, busy.progress());
-        LoaderSpawn->setText(QStringLiteral("ReLoader"));
-        refillSpawnList();
+        loadButton_->setText(QStringLiteral("ReLoader"));
+        refillList();
     }
     if (!store->unreadableReason().empty())
         ulv::showMessage(unreadableText(*store));
 }
 
-void TTools::ListBoxSpawnDblClick()
+void SpawnPage::openSelected()
 {
-    const int row = selectedRow(ListBoxSpawn);
+    const int row = list_->selectedRow();
     if (row < 0)
         return;
-    if (Spawn* record = Spawns::instance()->find(row)) {
-        showSpawn(*record);
-        currentSpawn = record;
+    if (Spawn* record = spawns_.find(row)) {
+        showRecord(*record);
+        open_ = record;
     } else {
-        ulv::showMessage(QStringLiteral("Spawn: ") + ListBoxSpawn->item(row)->text() +
+        ulv::showMessage(QStringLiteral("Spawn: ") + list_->item(row)->text() +
                          QStringLiteral(" não identificado."));
     }
 }
 
-void TTools::ConfirmClick()
+void SpawnPage::confirm()
 {
-    if (!currentSpawn)
+    if (!open_)
         return;
-    readSpawn(*currentSpawn);
-    refillSpawnList();
+    readRecord(*open_);
+    refillList();
 }
 
 // The new line shows "???" for the names until the next refill.
-void TTools::NewSpawnClick()
+void SpawnPage::newSpawn()
 {
-    Spawn* record = Spawns::instance()->newSpawn();
+    Spawn* record = spawns_.newSpawn();
     if (!record) {
         ulv::showMessage(QStringLiteral("Houve um erro ao tentar criar"));
         return;
     }
-    ListBoxSpawn->addItem(QStringLiteral("%1|( 0, 0 )|[???, ???]").arg(ListBoxSpawn->count()));
-    QListWidgetItem* added = ListBoxSpawn->item(ListBoxSpawn->count() - 1);
-    ListBoxSpawn->setCurrentItem(added);
-    ListBoxSpawn->scrollToItem(added);
-    currentSpawn = record;
-    showSpawn(*record);
+    list_->addItem(QStringLiteral("%1|( 0, 0 )|[???, ???]").arg(list_->count()));
+    QListWidgetItem* added = list_->item(list_->count() - 1);
+    list_->setCurrentItem(added);
+    list_->scrollToItem(added);
+    open_ = record;
+    showRecord(*record);
 }
 
 // Writes the entries as they stand in memory; the page is not read first.
-void TTools::SaveSpawnClick()
+void SpawnPage::saveList()
 {
-    Spawns* store = Spawns::instance();
+    Spawns* store = &spawns_;
     if (!store->unreadableReason().empty()) {
         ulv::showMessage(unreadableText(*store) +
                          QStringLiteral(" Ele não será substituído até que um Load o leia; nada foi salvo."));
@@ -476,7 +490,15 @@ void TTools::SaveSpawnClick()
     ulv::showMessage(QStringLiteral("Saved %1 spawns.!").arg(written));
 }
 
-void TTools::ClearSpawnClick()
+QAbstractButton* SpawnPage::saveButton() const
 {
-    clearSpawnPage();
+    return saveButton_;
 }
+
+// The spawn page searches on the field of its open search tab.
+QLineEdit* SpawnPage::searchField() const
+{
+    return searchTabs_->currentWidget()->findChild<QLineEdit*>();
+}
+
+} // namespace ulv
