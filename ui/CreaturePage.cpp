@@ -4,19 +4,18 @@
 
 #include "ui/CreaturePage.h"
 
-#include "ui/Busy.h"
-#include "ui/Controls.h"
-#include "ui/Guard.h"
-#include "ui/RecordList.h"
-
 #include "creatures/Creatures.h"
 #include "creatures/MobFields.h"
 #include "platform/CodePage.h"
 #include "platform/FixedText.h"
 #include "platform/Folder.h"
 #include "ui/Binding.h"
+#include "ui/Busy.h"
+#include "ui/Controls.h"
 #include "ui/FitButton.h"
+#include "ui/Guard.h"
 #include "ui/ItemSlotDialog.h"
+#include "ui/RecordList.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -69,7 +68,7 @@ QString firstNames(const std::vector<std::string>& names)
 
 // ---- binding table ------------------------------------------------------
 
-using MobEdit = ulv::EditField<CreaturePage, ulv::IntField<Mob>>;
+using MobRow = ulv::Row<CreaturePage, ulv::IntField<Mob>>;
 using MobField::status;
 
 // The numeric fields in the order showRecord and readRecord visit them (the name
@@ -80,57 +79,65 @@ using MobField::status;
 struct CreaturePage::Rows {
     static const auto& beforeSlots()
     {
-        static const MobEdit rows[] = {
-    {&CreaturePage::raceEdit_, MobField::race},
-    {&CreaturePage::merchantEdit_, MobField::merchant},
-    {&CreaturePage::classIdEdit_, MobField::classId},
-    {&CreaturePage::conditionFlagEdit_, MobField::conditionFlag},
-    {&CreaturePage::questEdit_, MobField::quest},
-    {&CreaturePage::goldEdit_, MobField::gold},
-    {&CreaturePage::expEdit_, MobField::exp},
-    {&CreaturePage::savePosXEdit_, MobField::savePosX},
-    {&CreaturePage::savePosYEdit_, MobField::savePosY},
-    {&CreaturePage::levelEdit_, status(StatusField::level)},
-    {&CreaturePage::defenseEdit_, status(StatusField::defense)},
-    {&CreaturePage::damageEdit_, status(StatusField::damage)},
-    {&CreaturePage::attackSpeedEdit_, status(StatusField::attackSpeed)},
-    {&CreaturePage::runSpeedEdit_, status(StatusField::runSpeed)},
-    {&CreaturePage::maxHpEdit_, status(StatusField::maxHp)},
-    {&CreaturePage::maxMpEdit_, status(StatusField::maxMp)},
-    {&CreaturePage::hpEdit_, status(StatusField::hp)},
-    {&CreaturePage::mpEdit_, status(StatusField::mp)},
-    {&CreaturePage::strEdit_, status(StatusField::strength)},
-    {&CreaturePage::intEdit_, status(StatusField::intelligence)},
-    {&CreaturePage::dexEdit_, status(StatusField::dexterity)},
-    {&CreaturePage::conEdit_, status(StatusField::constitution)},
-    {&CreaturePage::special1Edit_, status(StatusField::special.at(0))},
-    {&CreaturePage::special2Edit_, status(StatusField::special.at(1))},
-    {&CreaturePage::special3Edit_, status(StatusField::special.at(2))},
-    {&CreaturePage::special4Edit_, status(StatusField::special.at(3))},
+        static const MobRow rows[] = {
+            {&CreaturePage::raceEdit_, "EditMobRace", "Raça", kNoLimit, MobField::race},
+            {&CreaturePage::merchantEdit_, "EditMobMerchant", "Merchant", kNoLimit, MobField::merchant},
+            {&CreaturePage::classIdEdit_, "EditMobclassid", "Classe id", kNoLimit, MobField::classId},
+            {&CreaturePage::conditionFlagEdit_, "EditMobclassid2", "Condições (flag)", kNoLimit, MobField::conditionFlag},
+            {&CreaturePage::questEdit_, "EditMobQuest", "quest", kNoLimit, MobField::quest},
+            {&CreaturePage::goldEdit_, "EditMobGold", "gold", kNoLimit, MobField::gold},
+            {&CreaturePage::expEdit_, "EditMob_Exp", "exp", kNoLimit, MobField::exp},
+            {&CreaturePage::savePosXEdit_, "EditMobSavePosX", nullptr, kNoLimit, MobField::savePosX},
+            {&CreaturePage::savePosYEdit_, "EditMobSavePosY", nullptr, kNoLimit, MobField::savePosY},
+            {&CreaturePage::levelEdit_, "EditMobLevel", "level", kNoLimit, status(StatusField::level)},
+            {&CreaturePage::defenseEdit_, "EditMobDefense", "defesa", kNoLimit, status(StatusField::defense)},
+            {&CreaturePage::damageEdit_, "EditMobDamage", "dano", kNoLimit, status(StatusField::damage)},
+            {&CreaturePage::attackSpeedEdit_, "EditMobATTSPEED", nullptr, kNoLimit, status(StatusField::attackSpeed)},
+            {&CreaturePage::runSpeedEdit_, "EditMobRUNSPEED", nullptr, kNoLimit, status(StatusField::runSpeed)},
+            {&CreaturePage::maxHpEdit_, "EditMobMaxHP", nullptr, kNoLimit, status(StatusField::maxHp)},
+            {&CreaturePage::maxMpEdit_, "EditMobMaxMP", nullptr, kNoLimit, status(StatusField::maxMp)},
+            {&CreaturePage::hpEdit_, "EditMobHP", nullptr, kNoLimit, status(StatusField::hp)},
+            {&CreaturePage::mpEdit_, "EditMobMP", nullptr, kNoLimit, status(StatusField::mp)},
+            {&CreaturePage::strEdit_, "EditMobStr", "Str", kNoLimit, status(StatusField::strength)},
+            {&CreaturePage::intEdit_, "EditMobInt", "Int", kNoLimit, status(StatusField::intelligence)},
+            {&CreaturePage::dexEdit_, "EditMobDex", "Dext", kNoLimit, status(StatusField::dexterity)},
+            {&CreaturePage::conEdit_, "EditMobCon", "Cons", kNoLimit, status(StatusField::constitution)},
+            {&CreaturePage::special1Edit_, "EditMobSpecial1", "Sp1", kNoLimit, status(StatusField::special.at(0))},
+            {&CreaturePage::special2Edit_, "EditMobSpecial2", "Sp2", kNoLimit, status(StatusField::special.at(1))},
+            {&CreaturePage::special3Edit_, "EditMobSpecial3", "Sp3", kNoLimit, status(StatusField::special.at(2))},
+            {&CreaturePage::special4Edit_, "EditMobSpecial4", "Sp4", kNoLimit, status(StatusField::special.at(3))},
         };
         return rows;
     }
 
     static const auto& afterSlots()
     {
-        static const MobEdit rows[] = {
-    {&CreaturePage::learnEdit_, MobField::learn},
-    {&CreaturePage::habilityBonusEdit_, MobField::habilityBonus},
-    {&CreaturePage::masterBonusEdit_, MobField::masterBonus},
-    {&CreaturePage::skillBonusEdit_, MobField::skillBonus},
-    {&CreaturePage::saveManaEdit_, MobField::saveMana},
-    {&CreaturePage::skill1Edit_, MobField::skills.at(0)},
-    {&CreaturePage::skill2Edit_, MobField::skills.at(1)},
-    {&CreaturePage::skill3Edit_, MobField::skills.at(2)},
-    {&CreaturePage::skill4Edit_, MobField::skills.at(3)},
-    {&CreaturePage::regenHpEdit_, MobField::regenHp},
-    {&CreaturePage::regenMpEdit_, MobField::regenMp},
-    {&CreaturePage::resist1Edit_, MobField::resist.at(0)},
-    {&CreaturePage::resist2Edit_, MobField::resist.at(1)},
-    {&CreaturePage::resist3Edit_, MobField::resist.at(2)},
-    {&CreaturePage::resist4Edit_, MobField::resist.at(3)},
+        static const MobRow rows[] = {
+            {&CreaturePage::learnEdit_, "EditMobLearn", "Skill list", kNoLimit, MobField::learn},
+            {&CreaturePage::habilityBonusEdit_, "EditMobHabilityBonus", "Bonus", kNoLimit, MobField::habilityBonus},
+            {&CreaturePage::masterBonusEdit_, "EditMobMasterBonus", "Bonus", kNoLimit, MobField::masterBonus},
+            {&CreaturePage::skillBonusEdit_, "EditMobSkillBonus", "Bonus", kNoLimit, MobField::skillBonus},
+            {&CreaturePage::saveManaEdit_, "EditMobSAVEMANA", "Salvar mana", kNoLimit, MobField::saveMana},
+            {&CreaturePage::skill1Edit_, "EditMobRegister1", nullptr, kNoLimit, MobField::skills.at(0)},
+            {&CreaturePage::skill2Edit_, "EditMobRegister2", nullptr, kNoLimit, MobField::skills.at(1)},
+            {&CreaturePage::skill3Edit_, "EditMobRegister3", nullptr, kNoLimit, MobField::skills.at(2)},
+            {&CreaturePage::skill4Edit_, "EditMobRegister4", nullptr, kNoLimit, MobField::skills.at(3)},
+            {&CreaturePage::regenHpEdit_, "EditMobRegenHP", nullptr, kNoLimit, MobField::regenHp},
+            {&CreaturePage::regenMpEdit_, "EditMobRegenMP", nullptr, kNoLimit, MobField::regenMp},
+            {&CreaturePage::resist1Edit_, "EditMobResist1", "Sagrado", kNoLimit, MobField::resist.at(0)},
+            {&CreaturePage::resist2Edit_, "EditMobResist2", "Trovão", kNoLimit, MobField::resist.at(1)},
+            {&CreaturePage::resist3Edit_, "EditMobResist3", "Fogo", kNoLimit, MobField::resist.at(2)},
+            {&CreaturePage::resist4Edit_, "EditMobResist4", "Gelo", kNoLimit, MobField::resist.at(3)},
         };
         return rows;
+    }
+
+    static const MobRow& of(QLineEdit* CreaturePage::*edit)
+    {
+        const auto& before = beforeSlots();
+        const bool isBefore = std::any_of(std::begin(before), std::end(before),
+                                          [edit](const MobRow& row) { return row.edit == edit; });
+        return isBefore ? rowOf(before, edit) : rowOf(afterSlots(), edit);
     }
 };
 
@@ -155,7 +162,7 @@ enum class DropLayout { Plain, Boss, Special };
 // Lays labelled edits out from left to right, each caption over its edit(s).
 class CellRow {
 public:
-    CellRow(QWidget* parent, int x, int top) : parent_(parent), x_(x), top_(top) {}
+    CellRow(CreaturePage& page, QWidget* parent, int x, int top) : page_(page), parent_(parent), x_(x), top_(top) {}
 
     QLineEdit* edit(const char* name, const QString& caption, int width, const QString& text = "0")
     {
@@ -164,13 +171,19 @@ public:
         x_ += width + kGap;
         return e;
     }
-    // Two edits under one caption.
-    void pair(QLineEdit*& left, const char* leftName, QLineEdit*& right, const char* rightName,
-              const QString& caption, int width)
+    // The edit of a bound field under the row's caption.
+    void bind(const MobRow& row, int width)
+    {
+        makeLabel(parent_, QString::fromUtf8(row.caption), {x_, top_, width + kLabelSpill, 14});
+        makeBoundEdit(page_, row, parent_, QStringLiteral("0"), {x_, top_ + 15, width, kEditHeight});
+        x_ += width + kGap;
+    }
+    // Two bound edits under one caption.
+    void pair(const MobRow& left, const MobRow& right, const QString& caption, int width)
     {
         makeLabel(parent_, caption, {x_, top_, 2 * width + 2 + kLabelSpill, 14});
-        left = makeEdit(parent_, leftName, "0", {x_, top_ + 15, width, kEditHeight});
-        right = makeEdit(parent_, rightName, "0", {x_ + width + 2, top_ + 15, width, kEditHeight});
+        makeBoundEdit(page_, left, parent_, QStringLiteral("0"), {x_, top_ + 15, width, kEditHeight});
+        makeBoundEdit(page_, right, parent_, QStringLiteral("0"), {x_ + width + 2, top_ + 15, width, kEditHeight});
         x_ += 2 * width + 2 + kGap;
     }
     QPushButton* button(const char* name, const QString& caption, int width, const QString& text)
@@ -186,6 +199,7 @@ private:
     static constexpr int kGap = 5;
     // A caption may run past its edit; the widths below keep it clear of the next one.
     static constexpr int kLabelSpill = 40;
+    CreaturePage& page_;
     QWidget* parent_;
     int x_;
     int top_;
@@ -245,17 +259,17 @@ void CreaturePage::buildList()
 void CreaturePage::buildInfo()
 {
     QGroupBox* infoGroup = makeGroup(this, "Box_Info", QStringLiteral("Informações"), {191, 2, 577, 60});
-    CellRow row(infoGroup, 7, 19);
+    CellRow row(*this, infoGroup, 7, 19);
     nameEdit_ = row.edit("EditMobName", QStringLiteral("Nome"), 104, QString());
     nameEdit_->setMaxLength(16);
     mobIdButton_ = row.button("MobID", QStringLiteral("Mob ID"), 44, QStringLiteral("0"));
-    raceEdit_ = row.edit("EditMobRace", QStringLiteral("Raça"), 34);
-    merchantEdit_ = row.edit("EditMobMerchant", QStringLiteral("Merchant"), 52);
-    classIdEdit_ = row.edit("EditMobclassid", QStringLiteral("Classe id"), 50);
-    questEdit_ = row.edit("EditMobQuest", QStringLiteral("quest"), 40);
-    goldEdit_ = row.edit("EditMobGold", QStringLiteral("gold"), 58);
-    expEdit_ = row.edit("EditMob_Exp", QStringLiteral("exp"), 58);
-    row.pair(savePosXEdit_, "EditMobSavePosX", savePosYEdit_, "EditMobSavePosY",
+    row.bind(Rows::of(&CreaturePage::raceEdit_), 34);
+    row.bind(Rows::of(&CreaturePage::merchantEdit_), 52);
+    row.bind(Rows::of(&CreaturePage::classIdEdit_), 50);
+    row.bind(Rows::of(&CreaturePage::questEdit_), 40);
+    row.bind(Rows::of(&CreaturePage::goldEdit_), 58);
+    row.bind(Rows::of(&CreaturePage::expEdit_), 58);
+    row.pair(Rows::of(&CreaturePage::savePosXEdit_), Rows::of(&CreaturePage::savePosYEdit_),
              QStringLiteral("X  Save Pos  Y"), 34);
     connectClicked(mobIdButton_, this, &CreaturePage::editMobIdSlot);
 }
@@ -263,46 +277,46 @@ void CreaturePage::buildInfo()
 void CreaturePage::buildCombat()
 {
     QGroupBox* combatGroup = makeGroup(this, "Box_Combat", QStringLiteral("Combate"), {191, 64, 577, 128});
-    CellRow row(combatGroup, 7, 19);
-    conditionFlagEdit_ = row.edit("EditMobclassid2", QStringLiteral("Condições (flag)"), 94);
-    levelEdit_ = row.edit("EditMobLevel", QStringLiteral("level"), 40);
-    defenseEdit_ = row.edit("EditMobDefense", QStringLiteral("defesa"), 42);
-    damageEdit_ = row.edit("EditMobDamage", QStringLiteral("dano"), 40);
-    row.pair(attackSpeedEdit_, "EditMobATTSPEED", runSpeedEdit_, "EditMobRUNSPEED",
+    CellRow row(*this, combatGroup, 7, 19);
+    row.bind(Rows::of(&CreaturePage::conditionFlagEdit_), 94);
+    row.bind(Rows::of(&CreaturePage::levelEdit_), 40);
+    row.bind(Rows::of(&CreaturePage::defenseEdit_), 42);
+    row.bind(Rows::of(&CreaturePage::damageEdit_), 40);
+    row.pair(Rows::of(&CreaturePage::attackSpeedEdit_), Rows::of(&CreaturePage::runSpeedEdit_),
              QStringLiteral("Velocidades"), 33);
-    saveManaEdit_ = row.edit("EditMobSAVEMANA", QStringLiteral("Salvar mana"), 72);
-    row.pair(regenHpEdit_, "EditMobRegenHP", regenMpEdit_, "EditMobRegenMP", QStringLiteral("HP Regen MP"), 35);
+    row.bind(Rows::of(&CreaturePage::saveManaEdit_), 72);
+    row.pair(Rows::of(&CreaturePage::regenHpEdit_), Rows::of(&CreaturePage::regenMpEdit_), QStringLiteral("HP Regen MP"), 35);
     const int hpColumn = row.x();
-    row.pair(hpEdit_, "EditMobHP", maxHpEdit_, "EditMobMaxHP", QStringLiteral("      HP     MaxHP"), 40);
-    CellRow below(combatGroup, hpColumn, 62);
-    below.pair(mpEdit_, "EditMobMP", maxMpEdit_, "EditMobMaxMP", QStringLiteral("   MP     MaxMP"), 40);
+    row.pair(Rows::of(&CreaturePage::hpEdit_), Rows::of(&CreaturePage::maxHpEdit_), QStringLiteral("      HP     MaxHP"), 40);
+    CellRow below(*this, combatGroup, hpColumn, 62);
+    below.pair(Rows::of(&CreaturePage::mpEdit_), Rows::of(&CreaturePage::maxMpEdit_), QStringLiteral("   MP     MaxMP"), 40);
 
     QGroupBox* resistGroup = makeGroup(combatGroup, "Box_Resist", QStringLiteral("Resistencias"), {7, 56, 170, 66});
+    // Each caption beside its edit.
     const struct {
         QLineEdit* CreaturePage::*edit;
-        const char* name;
-        const char* caption;
         QPoint at;
     } resists[] = {
-        {&CreaturePage::resist1Edit_, "EditMobResist1", "Sagrado", {6, 17}},
-        {&CreaturePage::resist2Edit_, "EditMobResist2", "Trovão", {90, 17}},
-        {&CreaturePage::resist3Edit_, "EditMobResist3", "Fogo", {6, 41}},
-        {&CreaturePage::resist4Edit_, "EditMobResist4", "Gelo", {90, 41}},
+        {&CreaturePage::resist1Edit_, {6, 17}},
+        {&CreaturePage::resist2Edit_, {90, 17}},
+        {&CreaturePage::resist3Edit_, {6, 41}},
+        {&CreaturePage::resist4Edit_, {90, 41}},
     };
     for (const auto& r : resists) {
-        makeLabel(resistGroup, QString::fromUtf8(r.caption), {r.at.x(), r.at.y(), 48, kEditHeight});
-        this->*r.edit = makeEdit(resistGroup, r.name, "0", {r.at.x() + 48, r.at.y(), 30, kEditHeight});
+        const MobRow& row = Rows::of(r.edit);
+        makeLabel(resistGroup, QString::fromUtf8(row.caption), {r.at.x(), r.at.y(), 48, kEditHeight});
+        makeBoundEdit(*this, row, resistGroup, QStringLiteral("0"), {r.at.x() + 48, r.at.y(), 30, kEditHeight});
     }
 
     QGroupBox* skillsGroup = makeGroup(combatGroup, "Box_Skills", QStringLiteral("Skills"), {182, 56, 136, 66});
     QGroupBox* conditionsGroup = makeGroup(combatGroup, "Box_Conditions", QStringLiteral("Condições"), {323, 56, 136, 66});
-    const char* skillNames[] = {"EditMobRegister1", "EditMobRegister2", "EditMobRegister3", "EditMobRegister4"};
-    QLineEdit** skills[] = {&skill1Edit_, &skill2Edit_, &skill3Edit_, &skill4Edit_};
+    QLineEdit* CreaturePage::*skills[] = {&CreaturePage::skill1Edit_, &CreaturePage::skill2Edit_,
+                                          &CreaturePage::skill3Edit_, &CreaturePage::skill4Edit_};
     // The conditions are bound to nothing.
     const char* conditionNames[] = {"Edit36", "Edit38", "Edit37", "Edit39"};
     for (int i = 0; i < 4; ++i) {
         const QRect cell(6 + i * 31, 29, 29, kEditHeight);
-        *skills[i] = makeEdit(skillsGroup, skillNames[i], QStringLiteral("-1"), cell);
+        makeBoundEdit(*this, Rows::of(skills[i]), skillsGroup, QStringLiteral("-1"), cell);
         makeEdit(conditionsGroup, conditionNames[i], QStringLiteral("-1"), cell);
     }
 }
@@ -310,19 +324,19 @@ void CreaturePage::buildCombat()
 void CreaturePage::buildPoints()
 {
     QGroupBox* pointsGroup = makeGroup(this, "Box_Points", QStringLiteral("Pontos"), {191, 194, 577, 60});
-    CellRow row(pointsGroup, 7, 19);
-    strEdit_ = row.edit("EditMobStr", QStringLiteral("Str"), 40);
-    intEdit_ = row.edit("EditMobInt", QStringLiteral("Int"), 40);
-    dexEdit_ = row.edit("EditMobDex", QStringLiteral("Dext"), 40);
-    conEdit_ = row.edit("EditMobCon", QStringLiteral("Cons"), 40);
-    habilityBonusEdit_ = row.edit("EditMobHabilityBonus", QStringLiteral("Bonus"), 42);
-    special1Edit_ = row.edit("EditMobSpecial1", QStringLiteral("Sp1"), 36);
-    special2Edit_ = row.edit("EditMobSpecial2", QStringLiteral("Sp2"), 36);
-    special3Edit_ = row.edit("EditMobSpecial3", QStringLiteral("Sp3"), 36);
-    special4Edit_ = row.edit("EditMobSpecial4", QStringLiteral("Sp4"), 36);
-    masterBonusEdit_ = row.edit("EditMobMasterBonus", QStringLiteral("Bonus"), 42);
-    learnEdit_ = row.edit("EditMobLearn", QStringLiteral("Skill list"), 64);
-    skillBonusEdit_ = row.edit("EditMobSkillBonus", QStringLiteral("Bonus"), 42);
+    CellRow row(*this, pointsGroup, 7, 19);
+    row.bind(Rows::of(&CreaturePage::strEdit_), 40);
+    row.bind(Rows::of(&CreaturePage::intEdit_), 40);
+    row.bind(Rows::of(&CreaturePage::dexEdit_), 40);
+    row.bind(Rows::of(&CreaturePage::conEdit_), 40);
+    row.bind(Rows::of(&CreaturePage::habilityBonusEdit_), 42);
+    row.bind(Rows::of(&CreaturePage::special1Edit_), 36);
+    row.bind(Rows::of(&CreaturePage::special2Edit_), 36);
+    row.bind(Rows::of(&CreaturePage::special3Edit_), 36);
+    row.bind(Rows::of(&CreaturePage::special4Edit_), 36);
+    row.bind(Rows::of(&CreaturePage::masterBonusEdit_), 42);
+    row.bind(Rows::of(&CreaturePage::learnEdit_), 64);
+    row.bind(Rows::of(&CreaturePage::skillBonusEdit_), 42);
 }
 
 void CreaturePage::buildInventory()

@@ -5,18 +5,18 @@
 
 #include "ui/ItemPage.h"
 
+#include "items/Effects.h"
+#include "items/Itemlist.h"
+#include "platform/CodePage.h"
+#include "platform/Numbers.h"
+#include "ui/Binding.h"
 #include "ui/Busy.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/Keyboard.h"
 #include "ui/RecordList.h"
 
-#include "items/Effects.h"
-#include "items/Itemlist.h"
-#include "platform/CodePage.h"
-#include "platform/Numbers.h"
-#include "ui/Binding.h"
-
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -86,7 +86,7 @@ std::int32_t valueOf(const QLineEdit* edit)
     return ulv::strToInt(edit->text().toStdString());
 }
 
-using ItemEdit = ulv::EditField<ItemPage, ulv::MemberField<Item_t>>;
+using ItemRow = ulv::Row<ItemPage, ulv::MemberField<Item_t>>;
 
 } // namespace
 
@@ -96,24 +96,32 @@ using ItemEdit = ulv::EditField<ItemPage, ulv::MemberField<Item_t>>;
 struct ItemPage::Rows {
     static const auto& beforeKinds()
     {
-        static const ItemEdit rows[] = {
-    {&ItemPage::meshIdEdit_, ulv::memberField<&Item_t::meshId>()},
-    {&ItemPage::transformEdit_, ulv::memberField<&Item_t::transform>()},
-    {&ItemPage::goldEdit_, ulv::memberField<&Item_t::gold>()},
+        static const ItemRow rows[] = {
+            {&ItemPage::meshIdEdit_, "item_meshid", "Mesh id", 5, ulv::memberField<&Item_t::meshId>()},
+            {&ItemPage::transformEdit_, "item_transform", "Transforme", kNoLimit, ulv::memberField<&Item_t::transform>()},
+            {&ItemPage::goldEdit_, "item_gold", "Gold", kNoLimit, ulv::memberField<&Item_t::gold>()},
         };
         return rows;
     }
 
     static const auto& afterKinds()
     {
-        static const ItemEdit rows[] = {
-    {&ItemPage::reqLevelEdit_, ulv::memberField<&Item_t::reqLevel>()},
-    {&ItemPage::reqStrEdit_, ulv::memberField<&Item_t::reqStr>()},
-    {&ItemPage::reqIntEdit_, ulv::memberField<&Item_t::reqInt>()},
-    {&ItemPage::reqDexEdit_, ulv::memberField<&Item_t::reqDex>()},
-    {&ItemPage::reqConsEdit_, ulv::memberField<&Item_t::reqCons>()},
+        static const ItemRow rows[] = {
+            {&ItemPage::reqLevelEdit_, "item_req_lvl", "Level", kNoLimit, ulv::memberField<&Item_t::reqLevel>()},
+            {&ItemPage::reqStrEdit_, "item_req_str", "Str", kNoLimit, ulv::memberField<&Item_t::reqStr>()},
+            {&ItemPage::reqIntEdit_, "item_req_int", "Int", kNoLimit, ulv::memberField<&Item_t::reqInt>()},
+            {&ItemPage::reqDexEdit_, "item_req_dex", "Dex", kNoLimit, ulv::memberField<&Item_t::reqDex>()},
+            {&ItemPage::reqConsEdit_, "item_req_cons", "Cons", kNoLimit, ulv::memberField<&Item_t::reqCons>()},
         };
         return rows;
+    }
+
+    static const ItemRow& of(QLineEdit* ItemPage::*edit)
+    {
+        const auto& before = beforeKinds();
+        const bool isBefore = std::any_of(std::begin(before), std::end(before),
+                                          [edit](const ItemRow& row) { return row.edit == edit; });
+        return isBefore ? rowOf(before, edit) : rowOf(afterKinds(), edit);
     }
 };
 
@@ -166,9 +174,9 @@ private:
 namespace {
 
 // Row i of the item list.
-class ItemRow : public QListWidgetItem {
+class ItemListEntry : public QListWidgetItem {
 public:
-    explicit ItemRow(int key) : key_(key) {}
+    explicit ItemListEntry(int key) : key_(key) {}
 
     QVariant data(int role) const override
     {
@@ -233,6 +241,13 @@ QLineEdit* captionedEdit(QWidget* parent, const char* name, const QString& capti
     return makeEdit(parent, name, text, geometry);
 }
 
+// The edit of a bound field with its caption above it.
+void captionedEdit(ItemPage& page, const ItemRow& row, QWidget* parent, QRect geometry)
+{
+    makeLabel(parent, QString::fromLatin1(row.caption), {geometry.x(), geometry.y() - 16, geometry.width() + 20, 14});
+    makeBoundEdit(page, row, parent, QStringLiteral("0"), geometry);
+}
+
 } // namespace
 
 // ---- page construction ---------------------------------------------------
@@ -294,10 +309,9 @@ void ItemPage::buildFields()
     nameEdit_ = captionedEdit(box, "item_name", QStringLiteral("Nome"), {8, 30, 190, kEditHeight},
                               QStringLiteral("Item_Name"));
     nameEdit_->setMaxLength(kNameLength);
-    meshIdEdit_ = captionedEdit(box, "item_meshid", QStringLiteral("Mesh id"), {206, 30, 56, kEditHeight});
-    meshIdEdit_->setMaxLength(5);
-    transformEdit_ = captionedEdit(box, "item_transform", QStringLiteral("Transforme"), {270, 30, 64, kEditHeight});
-    goldEdit_ = captionedEdit(box, "item_gold", QStringLiteral("Gold"), {342, 30, 84, kEditHeight});
+    captionedEdit(*this, Rows::of(&ItemPage::meshIdEdit_), box, {206, 30, 56, kEditHeight});
+    captionedEdit(*this, Rows::of(&ItemPage::transformEdit_), box, {270, 30, 64, kEditHeight});
+    captionedEdit(*this, Rows::of(&ItemPage::goldEdit_), box, {342, 30, 84, kEditHeight});
 
     makeLabel(box, QStringLiteral("Tipo do item"), {8, 64, 120, 14});
     typeCombo_ = makeCombo(box, "item_Type_ComboBox1", {8, 80, 120, 22});
@@ -309,18 +323,10 @@ void ItemPage::buildFields()
         effectCombo_->addItem(QString::fromLatin1(entry));
 
     requirementsGroup_ = makeGroup(box, "item_GroupBox26", QStringLiteral("Requerimentos"), {8, 124, 420, 84});
-    const struct {
-        QLineEdit* ItemPage::*edit;
-        const char* name;
-        const char* caption;
-    } requirements[] = {
-        {&ItemPage::reqLevelEdit_, "item_req_lvl", "Level"}, {&ItemPage::reqStrEdit_, "item_req_str", "Str"},
-        {&ItemPage::reqIntEdit_, "item_req_int", "Int"},   {&ItemPage::reqDexEdit_, "item_req_dex", "Dex"},
-        {&ItemPage::reqConsEdit_, "item_req_cons", "Cons"},
-    };
+    // The requirements are the fields below the kinds, side by side.
     int x = 10;
-    for (const auto& r : requirements) {
-        this->*r.edit = captionedEdit(requirementsGroup_, r.name, QString::fromLatin1(r.caption), {x, 44, 70, kEditHeight});
+    for (const ItemRow& row : Rows::afterKinds()) {
+        captionedEdit(*this, row, requirementsGroup_, {x, 44, 70, kEditHeight});
         x += 82;
     }
 
@@ -397,7 +403,10 @@ void ItemPage::buildLoadBox()
 {
     loadBox_ = makeGroup(this, "Itemlist_Conf_IOBox", QStringLiteral("IO-Mode"), {100, 150, 250, 200});
     ulv::paintGreen(loadBox_);
-    // A style sheet draws the double border, so it paints the green too.
+    // The box's own title keeps the desktop's font rather than the page's
+    // pixel font. A style sheet draws the double border, so it paints the
+    // green too.
+    loadBox_->setFont(QApplication::font());
     loadBox_->setStyleSheet(QStringLiteral(
         "QGroupBox#Itemlist_Conf_IOBox { background-color: rgb(0, 128, 0); border: 3px double white; }"
         "QGroupBox#Itemlist_Conf_IOBox::title { subcontrol-origin: padding; left: 8px; top: 3px; color: white; }"
@@ -492,7 +501,7 @@ void ItemPage::refillList(const ulv::Progress& progress)
     const int wanted = static_cast<int>(items_.items.size());
     list_->dropKeptTexts();
     list_->setUpdatesEnabled(false);
-    if (list_->count() > 0 && !dynamic_cast<ItemRow*>(list_->item(0)))
+    if (list_->count() > 0 && !dynamic_cast<ItemListEntry*>(list_->item(0)))
         list_->clear(); // the placeholder row
     while (list_->count() > wanted) {
         const int n = std::min(list_->count() - wanted, kBatch);
@@ -502,7 +511,7 @@ void ItemPage::refillList(const ulv::Progress& progress)
     {
         const QSignalBlocker quiet(list_->model());
         for (int key = list_->count(); key < wanted; ++key) {
-            list_->addItem(new ItemRow(key));
+            list_->addItem(new ItemListEntry(key));
             if (key % kBatch == kBatch - 1)
                 batchDone();
         }

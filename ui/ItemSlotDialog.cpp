@@ -31,7 +31,7 @@ Widget* condensed(Widget* widget)
     return widget;
 }
 
-using SlotEdit = ulv::EditField<ItemSlotDialog, ulv::IntField<ItemSlot>>;
+using SlotRow = ulv::Row<ItemSlotDialog, ulv::IntField<ItemSlot>>;
 
 } // namespace
 
@@ -39,14 +39,19 @@ struct ItemSlotDialog::Rows {
     // The slot's fields in the order the dialog shows, reads and clears them.
     static const auto& all()
     {
-        static const SlotEdit rows[] = {
-            {&ItemSlotDialog::itemEdit_, SlotField::item},   {&ItemSlotDialog::add1Edit_, SlotField::add1},
-            {&ItemSlotDialog::value1Edit_, SlotField::val1}, {&ItemSlotDialog::add2Edit_, SlotField::add2},
-            {&ItemSlotDialog::value2Edit_, SlotField::val2}, {&ItemSlotDialog::add3Edit_, SlotField::add3},
-            {&ItemSlotDialog::value3Edit_, SlotField::val3},
+        static const SlotRow rows[] = {
+            {&ItemSlotDialog::itemEdit_, "itemid", nullptr, kNoLimit, SlotField::item},
+            {&ItemSlotDialog::add1Edit_, "add1", nullptr, kNoLimit, SlotField::add1},
+            {&ItemSlotDialog::value1Edit_, "val1", nullptr, kNoLimit, SlotField::val1},
+            {&ItemSlotDialog::add2Edit_, "add2", nullptr, kNoLimit, SlotField::add2},
+            {&ItemSlotDialog::value2Edit_, "val2", nullptr, kNoLimit, SlotField::val2},
+            {&ItemSlotDialog::add3Edit_, "add3", nullptr, kNoLimit, SlotField::add3},
+            {&ItemSlotDialog::value3Edit_, "val3", nullptr, kNoLimit, SlotField::val3},
         };
         return rows;
     }
+
+    static const SlotRow& of(QLineEdit* ItemSlotDialog::*edit) { return rowOf(all(), edit); }
 };
 
 ItemSlotDialog::ItemSlotDialog(QWidget* parent)
@@ -62,16 +67,16 @@ ItemSlotDialog::ItemSlotDialog(QWidget* parent)
 
     const QString zero = QStringLiteral("0");
     condensed(named(makeLabel(panel, QStringLiteral("ItemID"), {8, 8, 38, 16}), "Label1"));
-    itemEdit_ = makeEdit(panel, "itemid", zero, {48, 8, 60, 24});
+    makeBoundEdit(*this, Rows::of(&ItemSlotDialog::itemEdit_), panel, zero, {48, 8, 60, 24});
     condensed(named(makeLabel(panel, QStringLiteral("Add1"), {8, 32, 32, 16}), "Label2"));
-    add1Edit_ = condensed(makeEdit(panel, "add1", zero, {48, 32, 28, 24}));
-    value1Edit_ = condensed(makeEdit(panel, "val1", zero, {80, 32, 28, 24}));
+    condensed(makeBoundEdit(*this, Rows::of(&ItemSlotDialog::add1Edit_), panel, zero, {48, 32, 28, 24}));
+    condensed(makeBoundEdit(*this, Rows::of(&ItemSlotDialog::value1Edit_), panel, zero, {80, 32, 28, 24}));
     condensed(named(makeLabel(panel, QStringLiteral("Add2"), {8, 56, 32, 16}), "Label3"));
-    add2Edit_ = condensed(makeEdit(panel, "add2", zero, {48, 56, 28, 24}));
-    value2Edit_ = condensed(makeEdit(panel, "val2", zero, {80, 56, 28, 24}));
+    condensed(makeBoundEdit(*this, Rows::of(&ItemSlotDialog::add2Edit_), panel, zero, {48, 56, 28, 24}));
+    condensed(makeBoundEdit(*this, Rows::of(&ItemSlotDialog::value2Edit_), panel, zero, {80, 56, 28, 24}));
     condensed(named(makeLabel(panel, QStringLiteral("Add3"), {8, 80, 32, 16}), "Label4"));
-    add3Edit_ = condensed(makeEdit(panel, "add3", zero, {48, 80, 28, 24}));
-    value3Edit_ = condensed(makeEdit(panel, "val3", zero, {80, 80, 28, 24}));
+    condensed(makeBoundEdit(*this, Rows::of(&ItemSlotDialog::add3Edit_), panel, zero, {48, 80, 28, 24}));
+    condensed(makeBoundEdit(*this, Rows::of(&ItemSlotDialog::value3Edit_), panel, zero, {80, 80, 28, 24}));
     auto* saveButton = makeButton(panel, "Save", QStringLiteral("Salvar"), {112, 8, 65, 25});
     auto* cancelButton = makeButton(panel, "Cancel", QStringLiteral("Cancelar"), {112, 40, 65, 33});
     auto* clearButton = makeButton(panel, "Clear", QStringLiteral("Limpar"), {112, 80, 65, 25});

@@ -2,6 +2,7 @@
 
 #include "ui/Controls.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,8 @@ SkillListPage::SkillListPage(QWidget* parent) : EditorPage(parent)
     auto* loadBox = place(new QGroupBox(QStringLiteral("IO-Mode"), listGroup), "SkillList_Conf_IOBox",
                           {8, 100, 177, 210});
     paintGreen(loadBox);
+    // The box's own title keeps the desktop's font rather than the page's pixel font.
+    loadBox->setFont(QApplication::font());
     loadBox->setStyleSheet(QStringLiteral("QGroupBox#SkillList_Conf_IOBox { border: 3px double white; }"));
     auto* versionGroup = place(new QGroupBox(QStringLiteral("Version"), loadBox), "GroupBox24", {8, 20, 78, 90});
     place(new QRadioButton(QStringLiteral("6.xx"), versionGroup), "RadioButton1", {8, 18, 64, 20});

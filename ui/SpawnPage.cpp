@@ -4,15 +4,15 @@
 
 #include "ui/SpawnPage.h"
 
-#include "ui/Busy.h"
-#include "ui/Controls.h"
-#include "ui/Guard.h"
-#include "ui/RecordList.h"
-
 #include "platform/CodePage.h"
 #include "platform/FixedText.h"
 #include "platform/Numbers.h"
 #include "spawns/Spawns.h"
+#include "ui/Binding.h"
+#include "ui/Busy.h"
+#include "ui/Controls.h"
+#include "ui/Guard.h"
+#include "ui/RecordList.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -54,21 +54,22 @@ QString unreadableText(const Spawns& store)
 }
 
 constexpr int kLabelHeight = 14;
-// QLineEdit's own "no limit".
-constexpr int kNoLimit = 32767;
-
-const QString kNumberDefault = QStringLiteral("0");
-const QString kActionDefault = QStringLiteral("qel ulv is top.");
+// The texts the form starts with.
+constexpr char kNumberDefault[] = "0";
+constexpr char kActionDefault[] = "qel ulv is top.";
 
 // ---- binding table ------------------------------------------------------
 
-struct SpawnBinding {
-    QLineEdit* SpawnPage::*edit;
-    const char* name;
-    SpawnField field;
-    int maxLength; // what the user may type; kNoLimit for none
-    QString defaultText;
+// A spawn field as the text of its edit, with the text the form starts with.
+struct SpawnText {
+    SpawnField member;
+    const char* initial;
+
+    QString text(const Spawn& record) const;
+    void read(Spawn& record, const QString& text) const;
 };
+
+using SpawnRow = ulv::Row<SpawnPage, SpawnText>;
 
 } // namespace
 
@@ -77,73 +78,60 @@ struct SpawnPage::Rows {
     // In the order readRecord converts them.
     static const auto& all()
     {
-        static const SpawnBinding rows[] = {
-    {&SpawnPage::minuteGenerateEdit_, "EditMinuteGenerate", &Spawn::MinuteGenerate, 4, kNumberDefault},
-    {&SpawnPage::maxNumMobEdit_, "EditMaxNumMob", &Spawn::MaxNumMob, 3, kNumberDefault},
-    {&SpawnPage::minGroupEdit_, "EditMinGroup", &Spawn::MinGroup, 3, kNumberDefault},
-    {&SpawnPage::maxGroupEdit_, "EditMaxGroup", &Spawn::MaxGroup, 3, kNumberDefault},
-    {&SpawnPage::startXEdit_, "EditStartX", &Spawn::StartX, kNoLimit, kNumberDefault},
-    {&SpawnPage::segment1XEdit_, "EditSegment1X", &Spawn::Segment1X, kNoLimit, kNumberDefault},
-    {&SpawnPage::segment2XEdit_, "EditSegment2X", &Spawn::Segment2X, kNoLimit, kNumberDefault},
-    {&SpawnPage::segment3XEdit_, "EditSegment3X", &Spawn::Segment3X, kNoLimit, kNumberDefault},
-    {&SpawnPage::destXEdit_, "EditDestX", &Spawn::DestX, kNoLimit, kNumberDefault},
-    {&SpawnPage::startYEdit_, "EditStartY", &Spawn::StartY, kNoLimit, kNumberDefault},
-    {&SpawnPage::segment1YEdit_, "EditSegment1Y", &Spawn::Segment1Y, kNoLimit, kNumberDefault},
-    {&SpawnPage::segment2YEdit_, "EditSegment2Y", &Spawn::Segment2Y, kNoLimit, kNumberDefault},
-    {&SpawnPage::segment3YEdit_, "EditSegment3Y", &Spawn::Segment3Y, kNoLimit, kNumberDefault},
-    {&SpawnPage::destYEdit_, "EditDestY", &Spawn::DestY, kNoLimit, kNumberDefault},
-    {&SpawnPage::startRangeEdit_, "EditStartRange", &Spawn::StartRange, kNoLimit, kNumberDefault},
-    {&SpawnPage::segment1RangeEdit_, "EditSegment1Range", &Spawn::Segment1Range, kNoLimit, kNumberDefault},
-    {&SpawnPage::segment2RangeEdit_, "EditSegment2Range", &Spawn::Segment2Range, kNoLimit, kNumberDefault},
-    {&SpawnPage::segment3RangeEdit_, "EditSegment3Range", &Spawn::Segment3Range, kNoLimit, kNumberDefault},
-    {&SpawnPage::destRangeEdit_, "EditDestRange", &Spawn::DestRange, kNoLimit, kNumberDefault},
-    {&SpawnPage::startWaitEdit_, "EditStartWait", &Spawn::StartWait, kNoLimit, kNumberDefault},
-    {&SpawnPage::segment1WaitEdit_, "EditSegment1Wait", &Spawn::Segment1Wait, kNoLimit, kNumberDefault},
-    {&SpawnPage::segment2WaitEdit_, "EditSegment2Wait", &Spawn::Segment2Wait, kNoLimit, kNumberDefault},
-    {&SpawnPage::segment3WaitEdit_, "EditSegment3Wait", &Spawn::Segment3Wait, kNoLimit, kNumberDefault},
-    {&SpawnPage::destWaitEdit_, "EditDestWait", &Spawn::DestWait, kNoLimit, kNumberDefault},
-    {&SpawnPage::startActionEdit_, "EditStartAction", &Spawn::StartAction, 80, kActionDefault},
-    {&SpawnPage::segment1ActionEdit_, "EditSegment1Action", &Spawn::Segment1Action, 80, kActionDefault},
-    {&SpawnPage::segment2ActionEdit_, "EditSegment2Action", &Spawn::Segment2Action, 80, kActionDefault},
-    {&SpawnPage::segment3ActionEdit_, "EditSegment3Action", &Spawn::Segment3Action, 80, kActionDefault},
-    {&SpawnPage::destActionEdit_, "EditDestAction", &Spawn::DestAction, 80, kActionDefault},
-    {&SpawnPage::fightAction1Edit_, "EditFightAction1", &Spawn::FightAction1, 80, kActionDefault},
-    {&SpawnPage::fightAction2Edit_, "EditFightAction2", &Spawn::FightAction2, 80, kActionDefault},
-    {&SpawnPage::fightAction3Edit_, "EditFightAction3", &Spawn::FightAction3, 80, kActionDefault},
-    {&SpawnPage::fightAction4Edit_, "EditFightAction4", &Spawn::FightAction4, 80, kActionDefault},
-    {&SpawnPage::fleeAction1Edit_, "EditFleeAction1", &Spawn::FleeAction1, 80, kActionDefault},
-    {&SpawnPage::fleeAction2Edit_, "EditFleeAction2", &Spawn::FleeAction2, 80, kActionDefault},
-    {&SpawnPage::fleeAction3Edit_, "EditFleeAction3", &Spawn::FleeAction3, 80, kActionDefault},
-    {&SpawnPage::fleeAction4Edit_, "EditFleeAction4", &Spawn::FleeAction4, 80, kActionDefault},
-    {&SpawnPage::dieAction1Edit_, "EditDieAction1", &Spawn::DieAction1, 80, kActionDefault},
-    {&SpawnPage::dieAction2Edit_, "EditDieAction2", &Spawn::DieAction2, 80, kActionDefault},
-    {&SpawnPage::dieAction3Edit_, "EditDieAction3", &Spawn::DieAction3, 80, kActionDefault},
-    {&SpawnPage::dieAction4Edit_, "EditDieAction4", &Spawn::DieAction4, 80, kActionDefault},
-    {&SpawnPage::formationEdit_, "EditFormation", &Spawn::Formation, 2, kNumberDefault},
-    {&SpawnPage::routeTypeEdit_, "EditRouteType", &Spawn::RouteType, 2, kNumberDefault},
-    {&SpawnPage::leaderEdit_, "EditLeader", &Spawn::Leader, 16, QStringLiteral("troll")},
-    {&SpawnPage::followerEdit_, "EditFollower", &Spawn::Follower, 16, QStringLiteral("troll_")},
+        static const SpawnRow rows[] = {
+            {&SpawnPage::minuteGenerateEdit_, "EditMinuteGenerate", "Gerar por minutos", 4, {&Spawn::MinuteGenerate, kNumberDefault}},
+            {&SpawnPage::maxNumMobEdit_, "EditMaxNumMob", "Max. criaturas", 3, {&Spawn::MaxNumMob, kNumberDefault}},
+            {&SpawnPage::minGroupEdit_, "EditMinGroup", "Min. Grupo", 3, {&Spawn::MinGroup, kNumberDefault}},
+            {&SpawnPage::maxGroupEdit_, "EditMaxGroup", "Max. Grupo", 3, {&Spawn::MaxGroup, kNumberDefault}},
+            {&SpawnPage::startXEdit_, "EditStartX", nullptr, kNoLimit, {&Spawn::StartX, kNumberDefault}},
+            {&SpawnPage::segment1XEdit_, "EditSegment1X", nullptr, kNoLimit, {&Spawn::Segment1X, kNumberDefault}},
+            {&SpawnPage::segment2XEdit_, "EditSegment2X", nullptr, kNoLimit, {&Spawn::Segment2X, kNumberDefault}},
+            {&SpawnPage::segment3XEdit_, "EditSegment3X", nullptr, kNoLimit, {&Spawn::Segment3X, kNumberDefault}},
+            {&SpawnPage::destXEdit_, "EditDestX", nullptr, kNoLimit, {&Spawn::DestX, kNumberDefault}},
+            {&SpawnPage::startYEdit_, "EditStartY", nullptr, kNoLimit, {&Spawn::StartY, kNumberDefault}},
+            {&SpawnPage::segment1YEdit_, "EditSegment1Y", nullptr, kNoLimit, {&Spawn::Segment1Y, kNumberDefault}},
+            {&SpawnPage::segment2YEdit_, "EditSegment2Y", nullptr, kNoLimit, {&Spawn::Segment2Y, kNumberDefault}},
+            {&SpawnPage::segment3YEdit_, "EditSegment3Y", nullptr, kNoLimit, {&Spawn::Segment3Y, kNumberDefault}},
+            {&SpawnPage::destYEdit_, "EditDestY", nullptr, kNoLimit, {&Spawn::DestY, kNumberDefault}},
+            {&SpawnPage::startRangeEdit_, "EditStartRange", nullptr, kNoLimit, {&Spawn::StartRange, kNumberDefault}},
+            {&SpawnPage::segment1RangeEdit_, "EditSegment1Range", nullptr, kNoLimit, {&Spawn::Segment1Range, kNumberDefault}},
+            {&SpawnPage::segment2RangeEdit_, "EditSegment2Range", nullptr, kNoLimit, {&Spawn::Segment2Range, kNumberDefault}},
+            {&SpawnPage::segment3RangeEdit_, "EditSegment3Range", nullptr, kNoLimit, {&Spawn::Segment3Range, kNumberDefault}},
+            {&SpawnPage::destRangeEdit_, "EditDestRange", nullptr, kNoLimit, {&Spawn::DestRange, kNumberDefault}},
+            {&SpawnPage::startWaitEdit_, "EditStartWait", nullptr, kNoLimit, {&Spawn::StartWait, kNumberDefault}},
+            {&SpawnPage::segment1WaitEdit_, "EditSegment1Wait", nullptr, kNoLimit, {&Spawn::Segment1Wait, kNumberDefault}},
+            {&SpawnPage::segment2WaitEdit_, "EditSegment2Wait", nullptr, kNoLimit, {&Spawn::Segment2Wait, kNumberDefault}},
+            {&SpawnPage::segment3WaitEdit_, "EditSegment3Wait", nullptr, kNoLimit, {&Spawn::Segment3Wait, kNumberDefault}},
+            {&SpawnPage::destWaitEdit_, "EditDestWait", nullptr, kNoLimit, {&Spawn::DestWait, kNumberDefault}},
+            {&SpawnPage::startActionEdit_, "EditStartAction", nullptr, 80, {&Spawn::StartAction, kActionDefault}},
+            {&SpawnPage::segment1ActionEdit_, "EditSegment1Action", nullptr, 80, {&Spawn::Segment1Action, kActionDefault}},
+            {&SpawnPage::segment2ActionEdit_, "EditSegment2Action", nullptr, 80, {&Spawn::Segment2Action, kActionDefault}},
+            {&SpawnPage::segment3ActionEdit_, "EditSegment3Action", nullptr, 80, {&Spawn::Segment3Action, kActionDefault}},
+            {&SpawnPage::destActionEdit_, "EditDestAction", nullptr, 80, {&Spawn::DestAction, kActionDefault}},
+            {&SpawnPage::fightAction1Edit_, "EditFightAction1", nullptr, 80, {&Spawn::FightAction1, kActionDefault}},
+            {&SpawnPage::fightAction2Edit_, "EditFightAction2", nullptr, 80, {&Spawn::FightAction2, kActionDefault}},
+            {&SpawnPage::fightAction3Edit_, "EditFightAction3", nullptr, 80, {&Spawn::FightAction3, kActionDefault}},
+            {&SpawnPage::fightAction4Edit_, "EditFightAction4", nullptr, 80, {&Spawn::FightAction4, kActionDefault}},
+            {&SpawnPage::fleeAction1Edit_, "EditFleeAction1", nullptr, 80, {&Spawn::FleeAction1, kActionDefault}},
+            {&SpawnPage::fleeAction2Edit_, "EditFleeAction2", nullptr, 80, {&Spawn::FleeAction2, kActionDefault}},
+            {&SpawnPage::fleeAction3Edit_, "EditFleeAction3", nullptr, 80, {&Spawn::FleeAction3, kActionDefault}},
+            {&SpawnPage::fleeAction4Edit_, "EditFleeAction4", nullptr, 80, {&Spawn::FleeAction4, kActionDefault}},
+            {&SpawnPage::dieAction1Edit_, "EditDieAction1", nullptr, 80, {&Spawn::DieAction1, kActionDefault}},
+            {&SpawnPage::dieAction2Edit_, "EditDieAction2", nullptr, 80, {&Spawn::DieAction2, kActionDefault}},
+            {&SpawnPage::dieAction3Edit_, "EditDieAction3", nullptr, 80, {&Spawn::DieAction3, kActionDefault}},
+            {&SpawnPage::dieAction4Edit_, "EditDieAction4", nullptr, 80, {&Spawn::DieAction4, kActionDefault}},
+            {&SpawnPage::formationEdit_, "EditFormation", "Formação", 2, {&Spawn::Formation, kNumberDefault}},
+            {&SpawnPage::routeTypeEdit_, "EditRouteType", "Movimentação", 2, {&Spawn::RouteType, kNumberDefault}},
+            {&SpawnPage::leaderEdit_, "EditLeader", "Lider do Grupo", 16, {&Spawn::Leader, "troll"}},
+            {&SpawnPage::followerEdit_, "EditFollower", "Seguidor", 16, {&Spawn::Follower, "troll_"}},
         };
         return rows;
     }
 
-    static const SpawnBinding& of(QLineEdit* SpawnPage::*edit)
-    {
-        return *std::find_if(std::begin(all()), std::end(all()),
-                             [edit](const SpawnBinding& b) { return b.edit == edit; });
-    }
+    static const SpawnRow& of(QLineEdit* SpawnPage::*edit) { return rowOf(all(), edit); }
 };
 
 namespace {
-
-// The limits bound typing only: a value longer than its edit's limit (a
-// MaxNumMob of 1000 in a three-character edit) is shown whole, so confirming
-// the entry does not cut it.
-void setFieldText(QLineEdit* edit, const SpawnBinding& binding, const QString& text)
-{
-    edit->setMaxLength(std::max(binding.maxLength, static_cast<int>(text.size())));
-    edit->setText(text);
-}
 
 // ---- texts between the widgets and the records ----------------------------
 
@@ -153,7 +141,9 @@ QString fromField(const char (&field)[N])
     return ulv::fromCp1252(std::string_view(field, ::strnlen(field, N)));
 }
 
-QString fieldText(const Spawn& record, const SpawnField& field)
+} // namespace
+
+QString SpawnText::text(const Spawn& record) const
 {
     return std::visit(
         [&record](auto member) -> QString {
@@ -162,12 +152,12 @@ QString fieldText(const Spawn& record, const SpawnField& field)
             else
                 return fromField(record.*member);
         },
-        field);
+        member);
 }
 
 // Integers go through the strict conversion, which throws on a text that is
 // not a number; texts are cut to their field's width.
-void storeField(Spawn& record, const SpawnField& field, const QString& text)
+void SpawnText::read(Spawn& record, const QString& text) const
 {
     std::visit(
         [&record, &text](auto member) {
@@ -176,8 +166,10 @@ void storeField(Spawn& record, const SpawnField& field, const QString& text)
             else
                 ulv::setFixed(record.*member, ulv::toCp1252(text));
         },
-        field);
+        member);
 }
+
+namespace {
 
 // "%i|( %d, %d )|[%s, %s]": position, start position, leader and follower.
 QString listLine(int position, const Spawn& record)
@@ -190,11 +182,10 @@ QString listLine(int position, const Spawn& record)
 
 // ---- control builders ---------------------------------------------------
 
-QLineEdit* makeEdit(QWidget* parent, const char* name, const QString& text, int maxLength, QRect geometry)
+// The edit of `row` under `parent`, showing the text the form starts with.
+QLineEdit* makeBoundEdit(SpawnPage& page, const SpawnRow& row, QWidget* parent, QRect geometry)
 {
-    auto* edit = ulv::makeEdit(parent, name, text, geometry);
-    edit->setMaxLength(maxLength);
-    return edit;
+    return ulv::makeBoundEdit(page, row, parent, QString::fromUtf8(row.field.initial), geometry);
 }
 
 QTabWidget* makePages(QWidget* parent, const char* name, QRect geometry)
@@ -245,13 +236,13 @@ void SpawnPage::buildList()
         auto* page = new QWidget;
         searchTabs_->addTab(page, QString::fromLatin1(searches[t].tab));
         switch (t) {
-        case 0: makeEdit(page, "SearchSpawnId", QStringLiteral("0"), 5, {6, 10, 60, kEditHeight}); break;
+        case 0: ulv::makeEdit(page, "SearchSpawnId", QStringLiteral("0"), {6, 10, 60, kEditHeight})->setMaxLength(5); break;
         case 1:
-            makeEdit(page, "SearchSpawnX", QStringLiteral("x"), 5, {6, 10, 42, kEditHeight});
-            makeEdit(page, "SearchSpawnY", QStringLiteral("y"), 5, {51, 10, 42, kEditHeight});
+            ulv::makeEdit(page, "SearchSpawnX", QStringLiteral("x"), {6, 10, 42, kEditHeight})->setMaxLength(5);
+            ulv::makeEdit(page, "SearchSpawnY", QStringLiteral("y"), {51, 10, 42, kEditHeight})->setMaxLength(5);
             break;
-        case 2: makeEdit(page, "SearchSpawnLeader", QString(), 16, {6, 10, 87, kEditHeight}); break;
-        case 3: makeEdit(page, "SearchSpawnFollower", QString(), 16, {6, 10, 87, kEditHeight}); break;
+        case 2: ulv::makeEdit(page, "SearchSpawnLeader", QString(), {6, 10, 87, kEditHeight})->setMaxLength(16); break;
+        case 3: ulv::makeEdit(page, "SearchSpawnFollower", QString(), {6, 10, 87, kEditHeight})->setMaxLength(16); break;
         }
         makeButton(page, searches[t].button, QStringLiteral("procurar"), {97, 9, 64, kButtonHeight});
     }
@@ -281,30 +272,24 @@ void SpawnPage::buildInfo()
     QGroupBox* infoGroup = makeGroup(this, "Box_SpawnInfo", QStringLiteral("informações"), {191, 2, 577, 100});
     const struct {
         QLineEdit* SpawnPage::*edit;
-        const char* caption;
         int width;
         int row;
     } cells[] = {
-        {&SpawnPage::minuteGenerateEdit_, "Gerar por minutos", 60, 0},
-        {&SpawnPage::maxNumMobEdit_, "Max. criaturas", 50, 0},
-        {&SpawnPage::minGroupEdit_, "Min. Grupo", 50, 0},
-        {&SpawnPage::maxGroupEdit_, "Max. Grupo", 50, 0},
-        {&SpawnPage::formationEdit_, "Formação", 50, 0},
-        {&SpawnPage::routeTypeEdit_, "Movimentação", 50, 0},
-        {&SpawnPage::leaderEdit_, "Lider do Grupo", 140, 1},
-        {&SpawnPage::followerEdit_, "Seguidor", 140, 1},
+        {&SpawnPage::minuteGenerateEdit_, 60, 0}, {&SpawnPage::maxNumMobEdit_, 50, 0},
+        {&SpawnPage::minGroupEdit_, 50, 0},       {&SpawnPage::maxGroupEdit_, 50, 0},
+        {&SpawnPage::formationEdit_, 50, 0},      {&SpawnPage::routeTypeEdit_, 50, 0},
+        {&SpawnPage::leaderEdit_, 140, 1},        {&SpawnPage::followerEdit_, 140, 1},
     };
     // Each caption over its edit; a cell is as wide as the wider of the two.
     const QFontMetrics metrics = fontMetrics();
     int x[2] = {8, 8};
     for (const auto& cell : cells) {
-        const SpawnBinding& binding = Rows::of(cell.edit);
-        const QString caption = QString::fromUtf8(cell.caption);
+        const SpawnRow& row = Rows::of(cell.edit);
+        const QString caption = QString::fromUtf8(row.caption);
         const int top = 18 + cell.row * 39;
         const int width = std::max(cell.width, metrics.horizontalAdvance(caption) + 4);
         makeLabel(infoGroup, caption, {x[cell.row], top, width, kLabelHeight});
-        this->*cell.edit = makeEdit(infoGroup, binding.name, binding.defaultText, binding.maxLength,
-                                    {x[cell.row], top + 15, cell.width, kEditHeight});
+        makeBoundEdit(*this, row, infoGroup, {x[cell.row], top + 15, cell.width, kEditHeight});
         x[cell.row] += width + 14;
     }
 }
@@ -329,9 +314,7 @@ void SpawnPage::buildActions()
         messageTabs->addTab(page, QString::fromLatin1(tab.tab));
         QGroupBox* box = makeGroup(page, "", QStringLiteral("Mensagem"), {4, 4, 549, 138});
         for (int i = 0; i < 4; ++i) {
-            const SpawnBinding& binding = Rows::of(tab.edits[i]);
-            this->*tab.edits[i] = makeEdit(box, binding.name, binding.defaultText, binding.maxLength,
-                                           {8, 22 + i * 28, kActionWidth, kEditHeight});
+            makeBoundEdit(*this, Rows::of(tab.edits[i]), box, {8, 22 + i * 28, kActionWidth, kEditHeight});
         }
     }
 
@@ -361,8 +344,7 @@ void SpawnPage::buildActions()
         routeTabs->addTab(page, QString::fromLatin1(point.tab));
         QGroupBox* box = makeGroup(page, "", QStringLiteral("Ação"), {4, 4, 549, 144});
         const auto place = [this, box](QLineEdit* SpawnPage::*edit, QRect geometry) {
-            const SpawnBinding& binding = Rows::of(edit);
-            this->*edit = makeEdit(box, binding.name, binding.defaultText, binding.maxLength, geometry);
+            makeBoundEdit(*this, Rows::of(edit), box, geometry);
         };
         makeLabel(box, QStringLiteral("Posição"), {8, 24, 130, kLabelHeight});
         place(point.x, {8, 39, 64, kEditHeight});
@@ -380,22 +362,22 @@ void SpawnPage::buildActions()
 
 void SpawnPage::showRecord(const Spawn& record)
 {
-    for (const SpawnBinding& binding : Rows::all())
-        setFieldText(this->*binding.edit, binding, fieldText(record, binding.field));
+    // The lengths bound typing only: a value longer than its edit's length (a
+    // MaxNumMob of 1000 in a three-character edit) is shown whole, so
+    // confirming the entry does not cut it.
+    ulv::showFields(*this, Rows::all(), record, Fit::Whole);
 }
 
 // Each field takes its value right after its own conversion: a text that is
 // not a number ends the read there, with the fields before it already stored.
 void SpawnPage::readRecord(Spawn& record)
 {
-    for (const SpawnBinding& binding : Rows::all())
-        storeField(record, binding.field, (this->*binding.edit)->text());
+    ulv::readFields(*this, Rows::all(), record);
 }
 
 void SpawnPage::clearRecord()
 {
-    for (const SpawnBinding& binding : Rows::all())
-        setFieldText(this->*binding.edit, binding, QString());
+    ulv::clearFields(*this, Rows::all(), QString(), Fit::Whole);
 }
 
 // A large list goes into the box in one batch, without a repaint per line.
