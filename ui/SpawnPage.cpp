@@ -61,7 +61,7 @@ constexpr char kActionDefault[] = "qel ulv is top.";
 // ---- binding table ------------------------------------------------------
 
 // A spawn field as the text of its edit, with the text the form starts with.
-struct SpawnText {
+struct SpawnEditText {
     SpawnField member;
     const char* initial;
 
@@ -69,7 +69,7 @@ struct SpawnText {
     void read(Spawn& record, const QString& text) const;
 };
 
-using SpawnRow = ulv::Row<SpawnPage, SpawnText>;
+using SpawnRow = ulv::Row<SpawnPage, SpawnEditText>;
 
 } // namespace
 
@@ -143,7 +143,7 @@ QString fromField(const char (&field)[N])
 
 } // namespace
 
-QString SpawnText::text(const Spawn& record) const
+QString SpawnEditText::text(const Spawn& record) const
 {
     return std::visit(
         [&record](auto member) -> QString {
@@ -157,7 +157,7 @@ QString SpawnText::text(const Spawn& record) const
 
 // Integers go through the strict conversion, which throws on a text that is
 // not a number; texts are cut to their field's width.
-void SpawnText::read(Spawn& record, const QString& text) const
+void SpawnEditText::read(Spawn& record, const QString& text) const
 {
     std::visit(
         [&record, &text](auto member) {
