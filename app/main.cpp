@@ -6,9 +6,9 @@
 // and client size once the window system has put it on screen, and quits:
 // the smoke test's probe.
 
-#include "app/Messages.h"
+#include "ui/Messages.h"
 #include "app/StartUp.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -9,13 +9,13 @@
 
 #include "bench/Workloads.h"
 
-#include "app/Messages.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "creatures/Creatures.h"
 #include "items/Itemlist.h"
 #include "platform/FixedText.h"
 #include "platform/TextFile.h"
 #include "spawns/Spawns.h"
+#include "ui/Messages.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -154,7 +154,7 @@ Row measurePage(TTools& window, const PageLoad& load, const std::string& size, i
     auto* list = window.findChild<QListWidget*>(load.list);
     if (!page || !button || !list)
         return unavailable(w, size, "the page has no " + std::string(load.button) + " yet");
-    window.PageControl1->setCurrentWidget(page);
+    window.findChild<QTabWidget*>("PageControl1")->setCurrentWidget(page);
     QCoreApplication::processEvents();
 
     auto click = [&] { clickAndWait(window, *button); };
@@ -214,9 +214,8 @@ std::vector<PageLoad> pageLoads(std::size_t creatures, std::size_t spawns, std::
 }
 
 // Every record of the creature store against its file.
-void checkCreatureFiles()
+void checkCreatureFiles(const Creatures& store)
 {
-    const Creatures& store = *Creatures::instance();
     std::size_t wrong = 0;
     std::string bytes;
     for (const auto& [name, record] : store.records) {
@@ -252,7 +251,7 @@ Stall measureStall(TTools& window, const StallAction& action, const std::string&
         stall.note = "the page has no " + std::string(action.button) + " yet";
         return stall;
     }
-    window.PageControl1->setCurrentWidget(page);
+    window.findChild<QTabWidget*>("PageControl1")->setCurrentWidget(page);
     QCoreApplication::processEvents();
     LoopTurns turns;
     std::vector<double> clicks, longest;
@@ -331,19 +330,19 @@ std::vector<Stall> measureStalls(const DataSize& size, std::size_t items, int re
                            }});
         if (std::strcmp(load.page, "CreaturePage") == 0)
             actions.push_back({"creature Salvar todos, every record changed", "CreaturePage", "SaveAllMobs",
-                               [](TTools&) {
-                                   for (auto& [name, record] : Creatures::instance()->records)
+                               [](TTools& w) {
+                                   for (auto& [name, record] : w.creatures().records)
                                        ++record->gold;
                                    flushFileSystem();
                                },
-                               [](TTools&) { checkCreatureFiles(); }});
+                               [](TTools& w) { checkCreatureFiles(w.creatures()); }});
     }
     // "Salvar todos" saves what the creature page's Load read in this
     // folder, also when the Load is not measured.
     auto* creaturePage = window->findChild<QWidget*>("CreaturePage");
     auto* creatureLoad = window->findChild<QAbstractButton*>("Button29");
     if (creaturePage && creatureLoad) {
-        window->PageControl1->setCurrentWidget(creaturePage);
+        window->findChild<QTabWidget*>("PageControl1")->setCurrentWidget(creaturePage);
         clickAndWait(*window, *creatureLoad);
     }
     std::vector<Stall> stalls;

@@ -1,24 +1,43 @@
 #pragma once
-// Binds the edits of a page or dialog to integer fields of a record: one line
-// {&Owner::Edit, field} per field, and show, read and clear loops that visit
-// the table in its order. A field is anything with get(record) and
-// set(record, value): the layout fields of the creature record, or a plain
-// member named by memberField.
+// Binds the edits of a page or dialog to the fields of a record. A row names
+// the edit (the page's member and its objectName), its caption, the length a
+// user may type and the record's field; the page builds its edits from the
+// rows and shows, reads and clears the record with the loops below, which
+// visit a table in its order.
+//
+// A field is either a number, with get(record) and set(record, value) (the
+// layout fields of the creature record, or a plain member named by
+// memberField), or a text, with text(record) and read(record, text).
 
 #include "platform/Numbers.h"
 
 #include <QLineEdit>
 #include <QString>
 
+#include <algorithm>
+#include <iterator>
 #include <type_traits>
 
 namespace ulv {
 
+// QLineEdit's own "no limit".
+inline constexpr int kNoLimit = 32767;
+
 template <typename Owner, typename Field>
-struct EditField {
+struct Row {
     QLineEdit* Owner::*edit;
+    const char* name;    // the edit's objectName
+    const char* caption; // its label; null where the layout labels a group of edits
+    int length;          // what the user may type; kNoLimit for no limit
     Field field;
 };
+
+// The row of `edit` in `table`.
+template <typename Table, typename Edit>
+const auto& rowOf(const Table& table, Edit edit)
+{
+    return *std::find_if(std::begin(table), std::end(table), [edit](const auto& row) { return row.edit == edit; });
+}
 
 // An integer member of a record; set keeps the low bits of the value.
 template <typename Record>
@@ -45,11 +64,39 @@ constexpr auto memberField()
                           [](R& record, long long value) { record.*member = static_cast<T>(value); }};
 }
 
-template <typename Owner, typename Table, typename Record>
-void showFields(Owner& owner, const Table& table, const Record& record)
+template <typename Field, typename Record>
+QString fieldText(const Field& field, const Record& record)
 {
-    for (const auto& bound : table)
-        (owner.*bound.edit)->setText(QString::number(bound.field.get(record)));
+    if constexpr (requires { field.text(record); })
+        return field.text(record);
+    else
+        return QString::number(field.get(record));
+}
+
+// A number goes through the strict conversion, which throws on a text that
+// is not a number.
+template <typename Field, typename Record>
+void storeField(const Field& field, Record& record, const QString& text)
+{
+    if constexpr (requires { field.read(record, text); })
+        field.read(record, text);
+    else
+        field.set(record, strToInt(text.toStdString()));
+}
+
+// How a shown value meets the row's length: cut to it, as the edit does, or
+// shown whole (the length then bounds typing only).
+enum class Fit { Cut, Whole };
+
+template <typename Owner, typename Table, typename Record>
+void showFields(Owner& owner, const Table& table, const Record& record, Fit fit = Fit::Cut)
+{
+    for (const auto& row : table) {
+        const QString text = fieldText(row.field, record);
+        if (fit == Fit::Whole)
+            (owner.*row.edit)->setMaxLength(std::max(row.length, static_cast<int>(text.size())));
+        (owner.*row.edit)->setText(text);
+    }
 }
 
 // Each field takes its value right after its own conversion: a text that is
@@ -57,15 +104,31 @@ void showFields(Owner& owner, const Table& table, const Record& record)
 template <typename Owner, typename Table, typename Record>
 void readFields(const Owner& owner, const Table& table, Record& record)
 {
-    for (const auto& bound : table)
-        bound.field.set(record, strToInt((owner.*bound.edit)->text().toStdString()));
+    for (const auto& row : table)
+        storeField(row.field, record, (owner.*row.edit)->text());
 }
 
 template <typename Owner, typename Table>
-void clearFields(Owner& owner, const Table& table, const QString& text)
+void clearFields(Owner& owner, const Table& table, const QString& text, Fit fit = Fit::Cut)
 {
-    for (const auto& bound : table)
-        (owner.*bound.edit)->setText(text);
+    for (const auto& row : table) {
+        if (fit == Fit::Whole)
+            (owner.*row.edit)->setMaxLength(std::max(row.length, static_cast<int>(text.size())));
+        (owner.*row.edit)->setText(text);
+    }
+}
+
+// Makes the edit of `row` under `parent` with its objectName, length and text.
+template <typename Owner, typename Field>
+QLineEdit* makeBoundEdit(Owner& owner, const Row<Owner, Field>& row, QWidget* parent, const QString& text, QRect geometry)
+{
+    auto* edit = new QLineEdit(text, parent);
+    edit->setObjectName(QString::fromLatin1(row.name));
+    edit->setGeometry(geometry);
+    if (row.length != kNoLimit)
+        edit->setMaxLength(row.length);
+    owner.*row.edit = edit;
+    return edit;
 }
 
 } // namespace ulv

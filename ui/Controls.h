@@ -9,7 +9,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
 #include <QString>
@@ -63,28 +62,6 @@ inline QPushButton* makeButton(QWidget* parent, const char* name, const QString&
     auto* button = place(new QPushButton(caption, parent), name, geometry);
     button->setAutoDefault(false);
     return button;
-}
-
-// A record list: single selection, and one row height for tens of thousands
-// of rows, which keeps filling and scrolling quick.
-template <typename List = QListWidget>
-List* makePlainRecordList(QWidget* parent, const char* name, QRect geometry)
-{
-    auto* list = place(new List(parent), name, geometry);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setUniformItemSizes(true);
-    return list;
-}
-
-// The same with the teal background of the creature and spawn pages.
-inline QListWidget* makeRecordList(QWidget* parent, const char* name, QRect geometry)
-{
-    QListWidget* list = makePlainRecordList(parent, name, geometry);
-    QPalette teal = list->palette();
-    teal.setColor(QPalette::Base, QColor(0, 128, 128));
-    teal.setColor(QPalette::Text, Qt::white);
-    list->setPalette(teal);
-    return list;
 }
 
 inline void paintGreen(QWidget* widget)

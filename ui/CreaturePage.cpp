@@ -2,10 +2,7 @@
 // creature's fields, equipment and drops on the right, and the binding that
 // copies a record to the page and back.
 
-#include "app/Unit1.h"
-
-#include "ui/Controls.h"
-#include "app/Busy.h"
+#include "ui/CreaturePage.h"
 
 #include "creatures/Creatures.h"
 #include "creatures/MobFields.h"
@@ -13,8 +10,12 @@
 #include "platform/FixedText.h"
 #include "platform/Folder.h"
 #include "ui/Binding.h"
+#include "ui/Busy.h"
+#include "ui/Controls.h"
 #include "ui/FitButton.h"
-#include "ui/Unit2.h"
+#include "ui/Guard.h"
+#include "ui/ItemSlotDialog.h"
+#include "ui/RecordList.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -40,6 +41,7 @@ using ulv::makeLabel;
 using ulv::named;
 using ulv::place;
 
+namespace ulv {
 namespace {
 
 const std::string kCreatureFolder = Creatures::kDefaultFolder;
@@ -66,57 +68,80 @@ QString firstNames(const std::vector<std::string>& names)
 
 // ---- binding table ------------------------------------------------------
 
-using MobEdit = ulv::EditField<TTools, ulv::IntField<Mob>>;
+using MobRow = ulv::Row<CreaturePage, ulv::IntField<Mob>>;
 using MobField::status;
 
-// The numeric fields in the order showMob and readMob visit them (the name
+// The numeric fields in the order showRecord and readRecord visit them (the name
 // comes first, the slot captions are shown after the special bytes).
-const MobEdit kNumbersBeforeSlots[] = {
-    {&TTools::EditMobRace, MobField::race},
-    {&TTools::EditMobMerchant, MobField::merchant},
-    {&TTools::EditMobclassid, MobField::classId},
-    {&TTools::EditMobclassid2, MobField::conditionFlag},
-    {&TTools::EditMobQuest, MobField::quest},
-    {&TTools::EditMobGold, MobField::gold},
-    {&TTools::EditMob_Exp, MobField::exp},
-    {&TTools::EditMobSavePosX, MobField::savePosX},
-    {&TTools::EditMobSavePosY, MobField::savePosY},
-    {&TTools::EditMobLevel, status(StatusField::level)},
-    {&TTools::EditMobDefense, status(StatusField::defense)},
-    {&TTools::EditMobDamage, status(StatusField::damage)},
-    {&TTools::EditMobATTSPEED, status(StatusField::attackSpeed)},
-    {&TTools::EditMobRUNSPEED, status(StatusField::runSpeed)},
-    {&TTools::EditMobMaxHP, status(StatusField::maxHp)},
-    {&TTools::EditMobMaxMP, status(StatusField::maxMp)},
-    {&TTools::EditMobHP, status(StatusField::hp)},
-    {&TTools::EditMobMP, status(StatusField::mp)},
-    {&TTools::EditMobStr, status(StatusField::strength)},
-    {&TTools::EditMobInt, status(StatusField::intelligence)},
-    {&TTools::EditMobDex, status(StatusField::dexterity)},
-    {&TTools::EditMobCon, status(StatusField::constitution)},
-    {&TTools::EditMobSpecial1, status(StatusField::special.at(0))},
-    {&TTools::EditMobSpecial2, status(StatusField::special.at(1))},
-    {&TTools::EditMobSpecial3, status(StatusField::special.at(2))},
-    {&TTools::EditMobSpecial4, status(StatusField::special.at(3))},
+} // namespace
+
+// The tables name the page's private edits, so they belong to the page.
+struct CreaturePage::Rows {
+    static const auto& beforeSlots()
+    {
+        static const MobRow rows[] = {
+            {&CreaturePage::raceEdit_, "EditMobRace", "Raça", kNoLimit, MobField::race},
+            {&CreaturePage::merchantEdit_, "EditMobMerchant", "Merchant", kNoLimit, MobField::merchant},
+            {&CreaturePage::classIdEdit_, "EditMobclassid", "Classe id", kNoLimit, MobField::classId},
+            {&CreaturePage::conditionFlagEdit_, "EditMobclassid2", "Condições (flag)", kNoLimit, MobField::conditionFlag},
+            {&CreaturePage::questEdit_, "EditMobQuest", "quest", kNoLimit, MobField::quest},
+            {&CreaturePage::goldEdit_, "EditMobGold", "gold", kNoLimit, MobField::gold},
+            {&CreaturePage::expEdit_, "EditMob_Exp", "exp", kNoLimit, MobField::exp},
+            {&CreaturePage::savePosXEdit_, "EditMobSavePosX", nullptr, kNoLimit, MobField::savePosX},
+            {&CreaturePage::savePosYEdit_, "EditMobSavePosY", nullptr, kNoLimit, MobField::savePosY},
+            {&CreaturePage::levelEdit_, "EditMobLevel", "level", kNoLimit, status(StatusField::level)},
+            {&CreaturePage::defenseEdit_, "EditMobDefense", "defesa", kNoLimit, status(StatusField::defense)},
+            {&CreaturePage::damageEdit_, "EditMobDamage", "dano", kNoLimit, status(StatusField::damage)},
+            {&CreaturePage::attackSpeedEdit_, "EditMobATTSPEED", nullptr, kNoLimit, status(StatusField::attackSpeed)},
+            {&CreaturePage::runSpeedEdit_, "EditMobRUNSPEED", nullptr, kNoLimit, status(StatusField::runSpeed)},
+            {&CreaturePage::maxHpEdit_, "EditMobMaxHP", nullptr, kNoLimit, status(StatusField::maxHp)},
+            {&CreaturePage::maxMpEdit_, "EditMobMaxMP", nullptr, kNoLimit, status(StatusField::maxMp)},
+            {&CreaturePage::hpEdit_, "EditMobHP", nullptr, kNoLimit, status(StatusField::hp)},
+            {&CreaturePage::mpEdit_, "EditMobMP", nullptr, kNoLimit, status(StatusField::mp)},
+            {&CreaturePage::strEdit_, "EditMobStr", "Str", kNoLimit, status(StatusField::strength)},
+            {&CreaturePage::intEdit_, "EditMobInt", "Int", kNoLimit, status(StatusField::intelligence)},
+            {&CreaturePage::dexEdit_, "EditMobDex", "Dext", kNoLimit, status(StatusField::dexterity)},
+            {&CreaturePage::conEdit_, "EditMobCon", "Cons", kNoLimit, status(StatusField::constitution)},
+            {&CreaturePage::special1Edit_, "EditMobSpecial1", "Sp1", kNoLimit, status(StatusField::special.at(0))},
+            {&CreaturePage::special2Edit_, "EditMobSpecial2", "Sp2", kNoLimit, status(StatusField::special.at(1))},
+            {&CreaturePage::special3Edit_, "EditMobSpecial3", "Sp3", kNoLimit, status(StatusField::special.at(2))},
+            {&CreaturePage::special4Edit_, "EditMobSpecial4", "Sp4", kNoLimit, status(StatusField::special.at(3))},
+        };
+        return rows;
+    }
+
+    static const auto& afterSlots()
+    {
+        static const MobRow rows[] = {
+            {&CreaturePage::learnEdit_, "EditMobLearn", "Skill list", kNoLimit, MobField::learn},
+            {&CreaturePage::habilityBonusEdit_, "EditMobHabilityBonus", "Bonus", kNoLimit, MobField::habilityBonus},
+            {&CreaturePage::masterBonusEdit_, "EditMobMasterBonus", "Bonus", kNoLimit, MobField::masterBonus},
+            {&CreaturePage::skillBonusEdit_, "EditMobSkillBonus", "Bonus", kNoLimit, MobField::skillBonus},
+            {&CreaturePage::saveManaEdit_, "EditMobSAVEMANA", "Salvar mana", kNoLimit, MobField::saveMana},
+            {&CreaturePage::skill1Edit_, "EditMobRegister1", nullptr, kNoLimit, MobField::skills.at(0)},
+            {&CreaturePage::skill2Edit_, "EditMobRegister2", nullptr, kNoLimit, MobField::skills.at(1)},
+            {&CreaturePage::skill3Edit_, "EditMobRegister3", nullptr, kNoLimit, MobField::skills.at(2)},
+            {&CreaturePage::skill4Edit_, "EditMobRegister4", nullptr, kNoLimit, MobField::skills.at(3)},
+            {&CreaturePage::regenHpEdit_, "EditMobRegenHP", nullptr, kNoLimit, MobField::regenHp},
+            {&CreaturePage::regenMpEdit_, "EditMobRegenMP", nullptr, kNoLimit, MobField::regenMp},
+            {&CreaturePage::resist1Edit_, "EditMobResist1", "Sagrado", kNoLimit, MobField::resist.at(0)},
+            {&CreaturePage::resist2Edit_, "EditMobResist2", "Trovão", kNoLimit, MobField::resist.at(1)},
+            {&CreaturePage::resist3Edit_, "EditMobResist3", "Fogo", kNoLimit, MobField::resist.at(2)},
+            {&CreaturePage::resist4Edit_, "EditMobResist4", "Gelo", kNoLimit, MobField::resist.at(3)},
+        };
+        return rows;
+    }
+
+    static const MobRow& of(QLineEdit* CreaturePage::*edit)
+    {
+        const auto& before = beforeSlots();
+        const bool isBefore = std::any_of(std::begin(before), std::end(before),
+                                          [edit](const MobRow& row) { return row.edit == edit; });
+        return isBefore ? rowOf(before, edit) : rowOf(afterSlots(), edit);
+    }
 };
 
-const MobEdit kNumbersAfterSlots[] = {
-    {&TTools::EditMobLearn, MobField::learn},
-    {&TTools::EditMobHabilityBonus, MobField::habilityBonus},
-    {&TTools::EditMobMasterBonus, MobField::masterBonus},
-    {&TTools::EditMobSkillBonus, MobField::skillBonus},
-    {&TTools::EditMobSAVEMANA, MobField::saveMana},
-    {&TTools::EditMobRegister1, MobField::skills.at(0)},
-    {&TTools::EditMobRegister2, MobField::skills.at(1)},
-    {&TTools::EditMobRegister3, MobField::skills.at(2)},
-    {&TTools::EditMobRegister4, MobField::skills.at(3)},
-    {&TTools::EditMobRegenHP, MobField::regenHp},
-    {&TTools::EditMobRegenMP, MobField::regenMp},
-    {&TTools::EditMobResist1, MobField::resist.at(0)},
-    {&TTools::EditMobResist2, MobField::resist.at(1)},
-    {&TTools::EditMobResist3, MobField::resist.at(2)},
-    {&TTools::EditMobResist4, MobField::resist.at(3)},
-};
+namespace {
 
 // ---- control builders ---------------------------------------------------
 
@@ -137,7 +162,7 @@ enum class DropLayout { Plain, Boss, Special };
 // Lays labelled edits out from left to right, each caption over its edit(s).
 class CellRow {
 public:
-    CellRow(QWidget* parent, int x, int top) : parent_(parent), x_(x), top_(top) {}
+    CellRow(CreaturePage& page, QWidget* parent, int x, int top) : page_(page), parent_(parent), x_(x), top_(top) {}
 
     QLineEdit* edit(const char* name, const QString& caption, int width, const QString& text = "0")
     {
@@ -146,13 +171,19 @@ public:
         x_ += width + kGap;
         return e;
     }
-    // Two edits under one caption.
-    void pair(QLineEdit*& left, const char* leftName, QLineEdit*& right, const char* rightName,
-              const QString& caption, int width)
+    // The edit of a bound field under the row's caption.
+    void bind(const MobRow& row, int width)
+    {
+        makeLabel(parent_, QString::fromUtf8(row.caption), {x_, top_, width + kLabelSpill, 14});
+        makeBoundEdit(page_, row, parent_, QStringLiteral("0"), {x_, top_ + 15, width, kEditHeight});
+        x_ += width + kGap;
+    }
+    // Two bound edits under one caption.
+    void pair(const MobRow& left, const MobRow& right, const QString& caption, int width)
     {
         makeLabel(parent_, caption, {x_, top_, 2 * width + 2 + kLabelSpill, 14});
-        left = makeEdit(parent_, leftName, "0", {x_, top_ + 15, width, kEditHeight});
-        right = makeEdit(parent_, rightName, "0", {x_ + width + 2, top_ + 15, width, kEditHeight});
+        makeBoundEdit(page_, left, parent_, QStringLiteral("0"), {x_, top_ + 15, width, kEditHeight});
+        makeBoundEdit(page_, right, parent_, QStringLiteral("0"), {x_ + width + 2, top_ + 15, width, kEditHeight});
         x_ += 2 * width + 2 + kGap;
     }
     QPushButton* button(const char* name, const QString& caption, int width, const QString& text)
@@ -168,6 +199,7 @@ private:
     static constexpr int kGap = 5;
     // A caption may run past its edit; the widths below keep it clear of the next one.
     static constexpr int kLabelSpill = 40;
+    CreaturePage& page_;
     QWidget* parent_;
     int x_;
     int top_;
@@ -177,154 +209,154 @@ private:
 
 // ---- page construction ----------------------------------------------------
 
-void TTools::buildCreaturePage()
+CreaturePage::CreaturePage(Creatures& creatures, ItemSlotDialog& slotDialog, QWidget* parent)
+    : EditorPage(parent), creatures_(creatures), slotDialog_(slotDialog)
 {
-    CreaturePage = new QWidget;
-    CreaturePage->setObjectName(QStringLiteral("CreaturePage"));
-    buildMobList();
-    buildMobInfo();
-    buildMobCombat();
-    buildMobPoints();
-    buildMobInventory();
-    buildMobEquip();
+    setObjectName(QStringLiteral("CreaturePage"));
+    buildList();
+    buildInfo();
+    buildCombat();
+    buildPoints();
+    buildInventory();
+    buildEquipment();
 }
 
-void TTools::buildMobList()
+void CreaturePage::buildList()
 {
-    Box_MobList = makeGroup(CreaturePage, "Box_MobList", QStringLiteral("Lista de criaturas"), {2, 2, 185, 503});
-    QWidget* box = Box_MobList;
-    SearchMob = makeEdit(box, "SearchMob", QString(), {8, 20, 104, kButtonHeight});
-    Button1 = makeButton(box, "Button1", QStringLiteral("Procurar"), {115, 20, 62, kButtonHeight});
-    SaveMob = makeButton(box, "SaveMob", QStringLiteral("Salvar"), {8, 47, 80, kButtonHeight});
-    SaveAllMobs = makeButton(box, "SaveAllMobs", QStringLiteral("Salvar todos"), {91, 47, 86, kButtonHeight});
-    DeleteMob = makeButton(box, "DeleteMob", QStringLiteral("Deletar"), {8, 74, 80, kButtonHeight});
-    DeleteMob->setCursor(Qt::ForbiddenCursor);
-    NewMob = makeButton(box, "NewMob", QStringLiteral("Novo"), {91, 74, 86, kButtonHeight});
+    QGroupBox* listGroup = makeGroup(this, "Box_MobList", QStringLiteral("Lista de criaturas"), {2, 2, 185, 503});
+    QWidget* box = listGroup;
+    searchEdit_ = makeEdit(box, "SearchMob", QString(), {8, 20, 104, kButtonHeight});
+    searchButton_ = makeButton(box, "Button1", QStringLiteral("Procurar"), {115, 20, 62, kButtonHeight});
+    saveButton_ = makeButton(box, "SaveMob", QStringLiteral("Salvar"), {8, 47, 80, kButtonHeight});
+    saveAllButton_ = makeButton(box, "SaveAllMobs", QStringLiteral("Salvar todos"), {91, 47, 86, kButtonHeight});
+    deleteButton_ = makeButton(box, "DeleteMob", QStringLiteral("Deletar"), {8, 74, 80, kButtonHeight});
+    deleteButton_->setCursor(Qt::ForbiddenCursor);
+    newButton_ = makeButton(box, "NewMob", QStringLiteral("Novo"), {91, 74, 86, kButtonHeight});
 
-    ListBox1 = ulv::makeRecordList(box, "ListBox1", {8, 103, 169, 313});
+    list_ = new RecordList(box, "ListBox1", {8, 103, 169, 313}, RecordList::Look::Teal);
 
-    NameOnUseMob = makeEdit(box, "NameOnUseMob", QString(), {65, 105, 110, kButtonHeight});
-    NameOnUseMob->setMaxLength(16);
-    NameOnUseMob->hide();
+    newNameEdit_ = makeEdit(box, "NameOnUseMob", QString(), {65, 105, 110, kButtonHeight});
+    newNameEdit_->setMaxLength(16);
+    newNameEdit_->hide();
 
-    Label62 = makeLabel(box, QStringLiteral("0"), {8, 421, 169, 18}, Qt::AlignCenter);
-    Label62->setObjectName(QStringLiteral("Label62"));
-    ProgressBar1 = named(new QProgressBar(box), "ProgressBar1");
-    ProgressBar1->setGeometry(8, 443, 169, 20);
-    ProgressBar1->setRange(0, 100);
-    ProgressBar1->setValue(0);
-    Button29 = makeButton(box, "Button29", QStringLiteral("Load"), {8, 469, 169, 26});
+    countLabel_ = makeLabel(box, QStringLiteral("0"), {8, 421, 169, 18}, Qt::AlignCenter);
+    countLabel_->setObjectName(QStringLiteral("Label62"));
+    progressBar_ = named(new QProgressBar(box), "ProgressBar1");
+    progressBar_->setGeometry(8, 443, 169, 20);
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    loadButton_ = makeButton(box, "Button29", QStringLiteral("Load"), {8, 469, 169, 26});
 
-    connectGuarded(Button29, &TTools::Button29Click);
-    connectGuarded(Button1, &TTools::Button1Click);
-    connectDoubleClick(ListBox1, &TTools::ListBox1DblClick);
-    connectGuarded(NewMob, &TTools::NewMobClick);
-    connectGuarded(DeleteMob, &TTools::DeleteMobClick);
-    connectGuarded(SaveMob, &TTools::SaveMobClick);
-    connectGuarded(SaveAllMobs, &TTools::SaveAllMobsClick);
+    connectClicked(loadButton_, this, &CreaturePage::load);
+    connectClicked(searchButton_, this, &CreaturePage::search);
+    list_->onOpen([this] { openSelected(); });
+    connectClicked(newButton_, this, &CreaturePage::newCreature);
+    connectClicked(deleteButton_, this, &CreaturePage::deleteOpen);
+    connectClicked(saveButton_, this, &CreaturePage::saveOpen);
+    connectClicked(saveAllButton_, this, &CreaturePage::saveAll);
 }
 
-void TTools::buildMobInfo()
+void CreaturePage::buildInfo()
 {
-    Box_Info = makeGroup(CreaturePage, "Box_Info", QStringLiteral("Informações"), {191, 2, 577, 60});
-    CellRow row(Box_Info, 7, 19);
-    EditMobName = row.edit("EditMobName", QStringLiteral("Nome"), 104, QString());
-    EditMobName->setMaxLength(16);
-    MobID = row.button("MobID", QStringLiteral("Mob ID"), 44, QStringLiteral("0"));
-    EditMobRace = row.edit("EditMobRace", QStringLiteral("Raça"), 34);
-    EditMobMerchant = row.edit("EditMobMerchant", QStringLiteral("Merchant"), 52);
-    EditMobclassid = row.edit("EditMobclassid", QStringLiteral("Classe id"), 50);
-    EditMobQuest = row.edit("EditMobQuest", QStringLiteral("quest"), 40);
-    EditMobGold = row.edit("EditMobGold", QStringLiteral("gold"), 58);
-    EditMob_Exp = row.edit("EditMob_Exp", QStringLiteral("exp"), 58);
-    row.pair(EditMobSavePosX, "EditMobSavePosX", EditMobSavePosY, "EditMobSavePosY",
+    QGroupBox* infoGroup = makeGroup(this, "Box_Info", QStringLiteral("Informações"), {191, 2, 577, 60});
+    CellRow row(*this, infoGroup, 7, 19);
+    nameEdit_ = row.edit("EditMobName", QStringLiteral("Nome"), 104, QString());
+    nameEdit_->setMaxLength(16);
+    mobIdButton_ = row.button("MobID", QStringLiteral("Mob ID"), 44, QStringLiteral("0"));
+    row.bind(Rows::of(&CreaturePage::raceEdit_), 34);
+    row.bind(Rows::of(&CreaturePage::merchantEdit_), 52);
+    row.bind(Rows::of(&CreaturePage::classIdEdit_), 50);
+    row.bind(Rows::of(&CreaturePage::questEdit_), 40);
+    row.bind(Rows::of(&CreaturePage::goldEdit_), 58);
+    row.bind(Rows::of(&CreaturePage::expEdit_), 58);
+    row.pair(Rows::of(&CreaturePage::savePosXEdit_), Rows::of(&CreaturePage::savePosYEdit_),
              QStringLiteral("X  Save Pos  Y"), 34);
-    connectGuarded(MobID, &TTools::MobIDClick);
+    connectClicked(mobIdButton_, this, &CreaturePage::editMobIdSlot);
 }
 
-void TTools::buildMobCombat()
+void CreaturePage::buildCombat()
 {
-    Box_Combat = makeGroup(CreaturePage, "Box_Combat", QStringLiteral("Combate"), {191, 64, 577, 128});
-    CellRow row(Box_Combat, 7, 19);
-    EditMobclassid2 = row.edit("EditMobclassid2", QStringLiteral("Condições (flag)"), 94);
-    EditMobLevel = row.edit("EditMobLevel", QStringLiteral("level"), 40);
-    EditMobDefense = row.edit("EditMobDefense", QStringLiteral("defesa"), 42);
-    EditMobDamage = row.edit("EditMobDamage", QStringLiteral("dano"), 40);
-    row.pair(EditMobATTSPEED, "EditMobATTSPEED", EditMobRUNSPEED, "EditMobRUNSPEED",
+    QGroupBox* combatGroup = makeGroup(this, "Box_Combat", QStringLiteral("Combate"), {191, 64, 577, 128});
+    CellRow row(*this, combatGroup, 7, 19);
+    row.bind(Rows::of(&CreaturePage::conditionFlagEdit_), 94);
+    row.bind(Rows::of(&CreaturePage::levelEdit_), 40);
+    row.bind(Rows::of(&CreaturePage::defenseEdit_), 42);
+    row.bind(Rows::of(&CreaturePage::damageEdit_), 40);
+    row.pair(Rows::of(&CreaturePage::attackSpeedEdit_), Rows::of(&CreaturePage::runSpeedEdit_),
              QStringLiteral("Velocidades"), 33);
-    EditMobSAVEMANA = row.edit("EditMobSAVEMANA", QStringLiteral("Salvar mana"), 72);
-    row.pair(EditMobRegenHP, "EditMobRegenHP", EditMobRegenMP, "EditMobRegenMP", QStringLiteral("HP Regen MP"), 35);
+    row.bind(Rows::of(&CreaturePage::saveManaEdit_), 72);
+    row.pair(Rows::of(&CreaturePage::regenHpEdit_), Rows::of(&CreaturePage::regenMpEdit_), QStringLiteral("HP Regen MP"), 35);
     const int hpColumn = row.x();
-    row.pair(EditMobHP, "EditMobHP", EditMobMaxHP, "EditMobMaxHP", QStringLiteral("      HP     MaxHP"), 40);
-    CellRow below(Box_Combat, hpColumn, 62);
-    below.pair(EditMobMP, "EditMobMP", EditMobMaxMP, "EditMobMaxMP", QStringLiteral("   MP     MaxMP"), 40);
+    row.pair(Rows::of(&CreaturePage::hpEdit_), Rows::of(&CreaturePage::maxHpEdit_), QStringLiteral("      HP     MaxHP"), 40);
+    CellRow below(*this, combatGroup, hpColumn, 62);
+    below.pair(Rows::of(&CreaturePage::mpEdit_), Rows::of(&CreaturePage::maxMpEdit_), QStringLiteral("   MP     MaxMP"), 40);
 
-    Box_Resist = makeGroup(Box_Combat, "Box_Resist", QStringLiteral("Resistencias"), {7, 56, 170, 66});
+    QGroupBox* resistGroup = makeGroup(combatGroup, "Box_Resist", QStringLiteral("Resistencias"), {7, 56, 170, 66});
+    // Each caption beside its edit.
     const struct {
-        QLineEdit* TTools::*edit;
-        const char* name;
-        const char* caption;
+        QLineEdit* CreaturePage::*edit;
         QPoint at;
     } resists[] = {
-        {&TTools::EditMobResist1, "EditMobResist1", "Sagrado", {6, 17}},
-        {&TTools::EditMobResist2, "EditMobResist2", "Trovão", {90, 17}},
-        {&TTools::EditMobResist3, "EditMobResist3", "Fogo", {6, 41}},
-        {&TTools::EditMobResist4, "EditMobResist4", "Gelo", {90, 41}},
+        {&CreaturePage::resist1Edit_, {6, 17}},
+        {&CreaturePage::resist2Edit_, {90, 17}},
+        {&CreaturePage::resist3Edit_, {6, 41}},
+        {&CreaturePage::resist4Edit_, {90, 41}},
     };
     for (const auto& r : resists) {
-        makeLabel(Box_Resist, QString::fromUtf8(r.caption), {r.at.x(), r.at.y(), 48, kEditHeight});
-        this->*r.edit = makeEdit(Box_Resist, r.name, "0", {r.at.x() + 48, r.at.y(), 30, kEditHeight});
+        const MobRow& row = Rows::of(r.edit);
+        makeLabel(resistGroup, QString::fromUtf8(row.caption), {r.at.x(), r.at.y(), 48, kEditHeight});
+        makeBoundEdit(*this, row, resistGroup, QStringLiteral("0"), {r.at.x() + 48, r.at.y(), 30, kEditHeight});
     }
 
-    Box_Skills = makeGroup(Box_Combat, "Box_Skills", QStringLiteral("Skills"), {182, 56, 136, 66});
-    Box_Conditions = makeGroup(Box_Combat, "Box_Conditions", QStringLiteral("Condições"), {323, 56, 136, 66});
-    const char* skillNames[] = {"EditMobRegister1", "EditMobRegister2", "EditMobRegister3", "EditMobRegister4"};
-    QLineEdit** skills[] = {&EditMobRegister1, &EditMobRegister2, &EditMobRegister3, &EditMobRegister4};
+    QGroupBox* skillsGroup = makeGroup(combatGroup, "Box_Skills", QStringLiteral("Skills"), {182, 56, 136, 66});
+    QGroupBox* conditionsGroup = makeGroup(combatGroup, "Box_Conditions", QStringLiteral("Condições"), {323, 56, 136, 66});
+    QLineEdit* CreaturePage::*skills[] = {&CreaturePage::skill1Edit_, &CreaturePage::skill2Edit_,
+                                          &CreaturePage::skill3Edit_, &CreaturePage::skill4Edit_};
+    // The conditions are bound to nothing.
     const char* conditionNames[] = {"Edit36", "Edit38", "Edit37", "Edit39"};
-    QLineEdit** conditions[] = {&Edit36, &Edit38, &Edit37, &Edit39};
     for (int i = 0; i < 4; ++i) {
         const QRect cell(6 + i * 31, 29, 29, kEditHeight);
-        *skills[i] = makeEdit(Box_Skills, skillNames[i], QStringLiteral("-1"), cell);
-        *conditions[i] = makeEdit(Box_Conditions, conditionNames[i], QStringLiteral("-1"), cell);
+        makeBoundEdit(*this, Rows::of(skills[i]), skillsGroup, QStringLiteral("-1"), cell);
+        makeEdit(conditionsGroup, conditionNames[i], QStringLiteral("-1"), cell);
     }
 }
 
-void TTools::buildMobPoints()
+void CreaturePage::buildPoints()
 {
-    Box_Points = makeGroup(CreaturePage, "Box_Points", QStringLiteral("Pontos"), {191, 194, 577, 60});
-    CellRow row(Box_Points, 7, 19);
-    EditMobStr = row.edit("EditMobStr", QStringLiteral("Str"), 40);
-    EditMobInt = row.edit("EditMobInt", QStringLiteral("Int"), 40);
-    EditMobDex = row.edit("EditMobDex", QStringLiteral("Dext"), 40);
-    EditMobCon = row.edit("EditMobCon", QStringLiteral("Cons"), 40);
-    EditMobHabilityBonus = row.edit("EditMobHabilityBonus", QStringLiteral("Bonus"), 42);
-    EditMobSpecial1 = row.edit("EditMobSpecial1", QStringLiteral("Sp1"), 36);
-    EditMobSpecial2 = row.edit("EditMobSpecial2", QStringLiteral("Sp2"), 36);
-    EditMobSpecial3 = row.edit("EditMobSpecial3", QStringLiteral("Sp3"), 36);
-    EditMobSpecial4 = row.edit("EditMobSpecial4", QStringLiteral("Sp4"), 36);
-    EditMobMasterBonus = row.edit("EditMobMasterBonus", QStringLiteral("Bonus"), 42);
-    EditMobLearn = row.edit("EditMobLearn", QStringLiteral("Skill list"), 64);
-    EditMobSkillBonus = row.edit("EditMobSkillBonus", QStringLiteral("Bonus"), 42);
+    QGroupBox* pointsGroup = makeGroup(this, "Box_Points", QStringLiteral("Pontos"), {191, 194, 577, 60});
+    CellRow row(*this, pointsGroup, 7, 19);
+    row.bind(Rows::of(&CreaturePage::strEdit_), 40);
+    row.bind(Rows::of(&CreaturePage::intEdit_), 40);
+    row.bind(Rows::of(&CreaturePage::dexEdit_), 40);
+    row.bind(Rows::of(&CreaturePage::conEdit_), 40);
+    row.bind(Rows::of(&CreaturePage::habilityBonusEdit_), 42);
+    row.bind(Rows::of(&CreaturePage::special1Edit_), 36);
+    row.bind(Rows::of(&CreaturePage::special2Edit_), 36);
+    row.bind(Rows::of(&CreaturePage::special3Edit_), 36);
+    row.bind(Rows::of(&CreaturePage::special4Edit_), 36);
+    row.bind(Rows::of(&CreaturePage::masterBonusEdit_), 42);
+    row.bind(Rows::of(&CreaturePage::learnEdit_), 64);
+    row.bind(Rows::of(&CreaturePage::skillBonusEdit_), 42);
 }
 
-void TTools::buildMobInventory()
+void CreaturePage::buildInventory()
 {
-    Box_Inventory = makeGroup(CreaturePage, "Box_Inventory", QStringLiteral("Inventario"), {191, 258, 341, 241});
-    InventoryPages = named(new QTabWidget(Box_Inventory), "InventoryPages");
-    InventoryPages->setGeometry(5, 17, 331, 219);
+    QGroupBox* inventoryGroup = makeGroup(this, "Box_Inventory", QStringLiteral("Inventario"), {191, 258, 341, 241});
+    auto* inventoryTabs = named(new QTabWidget(inventoryGroup), "InventoryPages");
+    inventoryTabs->setGeometry(5, 17, 331, 219);
     auto* drop = new QWidget;
-    InventoryPages->addTab(drop, QStringLiteral("Drop"));
-    InventoryPages->addTab(new QWidget, QStringLiteral("Shop"));
+    inventoryTabs->addTab(drop, QStringLiteral("Drop"));
+    inventoryTabs->addTab(new QWidget, QStringLiteral("Shop"));
 
-    DropPages = named(new QTabWidget(drop), "DropPages");
-    DropPages->setGeometry(2, 2, 323, 188);
+    auto* dropTabs = named(new QTabWidget(drop), "DropPages");
+    dropTabs->setGeometry(2, 2, 323, 188);
     // Eight tabs share the width of the group: a condensed caption with
     // little padding keeps every one of them whole.
-    DropPages->setUsesScrollButtons(false);
-    QFont condensed = DropPages->tabBar()->font();
+    dropTabs->setUsesScrollButtons(false);
+    QFont condensed = dropTabs->tabBar()->font();
     condensed.setStretch(QFont::Condensed);
-    DropPages->tabBar()->setFont(condensed);
-    DropPages->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 4px; }"));
+    dropTabs->tabBar()->setFont(condensed);
+    dropTabs->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 4px; }"));
 
     const struct {
         const char* tab;
@@ -349,9 +381,8 @@ void TTools::buildMobInventory()
     constexpr int kRow = 26;
     for (int t = 0; t < 8; ++t) {
         auto* page = new QWidget;
-        DropPages->addTab(page, QString::fromLatin1(tabs[t].tab));
+        dropTabs->addTab(page, QString::fromLatin1(tabs[t].tab));
         QGroupBox* box = makeGroup(page, tabs[t].box, QString::fromLatin1(tabs[t].title), {2, 2, kBoxWidth, 156});
-        DropBoxes[t] = box;
         for (int i = 0; i < 8; ++i) {
             const int tag = t * 8 + i;
             QRect cell;
@@ -378,9 +409,9 @@ void TTools::buildMobInventory()
                 break;
             }
             }
-            Invent[tag] = makeSlotButton(box, QStringLiteral("Invent_%1").arg(tag + 1), tag,
+            dropButtons_[tag] = makeSlotButton(box, QStringLiteral("Invent_%1").arg(tag + 1), tag,
                                          QStringLiteral("Item name"), cell);
-            connectGuarded(Invent[tag], &TTools::InventClick);
+            connectClicked(dropButtons_[tag], this, &CreaturePage::editDropSlot);
         }
         if (tabs[t].kind == DropLayout::Boss) {
             makeLabel(box, QStringLiteral("1/4"), {30, 17, kSlotWidth, 16}, Qt::AlignCenter);
@@ -389,9 +420,9 @@ void TTools::buildMobInventory()
     }
 }
 
-void TTools::buildMobEquip()
+void CreaturePage::buildEquipment()
 {
-    Box_Equip = makeGroup(CreaturePage, "Box_Equip", QStringLiteral("Equipamentos"), {535, 258, 233, 241});
+    QGroupBox* equipGroup = makeGroup(this, "Box_Equip", QStringLiteral("Equipamentos"), {535, 258, 233, 241});
     // The figure of a body: head, chest, legs, hands, arms and the rings.
     const QRect figure[15] = {
         {96, 32, 41, 33},  {88, 72, 57, 49},  {88, 128, 57, 89}, {32, 184, 51, 33}, {152, 184, 49, 33},
@@ -399,81 +430,81 @@ void TTools::buildMobEquip()
         {152, 152, 25, 25}, {56, 64, 25, 25},  {152, 64, 25, 25}, {56, 24, 25, 25},  {152, 24, 25, 25},
     };
     for (int k = 0; k < 15; ++k) {
-        Equip[k] = makeSlotButton(Box_Equip, QStringLiteral("Equip_%1").arg(k + 1), k, QStringLiteral("0"), figure[k]);
-        connectGuarded(Equip[k], &TTools::EquipClick);
+        equipButtons_[k] = makeSlotButton(equipGroup, QStringLiteral("Equip_%1").arg(k + 1), k, QStringLiteral("0"), figure[k]);
+        connectClicked(equipButtons_[k], this, &CreaturePage::editEquipSlot);
     }
 }
 
 // ---- binding ---------------------------------------------------------------
 
-void TTools::showMob(const Mob& record)
+void CreaturePage::showRecord(const Mob& record)
 {
-    EditMobName->setText(ulv::fromCp1252(ulv::getFixed(record.name)));
-    ulv::showFields(*this, kNumbersBeforeSlots, record);
-    MobID->setText(QString::number(record.equip[0].item));
+    nameEdit_->setText(ulv::fromCp1252(ulv::getFixed(record.name)));
+    ulv::showFields(*this, Rows::beforeSlots(), record);
+    mobIdButton_->setText(QString::number(record.equip[0].item));
     for (int k = 0; k < 15; ++k)
-        Equip[k]->setText(QString::number(record.equip[k + 1].item));
+        equipButtons_[k]->setText(QString::number(record.equip[k + 1].item));
     for (int k = 0; k < 64; ++k)
-        Invent[k]->setText(QString::number(record.inventory[k].item));
-    ulv::showFields(*this, kNumbersAfterSlots, record);
+        dropButtons_[k]->setText(QString::number(record.inventory[k].item));
+    ulv::showFields(*this, Rows::afterSlots(), record);
 }
 
 // A text that is not a number ends the read there, with the fields before it
 // already stored.
-void TTools::readMob(Mob& record)
+void CreaturePage::readRecord(Mob& record)
 {
-    ulv::setFixed(record.name, ulv::toCp1252(EditMobName->text()));
-    ulv::readFields(*this, kNumbersBeforeSlots, record);
-    ulv::readFields(*this, kNumbersAfterSlots, record);
+    ulv::setFixed(record.name, ulv::toCp1252(nameEdit_->text()));
+    ulv::readFields(*this, Rows::beforeSlots(), record);
+    ulv::readFields(*this, Rows::afterSlots(), record);
 }
 
-void TTools::clearMobPage()
+void CreaturePage::clearRecord()
 {
-    EditMobName->setText(QStringLiteral("0"));
-    ulv::clearFields(*this, kNumbersBeforeSlots, QStringLiteral("0"));
-    ulv::clearFields(*this, kNumbersAfterSlots, QStringLiteral("0"));
-    MobID->setText(QStringLiteral("No Item"));
-    for (QPushButton* button : Equip)
+    nameEdit_->setText(QStringLiteral("0"));
+    ulv::clearFields(*this, Rows::beforeSlots(), QStringLiteral("0"));
+    ulv::clearFields(*this, Rows::afterSlots(), QStringLiteral("0"));
+    mobIdButton_->setText(QStringLiteral("No Item"));
+    for (QPushButton* button : equipButtons_)
         button->setText(QStringLiteral("No Item"));
-    for (QPushButton* button : Invent)
+    for (QPushButton* button : dropButtons_)
         button->setText(QStringLiteral("No Item"));
 }
 
 // ---- list actions --------------------------------------------------------
 
 // Opening the creature that is open already keeps the dialog's edit.
-void TTools::setCurrentMob(Mob* record)
+void CreaturePage::setOpen(Mob* record)
 {
-    if (record != currentMob)
-        Item->CancelClick();
-    currentMob = record;
+    if (record != open_)
+        slotDialog_.cancel();
+    open_ = record;
 }
 
-void TTools::Button29Click()
+void CreaturePage::load()
 {
-    setCurrentMob(nullptr);
-    Creatures* store = Creatures::instance();
+    setOpen(nullptr);
+    Creatures* store = &creatures_;
     int found = 0;
     {
         // Hundreds of thousands of entries: the list goes and comes a few
         // thousand at a time, each batch taking about as long as one entry.
         constexpr int kBatch = 4096;
-        ulv::Busy busy(this);
-        while (const int count = ListBox1->count()) {
-            ListBox1->model()->removeRows(std::max(0, count - kBatch), std::min(count, kBatch));
+        ulv::Busy busy(window());
+        while (const int count = list_->count()) {
+            list_->model()->removeRows(std::max(0, count - kBatch), std::min(count, kBatch));
             busy.step(0, 0);
         }
         // The bar shows the progress: it moves while the folder is listed
         // (a range of 0..0 makes it a busy indicator), then counts the
         // files read.
-        ProgressBar1->setRange(0, 0);
+        progressBar_->setRange(0, 0);
         found = store->scan(kCreatureFolder, busy.progress());
-        ProgressBar1->setRange(0, found > 0 ? found : 1);
-        ProgressBar1->setValue(0);
+        progressBar_->setRange(0, found > 0 ? found : 1);
+        progressBar_->setValue(0);
 
         QStringList batch;
         int loaded = 0;
-        busy.showWith([&](std::size_t, std::size_t) { ProgressBar1->setValue(loaded); });
+        busy.showWith([&](std::size_t, std::size_t) { progressBar_->setValue(loaded); });
         const std::size_t total = store->names.size();
         for (const std::string& name : store->names) {
             if (store->load(name)) {
@@ -481,15 +512,15 @@ void TTools::Button29Click()
                 ++loaded;
             }
             if (batch.size() == kBatch) {
-                ListBox1->addItems(batch);
+                list_->addItems(batch);
                 batch.clear();
             }
             busy.step(static_cast<std::size_t>(loaded), total);
         }
-        ListBox1->addItems(batch);
-        ProgressBar1->setValue(loaded);
+        list_->addItems(batch);
+        progressBar_->setValue(loaded);
     }
-    Label62->setText(QStringLiteral("Check(%1) | Loader(%2)").arg(found).arg(ProgressBar1->value()));
+    countLabel_->setText(QStringLiteral("Check(%1) | Loader(%2)").arg(found).arg(progressBar_->value()));
 
     std::vector<ulv::FolderEntry> entries;
     if (found == 0 && !ulv::listFolder(kCreatureFolder, entries)) {
@@ -499,51 +530,51 @@ void TTools::Button29Click()
     }
 }
 
-void TTools::ListBox1DblClick()
+void CreaturePage::openSelected()
 {
-    const int row = selectedRow(ListBox1);
+    const int row = list_->selectedRow();
     if (row < 0)
         return;
-    const QString entry = ListBox1->item(row)->text();
-    if (Mob* record = Creatures::instance()->find(ulv::toCp1252(entry))) {
-        setCurrentMob(record);
-        showMob(*record);
+    const QString entry = list_->item(row)->text();
+    if (Mob* record = creatures_.find(ulv::toCp1252(entry))) {
+        setOpen(record);
+        showRecord(*record);
     } else {
         ulv::showMessage(QStringLiteral("Criatura: %1 não identificada.").arg(entry));
     }
 }
 
 // Every entry that matches exactly is opened in turn; the last one stays.
-void TTools::Button1Click()
+void CreaturePage::search()
 {
-    const QString wanted = SearchMob->text();
-    for (int row = 0; row < ListBox1->count(); ++row) {
-        QListWidgetItem* entry = ListBox1->item(row);
+    const QString wanted = searchEdit_->text();
+    for (int row = 0; row < list_->count(); ++row) {
+        QListWidgetItem* entry = list_->item(row);
         if (entry->text() != wanted)
             continue;
-        if (Mob* record = Creatures::instance()->find(ulv::toCp1252(entry->text()))) {
-            ListBox1->setCurrentItem(entry);
-            ListBox1->scrollToItem(entry);
-            setCurrentMob(record);
-            showMob(*record);
+        if (Mob* record = creatures_.find(ulv::toCp1252(entry->text()))) {
+            list_->setCurrentItem(entry);
+            list_->scrollToItem(entry);
+            setOpen(record);
+            showRecord(*record);
         }
     }
 }
 
 // First click opens the name field, the second creates the creature.
-void TTools::NewMobClick()
+void CreaturePage::newCreature()
 {
-    if (NameOnUseMob->isHidden() || NameOnUseMob->text().size() <= 4) {
-        NewMob->setText(QStringLiteral("Criar"));
-        NameOnUseMob->show();
-        NameOnUseMob->setText(QStringLiteral("Add Name"));
+    if (newNameEdit_->isHidden() || newNameEdit_->text().size() <= 4) {
+        newButton_->setText(QStringLiteral("Criar"));
+        newNameEdit_->show();
+        newNameEdit_->setText(QStringLiteral("Add Name"));
         return;
     }
-    NewMob->setText(QStringLiteral("Novo"));
-    const QString typed = NameOnUseMob->text();
+    newButton_->setText(QStringLiteral("Novo"));
+    const QString typed = newNameEdit_->text();
     const std::string name = ulv::toCp1252(typed);
-    Creatures* store = Creatures::instance();
-    NameOnUseMob->hide();
+    Creatures* store = &creatures_;
+    newNameEdit_->hide();
     if (store->find(name)) {
         ulv::showMessage(QStringLiteral("Esta criatura ja existe."));
         return;
@@ -557,69 +588,69 @@ void TTools::NewMobClick()
         ulv::showMessage(QStringLiteral("Houve um erro ao tentar criar a criatura."));
         return;
     }
-    ListBox1->addItem(ulv::fromCp1252(name));
-    QListWidgetItem* added = ListBox1->item(ListBox1->count() - 1);
-    ListBox1->setCurrentItem(added);
-    ListBox1->scrollToItem(added);
-    setCurrentMob(record);
-    showMob(*record);
+    list_->addItem(ulv::fromCp1252(name));
+    QListWidgetItem* added = list_->item(list_->count() - 1);
+    list_->setCurrentItem(added);
+    list_->scrollToItem(added);
+    setOpen(record);
+    showRecord(*record);
 }
 
 // Deletes only when the selected entry is the creature open on the page.
-void TTools::DeleteMobClick()
+void CreaturePage::deleteOpen()
 {
-    if (!currentMob)
+    if (!open_)
         return;
-    Creatures* store = Creatures::instance();
-    for (int row = 0; row < ListBox1->count(); ++row) {
-        QListWidgetItem* entry = ListBox1->item(row);
+    Creatures* store = &creatures_;
+    for (int row = 0; row < list_->count(); ++row) {
+        QListWidgetItem* entry = list_->item(row);
         if (!entry->isSelected())
             continue;
         const std::string key = ulv::toCp1252(entry->text());
-        if (store->find(key) != currentMob)
+        if (store->find(key) != open_)
             continue;
         if (!Creatures::isValidName(key)) {
             ulv::showMessage(QStringLiteral("Nome de criatura inválido: %1.").arg(entry->text()));
             return;
         }
-        delete ListBox1->takeItem(row);
-        setCurrentMob(nullptr);
+        delete list_->takeItem(row);
+        setOpen(nullptr);
         store->remove(key);
-        clearMobPage();
+        clearRecord();
         return;
     }
 }
 
-void TTools::SaveMobClick()
+void CreaturePage::saveOpen()
 {
-    if (!currentMob)
+    if (!open_)
         return;
-    readMob(*currentMob);
-    Creatures* store = Creatures::instance();
-    if (!ulv::askToOverwrite(shownTexts(store->changedOnDisk(*currentMob))))
+    readRecord(*open_);
+    Creatures* store = &creatures_;
+    if (!ulv::askToOverwrite(shownTexts(store->changedOnDisk(*open_))))
         return;
-    if (!store->save(*currentMob))
+    if (!store->save(*open_))
         ulv::showMessage(QStringLiteral("Não foi possível salvar a criatura %1: %2.")
-                             .arg(ulv::fromCp1252(ulv::getFixed(currentMob->name)),
+                             .arg(ulv::fromCp1252(ulv::getFixed(open_->name)),
                                   QString::fromStdString(store->lastError())));
 }
 
 // Writes every record as it stands in memory; the page is not read first.
-void TTools::SaveAllMobsClick()
+void CreaturePage::saveAll()
 {
-    Creatures* store = Creatures::instance();
+    Creatures* store = &creatures_;
     const QString saving = QStringLiteral("Salvando criaturas…");
     // Both steps wait on the disk: they run beside the event loop.
     std::vector<std::string> changed;
     {
-        ulv::Busy busy(this, saving);
+        ulv::Busy busy(window(), saving);
         busy.run([&](const ulv::Progress& progress) { changed = store->changedOnDisk(progress); });
     }
     if (!ulv::askToOverwrite(shownTexts(changed)))
         return;
     int failures = 0;
     {
-        ulv::Busy busy(this, saving);
+        ulv::Busy busy(window(), saving);
         busy.run([&](const ulv::Progress& progress) { store->saveAll(&failures, progress); });
     }
     if (failures == 0)
@@ -640,26 +671,38 @@ void TTools::SaveAllMobsClick()
 
 // ---- item-slot buttons -----------------------------------------------------
 
-void TTools::MobIDClick(QObject* sender)
+void CreaturePage::editMobIdSlot(QObject* sender)
 {
-    if (currentMob)
-        Item->editSlot(currentMob->equip[0], qobject_cast<QAbstractButton*>(sender));
+    if (open_)
+        slotDialog_.editSlot(open_->equip[0], qobject_cast<QAbstractButton*>(sender));
 }
 
-void TTools::EquipClick(QObject* sender)
+void CreaturePage::editEquipSlot(QObject* sender)
 {
-    if (!currentMob)
+    if (!open_)
         return;
     const int tag = sender->property("Tag").toInt();
     if (tag >= 0 && tag <= 14)
-        Item->editSlot(currentMob->equip[tag + 1], qobject_cast<QAbstractButton*>(sender));
+        slotDialog_.editSlot(open_->equip[tag + 1], qobject_cast<QAbstractButton*>(sender));
 }
 
-void TTools::InventClick(QObject* sender)
+void CreaturePage::editDropSlot(QObject* sender)
 {
-    if (!currentMob)
+    if (!open_)
         return;
     const int tag = sender->property("Tag").toInt();
     if (tag >= 0 && tag <= 63)
-        Item->editSlot(currentMob->inventory[tag], qobject_cast<QAbstractButton*>(sender));
+        slotDialog_.editSlot(open_->inventory[tag], qobject_cast<QAbstractButton*>(sender));
 }
+
+QAbstractButton* CreaturePage::saveButton() const
+{
+    return saveButton_;
+}
+
+QLineEdit* CreaturePage::searchField() const
+{
+    return searchEdit_;
+}
+
+} // namespace ulv

@@ -3,17 +3,20 @@
 // input/output box that chooses and loads the list file. Adds and positions
 // change the open record at once, the fields only through "Confirmar".
 
-#include "app/Unit1.h"
-
-#include "ui/Controls.h"
-#include "app/Busy.h"
+#include "ui/ItemPage.h"
 
 #include "items/Effects.h"
 #include "items/Itemlist.h"
 #include "platform/CodePage.h"
 #include "platform/Numbers.h"
 #include "ui/Binding.h"
+#include "ui/Busy.h"
+#include "ui/Controls.h"
+#include "ui/Guard.h"
+#include "ui/Keyboard.h"
+#include "ui/RecordList.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -44,6 +47,7 @@ using ulv::makeLabel;
 using ulv::named;
 using ulv::place;
 
+namespace ulv {
 namespace {
 
 constexpr int kNameLength = 27;
@@ -82,23 +86,46 @@ std::int32_t valueOf(const QLineEdit* edit)
     return ulv::strToInt(edit->text().toStdString());
 }
 
-using ItemEdit = ulv::EditField<TTools, ulv::MemberField<Item_t>>;
+using ItemRow = ulv::Row<ItemPage, ulv::MemberField<Item_t>>;
+
+} // namespace
 
 // The numbers above the type and effect boxes, then those below, in the order
-// the page shows and reads them.
-const ItemEdit kNumbersBeforeKinds[] = {
-    {&TTools::item_meshid, ulv::memberField<&Item_t::meshId>()},
-    {&TTools::item_transform, ulv::memberField<&Item_t::transform>()},
-    {&TTools::item_gold, ulv::memberField<&Item_t::gold>()},
+// the page shows and reads them. The tables name the page's private edits, so
+// they belong to the page.
+struct ItemPage::Rows {
+    static const auto& beforeKinds()
+    {
+        static const ItemRow rows[] = {
+            {&ItemPage::meshIdEdit_, "item_meshid", "Mesh id", 5, ulv::memberField<&Item_t::meshId>()},
+            {&ItemPage::transformEdit_, "item_transform", "Transforme", kNoLimit, ulv::memberField<&Item_t::transform>()},
+            {&ItemPage::goldEdit_, "item_gold", "Gold", kNoLimit, ulv::memberField<&Item_t::gold>()},
+        };
+        return rows;
+    }
+
+    static const auto& afterKinds()
+    {
+        static const ItemRow rows[] = {
+            {&ItemPage::reqLevelEdit_, "item_req_lvl", "Level", kNoLimit, ulv::memberField<&Item_t::reqLevel>()},
+            {&ItemPage::reqStrEdit_, "item_req_str", "Str", kNoLimit, ulv::memberField<&Item_t::reqStr>()},
+            {&ItemPage::reqIntEdit_, "item_req_int", "Int", kNoLimit, ulv::memberField<&Item_t::reqInt>()},
+            {&ItemPage::reqDexEdit_, "item_req_dex", "Dex", kNoLimit, ulv::memberField<&Item_t::reqDex>()},
+            {&ItemPage::reqConsEdit_, "item_req_cons", "Cons", kNoLimit, ulv::memberField<&Item_t::reqCons>()},
+        };
+        return rows;
+    }
+
+    static const ItemRow& of(QLineEdit* ItemPage::*edit)
+    {
+        const auto& before = beforeKinds();
+        const bool isBefore = std::any_of(std::begin(before), std::end(before),
+                                          [edit](const ItemRow& row) { return row.edit == edit; });
+        return isBefore ? rowOf(before, edit) : rowOf(afterKinds(), edit);
+    }
 };
 
-const ItemEdit kNumbersAfterKinds[] = {
-    {&TTools::item_req_lvl, ulv::memberField<&Item_t::reqLevel>()},
-    {&TTools::item_req_str, ulv::memberField<&Item_t::reqStr>()},
-    {&TTools::item_req_int, ulv::memberField<&Item_t::reqInt>()},
-    {&TTools::item_req_dex, ulv::memberField<&Item_t::reqDex>()},
-    {&TTools::item_req_cons, ulv::memberField<&Item_t::reqCons>()},
-};
+namespace {
 
 // "%i - [%s]": the item's number and its name in square brackets.
 QString listRow(std::int32_t number, const std::string& name)
@@ -113,13 +140,18 @@ QString listRow(std::int32_t number, const std::string& name)
 // string per row. Before "Confirmar" changes a record, its row keeps the text
 // it shows: a bad number may stop the change part-way, and then the list is
 // not refilled.
-class ItemListBox : public QListWidget {
+} // namespace
+
+class ItemListBox : public RecordList {
 public:
-    using QListWidget::QListWidget;
+    ItemListBox(Itemlist& items, QWidget* parent, const char* name, QRect geometry)
+        : RecordList(parent, name, geometry, Look::Plain), items_(items)
+    {
+    }
 
     QString rowText(int row) const
     {
-        const Item_t* item = Itemlist::instance()->find(row);
+        const Item_t* item = items_.find(row);
         if (!item)
             return QString();
         if (const auto kept = kept_.find(item); kept != kept_.end())
@@ -135,18 +167,16 @@ public:
     void dropKeptTexts() { kept_.clear(); }
 
 private:
+    Itemlist& items_;
     std::map<const Item_t*, QString> kept_;
 };
 
-ItemListBox* itemRows(QListWidget* list)
-{
-    return static_cast<ItemListBox*>(list);
-}
+namespace {
 
 // Row i of the item list.
-class ItemRow : public QListWidgetItem {
+class ItemListEntry : public QListWidgetItem {
 public:
-    explicit ItemRow(int key) : key_(key) {}
+    explicit ItemListEntry(int key) : key_(key) {}
 
     QVariant data(int role) const override
     {
@@ -169,7 +199,7 @@ QString addsRow(const std::string& name, short value)
 // or (after saying so) when the item has no add at that row.
 ItemAdds::iterator chosenAdd(Item_t& item, const QListWidget* list)
 {
-    const int row = TTools::selectedRow(list);
+    const int row = selectedRow(list);
     if (row < 0)
         return item.adds.end();
     if (static_cast<std::size_t>(row) >= item.adds.size()) {
@@ -211,129 +241,140 @@ QLineEdit* captionedEdit(QWidget* parent, const char* name, const QString& capti
     return makeEdit(parent, name, text, geometry);
 }
 
+// The edit of a bound field with its caption above it.
+void captionedEdit(ItemPage& page, const ItemRow& row, QWidget* parent, QRect geometry)
+{
+    makeLabel(parent, QString::fromLatin1(row.caption), {geometry.x(), geometry.y() - 16, geometry.width() + 20, 14});
+    makeBoundEdit(page, row, parent, QStringLiteral("0"), geometry);
+}
+
 } // namespace
 
 // ---- page construction ---------------------------------------------------
 
-void TTools::buildItemPage()
+ItemPage::ItemPage(Itemlist& items, Effects& effects, QWidget* parent)
+    : EditorPage(parent), items_(items), effects_(effects)
 {
-    ItemPage = new QWidget;
-    ItemPage->setObjectName(QStringLiteral("ItemPage"));
-    buildItemList();
-    item_GroupBox21 = makeGroup(ItemPage, "item_GroupBox21", QStringLiteral("Item"), {191, 2, 577, 503});
-    buildItemFields();
-    buildItemAdds();
-    buildItemPositions();
-    buildItemIOBox();
+    setObjectName(QStringLiteral("ItemPage"));
+    buildList();
+    itemGroup_ = makeGroup(this, "item_GroupBox21", QStringLiteral("Item"), {191, 2, 577, 503});
+    buildFields();
+    buildAdds();
+    buildPositions();
+    buildLoadBox();
+
+    answerLikeDialog(loadBox_, loadOkButton_, loadCancelButton_);
+    // The box takes the keyboard while it is open, and gives it to the list
+    // when it closes, so that a load and an Enter open the first item.
+    connect(loadButton_, &QAbstractButton::clicked, this, [this] {
+        if (!loadBox_->isHidden())
+            pathEdit_->setFocus(Qt::OtherFocusReason);
+    });
+    for (QPushButton* closing : {loadOkButton_, loadCancelButton_})
+        connect(closing, &QAbstractButton::clicked, this, [this] {
+            if (loadBox_->isHidden())
+                list_->setFocus(Qt::OtherFocusReason);
+        });
 }
 
-void TTools::buildItemList()
+void ItemPage::buildList()
 {
-    item_GroupBox9 = makeGroup(ItemPage, "item_GroupBox9", QStringLiteral("Lista dos Itens"), {2, 2, 185, 503});
-    QWidget* box = item_GroupBox9;
-    item_Editfind = makeEdit(box, "item_Editfind", QStringLiteral("0"), {8, 20, 104, kButtonHeight});
-    item_findButton = makeButton(box, "item_findButton", QStringLiteral("Procurar"), {115, 20, 62, kButtonHeight});
-    item_SaveItem = makeButton(box, "item_SaveItem", QStringLiteral("Confirmar"), {8, 47, 80, kButtonHeight});
-    item_ClearItem = makeButton(box, "item_ClearItem", QStringLiteral("Limpar"), {91, 47, 86, kButtonHeight});
-    item_SaveItemList = makeButton(box, "item_SaveItemList", QStringLiteral("Salvar"), {8, 74, 80, kButtonHeight});
-    item_NewItem = makeButton(box, "item_NewItem", QStringLiteral("Novo"), {91, 74, 86, kButtonHeight});
+    listGroup_ = makeGroup(this, "item_GroupBox9", QStringLiteral("Lista dos Itens"), {2, 2, 185, 503});
+    QWidget* box = listGroup_;
+    searchEdit_ = makeEdit(box, "item_Editfind", QStringLiteral("0"), {8, 20, 104, kButtonHeight});
+    makeButton(box, "item_findButton", QStringLiteral("Procurar"), {115, 20, 62, kButtonHeight});
+    confirmButton_ = makeButton(box, "item_SaveItem", QStringLiteral("Confirmar"), {8, 47, 80, kButtonHeight});
+    clearButton_ = makeButton(box, "item_ClearItem", QStringLiteral("Limpar"), {91, 47, 86, kButtonHeight});
+    saveButton_ = makeButton(box, "item_SaveItemList", QStringLiteral("Salvar"), {8, 74, 80, kButtonHeight});
+    makeButton(box, "item_NewItem", QStringLiteral("Novo"), {91, 74, 86, kButtonHeight});
 
-    item_ListBox = ulv::makePlainRecordList<ItemListBox>(box, "item_ListBox", {8, 103, 169, 335});
-    item_ListBox->addItem(QStringLiteral("1760 - alma_do_unicormio"));
+    list_ = new ItemListBox(items_, box, "item_ListBox", {8, 103, 169, 335});
+    list_->addItem(QStringLiteral("1760 - alma_do_unicormio"));
 
-    item_LabelStatusLoader = makeLabel(box, QStringLiteral("0"), {8, 443, 169, 20}, Qt::AlignCenter);
-    item_LabelStatusLoader->setObjectName(QStringLiteral("item_LabelStatusLoader"));
-    item_LoaderItemList = makeButton(box, "item_LoaderItemList", QStringLiteral("Loader"), {8, 469, 169, 26});
+    countLabel_ = makeLabel(box, QStringLiteral("0"), {8, 443, 169, 20}, Qt::AlignCenter);
+    countLabel_->setObjectName(QStringLiteral("item_LabelStatusLoader"));
+    loadButton_ = makeButton(box, "item_LoaderItemList", QStringLiteral("Loader"), {8, 469, 169, 26});
 
-    connectGuarded(item_LoaderItemList, &TTools::item_LoaderItemListClick);
-    connectDoubleClick(item_ListBox, &TTools::item_ListBoxDblClick);
-    connectGuarded(item_SaveItem, &TTools::item_SaveItemClick);
-    connectGuarded(item_ClearItem, &TTools::item_ClearItemClick);
-    connectGuarded(item_SaveItemList, &TTools::item_SaveItemListClick);
+    connectClicked(loadButton_, this, &ItemPage::openLoadBox);
+    list_->onOpen([this] { openSelected(); });
+    connectClicked(confirmButton_, this, &ItemPage::confirm);
+    connectClicked(clearButton_, this, &ItemPage::clear);
+    connectClicked(saveButton_, this, &ItemPage::saveList);
 }
 
-void TTools::buildItemFields()
+void ItemPage::buildFields()
 {
-    item_GroupBox24 = makeGroup(item_GroupBox21, "item_GroupBox24", QString(), {6, 16, 565, 220});
-    QWidget* box = item_GroupBox24;
-    item_name = captionedEdit(box, "item_name", QStringLiteral("Nome"), {8, 30, 190, kEditHeight},
+    fieldsGroup_ = makeGroup(itemGroup_, "item_GroupBox24", QString(), {6, 16, 565, 220});
+    QWidget* box = fieldsGroup_;
+    nameEdit_ = captionedEdit(box, "item_name", QStringLiteral("Nome"), {8, 30, 190, kEditHeight},
                               QStringLiteral("Item_Name"));
-    item_name->setMaxLength(kNameLength);
-    item_meshid = captionedEdit(box, "item_meshid", QStringLiteral("Mesh id"), {206, 30, 56, kEditHeight});
-    item_meshid->setMaxLength(5);
-    item_transform = captionedEdit(box, "item_transform", QStringLiteral("Transforme"), {270, 30, 64, kEditHeight});
-    item_gold = captionedEdit(box, "item_gold", QStringLiteral("Gold"), {342, 30, 84, kEditHeight});
+    nameEdit_->setMaxLength(kNameLength);
+    captionedEdit(*this, Rows::of(&ItemPage::meshIdEdit_), box, {206, 30, 56, kEditHeight});
+    captionedEdit(*this, Rows::of(&ItemPage::transformEdit_), box, {270, 30, 64, kEditHeight});
+    captionedEdit(*this, Rows::of(&ItemPage::goldEdit_), box, {342, 30, 84, kEditHeight});
 
     makeLabel(box, QStringLiteral("Tipo do item"), {8, 64, 120, 14});
-    item_Type_ComboBox1 = makeCombo(box, "item_Type_ComboBox1", {8, 80, 120, 22});
+    typeCombo_ = makeCombo(box, "item_Type_ComboBox1", {8, 80, 120, 22});
     for (const char* entry : kItemTypes)
-        item_Type_ComboBox1->addItem(QString::fromLatin1(entry));
+        typeCombo_->addItem(QString::fromLatin1(entry));
     makeLabel(box, QStringLiteral("Tipo do effeito"), {136, 64, 130, 14});
-    item_Effect_ComboBox1 = makeCombo(box, "item_Effect_ComboBox1", {136, 80, 130, 22});
+    effectCombo_ = makeCombo(box, "item_Effect_ComboBox1", {136, 80, 130, 22});
     for (const char* entry : kEffectTypes)
-        item_Effect_ComboBox1->addItem(QString::fromLatin1(entry));
+        effectCombo_->addItem(QString::fromLatin1(entry));
 
-    item_GroupBox26 = makeGroup(box, "item_GroupBox26", QStringLiteral("Requerimentos"), {8, 124, 420, 84});
-    const struct {
-        QLineEdit* TTools::*edit;
-        const char* name;
-        const char* caption;
-    } requirements[] = {
-        {&TTools::item_req_lvl, "item_req_lvl", "Level"}, {&TTools::item_req_str, "item_req_str", "Str"},
-        {&TTools::item_req_int, "item_req_int", "Int"},   {&TTools::item_req_dex, "item_req_dex", "Dex"},
-        {&TTools::item_req_cons, "item_req_cons", "Cons"},
-    };
+    requirementsGroup_ = makeGroup(box, "item_GroupBox26", QStringLiteral("Requerimentos"), {8, 124, 420, 84});
+    // The requirements are the fields below the kinds, side by side.
     int x = 10;
-    for (const auto& r : requirements) {
-        this->*r.edit = captionedEdit(item_GroupBox26, r.name, QString::fromLatin1(r.caption), {x, 44, 70, kEditHeight});
+    for (const ItemRow& row : Rows::afterKinds()) {
+        captionedEdit(*this, row, requirementsGroup_, {x, 44, 70, kEditHeight});
         x += 82;
     }
 
-    item_GroupBox27 = makeGroup(box, "item_GroupBox27", QStringLiteral("Uso por classe"), {436, 8, 121, 200});
+    classGroup_ = makeGroup(box, "item_GroupBox27", QStringLiteral("Uso por classe"), {436, 8, 121, 200});
     const char* classes[] = {"TransKnight", "foema", "beastMaster", "Huntress"};
     for (int k = 0; k < 4; ++k) {
-        item_class[k] = new QCheckBox(QString::fromLatin1(classes[k]), item_GroupBox27);
-        item_class[k]->setObjectName(QStringLiteral("item_class_%1").arg(k));
-        item_class[k]->setGeometry(12, 28 + k * 42, 104, 20);
+        auto* check = new QCheckBox(QString::fromLatin1(classes[k]), classGroup_);
+        check->setObjectName(QStringLiteral("item_class_%1").arg(k));
+        check->setGeometry(12, 28 + k * 42, 104, 20);
     }
 }
 
-void TTools::buildItemAdds()
+void ItemPage::buildAdds()
 {
-    item_GroupBox22 = makeGroup(item_GroupBox21, "item_GroupBox22", QStringLiteral("Lista de adicionamentos"),
+    QGroupBox* addsGroup = makeGroup(itemGroup_, "item_GroupBox22", QStringLiteral("Lista de adicionamentos"),
                                 {6, 240, 326, 257});
-    item_ListBoxAdds = place(new QListWidget(item_GroupBox22), "item_ListBoxAdds", {8, 20, 160, 229});
-    item_ListBoxAdds->setSelectionMode(QAbstractItemView::SingleSelection);
-    item_ListBoxAdds->setTextElideMode(Qt::ElideNone);
+    addsList_ = place(new QListWidget(addsGroup), "item_ListBoxAdds", {8, 20, 160, 229});
+    addsList_->setSelectionMode(QAbstractItemView::SingleSelection);
+    addsList_->setTextElideMode(Qt::ElideNone);
 
-    GroupBox22 = makeGroup(item_GroupBox22, "GroupBox22", QStringLiteral("Modificar"), {174, 14, 146, 122});
-    makeLabel(GroupBox22, QStringLiteral("Adicionamento"), {8, 16, 130, 14});
-    item_Label77 = place(new QLabel(QStringLiteral("ADD TYPE"), GroupBox22), "item_Label77", {8, 31, 130, 20});
-    item_Label77->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    makeLabel(GroupBox22, QStringLiteral("Valor"), {8, 54, 130, 14});
-    item_Mvalue = makeEdit(GroupBox22, "item_Mvalue", QStringLiteral("0"), {8, 69, 130, kEditHeight});
-    Button6 = makeButton(GroupBox22, "Button6", QStringLiteral("Confirmar"), {8, 93, 64, kButtonHeight});
-    item_deleteAdd = makeButton(GroupBox22, "item_deleteAdd", QStringLiteral("Deletar"), {74, 93, 64, kButtonHeight});
+    QGroupBox* modifyGroup = makeGroup(addsGroup, "GroupBox22", QStringLiteral("Modificar"), {174, 14, 146, 122});
+    makeLabel(modifyGroup, QStringLiteral("Adicionamento"), {8, 16, 130, 14});
+    addTypeLabel_ = place(new QLabel(QStringLiteral("ADD TYPE"), modifyGroup), "item_Label77", {8, 31, 130, 20});
+    addTypeLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    makeLabel(modifyGroup, QStringLiteral("Valor"), {8, 54, 130, 14});
+    modifyValueEdit_ = makeEdit(modifyGroup, "item_Mvalue", QStringLiteral("0"), {8, 69, 130, kEditHeight});
+    modifyButton_ = makeButton(modifyGroup, "Button6", QStringLiteral("Confirmar"), {8, 93, 64, kButtonHeight});
+    deleteAddButton_ = makeButton(modifyGroup, "item_deleteAdd", QStringLiteral("Deletar"), {74, 93, 64, kButtonHeight});
 
-    GroupBox21 = makeGroup(item_GroupBox22, "GroupBox21", QStringLiteral("Adicionar"), {174, 142, 146, 107});
-    makeLabel(GroupBox21, QStringLiteral("Adicionamento"), {8, 16, 130, 14});
-    item_addslist_ComboBox1 = makeCombo(GroupBox21, "item_addslist_ComboBox1", {8, 31, 130, 22});
-    item_addslist_ComboBox1->setPlaceholderText(QStringLiteral("Indefinido"));
-    item_addslist_ComboBox1->addItem(QStringLiteral("lol"));
-    item_addslist_ComboBox1->setCurrentIndex(-1);
-    makeLabel(GroupBox21, QStringLiteral("Valor"), {8, 56, 60, 14});
-    item_Avalue = makeEdit(GroupBox21, "item_Avalue", QStringLiteral("0"), {8, 73, 60, kEditHeight});
-    item_insertAdd = makeButton(GroupBox21, "item_insertAdd", QStringLiteral("Adicionar"), {72, 72, 66, kButtonHeight});
+    QGroupBox* addGroup = makeGroup(addsGroup, "GroupBox21", QStringLiteral("Adicionar"), {174, 142, 146, 107});
+    makeLabel(addGroup, QStringLiteral("Adicionamento"), {8, 16, 130, 14});
+    addNameCombo_ = makeCombo(addGroup, "item_addslist_ComboBox1", {8, 31, 130, 22});
+    addNameCombo_->setPlaceholderText(QStringLiteral("Indefinido"));
+    addNameCombo_->addItem(QStringLiteral("lol"));
+    addNameCombo_->setCurrentIndex(-1);
+    makeLabel(addGroup, QStringLiteral("Valor"), {8, 56, 60, 14});
+    addValueEdit_ = makeEdit(addGroup, "item_Avalue", QStringLiteral("0"), {8, 73, 60, kEditHeight});
+    insertAddButton_ = makeButton(addGroup, "item_insertAdd", QStringLiteral("Adicionar"), {72, 72, 66, kButtonHeight});
 
-    connectDoubleClick(item_ListBoxAdds, &TTools::item_ListBoxAddsDblClick);
-    connectGuarded(item_deleteAdd, &TTools::item_deleteAddClick);
-    connectGuarded(Button6, &TTools::Button6Click);
-    connectGuarded(item_insertAdd, &TTools::item_insertAddClick);
+    openRowsOf(addsList_, [this] { openSelectedAdd(); });
+    connectClicked(deleteAddButton_, this, &ItemPage::deleteAdd);
+    connectClicked(modifyButton_, this, &ItemPage::modifyAdd);
+    connectClicked(insertAddButton_, this, &ItemPage::insertAdd);
 }
 
-void TTools::buildItemPositions()
+void ItemPage::buildPositions()
 {
-    GroupBox9 = makeGroup(item_GroupBox21, "GroupBox9", QStringLiteral("Equipamentos"), {338, 240, 233, 257});
+    positionsGroup_ = makeGroup(itemGroup_, "GroupBox9", QStringLiteral("Equipamentos"), {338, 240, 233, 257});
     // The figure of a body; the button with tag t stands for bit t of posMask.
     const QRect figure[15] = {
         {96, 48, 41, 33},  {88, 88, 57, 49},   {88, 152, 57, 89}, {32, 208, 49, 33}, {152, 208, 49, 33},
@@ -341,102 +382,107 @@ void TTools::buildItemPositions()
         {152, 176, 25, 25}, {56, 72, 25, 25},  {152, 72, 25, 25}, {56, 40, 25, 25},   {152, 40, 25, 25},
     };
     for (int tag = 1; tag <= 15; ++tag) {
-        auto* button = new QPushButton(GroupBox9);
+        auto* button = new QPushButton(positionsGroup_);
         button->setObjectName(QStringLiteral("item_pos_BitBtn0%1").arg(tag));
         button->setGeometry(figure[tag - 1]);
         button->setProperty("Tag", tag);
         button->setAutoDefault(false);
         setOn(button, false);
-        item_pos_BitBtn[tag - 1] = button;
-        connectGuarded(button, &TTools::item_pos_BitBtn01Click);
+        positionButtons_[tag - 1] = button;
+        connectClicked(button, this, &ItemPage::togglePosition);
     }
-    CheckBox1 = place(new QCheckBox(QStringLiteral("todos os Slots"), GroupBox9), "CheckBox1", {8, 17, 110, 20});
-    item_posLabel77 = makeLabel(GroupBox9, QStringLiteral("0"), {140, 17, 85, 20}, Qt::AlignRight | Qt::AlignVCenter);
-    item_posLabel77->setObjectName(QStringLiteral("item_posLabel77"));
-    attachPopup(GroupBox9);
+    place(new QCheckBox(QStringLiteral("todos os Slots"), positionsGroup_), "CheckBox1", {8, 17, 110, 20});
+    positionMaskLabel_ = makeLabel(positionsGroup_, QStringLiteral("0"), {140, 17, 85, 20}, Qt::AlignRight | Qt::AlignVCenter);
+    positionMaskLabel_->setObjectName(QStringLiteral("item_posLabel77"));
+    positionsGroup_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(positionsGroup_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { emit menuRequested(positionsGroup_->mapToGlobal(pos)); });
 }
 
-void TTools::buildItemIOBox()
+void ItemPage::buildLoadBox()
 {
-    Itemlist_Conf_IOBox = makeGroup(ItemPage, "Itemlist_Conf_IOBox", QStringLiteral("IO-Mode"), {100, 150, 250, 200});
-    ulv::paintGreen(Itemlist_Conf_IOBox);
-    // A style sheet draws the double border, so it paints the green too.
-    Itemlist_Conf_IOBox->setStyleSheet(QStringLiteral(
+    loadBox_ = makeGroup(this, "Itemlist_Conf_IOBox", QStringLiteral("IO-Mode"), {100, 150, 250, 200});
+    ulv::paintGreen(loadBox_);
+    // The box's own title keeps the desktop's font rather than the page's
+    // pixel font. A style sheet draws the double border, so it paints the
+    // green too.
+    loadBox_->setFont(QApplication::font());
+    loadBox_->setStyleSheet(QStringLiteral(
         "QGroupBox#Itemlist_Conf_IOBox { background-color: rgb(0, 128, 0); border: 3px double white; }"
         "QGroupBox#Itemlist_Conf_IOBox::title { subcontrol-origin: padding; left: 8px; top: 3px; color: white; }"
         "QGroupBox#GroupBox33, QGroupBox#GroupBox34 { color: white; }"));
-    QWidget* box = Itemlist_Conf_IOBox;
+    QWidget* box = loadBox_;
 
-    GroupBox33 = makeGroup(box, "GroupBox33", QStringLiteral("Version"), {10, 26, 110, 92});
-    item_IO_Radio6xx = place(new QRadioButton(QStringLiteral("6.xx"), GroupBox33), "item_IO_Radio6xx", {10, 20, 90, 20});
-    item_IO_Radio7xx = place(new QRadioButton(QStringLiteral("7.xx"), GroupBox33), "item_IO_Radio7xx", {10, 42, 90, 20});
-    item_IO_Radio8xx = place(new QRadioButton(QStringLiteral("7.??"), GroupBox33), "item_IO_Radio8xx", {10, 64, 90, 20});
-    item_IO_Radio6xx->setChecked(true);
+    QGroupBox* versionGroup = makeGroup(box, "GroupBox33", QStringLiteral("Version"), {10, 26, 110, 92});
+    version6Radio_ = place(new QRadioButton(QStringLiteral("6.xx"), versionGroup), "item_IO_Radio6xx", {10, 20, 90, 20});
+    version7Radio_ = place(new QRadioButton(QStringLiteral("7.xx"), versionGroup), "item_IO_Radio7xx", {10, 42, 90, 20});
+    version8Radio_ = place(new QRadioButton(QStringLiteral("7.??"), versionGroup), "item_IO_Radio8xx", {10, 64, 90, 20});
+    version6Radio_->setChecked(true);
 
-    GroupBox34 = makeGroup(box, "GroupBox34", QStringLiteral("Struct"), {130, 26, 110, 92});
-    item_IO_RadioCsv = place(new QRadioButton(QStringLiteral(".Csv"), GroupBox34), "item_IO_RadioCsv", {10, 20, 90, 20});
-    item_IO_RadioBin = place(new QRadioButton(QStringLiteral(".Bin"), GroupBox34), "item_IO_RadioBin", {10, 42, 90, 20});
-    item_IO_RadioXml = place(new QRadioButton(QStringLiteral(".XmL"), GroupBox34), "item_IO_RadioXml", {10, 64, 90, 20});
-    item_IO_RadioCsv->setChecked(true);
+    QGroupBox* structGroup = makeGroup(box, "GroupBox34", QStringLiteral("Struct"), {130, 26, 110, 92});
+    csvRadio_ = place(new QRadioButton(QStringLiteral(".Csv"), structGroup), "item_IO_RadioCsv", {10, 20, 90, 20});
+    binRadio_ = place(new QRadioButton(QStringLiteral(".Bin"), structGroup), "item_IO_RadioBin", {10, 42, 90, 20});
+    xmlRadio_ = place(new QRadioButton(QStringLiteral(".XmL"), structGroup), "item_IO_RadioXml", {10, 64, 90, 20});
+    csvRadio_->setChecked(true);
 
     makeLabel(box, QStringLiteral("Dir"), {10, 128, 28, kEditHeight});
-    item_IO_EditDir = makeEdit(box, "item_IO_EditDir", QString::fromLatin1(Itemlist::kDefaultPath), {40, 128, 172, kEditHeight});
-    item_IO_ButtonDir = place(new QToolButton(box), "item_IO_ButtonDir", {214, 128, 26, kEditHeight});
-    item_IO_ButtonDir->setText(QStringLiteral("…"));
-    item_IO_ButtonDir->setToolTip(QStringLiteral("Escolher o arquivo da lista de itens"));
+    pathEdit_ = makeEdit(box, "item_IO_EditDir", QString::fromLatin1(Itemlist::kDefaultPath), {40, 128, 172, kEditHeight});
+    choosePathButton_ = place(new QToolButton(box), "item_IO_ButtonDir", {214, 128, 26, kEditHeight});
+    choosePathButton_->setText(QStringLiteral("…"));
+    choosePathButton_->setToolTip(QStringLiteral("Escolher o arquivo da lista de itens"));
     chooseListFile = [this](const QString& start) {
-        return QFileDialog::getOpenFileName(this, QStringLiteral("Lista de itens"), start,
+        return QFileDialog::getOpenFileName(window(), QStringLiteral("Lista de itens"), start,
                                             QStringLiteral("Listas de itens (*.csv);;Todos os arquivos (*)"));
     };
-    item_IO_ButtonOk = makeButton(box, "item_IO_ButtonOk", QStringLiteral("Ok"), {10, 160, 110, 28});
-    item_IO_ButtonCancel = makeButton(box, "item_IO_ButtonCancel", QStringLiteral("Cancel"), {130, 160, 110, 28});
-    Itemlist_Conf_IOBox->hide();
+    loadOkButton_ = makeButton(box, "item_IO_ButtonOk", QStringLiteral("Ok"), {10, 160, 110, 28});
+    loadCancelButton_ = makeButton(box, "item_IO_ButtonCancel", QStringLiteral("Cancel"), {130, 160, 110, 28});
+    loadBox_->hide();
 
-    connectGuarded(item_IO_ButtonOk, &TTools::item_IO_ButtonOkClick);
-    connectGuarded(item_IO_ButtonCancel, &TTools::item_IO_ButtonCancelClick);
-    connectGuarded(item_IO_ButtonDir, &TTools::item_IO_ButtonDirClick);
+    connectClicked(loadOkButton_, this, &ItemPage::loadList);
+    connectClicked(loadCancelButton_, this, &ItemPage::closeLoadBox);
+    connectClicked(choosePathButton_, this, &ItemPage::choosePath);
 }
 
 // ---- binding -------------------------------------------------------------
 
-void TTools::showItem(const Item_t& record)
+void ItemPage::showRecord(const Item_t& record)
 {
     const QString name = ulv::fromCp1252(record.name);
     // A longer name from the file is shown whole, so "Confirmar" keeps it.
-    item_name->setMaxLength(std::max<int>(kNameLength, static_cast<int>(name.size())));
-    item_name->setText(name);
-    ulv::showFields(*this, kNumbersBeforeKinds, record);
+    nameEdit_->setMaxLength(std::max<int>(kNameLength, static_cast<int>(name.size())));
+    nameEdit_->setText(name);
+    ulv::showFields(*this, Rows::beforeKinds(), record);
     if (record.type >= 0 && record.type <= 7)
-        item_Type_ComboBox1->setCurrentIndex(record.type);
+        typeCombo_->setCurrentIndex(record.type);
     if (record.effectType >= 0 && record.effectType <= 8)
-        item_Effect_ComboBox1->setCurrentIndex(record.effectType);
-    ulv::showFields(*this, kNumbersAfterKinds, record);
+        effectCombo_->setCurrentIndex(record.effectType);
+    ulv::showFields(*this, Rows::afterKinds(), record);
     showPositions(record.posMask);
-    refreshAddsList(record);
+    refreshAdds(record);
 }
 
 // Each field takes its value right after its own conversion: a text that is
 // not a number ends the read there, with the fields before it already stored.
 // posMask and adds change at once when edited and are not read here.
-void TTools::readItem(Item_t& record)
+void ItemPage::readRecord(Item_t& record)
 {
-    record.name = ulv::toCp1252(item_name->text());
-    ulv::readFields(*this, kNumbersBeforeKinds, record);
-    record.type = static_cast<std::int16_t>(item_Type_ComboBox1->currentIndex());
-    record.effectType = static_cast<std::int16_t>(item_Effect_ComboBox1->currentIndex());
-    ulv::readFields(*this, kNumbersAfterKinds, record);
+    record.name = ulv::toCp1252(nameEdit_->text());
+    ulv::readFields(*this, Rows::beforeKinds(), record);
+    record.type = static_cast<std::int16_t>(typeCombo_->currentIndex());
+    record.effectType = static_cast<std::int16_t>(effectCombo_->currentIndex());
+    ulv::readFields(*this, Rows::afterKinds(), record);
 }
 
-void TTools::clearItemPage()
+void ItemPage::clearRecord()
 {
-    item_name->setMaxLength(kNameLength);
-    item_name->clear();
-    ulv::clearFields(*this, kNumbersBeforeKinds, QStringLiteral("0"));
-    ulv::clearFields(*this, kNumbersAfterKinds, QStringLiteral("0"));
-    item_Type_ComboBox1->setCurrentIndex(0);
-    item_Effect_ComboBox1->setCurrentIndex(0);
+    nameEdit_->setMaxLength(kNameLength);
+    nameEdit_->clear();
+    ulv::clearFields(*this, Rows::beforeKinds(), QStringLiteral("0"));
+    ulv::clearFields(*this, Rows::afterKinds(), QStringLiteral("0"));
+    typeCombo_->setCurrentIndex(0);
+    effectCombo_->setCurrentIndex(0);
     showPositions(0);
-    item_ListBoxAdds->clear();
+    addsList_->clear();
 }
 
 // Row i stands for the record under key i, so the rows of the last fill are
@@ -445,179 +491,179 @@ void TTools::clearItemPage()
 // the view is reset once afterwards, which also drops the selection. The
 // list is not painted meanwhile, so the rows can change in batches with the
 // window painted between them.
-void TTools::refillItemList(const ulv::Progress& progress)
+void ItemPage::refillList(const ulv::Progress& progress)
 {
     constexpr int kBatch = 16 * 1024;
     const auto batchDone = [&] {
         if (progress)
             progress(0, 0);
     };
-    const int wanted = static_cast<int>(Itemlist::instance()->items.size());
-    itemRows(item_ListBox)->dropKeptTexts();
-    item_ListBox->setUpdatesEnabled(false);
-    if (item_ListBox->count() > 0 && !dynamic_cast<ItemRow*>(item_ListBox->item(0)))
-        item_ListBox->clear(); // the placeholder row
-    while (item_ListBox->count() > wanted) {
-        const int n = std::min(item_ListBox->count() - wanted, kBatch);
-        item_ListBox->model()->removeRows(item_ListBox->count() - n, n);
+    const int wanted = static_cast<int>(items_.items.size());
+    list_->dropKeptTexts();
+    list_->setUpdatesEnabled(false);
+    if (list_->count() > 0 && !dynamic_cast<ItemListEntry*>(list_->item(0)))
+        list_->clear(); // the placeholder row
+    while (list_->count() > wanted) {
+        const int n = std::min(list_->count() - wanted, kBatch);
+        list_->model()->removeRows(list_->count() - n, n);
         batchDone();
     }
     {
-        const QSignalBlocker quiet(item_ListBox->model());
-        for (int key = item_ListBox->count(); key < wanted; ++key) {
-            item_ListBox->addItem(new ItemRow(key));
+        const QSignalBlocker quiet(list_->model());
+        for (int key = list_->count(); key < wanted; ++key) {
+            list_->addItem(new ItemListEntry(key));
             if (key % kBatch == kBatch - 1)
                 batchDone();
         }
     }
-    item_ListBox->reset();
+    list_->reset();
     // All rows take the first row's size; a width of 0 lets every row span
     // the list and end in an ellipsis when it is longer.
     if (wanted > 0)
-        item_ListBox->item(0)->setSizeHint(QSize(0, item_ListBox->sizeHintForRow(0)));
-    item_ListBox->setUpdatesEnabled(true);
-    item_LabelStatusLoader->setText(QString::number(item_ListBox->count()));
+        list_->item(0)->setSizeHint(QSize(0, list_->sizeHintForRow(0)));
+    list_->setUpdatesEnabled(true);
+    countLabel_->setText(QString::number(list_->count()));
 }
 
-void TTools::refreshAddsList(const Item_t& record)
+void ItemPage::refreshAdds(const Item_t& record)
 {
     QStringList rows;
     for (const auto& [name, value] : record.adds)
         rows.append(addsRow(name, value));
-    item_ListBoxAdds->clear();
-    item_ListBoxAdds->addItems(rows);
+    addsList_->clear();
+    addsList_->addItems(rows);
 }
 
-QPushButton* TTools::positionButton(int tag) const
+QPushButton* ItemPage::positionButton(int tag) const
 {
-    return tag >= 1 && tag <= 15 ? item_pos_BitBtn[tag - 1] : nullptr;
+    return tag >= 1 && tag <= 15 ? positionButtons_[tag - 1] : nullptr;
 }
 
-void TTools::showPositions(int mask)
+void ItemPage::showPositions(int mask)
 {
     for (int tag = 1; tag <= 15; ++tag)
         setOn(positionButton(tag), (mask >> tag) & 1);
-    item_posLabel77->setText(QString::number(static_cast<std::int16_t>(mask)));
+    positionMaskLabel_->setText(QString::number(static_cast<std::int16_t>(mask)));
 }
 
 // ---- list actions ----------------------------------------------------------
 
-void TTools::item_LoaderItemListClick()
+void ItemPage::openLoadBox()
 {
-    Itemlist_Conf_IOBox->show();
-    Itemlist_Conf_IOBox->raise();
-    item_GroupBox21->setEnabled(false);
-    item_GroupBox9->setEnabled(false);
+    loadBox_->show();
+    loadBox_->raise();
+    itemGroup_->setEnabled(false);
+    listGroup_->setEnabled(false);
 }
 
-void TTools::item_IO_ButtonOkClick()
+void ItemPage::loadList()
 {
-    const QString path = item_IO_EditDir->text();
+    const QString path = pathEdit_->text();
     if (path.isEmpty()) {
         ulv::showMessage(QStringLiteral("forneça um directorio valido."));
         return;
     }
-    const std::uint8_t version = item_IO_Radio6xx->isChecked() ? 0 : item_IO_Radio7xx->isChecked() ? 1 : 2;
-    const std::uint8_t layout = item_IO_RadioCsv->isChecked() ? 0 : item_IO_RadioBin->isChecked() ? 1 : 2;
-    Itemlist* store = Itemlist::instance();
+    const std::uint8_t version = version6Radio_->isChecked() ? 0 : version7Radio_->isChecked() ? 1 : 2;
+    const std::uint8_t layout = csvRadio_->isChecked() ? 0 : binRadio_->isChecked() ? 1 : 2;
+    Itemlist* store = &items_;
     store->setSource(layout, version, toPath(path));
     // The load frees every record, the open one included.
-    currentItem = nullptr;
-    itemRows(item_ListBox)->dropKeptTexts();
+    open_ = nullptr;
+    list_->dropKeptTexts();
     int loaded = 0;
     {
-        ulv::Busy busy(this, QStringLiteral("Carregando a lista de itens…"));
+        ulv::Busy busy(window(), QStringLiteral("Carregando a lista de itens…"));
         loaded = store->load(busy.progress());
         if (loaded >= 0)
-            refillItemList(busy.progress());
+            refillList(busy.progress());
     }
     if (loaded < 0) {
         // Nothing on the page may stand for a record that is gone.
-        item_ListBox->clear();
-        item_LabelStatusLoader->setText(QStringLiteral("0"));
-        item_ListBoxAdds->clear();
+        list_->clear();
+        countLabel_->setText(QStringLiteral("0"));
+        addsList_->clear();
         ulv::showMessage(QStringLiteral("Ocorreu um Erro ao ler o arquivo."));
         return;
     }
-    Itemlist_Conf_IOBox->hide();
-    item_LoaderItemList->setText(QStringLiteral("ReLoader"));
+    loadBox_->hide();
+    loadButton_->setText(QStringLiteral("ReLoader"));
 
-    if (effectsPending) {
-        Effects* effects = Effects::instance();
+    if (effectsPending_) {
+        Effects* effects = &effects_;
         if (effects->read() < 1) {
             ulv::showMessage(QStringLiteral("Ocorreu um erro ao ler o arquivo \"itemEffect.h\"."));
         } else {
             QStringList names;
             for (const auto& [name, number] : effects->names)
                 names.append(ulv::fromCp1252(name));
-            item_addslist_ComboBox1->clear();
-            item_addslist_ComboBox1->addItems(names);
-            item_addslist_ComboBox1->setCurrentIndex(-1);
-            effectsPending = false;
+            addNameCombo_->clear();
+            addNameCombo_->addItems(names);
+            addNameCombo_->setCurrentIndex(-1);
+            effectsPending_ = false;
         }
     }
 
-    for (QGroupBox* box : {item_GroupBox21, item_GroupBox24, item_GroupBox26, item_GroupBox27, item_GroupBox9})
+    for (QGroupBox* box : {itemGroup_, fieldsGroup_, requirementsGroup_, classGroup_, listGroup_})
         box->setEnabled(true);
-    clearItemPage();
-    currentItem = nullptr;
+    clearRecord();
+    open_ = nullptr;
 }
 
-void TTools::item_IO_ButtonCancelClick()
+void ItemPage::closeLoadBox()
 {
-    Itemlist_Conf_IOBox->hide();
-    for (QGroupBox* box : {item_GroupBox21, item_GroupBox24, item_GroupBox26, item_GroupBox27, item_GroupBox9})
+    loadBox_->hide();
+    for (QGroupBox* box : {itemGroup_, fieldsGroup_, requirementsGroup_, classGroup_, listGroup_})
         box->setEnabled(true);
 }
 
 // The chosen file goes into the path edit, which keeps taking typed paths; a
 // file under the working folder is named from there, as "./itemlist.csv" is.
-void TTools::item_IO_ButtonDirClick()
+void ItemPage::choosePath()
 {
-    const QString chosen = chooseListFile(item_IO_EditDir->text());
+    const QString chosen = chooseListFile(pathEdit_->text());
     if (chosen.isEmpty())
         return;
     const QString relative = QDir::current().relativeFilePath(chosen);
     const bool outside = relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative);
-    item_IO_EditDir->setText(outside ? chosen : QStringLiteral("./") + relative);
+    pathEdit_->setText(outside ? chosen : QStringLiteral("./") + relative);
 }
 
-void TTools::item_ListBoxDblClick()
+void ItemPage::openSelected()
 {
-    const int row = selectedRow(item_ListBox);
+    const int row = list_->selectedRow();
     if (row < 0)
         return;
-    if (Item_t* record = Itemlist::instance()->find(row)) {
-        currentItem = record;
-        showItem(*record);
+    if (Item_t* record = items_.find(row)) {
+        open_ = record;
+        showRecord(*record);
     } else {
-        ulv::showMessage(QString::number(row) + QStringLiteral("Item: ") + item_ListBox->item(row)->text() +
+        ulv::showMessage(QString::number(row) + QStringLiteral("Item: ") + list_->item(row)->text() +
                          QStringLiteral(" não identificado."));
     }
 }
 
-void TTools::item_SaveItemClick()
+void ItemPage::confirm()
 {
-    if (!currentItem)
+    if (!open_)
         return;
-    const QString typed = item_name->text();
+    const QString typed = nameEdit_->text();
     if (!isValidItemName(ulv::toCp1252(typed))) {
         ulv::showMessage(QStringLiteral("Nome de item inválido: %1.").arg(typed));
         return;
     }
-    itemRows(item_ListBox)->keepRowText(currentItem);
-    readItem(*currentItem);
-    refillItemList();
+    list_->keepRowText(open_);
+    readRecord(*open_);
+    refillList();
 }
 
-void TTools::item_ClearItemClick()
+void ItemPage::clear()
 {
-    clearItemPage();
+    clearRecord();
 }
 
-void TTools::item_SaveItemListClick()
+void ItemPage::saveList()
 {
-    Itemlist* store = Itemlist::instance();
+    Itemlist* store = &items_;
     store->save();
     if (store->lastSaveFailed())
         ulv::showMessage(QStringLiteral("Não foi possível salvar o arquivo %1: %2.")
@@ -626,73 +672,85 @@ void TTools::item_SaveItemListClick()
 
 // ---- adds ------------------------------------------------------------------
 
-void TTools::item_ListBoxAddsDblClick()
+void ItemPage::openSelectedAdd()
 {
-    if (!currentItem)
+    if (!open_)
         return;
-    const auto add = chosenAdd(*currentItem, item_ListBoxAdds);
-    if (add == currentItem->adds.end())
+    const auto add = chosenAdd(*open_, addsList_);
+    if (add == open_->adds.end())
         return;
-    item_Label77->setText(ulv::fromCp1252(add->first));
-    item_Mvalue->setText(QString::number(add->second));
+    addTypeLabel_->setText(ulv::fromCp1252(add->first));
+    modifyValueEdit_->setText(QString::number(add->second));
 }
 
-void TTools::item_deleteAddClick()
+void ItemPage::deleteAdd()
 {
-    if (!currentItem)
+    if (!open_)
         return;
-    const auto add = chosenAdd(*currentItem, item_ListBoxAdds);
-    if (add == currentItem->adds.end())
+    const auto add = chosenAdd(*open_, addsList_);
+    if (add == open_->adds.end())
         return;
-    item_Label77->setText(QStringLiteral("ADD TYPE"));
-    item_Mvalue->clear();
-    currentItem->adds.erase(add);
-    refreshAddsList(*currentItem);
+    addTypeLabel_->setText(QStringLiteral("ADD TYPE"));
+    modifyValueEdit_->clear();
+    open_->adds.erase(add);
+    refreshAdds(*open_);
 }
 
-// Changes the add at the selected row, whatever item_Label77 shows.
-void TTools::Button6Click()
+// Changes the add at the selected row, whatever addTypeLabel_ shows.
+void ItemPage::modifyAdd()
 {
-    if (!currentItem)
+    if (!open_)
         return;
-    const auto add = chosenAdd(*currentItem, item_ListBoxAdds);
-    if (add == currentItem->adds.end())
+    const auto add = chosenAdd(*open_, addsList_);
+    if (add == open_->adds.end())
         return;
-    add->second = low16(valueOf(item_Mvalue));
-    refreshAddsList(*currentItem);
+    add->second = low16(valueOf(modifyValueEdit_));
+    refreshAdds(*open_);
 }
 
 // Without a chosen effect name (the box shows "Indefinido") nothing is added.
-void TTools::item_insertAddClick()
+void ItemPage::insertAdd()
 {
-    if (!currentItem)
+    if (!open_)
         return;
-    const int entry = item_addslist_ComboBox1->currentIndex();
+    const int entry = addNameCombo_->currentIndex();
     if (entry < 0)
         return;
-    const std::string name = ulv::toCp1252(item_addslist_ComboBox1->itemText(entry));
-    if (currentItem->adds.count(name)) {
+    const std::string name = ulv::toCp1252(addNameCombo_->itemText(entry));
+    if (open_->adds.count(name)) {
         ulv::showMessage(QStringLiteral("o item ja possui este add Registrado."));
         return;
     }
-    const short value = low16(valueOf(item_Avalue));
-    currentItem->adds.emplace(name, value);
-    refreshAddsList(*currentItem);
+    const short value = low16(valueOf(addValueEdit_));
+    open_->adds.emplace(name, value);
+    refreshAdds(*open_);
 }
 
 // ---- positions -------------------------------------------------------------
 
-void TTools::item_pos_BitBtn01Click(QObject* sender)
+void ItemPage::togglePosition(QObject* sender)
 {
     auto* button = qobject_cast<QPushButton*>(sender);
     const int tag = sender->property("Tag").toInt();
-    if (!currentItem || !button || positionButton(tag) != button)
+    if (!open_ || !button || positionButton(tag) != button)
         return;
     const auto bit = static_cast<std::uint16_t>(1u << tag);
-    auto mask = static_cast<std::uint16_t>(currentItem->posMask);
+    auto mask = static_cast<std::uint16_t>(open_->posMask);
     const bool on = !isOn(button);
     mask = static_cast<std::uint16_t>(on ? (mask | bit) : (mask & ~bit));
-    currentItem->posMask = static_cast<std::int16_t>(mask);
+    open_->posMask = static_cast<std::int16_t>(mask);
     setOn(button, on);
-    item_posLabel77->setText(QString::number(currentItem->posMask));
+    positionMaskLabel_->setText(QString::number(open_->posMask));
 }
+
+QAbstractButton* ItemPage::saveButton() const
+{
+    return saveButton_;
+}
+
+QLineEdit* ItemPage::searchField() const
+{
+    return searchEdit_;
+}
+
+} // namespace ulv

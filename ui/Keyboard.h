@@ -1,14 +1,14 @@
 #pragma once
-// The editor's keys: Enter on a list opens its entry as a double click does,
-// Enter and Escape in the item page's input/output box press "Ok" and
-// "Cancel", Ctrl+S presses the shown page's "Salvar" and Ctrl+F puts the
-// cursor in the shown page's search field.
+// Keys of a box that answers like a dialog inside a page.
 
-class TTools;
+class QPushButton;
+class QWidget;
 
 namespace ulv {
 
-// Called once, when every page of the window is built.
-void installKeyboard(TTools& tools);
+// Enter presses `ok` (or `cancel` when it has the focus), Escape presses
+// `cancel`. The keys reach the box when the focused control inside it has no
+// use for them.
+void answerLikeDialog(QWidget* box, QPushButton* ok, QPushButton* cancel);
 
 } // namespace ulv

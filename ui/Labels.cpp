@@ -1,6 +1,5 @@
 #include "ui/Labels.h"
 
-#include "app/Unit1.h"
 
 #include <QComboBox>
 #include <QDynamicPropertyChangeEvent>
@@ -183,13 +182,14 @@ void nameFields(QWidget* root)
 
 } // namespace
 
-void installLabels(TTools& tools)
+void installLabels(QWidget& window)
 {
-    for (QListWidget* list : tools.findChildren<QListWidget*>())
+    for (QListWidget* list : window.findChildren<QListWidget*>())
         new CutRowTips(list);
     for (int tag = 1; tag <= 15; ++tag)
-        new PositionTip(tools.positionButton(tag), tag);
-    nameFields(&tools);
+        if (auto* button = window.findChild<QPushButton*>(QStringLiteral("item_pos_BitBtn0%1").arg(tag)))
+            new PositionTip(button, tag);
+    nameFields(&window);
 }
 
 } // namespace ulv

@@ -4,11 +4,12 @@
 // of each position button; and a name for every edit, taken from the label
 // beside it, for screen readers.
 
-class TTools;
+class QWidget;
 
 namespace ulv {
 
-// Called once, when every page of the window and the item-slot dialog are built.
-void installLabels(TTools& tools);
+// Called once, when every page of the window and the item-slot dialog are built;
+// the item page's position buttons are found by their names.
+void installLabels(QWidget& window);
 
 } // namespace ulv

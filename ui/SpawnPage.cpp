@@ -2,14 +2,17 @@
 // fields, messages and route points on the right, and the binding that copies
 // an entry to the page and back.
 
-#include "app/Unit1.h"
-
-#include "ui/Controls.h"
-#include "app/Busy.h"
+#include "ui/SpawnPage.h"
 
 #include "platform/CodePage.h"
 #include "platform/FixedText.h"
+#include "platform/Numbers.h"
 #include "spawns/Spawns.h"
+#include "ui/Binding.h"
+#include "ui/Busy.h"
+#include "ui/Controls.h"
+#include "ui/Guard.h"
+#include "ui/RecordList.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -37,6 +40,7 @@ using ulv::makeLabel;
 using ulv::named;
 using ulv::place;
 
+namespace ulv {
 namespace {
 
 const std::string kSpawnListPath = Spawns::kDefaultPath;
@@ -50,85 +54,84 @@ QString unreadableText(const Spawns& store)
 }
 
 constexpr int kLabelHeight = 14;
-// QLineEdit's own "no limit".
-constexpr int kNoLimit = 32767;
-
-const QString kNumberDefault = QStringLiteral("0");
-const QString kActionDefault = QStringLiteral("qel ulv is top.");
+// The texts the form starts with.
+constexpr char kNumberDefault[] = "0";
+constexpr char kActionDefault[] = "qel ulv is top.";
 
 // ---- binding table ------------------------------------------------------
 
-struct SpawnBinding {
-    QLineEdit* TTools::*edit;
-    const char* name;
-    SpawnField field;
-    int maxLength; // what the user may type; kNoLimit for none
-    QString defaultText;
+// A spawn field as the text of its edit, with the text the form starts with.
+struct SpawnEditText {
+    SpawnField member;
+    const char* initial;
+
+    QString text(const Spawn& record) const;
+    void read(Spawn& record, const QString& text) const;
 };
 
-// In the order readSpawn converts them.
-const SpawnBinding kBindings[] = {
-    {&TTools::EditMinuteGenerate, "EditMinuteGenerate", &Spawn::MinuteGenerate, 4, kNumberDefault},
-    {&TTools::EditMaxNumMob, "EditMaxNumMob", &Spawn::MaxNumMob, 3, kNumberDefault},
-    {&TTools::EditMinGroup, "EditMinGroup", &Spawn::MinGroup, 3, kNumberDefault},
-    {&TTools::EditMaxGroup, "EditMaxGroup", &Spawn::MaxGroup, 3, kNumberDefault},
-    {&TTools::EditStartX, "EditStartX", &Spawn::StartX, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment1X, "EditSegment1X", &Spawn::Segment1X, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment2X, "EditSegment2X", &Spawn::Segment2X, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment3X, "EditSegment3X", &Spawn::Segment3X, kNoLimit, kNumberDefault},
-    {&TTools::EditDestX, "EditDestX", &Spawn::DestX, kNoLimit, kNumberDefault},
-    {&TTools::EditStartY, "EditStartY", &Spawn::StartY, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment1Y, "EditSegment1Y", &Spawn::Segment1Y, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment2Y, "EditSegment2Y", &Spawn::Segment2Y, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment3Y, "EditSegment3Y", &Spawn::Segment3Y, kNoLimit, kNumberDefault},
-    {&TTools::EditDestY, "EditDestY", &Spawn::DestY, kNoLimit, kNumberDefault},
-    {&TTools::EditStartRange, "EditStartRange", &Spawn::StartRange, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment1Range, "EditSegment1Range", &Spawn::Segment1Range, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment2Range, "EditSegment2Range", &Spawn::Segment2Range, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment3Range, "EditSegment3Range", &Spawn::Segment3Range, kNoLimit, kNumberDefault},
-    {&TTools::EditDestRange, "EditDestRange", &Spawn::DestRange, kNoLimit, kNumberDefault},
-    {&TTools::EditStartWait, "EditStartWait", &Spawn::StartWait, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment1Wait, "EditSegment1Wait", &Spawn::Segment1Wait, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment2Wait, "EditSegment2Wait", &Spawn::Segment2Wait, kNoLimit, kNumberDefault},
-    {&TTools::EditSegment3Wait, "EditSegment3Wait", &Spawn::Segment3Wait, kNoLimit, kNumberDefault},
-    {&TTools::EditDestWait, "EditDestWait", &Spawn::DestWait, kNoLimit, kNumberDefault},
-    {&TTools::EditStartAction, "EditStartAction", &Spawn::StartAction, 80, kActionDefault},
-    {&TTools::EditSegment1Action, "EditSegment1Action", &Spawn::Segment1Action, 80, kActionDefault},
-    {&TTools::EditSegment2Action, "EditSegment2Action", &Spawn::Segment2Action, 80, kActionDefault},
-    {&TTools::EditSegment3Action, "EditSegment3Action", &Spawn::Segment3Action, 80, kActionDefault},
-    {&TTools::EditDestAction, "EditDestAction", &Spawn::DestAction, 80, kActionDefault},
-    {&TTools::EditFightAction1, "EditFightAction1", &Spawn::FightAction1, 80, kActionDefault},
-    {&TTools::EditFightAction2, "EditFightAction2", &Spawn::FightAction2, 80, kActionDefault},
-    {&TTools::EditFightAction3, "EditFightAction3", &Spawn::FightAction3, 80, kActionDefault},
-    {&TTools::EditFightAction4, "EditFightAction4", &Spawn::FightAction4, 80, kActionDefault},
-    {&TTools::EditFleeAction1, "EditFleeAction1", &Spawn::FleeAction1, 80, kActionDefault},
-    {&TTools::EditFleeAction2, "EditFleeAction2", &Spawn::FleeAction2, 80, kActionDefault},
-    {&TTools::EditFleeAction3, "EditFleeAction3", &Spawn::FleeAction3, 80, kActionDefault},
-    {&TTools::EditFleeAction4, "EditFleeAction4", &Spawn::FleeAction4, 80, kActionDefault},
-    {&TTools::EditDieAction1, "EditDieAction1", &Spawn::DieAction1, 80, kActionDefault},
-    {&TTools::EditDieAction2, "EditDieAction2", &Spawn::DieAction2, 80, kActionDefault},
-    {&TTools::EditDieAction3, "EditDieAction3", &Spawn::DieAction3, 80, kActionDefault},
-    {&TTools::EditDieAction4, "EditDieAction4", &Spawn::DieAction4, 80, kActionDefault},
-    {&TTools::EditFormation, "EditFormation", &Spawn::Formation, 2, kNumberDefault},
-    {&TTools::EditRouteType, "EditRouteType", &Spawn::RouteType, 2, kNumberDefault},
-    {&TTools::EditLeader, "EditLeader", &Spawn::Leader, 16, QStringLiteral("troll")},
-    {&TTools::EditFollower, "EditFollower", &Spawn::Follower, 16, QStringLiteral("troll_")},
+using SpawnRow = ulv::Row<SpawnPage, SpawnEditText>;
+
+} // namespace
+
+// The table names the page's private edits, so it belongs to the page.
+struct SpawnPage::Rows {
+    // In the order readRecord converts them.
+    static const auto& all()
+    {
+        static const SpawnRow rows[] = {
+            {&SpawnPage::minuteGenerateEdit_, "EditMinuteGenerate", "Gerar por minutos", 4, {&Spawn::MinuteGenerate, kNumberDefault}},
+            {&SpawnPage::maxNumMobEdit_, "EditMaxNumMob", "Max. criaturas", 3, {&Spawn::MaxNumMob, kNumberDefault}},
+            {&SpawnPage::minGroupEdit_, "EditMinGroup", "Min. Grupo", 3, {&Spawn::MinGroup, kNumberDefault}},
+            {&SpawnPage::maxGroupEdit_, "EditMaxGroup", "Max. Grupo", 3, {&Spawn::MaxGroup, kNumberDefault}},
+            {&SpawnPage::startXEdit_, "EditStartX", nullptr, kNoLimit, {&Spawn::StartX, kNumberDefault}},
+            {&SpawnPage::segment1XEdit_, "EditSegment1X", nullptr, kNoLimit, {&Spawn::Segment1X, kNumberDefault}},
+            {&SpawnPage::segment2XEdit_, "EditSegment2X", nullptr, kNoLimit, {&Spawn::Segment2X, kNumberDefault}},
+            {&SpawnPage::segment3XEdit_, "EditSegment3X", nullptr, kNoLimit, {&Spawn::Segment3X, kNumberDefault}},
+            {&SpawnPage::destXEdit_, "EditDestX", nullptr, kNoLimit, {&Spawn::DestX, kNumberDefault}},
+            {&SpawnPage::startYEdit_, "EditStartY", nullptr, kNoLimit, {&Spawn::StartY, kNumberDefault}},
+            {&SpawnPage::segment1YEdit_, "EditSegment1Y", nullptr, kNoLimit, {&Spawn::Segment1Y, kNumberDefault}},
+            {&SpawnPage::segment2YEdit_, "EditSegment2Y", nullptr, kNoLimit, {&Spawn::Segment2Y, kNumberDefault}},
+            {&SpawnPage::segment3YEdit_, "EditSegment3Y", nullptr, kNoLimit, {&Spawn::Segment3Y, kNumberDefault}},
+            {&SpawnPage::destYEdit_, "EditDestY", nullptr, kNoLimit, {&Spawn::DestY, kNumberDefault}},
+            {&SpawnPage::startRangeEdit_, "EditStartRange", nullptr, kNoLimit, {&Spawn::StartRange, kNumberDefault}},
+            {&SpawnPage::segment1RangeEdit_, "EditSegment1Range", nullptr, kNoLimit, {&Spawn::Segment1Range, kNumberDefault}},
+            {&SpawnPage::segment2RangeEdit_, "EditSegment2Range", nullptr, kNoLimit, {&Spawn::Segment2Range, kNumberDefault}},
+            {&SpawnPage::segment3RangeEdit_, "EditSegment3Range", nullptr, kNoLimit, {&Spawn::Segment3Range, kNumberDefault}},
+            {&SpawnPage::destRangeEdit_, "EditDestRange", nullptr, kNoLimit, {&Spawn::DestRange, kNumberDefault}},
+            {&SpawnPage::startWaitEdit_, "EditStartWait", nullptr, kNoLimit, {&Spawn::StartWait, kNumberDefault}},
+            {&SpawnPage::segment1WaitEdit_, "EditSegment1Wait", nullptr, kNoLimit, {&Spawn::Segment1Wait, kNumberDefault}},
+            {&SpawnPage::segment2WaitEdit_, "EditSegment2Wait", nullptr, kNoLimit, {&Spawn::Segment2Wait, kNumberDefault}},
+            {&SpawnPage::segment3WaitEdit_, "EditSegment3Wait", nullptr, kNoLimit, {&Spawn::Segment3Wait, kNumberDefault}},
+            {&SpawnPage::destWaitEdit_, "EditDestWait", nullptr, kNoLimit, {&Spawn::DestWait, kNumberDefault}},
+            {&SpawnPage::startActionEdit_, "EditStartAction", nullptr, 80, {&Spawn::StartAction, kActionDefault}},
+            {&SpawnPage::segment1ActionEdit_, "EditSegment1Action", nullptr, 80, {&Spawn::Segment1Action, kActionDefault}},
+            {&SpawnPage::segment2ActionEdit_, "EditSegment2Action", nullptr, 80, {&Spawn::Segment2Action, kActionDefault}},
+            {&SpawnPage::segment3ActionEdit_, "EditSegment3Action", nullptr, 80, {&Spawn::Segment3Action, kActionDefault}},
+            {&SpawnPage::destActionEdit_, "EditDestAction", nullptr, 80, {&Spawn::DestAction, kActionDefault}},
+            {&SpawnPage::fightAction1Edit_, "EditFightAction1", nullptr, 80, {&Spawn::FightAction1, kActionDefault}},
+            {&SpawnPage::fightAction2Edit_, "EditFightAction2", nullptr, 80, {&Spawn::FightAction2, kActionDefault}},
+            {&SpawnPage::fightAction3Edit_, "EditFightAction3", nullptr, 80, {&Spawn::FightAction3, kActionDefault}},
+            {&SpawnPage::fightAction4Edit_, "EditFightAction4", nullptr, 80, {&Spawn::FightAction4, kActionDefault}},
+            {&SpawnPage::fleeAction1Edit_, "EditFleeAction1", nullptr, 80, {&Spawn::FleeAction1, kActionDefault}},
+            {&SpawnPage::fleeAction2Edit_, "EditFleeAction2", nullptr, 80, {&Spawn::FleeAction2, kActionDefault}},
+            {&SpawnPage::fleeAction3Edit_, "EditFleeAction3", nullptr, 80, {&Spawn::FleeAction3, kActionDefault}},
+            {&SpawnPage::fleeAction4Edit_, "EditFleeAction4", nullptr, 80, {&Spawn::FleeAction4, kActionDefault}},
+            {&SpawnPage::dieAction1Edit_, "EditDieAction1", nullptr, 80, {&Spawn::DieAction1, kActionDefault}},
+            {&SpawnPage::dieAction2Edit_, "EditDieAction2", nullptr, 80, {&Spawn::DieAction2, kActionDefault}},
+            {&SpawnPage::dieAction3Edit_, "EditDieAction3", nullptr, 80, {&Spawn::DieAction3, kActionDefault}},
+            {&SpawnPage::dieAction4Edit_, "EditDieAction4", nullptr, 80, {&Spawn::DieAction4, kActionDefault}},
+            {&SpawnPage::formationEdit_, "EditFormation", "Formação", 2, {&Spawn::Formation, kNumberDefault}},
+            {&SpawnPage::routeTypeEdit_, "EditRouteType", "Movimentação", 2, {&Spawn::RouteType, kNumberDefault}},
+            {&SpawnPage::leaderEdit_, "EditLeader", "Lider do Grupo", 16, {&Spawn::Leader, "troll"}},
+            {&SpawnPage::followerEdit_, "EditFollower", "Seguidor", 16, {&Spawn::Follower, "troll_"}},
+        };
+        return rows;
+    }
+
+    static const SpawnRow& of(QLineEdit* SpawnPage::*edit) { return rowOf(all(), edit); }
 };
 
-const SpawnBinding& bindingOf(QLineEdit* TTools::*edit)
-{
-    return *std::find_if(std::begin(kBindings), std::end(kBindings),
-                         [edit](const SpawnBinding& b) { return b.edit == edit; });
-}
-
-// The limits bound typing only: a value longer than its edit's limit (a
-// MaxNumMob of 1000 in a three-character edit) is shown whole, so confirming
-// the entry does not cut it.
-void setFieldText(QLineEdit* edit, const SpawnBinding& binding, const QString& text)
-{
-    edit->setMaxLength(std::max(binding.maxLength, static_cast<int>(text.size())));
-    edit->setText(text);
-}
+namespace {
 
 // ---- texts between the widgets and the records ----------------------------
 
@@ -138,7 +141,9 @@ QString fromField(const char (&field)[N])
     return ulv::fromCp1252(std::string_view(field, ::strnlen(field, N)));
 }
 
-QString fieldText(const Spawn& record, const SpawnField& field)
+} // namespace
+
+QString SpawnEditText::text(const Spawn& record) const
 {
     return std::visit(
         [&record](auto member) -> QString {
@@ -147,12 +152,12 @@ QString fieldText(const Spawn& record, const SpawnField& field)
             else
                 return fromField(record.*member);
         },
-        field);
+        member);
 }
 
 // Integers go through the strict conversion, which throws on a text that is
 // not a number; texts are cut to their field's width.
-void storeField(Spawn& record, const SpawnField& field, const QString& text)
+void SpawnEditText::read(Spawn& record, const QString& text) const
 {
     std::visit(
         [&record, &text](auto member) {
@@ -161,8 +166,10 @@ void storeField(Spawn& record, const SpawnField& field, const QString& text)
             else
                 ulv::setFixed(record.*member, ulv::toCp1252(text));
         },
-        field);
+        member);
 }
+
+namespace {
 
 // "%i|( %d, %d )|[%s, %s]": position, start position, leader and follower.
 QString listLine(int position, const Spawn& record)
@@ -175,11 +182,10 @@ QString listLine(int position, const Spawn& record)
 
 // ---- control builders ---------------------------------------------------
 
-QLineEdit* makeEdit(QWidget* parent, const char* name, const QString& text, int maxLength, QRect geometry)
+// The edit of `row` under `parent`, showing the text the form starts with.
+QLineEdit* makeBoundEdit(SpawnPage& page, const SpawnRow& row, QWidget* parent, QRect geometry)
 {
-    auto* edit = ulv::makeEdit(parent, name, text, geometry);
-    edit->setMaxLength(maxLength);
-    return edit;
+    return ulv::makeBoundEdit(page, row, parent, QString::fromUtf8(row.field.initial), geometry);
 }
 
 QTabWidget* makePages(QWidget* parent, const char* name, QRect geometry)
@@ -201,23 +207,22 @@ void tightenTabs(QTabWidget* pages)
 
 // ---- page construction ----------------------------------------------------
 
-void TTools::buildSpawnPage()
+SpawnPage::SpawnPage(Spawns& spawns, QWidget* parent) : EditorPage(parent), spawns_(spawns)
 {
-    SpawnPage = new QWidget;
-    SpawnPage->setObjectName(QStringLiteral("SpawnPage"));
-    buildSpawnList();
-    buildSpawnInfo();
-    buildSpawnActions();
+    setObjectName(QStringLiteral("SpawnPage"));
+    buildList();
+    buildInfo();
+    buildActions();
 }
 
-void TTools::buildSpawnList()
+void SpawnPage::buildList()
 {
-    Box_SpawnList = makeGroup(SpawnPage, "Box_SpawnList", QStringLiteral("Lista de Spawns"), {2, 2, 185, 503});
-    QWidget* box = Box_SpawnList;
+    QGroupBox* listGroup = makeGroup(this, "Box_SpawnList", QStringLiteral("Lista de Spawns"), {2, 2, 185, 503});
+    QWidget* box = listGroup;
 
     // Searching has no behaviour yet: the tabs only show their fields.
-    SpawnSearchPages = makePages(box, "SpawnSearchPages", {6, 18, 173, 68});
-    tightenTabs(SpawnSearchPages);
+    searchTabs_ = makePages(box, "SpawnSearchPages", {6, 18, 173, 68});
+    tightenTabs(searchTabs_);
     const struct {
         const char* tab;
         const char* button;
@@ -229,126 +234,117 @@ void TTools::buildSpawnList()
     };
     for (int t = 0; t < 4; ++t) {
         auto* page = new QWidget;
-        SpawnSearchPages->addTab(page, QString::fromLatin1(searches[t].tab));
+        searchTabs_->addTab(page, QString::fromLatin1(searches[t].tab));
         switch (t) {
-        case 0: SearchSpawnId = makeEdit(page, "SearchSpawnId", QStringLiteral("0"), 5, {6, 10, 60, kEditHeight}); break;
+        case 0: ulv::makeEdit(page, "SearchSpawnId", QStringLiteral("0"), {6, 10, 60, kEditHeight})->setMaxLength(5); break;
         case 1:
-            SearchSpawnX = makeEdit(page, "SearchSpawnX", QStringLiteral("x"), 5, {6, 10, 42, kEditHeight});
-            SearchSpawnY = makeEdit(page, "SearchSpawnY", QStringLiteral("y"), 5, {51, 10, 42, kEditHeight});
+            ulv::makeEdit(page, "SearchSpawnX", QStringLiteral("x"), {6, 10, 42, kEditHeight})->setMaxLength(5);
+            ulv::makeEdit(page, "SearchSpawnY", QStringLiteral("y"), {51, 10, 42, kEditHeight})->setMaxLength(5);
             break;
-        case 2: SearchSpawnLeader = makeEdit(page, "SearchSpawnLeader", QString(), 16, {6, 10, 87, kEditHeight}); break;
-        case 3: SearchSpawnFollower = makeEdit(page, "SearchSpawnFollower", QString(), 16, {6, 10, 87, kEditHeight}); break;
+        case 2: ulv::makeEdit(page, "SearchSpawnLeader", QString(), {6, 10, 87, kEditHeight})->setMaxLength(16); break;
+        case 3: ulv::makeEdit(page, "SearchSpawnFollower", QString(), {6, 10, 87, kEditHeight})->setMaxLength(16); break;
         }
-        SearchSpawnButtons[t] = makeButton(page, searches[t].button, QStringLiteral("procurar"), {97, 9, 64, kButtonHeight});
+        makeButton(page, searches[t].button, QStringLiteral("procurar"), {97, 9, 64, kButtonHeight});
     }
 
-    SaveSpawn = makeButton(box, "SaveSpawn", QStringLiteral("Salvar"), {8, 92, 80, kButtonHeight});
-    ClearSpawn = makeButton(box, "ClearSpawn", QStringLiteral("Limpar"), {91, 92, 86, kButtonHeight});
-    Confirm = makeButton(box, "Confirm", QStringLiteral("Confirmar"), {8, 118, 80, kButtonHeight});
-    NewSpawn = makeButton(box, "NewSpawn", QStringLiteral("Novo"), {91, 118, 86, kButtonHeight});
+    saveButton_ = makeButton(box, "SaveSpawn", QStringLiteral("Salvar"), {8, 92, 80, kButtonHeight});
+    clearButton_ = makeButton(box, "ClearSpawn", QStringLiteral("Limpar"), {91, 92, 86, kButtonHeight});
+    confirmButton_ = makeButton(box, "Confirm", QStringLiteral("Confirmar"), {8, 118, 80, kButtonHeight});
+    newButton_ = makeButton(box, "NewSpawn", QStringLiteral("Novo"), {91, 118, 86, kButtonHeight});
 
-    ListBoxSpawn = ulv::makeRecordList(box, "ListBoxSpawn", {8, 146, 169, 292});
-    ListBoxSpawn->addItem(QStringLiteral("0 - ( 2096, 2096 )[AAAAAAAAAAAAAAAA]"));
+    list_ = new RecordList(box, "ListBoxSpawn", {8, 146, 169, 292}, RecordList::Look::Teal);
+    list_->addItem(QStringLiteral("0 - ( 2096, 2096 )[AAAAAAAAAAAAAAAA]"));
 
-    Label74 = makeLabel(box, QStringLiteral("0"), {8, 443, 169, 20}, Qt::AlignCenter);
-    Label74->setObjectName(QStringLiteral("Label74"));
-    LoaderSpawn = makeButton(box, "LoaderSpawn", QStringLiteral("Load"), {8, 469, 169, 26});
+    countLabel_ = makeLabel(box, QStringLiteral("0"), {8, 443, 169, 20}, Qt::AlignCenter);
+    countLabel_->setObjectName(QStringLiteral("Label74"));
+    loadButton_ = makeButton(box, "LoaderSpawn", QStringLiteral("Load"), {8, 469, 169, 26});
 
-    connectGuarded(LoaderSpawn, &TTools::LoaderSpawnClick);
-    connectDoubleClick(ListBoxSpawn, &TTools::ListBoxSpawnDblClick);
-    connectGuarded(Confirm, &TTools::ConfirmClick);
-    connectGuarded(NewSpawn, &TTools::NewSpawnClick);
-    connectGuarded(SaveSpawn, &TTools::SaveSpawnClick);
-    connectGuarded(ClearSpawn, &TTools::ClearSpawnClick);
+    connectClicked(loadButton_, this, &SpawnPage::load);
+    list_->onOpen([this] { openSelected(); });
+    connectClicked(confirmButton_, this, &SpawnPage::confirm);
+    connectClicked(newButton_, this, &SpawnPage::newSpawn);
+    connectClicked(saveButton_, this, &SpawnPage::saveList);
+    connectClicked(clearButton_, this, &SpawnPage::clearRecord);
 }
 
-void TTools::buildSpawnInfo()
+void SpawnPage::buildInfo()
 {
-    Box_SpawnInfo = makeGroup(SpawnPage, "Box_SpawnInfo", QStringLiteral("informações"), {191, 2, 577, 100});
+    QGroupBox* infoGroup = makeGroup(this, "Box_SpawnInfo", QStringLiteral("informações"), {191, 2, 577, 100});
     const struct {
-        QLineEdit* TTools::*edit;
-        const char* caption;
+        QLineEdit* SpawnPage::*edit;
         int width;
         int row;
     } cells[] = {
-        {&TTools::EditMinuteGenerate, "Gerar por minutos", 60, 0},
-        {&TTools::EditMaxNumMob, "Max. criaturas", 50, 0},
-        {&TTools::EditMinGroup, "Min. Grupo", 50, 0},
-        {&TTools::EditMaxGroup, "Max. Grupo", 50, 0},
-        {&TTools::EditFormation, "Formação", 50, 0},
-        {&TTools::EditRouteType, "Movimentação", 50, 0},
-        {&TTools::EditLeader, "Lider do Grupo", 140, 1},
-        {&TTools::EditFollower, "Seguidor", 140, 1},
+        {&SpawnPage::minuteGenerateEdit_, 60, 0}, {&SpawnPage::maxNumMobEdit_, 50, 0},
+        {&SpawnPage::minGroupEdit_, 50, 0},       {&SpawnPage::maxGroupEdit_, 50, 0},
+        {&SpawnPage::formationEdit_, 50, 0},      {&SpawnPage::routeTypeEdit_, 50, 0},
+        {&SpawnPage::leaderEdit_, 140, 1},        {&SpawnPage::followerEdit_, 140, 1},
     };
     // Each caption over its edit; a cell is as wide as the wider of the two.
     const QFontMetrics metrics = fontMetrics();
     int x[2] = {8, 8};
     for (const auto& cell : cells) {
-        const SpawnBinding& binding = bindingOf(cell.edit);
-        const QString caption = QString::fromUtf8(cell.caption);
+        const SpawnRow& row = Rows::of(cell.edit);
+        const QString caption = QString::fromUtf8(row.caption);
         const int top = 18 + cell.row * 39;
         const int width = std::max(cell.width, metrics.horizontalAdvance(caption) + 4);
-        makeLabel(Box_SpawnInfo, caption, {x[cell.row], top, width, kLabelHeight});
-        this->*cell.edit = makeEdit(Box_SpawnInfo, binding.name, binding.defaultText, binding.maxLength,
-                                    {x[cell.row], top + 15, cell.width, kEditHeight});
+        makeLabel(infoGroup, caption, {x[cell.row], top, width, kLabelHeight});
+        makeBoundEdit(*this, row, infoGroup, {x[cell.row], top + 15, cell.width, kEditHeight});
         x[cell.row] += width + 14;
     }
 }
 
-void TTools::buildSpawnActions()
+void SpawnPage::buildActions()
 {
-    Box_SpawnActions = makeGroup(SpawnPage, "Box_SpawnActions", QStringLiteral("Ações"), {191, 104, 577, 399});
+    QGroupBox* actionsGroup = makeGroup(this, "Box_SpawnActions", QStringLiteral("Ações"), {191, 104, 577, 399});
     constexpr int kActionWidth = 533;
 
     // Upper: what the group says on a fight, a flight and a death.
-    SpawnMessagePages = makePages(Box_SpawnActions, "SpawnMessagePages", {7, 20, 563, 176});
+    QTabWidget* messageTabs = makePages(actionsGroup, "SpawnMessagePages", {7, 20, 563, 176});
     const struct {
         const char* tab;
-        QLineEdit* TTools::*edits[4];
+        QLineEdit* SpawnPage::*edits[4];
     } messages[] = {
-        {"Ao Lutar", {&TTools::EditFightAction1, &TTools::EditFightAction2, &TTools::EditFightAction3, &TTools::EditFightAction4}},
-        {"Ao Fugir", {&TTools::EditFleeAction1, &TTools::EditFleeAction2, &TTools::EditFleeAction3, &TTools::EditFleeAction4}},
-        {"Ao Morrer", {&TTools::EditDieAction1, &TTools::EditDieAction2, &TTools::EditDieAction3, &TTools::EditDieAction4}},
+        {"Ao Lutar", {&SpawnPage::fightAction1Edit_, &SpawnPage::fightAction2Edit_, &SpawnPage::fightAction3Edit_, &SpawnPage::fightAction4Edit_}},
+        {"Ao Fugir", {&SpawnPage::fleeAction1Edit_, &SpawnPage::fleeAction2Edit_, &SpawnPage::fleeAction3Edit_, &SpawnPage::fleeAction4Edit_}},
+        {"Ao Morrer", {&SpawnPage::dieAction1Edit_, &SpawnPage::dieAction2Edit_, &SpawnPage::dieAction3Edit_, &SpawnPage::dieAction4Edit_}},
     };
     for (const auto& tab : messages) {
         auto* page = new QWidget;
-        SpawnMessagePages->addTab(page, QString::fromLatin1(tab.tab));
+        messageTabs->addTab(page, QString::fromLatin1(tab.tab));
         QGroupBox* box = makeGroup(page, "", QStringLiteral("Mensagem"), {4, 4, 549, 138});
         for (int i = 0; i < 4; ++i) {
-            const SpawnBinding& binding = bindingOf(tab.edits[i]);
-            this->*tab.edits[i] = makeEdit(box, binding.name, binding.defaultText, binding.maxLength,
-                                           {8, 22 + i * 28, kActionWidth, kEditHeight});
+            makeBoundEdit(*this, Rows::of(tab.edits[i]), box, {8, 22 + i * 28, kActionWidth, kEditHeight});
         }
     }
 
     // Lower: the five route points.
-    RoutePages = makePages(Box_SpawnActions, "RoutePages", {7, 204, 563, 182});
+    QTabWidget* routeTabs = makePages(actionsGroup, "RoutePages", {7, 204, 563, 182});
     const struct {
         const char* tab;
-        QLineEdit* TTools::*x;
-        QLineEdit* TTools::*y;
-        QLineEdit* TTools::*range;
-        QLineEdit* TTools::*wait;
-        QLineEdit* TTools::*action;
+        QLineEdit* SpawnPage::*x;
+        QLineEdit* SpawnPage::*y;
+        QLineEdit* SpawnPage::*range;
+        QLineEdit* SpawnPage::*wait;
+        QLineEdit* SpawnPage::*action;
     } points[] = {
-        {"Inicio", &TTools::EditStartX, &TTools::EditStartY, &TTools::EditStartRange, &TTools::EditStartWait,
-         &TTools::EditStartAction},
-        {"Seguimento 1", &TTools::EditSegment1X, &TTools::EditSegment1Y, &TTools::EditSegment1Range,
-         &TTools::EditSegment1Wait, &TTools::EditSegment1Action},
-        {"Seguimento 2", &TTools::EditSegment2X, &TTools::EditSegment2Y, &TTools::EditSegment2Range,
-         &TTools::EditSegment2Wait, &TTools::EditSegment2Action},
-        {"Seguimento 3", &TTools::EditSegment3X, &TTools::EditSegment3Y, &TTools::EditSegment3Range,
-         &TTools::EditSegment3Wait, &TTools::EditSegment3Action},
-        {"Destino", &TTools::EditDestX, &TTools::EditDestY, &TTools::EditDestRange, &TTools::EditDestWait,
-         &TTools::EditDestAction},
+        {"Inicio", &SpawnPage::startXEdit_, &SpawnPage::startYEdit_, &SpawnPage::startRangeEdit_, &SpawnPage::startWaitEdit_,
+         &SpawnPage::startActionEdit_},
+        {"Seguimento 1", &SpawnPage::segment1XEdit_, &SpawnPage::segment1YEdit_, &SpawnPage::segment1RangeEdit_,
+         &SpawnPage::segment1WaitEdit_, &SpawnPage::segment1ActionEdit_},
+        {"Seguimento 2", &SpawnPage::segment2XEdit_, &SpawnPage::segment2YEdit_, &SpawnPage::segment2RangeEdit_,
+         &SpawnPage::segment2WaitEdit_, &SpawnPage::segment2ActionEdit_},
+        {"Seguimento 3", &SpawnPage::segment3XEdit_, &SpawnPage::segment3YEdit_, &SpawnPage::segment3RangeEdit_,
+         &SpawnPage::segment3WaitEdit_, &SpawnPage::segment3ActionEdit_},
+        {"Destino", &SpawnPage::destXEdit_, &SpawnPage::destYEdit_, &SpawnPage::destRangeEdit_, &SpawnPage::destWaitEdit_,
+         &SpawnPage::destActionEdit_},
     };
     for (const auto& point : points) {
         auto* page = new QWidget;
-        RoutePages->addTab(page, QString::fromLatin1(point.tab));
+        routeTabs->addTab(page, QString::fromLatin1(point.tab));
         QGroupBox* box = makeGroup(page, "", QStringLiteral("Ação"), {4, 4, 549, 144});
-        const auto place = [this, box](QLineEdit* TTools::*edit, QRect geometry) {
-            const SpawnBinding& binding = bindingOf(edit);
-            this->*edit = makeEdit(box, binding.name, binding.defaultText, binding.maxLength, geometry);
+        const auto place = [this, box](QLineEdit* SpawnPage::*edit, QRect geometry) {
+            makeBoundEdit(*this, Rows::of(edit), box, geometry);
         };
         makeLabel(box, QStringLiteral("Posição"), {8, 24, 130, kLabelHeight});
         place(point.x, {8, 39, 64, kEditHeight});
@@ -364,101 +360,101 @@ void TTools::buildSpawnActions()
 
 // ---- binding ---------------------------------------------------------------
 
-void TTools::showSpawn(const Spawn& record)
+void SpawnPage::showRecord(const Spawn& record)
 {
-    for (const SpawnBinding& binding : kBindings)
-        setFieldText(this->*binding.edit, binding, fieldText(record, binding.field));
+    // The lengths bound typing only: a value longer than its edit's length (a
+    // MaxNumMob of 1000 in a three-character edit) is shown whole, so
+    // confirming the entry does not cut it.
+    ulv::showFields(*this, Rows::all(), record, Fit::Whole);
 }
 
 // Each field takes its value right after its own conversion: a text that is
 // not a number ends the read there, with the fields before it already stored.
-void TTools::readSpawn(Spawn& record)
+void SpawnPage::readRecord(Spawn& record)
 {
-    for (const SpawnBinding& binding : kBindings)
-        storeField(record, binding.field, (this->*binding.edit)->text());
+    ulv::readFields(*this, Rows::all(), record);
 }
 
-void TTools::clearSpawnPage()
+void SpawnPage::clearRecord()
 {
-    for (const SpawnBinding& binding : kBindings)
-        setFieldText(this->*binding.edit, binding, QString());
+    ulv::clearFields(*this, Rows::all(), QString(), Fit::Whole);
 }
 
 // A large list goes into the box in one batch, without a repaint per line.
-void TTools::refillSpawnList()
+void SpawnPage::refillList()
 {
-    const Spawns* store = Spawns::instance();
+    const Spawns* store = &spawns_;
     QStringList lines;
     lines.reserve(static_cast<qsizetype>(store->entries.size()));
     for (const auto& [number, spawn] : store->entries)
         lines.append(listLine(static_cast<int>(lines.size()), *spawn));
-    ListBoxSpawn->setUpdatesEnabled(false);
-    ListBoxSpawn->clear();
-    ListBoxSpawn->addItems(lines);
-    ListBoxSpawn->setUpdatesEnabled(true);
-    Label74->setText(QString::number(ListBoxSpawn->count()));
+    list_->setUpdatesEnabled(false);
+    list_->clear();
+    list_->addItems(lines);
+    list_->setUpdatesEnabled(true);
+    countLabel_->setText(QString::number(list_->count()));
 }
 
 // ---- list actions --------------------------------------------------------
 
 // Loading destroys every record, so the open entry is forgotten: "Confirmar"
 // does nothing until an entry is opened or created again.
-void TTools::LoaderSpawnClick()
+void SpawnPage::load()
 {
-    currentSpawn = nullptr;
-    Spawns* store = Spawns::instance();
+    open_ = nullptr;
+    Spawns* store = &spawns_;
     {
-        ulv::Busy busy(this, QStringLiteral("Carregando spawns…"));
+        ulv::Busy busy(window(), QStringLiteral("Carregando spawns…"));
         store->load(kSpawnListPath, true, busy.progress());
-        LoaderSpawn->setText(QStringLiteral("ReLoader"));
-        refillSpawnList();
+        loadButton_->setText(QStringLiteral("ReLoader"));
+        refillList();
     }
     if (!store->unreadableReason().empty())
         ulv::showMessage(unreadableText(*store));
 }
 
-void TTools::ListBoxSpawnDblClick()
+void SpawnPage::openSelected()
 {
-    const int row = selectedRow(ListBoxSpawn);
+    const int row = list_->selectedRow();
     if (row < 0)
         return;
-    if (Spawn* record = Spawns::instance()->find(row)) {
-        showSpawn(*record);
-        currentSpawn = record;
+    if (Spawn* record = spawns_.find(row)) {
+        showRecord(*record);
+        open_ = record;
     } else {
-        ulv::showMessage(QStringLiteral("Spawn: ") + ListBoxSpawn->item(row)->text() +
+        ulv::showMessage(QStringLiteral("Spawn: ") + list_->item(row)->text() +
                          QStringLiteral(" não identificado."));
     }
 }
 
-void TTools::ConfirmClick()
+void SpawnPage::confirm()
 {
-    if (!currentSpawn)
+    if (!open_)
         return;
-    readSpawn(*currentSpawn);
-    refillSpawnList();
+    readRecord(*open_);
+    refillList();
 }
 
 // The new line shows "???" for the names until the next refill.
-void TTools::NewSpawnClick()
+void SpawnPage::newSpawn()
 {
-    Spawn* record = Spawns::instance()->newSpawn();
+    Spawn* record = spawns_.newSpawn();
     if (!record) {
         ulv::showMessage(QStringLiteral("Houve um erro ao tentar criar"));
         return;
     }
-    ListBoxSpawn->addItem(QStringLiteral("%1|( 0, 0 )|[???, ???]").arg(ListBoxSpawn->count()));
-    QListWidgetItem* added = ListBoxSpawn->item(ListBoxSpawn->count() - 1);
-    ListBoxSpawn->setCurrentItem(added);
-    ListBoxSpawn->scrollToItem(added);
-    currentSpawn = record;
-    showSpawn(*record);
+    list_->addItem(QStringLiteral("%1|( 0, 0 )|[???, ???]").arg(list_->count()));
+    QListWidgetItem* added = list_->item(list_->count() - 1);
+    list_->setCurrentItem(added);
+    list_->scrollToItem(added);
+    open_ = record;
+    showRecord(*record);
 }
 
 // Writes the entries as they stand in memory; the page is not read first.
-void TTools::SaveSpawnClick()
+void SpawnPage::saveList()
 {
-    Spawns* store = Spawns::instance();
+    Spawns* store = &spawns_;
     if (!store->unreadableReason().empty()) {
         ulv::showMessage(unreadableText(*store) +
                          QStringLiteral(" Ele não será substituído até que um Load o leia; nada foi salvo."));
@@ -476,7 +472,15 @@ void TTools::SaveSpawnClick()
     ulv::showMessage(QStringLiteral("Saved %1 spawns.!").arg(written));
 }
 
-void TTools::ClearSpawnClick()
+QAbstractButton* SpawnPage::saveButton() const
 {
-    clearSpawnPage();
+    return saveButton_;
 }
+
+// The spawn page searches on the field of its open search tab.
+QLineEdit* SpawnPage::searchField() const
+{
+    return searchTabs_->currentWidget()->findChild<QLineEdit*>();
+}
+
+} // namespace ulv

@@ -2,13 +2,13 @@
 // their progress shows, the wait cursor is on, and both go when the handler
 // ends, also when an error ends it.
 
-#include "app/Busy.h"
-#include "app/Guard.h"
-#include "app/Unit1.h"
+#include "ui/Busy.h"
+#include "ui/Guard.h"
+#include "app/MainWindow.h"
 #include "creatures/Creatures.h"
 #include "platform/Numbers.h"
 
-#include "GuiSupport.h"
+#include "EditorWindow.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -52,7 +52,7 @@ class BusyTest : public QObject {
             seen.waitCursor += cursor && cursor->shape() == Qt::WaitCursor;
             for (const QProgressDialog* dialog : tools->findChildren<QProgressDialog*>())
                 seen.dialogs += dialog->isVisible();
-            seen.bar << tools->ProgressBar1->value();
+            seen.bar << findControl<QProgressBar>(*tools, "ProgressBar1")->value();
         });
         timer.start();
         button->click();
@@ -60,12 +60,12 @@ class BusyTest : public QObject {
         return seen;
     }
     // The name field of "Novo" opens on a click that reaches its handler.
-    bool newMobRan() const { return tools->NewMob->text() == QStringLiteral("Criar"); }
+    bool newMobRan() const { return findControl<QPushButton>(*tools, "NewMob")->text() == QStringLiteral("Criar"); }
     void checkNothingLeftOver()
     {
         QVERIFY(!QGuiApplication::overrideCursor());
         QVERIFY(tools->findChildren<QProgressDialog*>().isEmpty());
-        QTest::mouseClick(tools->NewMob, Qt::LeftButton);
+        QTest::mouseClick(findControl<QPushButton>(*tools, "NewMob"), Qt::LeftButton);
         QVERIFY2(newMobRan(), "clicks reach the window again");
     }
 
@@ -97,11 +97,11 @@ private slots:
             const std::string name = "mob" + std::to_string(i);
             writeCreature(name, creatureBytes(name));
         }
-        tools->PageControl1->setCurrentWidget(tools->CreaturePage);
-        const Seen seen = watch(tools->Button29, [this] {
-            QTest::mouseClick(tools->NewMob, Qt::LeftButton);
-            QTest::mouseClick(tools->Button29, Qt::LeftButton);
-            QTest::keyClicks(tools->SearchMob, QStringLiteral("mob1"));
+        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "CreaturePage"));
+        const Seen seen = watch(findControl<QPushButton>(*tools, "Button29"), [this] {
+            QTest::mouseClick(findControl<QPushButton>(*tools, "NewMob"), Qt::LeftButton);
+            QTest::mouseClick(findControl<QPushButton>(*tools, "Button29"), Qt::LeftButton);
+            QTest::keyClicks(findControl<QLineEdit>(*tools, "SearchMob"), QStringLiteral("mob1"));
         });
         QVERIFY(seen.turns > 10);
         QCOMPARE(seen.waitCursor, seen.turns);
@@ -111,10 +111,10 @@ private slots:
             if (value > 0 && value < kCreatures)
                 between.insert(value);
         QVERIFY2(between.size() > 10, "the bar moves on as the files are read");
-        QCOMPARE(tools->ProgressBar1->value(), kCreatures);
-        QCOMPARE(tools->ListBox1->count(), kCreatures);
+        QCOMPARE(findControl<QProgressBar>(*tools, "ProgressBar1")->value(), kCreatures);
+        QCOMPARE(findControl<QListWidget>(*tools, "ListBox1")->count(), kCreatures);
         QVERIFY2(!newMobRan(), "the click during the load ran no handler, not even afterwards");
-        QCOMPARE(tools->SearchMob->text(), QString());
+        QCOMPARE(findControl<QLineEdit>(*tools, "SearchMob")->text(), QString());
         QVERIFY(recorder->messages.isEmpty() && recorder->errors.isEmpty());
         checkNothingLeftOver();
     }
@@ -138,13 +138,13 @@ private slots:
         WorkDir::write("itemlist.csv", "1,Espada,1.2,3.4.5.6.7,1,100,6,0,2,EF_HP,5\r\n");
         WorkDir::write("ItemEffect.h", "#define EF_HP 1\r\n");
         writeCreature("troll", creatureBytes("troll"));
-        tools->Button29->click();
-        Creatures::instance()->find("troll")->gold += 1;
-        tools->item_LoaderItemList->click();
-        tools->item_IO_EditDir->setText(QStringLiteral("./itemlist.csv"));
+        findControl<QPushButton>(*tools, "Button29")->click();
+        tools->creatures().find("troll")->gold += 1;
+        findControl<QPushButton>(*tools, "item_LoaderItemList")->click();
+        findControl<QLineEdit>(*tools, "item_IO_EditDir")->setText(QStringLiteral("./itemlist.csv"));
 
         const Seen seen = watch(tools->findChild<QAbstractButton*>(button),
-                                [this] { QTest::mouseClick(tools->NewMob, Qt::LeftButton); });
+                                [this] { QTest::mouseClick(findControl<QPushButton>(*tools, "NewMob"), Qt::LeftButton); });
         QVERIFY(seen.turns > 0);
         QCOMPARE(seen.waitCursor, seen.turns);
         QCOMPARE(seen.dialogs > 0, slow);

@@ -1,14 +1,14 @@
 // The "Criaturas" page driven through its widgets: load, open, search, new,
 // delete, save and save all, with the files and messages they leave.
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "creatures/Creatures.h"
 #include "platform/FileIdentity.h"
 #include "platform/FixedText.h"
 #include "platform/SafeSave.h"
-#include "ui/Unit2.h"
+#include "ui/ItemSlotDialog.h"
 
-#include "GuiSupport.h"
+#include "EditorWindow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -29,20 +29,17 @@ class CreaturePageTest : public QObject {
 
     void openWindow()
     {
-        tools = std::make_unique<TTools>();
-        tools->PageControl1->setCurrentWidget(tools->CreaturePage);
-        tools->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
+        tools = openEditor("CreaturePage");
     }
     QStringList listed() const
     {
         QStringList rows;
-        for (int i = 0; i < tools->ListBox1->count(); ++i)
-            rows << tools->ListBox1->item(i)->text();
+        for (int i = 0; i < findControl<QListWidget>(*tools, "ListBox1")->count(); ++i)
+            rows << findControl<QListWidget>(*tools, "ListBox1")->item(i)->text();
         return rows;
     }
     int rowOf(const QString& text) const { return listed().indexOf(text); }
-    void open(const QString& entry) { doubleClickRow(tools->ListBox1, rowOf(entry)); }
+    void open(const QString& entry) { doubleClickRow(findControl<QListWidget>(*tools, "ListBox1"), rowOf(entry)); }
     QString textOf(const QString& control) const
     {
         QObject* widget = tools->findChild<QObject*>(control);
@@ -82,33 +79,33 @@ private slots:
         writeCreature("c_short", creatureBytes("c_short").substr(0, 755));
         fs::create_directories("npc/old");
 
-        tools->Button29->click();
+        findControl<QPushButton>(*tools, "Button29")->click();
         QCOMPARE(listed(), QStringList({"a_troll", "b_orc"}));
-        QCOMPARE(tools->Label62->text(), QStringLiteral("Check(2) | Loader(2)"));
-        QCOMPARE(tools->ProgressBar1->value(), 2);
-        QCOMPARE(tools->ProgressBar1->maximum(), 2);
+        QCOMPARE(findControl<QLabel>(*tools, "Label62")->text(), QStringLiteral("Check(2) | Loader(2)"));
+        QCOMPARE(findControl<QProgressBar>(*tools, "ProgressBar1")->value(), 2);
+        QCOMPARE(findControl<QProgressBar>(*tools, "ProgressBar1")->maximum(), 2);
 
         open("b_orc");
-        QVERIFY(tools->currentMob);
+        QVERIFY(openCreature(*tools));
         writeCreature("d_wolf", creatureBytes("d_wolf"));
-        tools->Button29->click();
+        findControl<QPushButton>(*tools, "Button29")->click();
         QCOMPARE(listed(), QStringList({"a_troll", "b_orc", "d_wolf"}));
-        QCOMPARE(tools->Label62->text(), QStringLiteral("Check(3) | Loader(3)"));
-        QCOMPARE(tools->ProgressBar1->value(), 3);
-        QVERIFY(!tools->currentMob);
+        QCOMPARE(findControl<QLabel>(*tools, "Label62")->text(), QStringLiteral("Check(3) | Loader(3)"));
+        QCOMPARE(findControl<QProgressBar>(*tools, "ProgressBar1")->value(), 3);
+        QVERIFY(!openCreature(*tools));
         QVERIFY(recorder->messages.isEmpty());
     }
 
     void loadWithoutCreatureFolderSaysSo()
     {
         writeCreature("troll", creatureBytes("troll"));
-        tools->Button29->click();
+        findControl<QPushButton>(*tools, "Button29")->click();
         QCOMPARE(listed().size(), 1);
         fs::remove_all("npc");
 
-        tools->Button29->click();
+        findControl<QPushButton>(*tools, "Button29")->click();
         QVERIFY(listed().isEmpty());
-        QCOMPARE(tools->Label62->text(), QStringLiteral("Check(0) | Loader(0)"));
+        QCOMPARE(findControl<QLabel>(*tools, "Label62")->text(), QStringLiteral("Check(0) | Loader(0)"));
         // The message names the folder as the page knows it and by its full path.
         const QString full = QString::fromStdString(fs::current_path().string()) + "/npc";
         QCOMPARE(recorder->messages, QStringList({"Pasta de criaturas não encontrada: ./npc/ (" + full + ")"}));
@@ -149,7 +146,7 @@ private slots:
         std::string image = creatureBytes("mob");
         image.replace(offset, bytes.size(), bytes.constData(), bytes.size());
         writeCreature("mob", image);
-        tools->Button29->click();
+        findControl<QPushButton>(*tools, "Button29")->click();
         open("mob");
         QCOMPARE(textOf(control), shown);
     }
@@ -183,10 +180,10 @@ private slots:
         QFETCH(QByteArray, bytes);
         const std::string original = creatureBytes("mob");
         writeCreature("mob", original);
-        tools->Button29->click();
+        findControl<QPushButton>(*tools, "Button29")->click();
         open("mob");
         setText(control, text);
-        tools->SaveMob->click();
+        findControl<QPushButton>(*tools, "SaveMob")->click();
 
         std::string expected = loadedImage(original);
         expected.replace(offset, bytes.size(), bytes.constData(), bytes.size());
@@ -212,9 +209,9 @@ private slots:
         original.replace(0, 16, nameField.constData(), 16);
         const std::string fileName = ulv::getFixed(mobFromImage(original).name);
         writeCreature(fileName, original);
-        tools->Button29->click();
+        findControl<QPushButton>(*tools, "Button29")->click();
         open(QString::fromStdString(fileName));
-        tools->SaveMob->click();
+        findControl<QPushButton>(*tools, "SaveMob")->click();
 
         std::string expected = loadedImage(original);
         expected.replace(0, 16, savedName.constData(), 16);
@@ -225,18 +222,18 @@ private slots:
     {
         const std::string original = creatureBytes("mob");
         writeCreature("mob", original);
-        tools->Button29->click();
+        findControl<QPushButton>(*tools, "Button29")->click();
         open("mob");
         setText("EditMobName", "novo");
         setText("EditMobRace", "9");
         setText("EditMobQuest", "300");
         setText("EditMobGold", "");
         setText("EditMob_Exp", "77");
-        tools->SaveMob->click();
+        findControl<QPushButton>(*tools, "SaveMob")->click();
 
         QCOMPARE(recorder->errors, QStringList({"'' is not a valid integer value"}));
         const Mob before = mobFromImage(loadedImage(original));
-        const Mob& now = *tools->currentMob;
+        const Mob& now = *openCreature(*tools);
         QCOMPARE(ulv::getFixed(now.name), std::string("novo"));
         QCOMPARE(now.race, std::int8_t(9));
         QCOMPARE(now.quest, std::int16_t(300));
@@ -262,41 +259,41 @@ private slots:
         QFETCH(QString, control);
         QFETCH(QString, text);
         writeCreature("mob", creatureBytes("mob"));
-        tools->Button29->click();
+        findControl<QPushButton>(*tools, "Button29")->click();
         open("mob");
         setText(control, text);
-        tools->SaveMob->click();
+        findControl<QPushButton>(*tools, "SaveMob")->click();
         QCOMPARE(recorder->errors, QStringList({QStringLiteral("'%1' is not a valid integer value").arg(text)}));
     }
 
     void newCreatesInTwoSteps()
     {
         writeCreature("zeta", creatureBytes("zeta"));
-        tools->Button29->click();
+        findControl<QPushButton>(*tools, "Button29")->click();
 
-        tools->NewMob->click();
-        QVERIFY(!tools->NameOnUseMob->isHidden());
-        QCOMPARE(tools->NameOnUseMob->text(), QStringLiteral("Add Name"));
-        QCOMPARE(tools->NewMob->text(), QStringLiteral("Criar"));
+        findControl<QPushButton>(*tools, "NewMob")->click();
+        QVERIFY(!findControl<QLineEdit>(*tools, "NameOnUseMob")->isHidden());
+        QCOMPARE(findControl<QLineEdit>(*tools, "NameOnUseMob")->text(), QStringLiteral("Add Name"));
+        QCOMPARE(findControl<QPushButton>(*tools, "NewMob")->text(), QStringLiteral("Criar"));
 
-        tools->NameOnUseMob->setText("abcd");
-        tools->NewMob->click();
-        QVERIFY(!tools->NameOnUseMob->isHidden());
-        QCOMPARE(tools->NameOnUseMob->text(), QStringLiteral("Add Name"));
-        QCOMPARE(tools->NewMob->text(), QStringLiteral("Criar"));
+        findControl<QLineEdit>(*tools, "NameOnUseMob")->setText("abcd");
+        findControl<QPushButton>(*tools, "NewMob")->click();
+        QVERIFY(!findControl<QLineEdit>(*tools, "NameOnUseMob")->isHidden());
+        QCOMPARE(findControl<QLineEdit>(*tools, "NameOnUseMob")->text(), QStringLiteral("Add Name"));
+        QCOMPARE(findControl<QPushButton>(*tools, "NewMob")->text(), QStringLiteral("Criar"));
 
-        tools->NameOnUseMob->setText("abcde");
-        tools->NewMob->click();
+        findControl<QLineEdit>(*tools, "NameOnUseMob")->setText("abcde");
+        findControl<QPushButton>(*tools, "NewMob")->click();
         QCOMPARE(listed(), QStringList({"zeta", "abcde"}));
-        QCOMPARE(TTools::selectedRow(tools->ListBox1), 1);
-        QCOMPARE(tools->currentMob, Creatures::instance()->find("abcde"));
+        QCOMPARE(ulv::selectedRow(findControl<QListWidget>(*tools, "ListBox1")), 1);
+        QCOMPARE(openCreature(*tools), tools->creatures().find("abcde"));
         QCOMPARE(textOf("EditMobName"), QStringLiteral("abcde"));
         QCOMPARE(textOf("Invent_1"), QStringLiteral("0"));
-        QVERIFY(tools->NameOnUseMob->isHidden());
-        QCOMPARE(tools->NewMob->text(), QStringLiteral("Novo"));
+        QVERIFY(findControl<QLineEdit>(*tools, "NameOnUseMob")->isHidden());
+        QCOMPARE(findControl<QPushButton>(*tools, "NewMob")->text(), QStringLiteral("Novo"));
         QVERIFY(!fs::exists("npc/abcde"));
 
-        tools->SaveMob->click();
+        findControl<QPushButton>(*tools, "SaveMob")->click();
         std::string expected(kMobFileSize, '\0');
         expected.replace(0, 5, "abcde");
         QCOMPARE(readCreature("abcde"), expected);
@@ -318,35 +315,35 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, message);
         writeCreature("troll", creatureBytes("troll"));
-        tools->Button29->click();
-        tools->NewMob->click();
-        tools->NameOnUseMob->setText(name);
-        tools->NewMob->click();
+        findControl<QPushButton>(*tools, "Button29")->click();
+        findControl<QPushButton>(*tools, "NewMob")->click();
+        findControl<QLineEdit>(*tools, "NameOnUseMob")->setText(name);
+        findControl<QPushButton>(*tools, "NewMob")->click();
         QCOMPARE(recorder->messages, QStringList({message}));
         QCOMPARE(listed(), QStringList({"troll"}));
-        QCOMPARE(Creatures::instance()->records.size(), std::size_t(1));
-        QVERIFY(tools->NameOnUseMob->isHidden());
-        QCOMPARE(tools->NewMob->text(), QStringLiteral("Novo"));
-        QVERIFY(!tools->currentMob);
+        QCOMPARE(tools->creatures().records.size(), std::size_t(1));
+        QVERIFY(findControl<QLineEdit>(*tools, "NameOnUseMob")->isHidden());
+        QCOMPARE(findControl<QPushButton>(*tools, "NewMob")->text(), QStringLiteral("Novo"));
+        QVERIFY(!openCreature(*tools));
     }
 
     void deleteRemovesOnlyTheOpenCreature()
     {
         for (const char* name : {"a", "b", "c"})
             writeCreature(name, creatureBytes(name));
-        tools->Button29->click();
+        findControl<QPushButton>(*tools, "Button29")->click();
         open("b");
-        tools->ListBox1->setCurrentRow(rowOf("c"));
-        tools->DeleteMob->click();
+        findControl<QListWidget>(*tools, "ListBox1")->setCurrentRow(rowOf("c"));
+        findControl<QPushButton>(*tools, "DeleteMob")->click();
         QCOMPARE(listed(), QStringList({"a", "b", "c"}));
 
-        tools->ListBox1->setCurrentRow(rowOf("b"));
-        tools->DeleteMob->click();
+        findControl<QListWidget>(*tools, "ListBox1")->setCurrentRow(rowOf("b"));
+        findControl<QPushButton>(*tools, "DeleteMob")->click();
         QCOMPARE(listed(), QStringList({"a", "c"}));
         QVERIFY(!fs::exists("npc/b"));
         QVERIFY(fs::exists("npc/a") && fs::exists("npc/c"));
-        QVERIFY(!tools->currentMob);
-        QVERIFY(!Creatures::instance()->find("b"));
+        QVERIFY(!openCreature(*tools));
+        QVERIFY(!tools->creatures().find("b"));
         QCOMPARE(textOf("EditMobName"), QStringLiteral("0"));
         QCOMPARE(textOf("EditMobRegister1"), QStringLiteral("0"));
         QCOMPARE(textOf("MobID"), QStringLiteral("No Item"));
@@ -355,12 +352,12 @@ private slots:
         QCOMPARE(textOf("Edit36"), QStringLiteral("-1"));
 
         // A creature made and never saved goes without touching any file.
-        tools->NewMob->click();
-        tools->NameOnUseMob->setText("fresh");
-        tools->NewMob->click();
-        tools->DeleteMob->click();
+        findControl<QPushButton>(*tools, "NewMob")->click();
+        findControl<QLineEdit>(*tools, "NameOnUseMob")->setText("fresh");
+        findControl<QPushButton>(*tools, "NewMob")->click();
+        findControl<QPushButton>(*tools, "DeleteMob")->click();
         QCOMPARE(listed(), QStringList({"a", "c"}));
-        QVERIFY(!Creatures::instance()->find("fresh"));
+        QVERIFY(!tools->creatures().find("fresh"));
         QVERIFY(fs::exists("npc/a") && fs::exists("npc/c"));
     }
 
@@ -368,29 +365,29 @@ private slots:
     {
         const QString name = QStringLiteral("a\rb");
         writeCreature("a\rb", creatureBytes("a"));
-        tools->Button29->click();
+        findControl<QPushButton>(*tools, "Button29")->click();
         open(name);
-        tools->DeleteMob->click();
+        findControl<QPushButton>(*tools, "DeleteMob")->click();
         QCOMPARE(recorder->messages, QStringList({"Nome de criatura inválido: " + name + "."}));
         QCOMPARE(listed(), QStringList({name}));
         QVERIFY(fs::exists("npc/a\rb"));
-        QVERIFY(tools->currentMob);
+        QVERIFY(openCreature(*tools));
     }
 
     void searchOpensExactMatchesOnly()
     {
         writeCreature("Troll", creatureBytes("Troll"));
         writeCreature("orc", creatureBytes("orc"));
-        tools->Button29->click();
-        tools->SearchMob->setText("troll");
-        tools->Button1->click();
-        QCOMPARE(TTools::selectedRow(tools->ListBox1), -1);
-        QVERIFY(!tools->currentMob);
+        findControl<QPushButton>(*tools, "Button29")->click();
+        findControl<QLineEdit>(*tools, "SearchMob")->setText("troll");
+        findControl<QPushButton>(*tools, "Button1")->click();
+        QCOMPARE(ulv::selectedRow(findControl<QListWidget>(*tools, "ListBox1")), -1);
+        QVERIFY(!openCreature(*tools));
 
-        tools->SearchMob->setText("Troll");
-        tools->Button1->click();
-        QCOMPARE(TTools::selectedRow(tools->ListBox1), rowOf("Troll"));
-        QCOMPARE(tools->currentMob, Creatures::instance()->find("Troll"));
+        findControl<QLineEdit>(*tools, "SearchMob")->setText("Troll");
+        findControl<QPushButton>(*tools, "Button1")->click();
+        QCOMPARE(ulv::selectedRow(findControl<QListWidget>(*tools, "ListBox1")), rowOf("Troll"));
+        QCOMPARE(openCreature(*tools), tools->creatures().find("Troll"));
         QCOMPARE(textOf("EditMobName"), QStringLiteral("Troll"));
         QVERIFY(recorder->messages.isEmpty());
     }
@@ -399,13 +396,13 @@ private slots:
     {
         writeCreature("troll", creatureBytes("troll"));
         writeCreature("orc", creatureBytes("orc"));
-        tools->Button29->click();
+        findControl<QPushButton>(*tools, "Button29")->click();
         open("orc");
-        Mob* opened = tools->currentMob;
-        Creatures::instance()->records.erase("troll");
+        Mob* opened = openCreature(*tools);
+        tools->creatures().records.erase("troll");
         open("troll");
         QCOMPARE(recorder->messages, QStringList({"Criatura: troll não identificada."}));
-        QCOMPARE(tools->currentMob, opened);
+        QCOMPARE(openCreature(*tools), opened);
     }
 
     void failedWritesAreReported()
@@ -413,14 +410,14 @@ private slots:
         const std::string a = creatureBytes("a"), b = creatureBytes("b");
         writeCreature("a", a);
         writeCreature("b", b);
-        tools->Button29->click();
-        tools->SaveMob->click(); // nothing open: nothing happens
+        findControl<QPushButton>(*tools, "Button29")->click();
+        findControl<QPushButton>(*tools, "SaveMob")->click(); // nothing open: nothing happens
         QVERIFY(recorder->messages.isEmpty());
 
         open("a");
         ulv::setWriteLimitForTesting(10);
-        tools->SaveMob->click();
-        tools->SaveAllMobs->click();
+        findControl<QPushButton>(*tools, "SaveMob")->click();
+        findControl<QPushButton>(*tools, "SaveAllMobs")->click();
         QCOMPARE(recorder->messages, QStringList({"Não foi possível salvar a criatura a: disco cheio.",
                                                   "Não foi possível salvar 2 criatura(s): disco cheio."}));
         QCOMPARE(readCreature("a"), a);
@@ -428,7 +425,7 @@ private slots:
 
         ulv::setWriteLimitForTesting(-1);
         recorder->messages.clear();
-        tools->SaveAllMobs->click();
+        findControl<QPushButton>(*tools, "SaveAllMobs")->click();
         QVERIFY(recorder->messages.isEmpty());
         QCOMPARE(readCreature("b"), loadedImage(b));
     }
@@ -440,33 +437,33 @@ private slots:
         const QStringList names = {"a", "b", "c", "d", "e", "f", "g"};
         for (const QString& name : names)
             writeCreature(name.toStdString(), creatureBytes(name.toStdString(), 1));
-        tools->Button29->click();
+        findControl<QPushButton>(*tools, "Button29")->click();
         for (const QString& name : names) { // the server writes them anew
             fs::remove("npc/" + name.toStdString());
             writeCreature(name.toStdString(), creatureBytes(name.toStdString(), 2));
         }
         open("a");
-        tools->SaveMob->click();
+        findControl<QPushButton>(*tools, "SaveMob")->click();
         const QString one = QStringLiteral("./npc/a não é mais o arquivo que o Load leu: foi alterado, criado ou "
                                            "removido desde então.\nSobrescrever mesmo assim?");
         const QString all = QStringLiteral("Estes 7 arquivos não são mais os que o Load leu: foram alterados, "
                                            "criados ou removidos desde então.\n./npc/a\n./npc/b\n./npc/c\n"
                                            "./npc/d\n./npc/e\n… e mais 2.\nSobrescrever todos mesmo assim?");
-        tools->SaveAllMobs->click();
+        findControl<QPushButton>(*tools, "SaveAllMobs")->click();
         QCOMPARE(recorder->questions, QStringList({one, all}));
         QCOMPARE(recorder->messages, QStringList({"Nada foi salvo.", "Nada foi salvo."}));
         for (const QString& name : names)
             QCOMPARE(readCreature(name.toStdString()), creatureBytes(name.toStdString(), 2));
 
         recorder->answers << true;
-        tools->SaveAllMobs->click();
+        findControl<QPushButton>(*tools, "SaveAllMobs")->click();
         QCOMPARE(recorder->questions.size(), 3);
         QCOMPARE(recorder->messages.size(), 2);
         for (const QString& name : names)
             QCOMPARE(readCreature(name.toStdString()), loadedImage(creatureBytes(name.toStdString(), 1)));
 
-        tools->SaveMob->click(); // the files are the editor's own now
-        tools->SaveAllMobs->click();
+        findControl<QPushButton>(*tools, "SaveMob")->click(); // the files are the editor's own now
+        findControl<QPushButton>(*tools, "SaveAllMobs")->click();
         QCOMPARE(recorder->questions.size(), 3);
         QCOMPARE(recorder->messages.size(), 2);
     }
@@ -475,11 +472,11 @@ private slots:
     {
         for (const char* name : {"a", "b", "c"})
             writeCreature(name, creatureBytes(name));
-        tools->Button29->click();
-        tools->SaveAllMobs->click(); // the files take the loaded status blocks
+        findControl<QPushButton>(*tools, "Button29")->click();
+        findControl<QPushButton>(*tools, "SaveAllMobs")->click(); // the files take the loaded status blocks
         open("b");
         setText("EditMobRace", "12");
-        tools->SaveMob->click();
+        findControl<QPushButton>(*tools, "SaveMob")->click();
         const auto identities = [] {
             std::vector<ulv::FileIdentity> ids;
             for (const char* name : {"a", "b", "c"})
@@ -487,7 +484,7 @@ private slots:
             return ids;
         };
         const std::vector<ulv::FileIdentity> before = identities();
-        tools->SaveAllMobs->click();
+        findControl<QPushButton>(*tools, "SaveAllMobs")->click();
         QVERIFY2(identities() == before, "no file written, their times kept");
         QVERIFY(recorder->messages.isEmpty() && recorder->questions.isEmpty());
     }
@@ -497,8 +494,8 @@ private slots:
         const std::string stale = creatureBytes("Rato", 3);
         writeCreature("Rato", creatureBytes("Rato", 4));
         writeCreature("Rato.old", stale);
-        tools->Button29->click();
-        tools->SaveAllMobs->click();
+        findControl<QPushButton>(*tools, "Button29")->click();
+        findControl<QPushButton>(*tools, "SaveAllMobs")->click();
         QCOMPARE(recorder->messages, QStringList({"Não foi possível salvar 1 criatura(s).\n"
                                                   "Deixadas de fora porque outra criatura grava o mesmo arquivo: "
                                                   "Rato.old."}));
@@ -510,10 +507,10 @@ private slots:
     {
         const std::string original = creatureBytes("mob");
         writeCreature("mob", original);
-        tools->Button29->click();
+        findControl<QPushButton>(*tools, "Button29")->click();
         open("mob");
         setText("EditMobRace", "99");
-        tools->SaveAllMobs->click();
+        findControl<QPushButton>(*tools, "SaveAllMobs")->click();
         QCOMPARE(readCreature("mob")[16], original[16]);
         QCOMPARE(textOf("EditMobRace"), QStringLiteral("99"));
     }

@@ -2,12 +2,12 @@
 // input/output box, opening, confirming and clearing an item, its adds and
 // its positions, and the file "Salvar" writes.
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "items/Effects.h"
 #include "items/Itemlist.h"
 #include "platform/SafeSave.h"
 
-#include "GuiSupport.h"
+#include "EditorWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -76,18 +76,18 @@ class ItemPageTest : public QObject {
 
     void load(QRadioButton* layout = nullptr, const QString& path = QStringLiteral("./itemlist.csv"))
     {
-        tools->item_LoaderItemList->click();
-        (layout ? layout : tools->item_IO_RadioCsv)->setChecked(true);
-        tools->item_IO_EditDir->setText(path);
-        tools->item_IO_ButtonOk->click();
+        findControl<QPushButton>(*tools, "item_LoaderItemList")->click();
+        (layout ? layout : findControl<QRadioButton>(*tools, "item_IO_RadioCsv"))->setChecked(true);
+        findControl<QLineEdit>(*tools, "item_IO_EditDir")->setText(path);
+        findControl<QPushButton>(*tools, "item_IO_ButtonOk")->click();
     }
-    void open(int row) { doubleClickRow(tools->item_ListBox, row); }
-    Item_t& record(int key) { return *Itemlist::instance()->find(key); }
-    QStringList adds() const { return rowsOf(tools->item_ListBoxAdds); }
-    void selectAdd(int row) { tools->item_ListBoxAdds->setCurrentRow(row); }
+    void open(int row) { doubleClickRow(findControl<QListWidget>(*tools, "item_ListBox"), row); }
+    Item_t& record(int key) { return *tools->items().find(key); }
+    QStringList adds() const { return rowsOf(findControl<QListWidget>(*tools, "item_ListBoxAdds")); }
+    void selectAdd(int row) { findControl<QListWidget>(*tools, "item_ListBoxAdds")->setCurrentRow(row); }
     void chooseEffect(const QString& name)
     {
-        QComboBox* box = tools->item_addslist_ComboBox1;
+        QComboBox* box = findControl<QComboBox>(*tools, "item_addslist_ComboBox1");
         box->setCurrentIndex(box->findText(name));
     }
     QImage glyph(QStyle::StandardPixmap kind) const
@@ -100,7 +100,7 @@ class ItemPageTest : public QObject {
     {
         QString shown;
         for (int tag = 1; tag <= 15; ++tag) {
-            const QPushButton* button = tools->positionButton(tag);
+            const QPushButton* button = findControl<QPushButton>(*tools, QStringLiteral("item_pos_BitBtn0%1").arg(tag));
             const QString kind = button->property("Kind").toString();
             const QImage image = button->icon().pixmap(16).toImage();
             if (!button->text().isEmpty())
@@ -114,11 +114,11 @@ class ItemPageTest : public QObject {
         }
         return shown;
     }
-    void clickPosition(int tag) { tools->positionButton(tag)->click(); }
+    void clickPosition(int tag) { findControl<QPushButton>(*tools, QStringLiteral("item_pos_BitBtn0%1").arg(tag))->click(); }
     QList<QGroupBox*> fiveBoxes() const
     {
-        return {tools->item_GroupBox21, tools->item_GroupBox24, tools->item_GroupBox26, tools->item_GroupBox27,
-                tools->item_GroupBox9};
+        return {findControl<QGroupBox>(*tools, "item_GroupBox21"), findControl<QGroupBox>(*tools, "item_GroupBox24"), findControl<QGroupBox>(*tools, "item_GroupBox26"), findControl<QGroupBox>(*tools, "item_GroupBox27"),
+                findControl<QGroupBox>(*tools, "item_GroupBox9")};
     }
 
 private slots:
@@ -127,8 +127,6 @@ private slots:
     {
         dir = std::make_unique<WorkDir>();
         recorder = std::make_unique<MessageRecorder>();
-        // The table lives as long as the process; each test starts it empty.
-        Effects::instance()->names.clear();
         WorkDir::write("itemlist.csv", kList);
         WorkDir::write("ItemEffect.h", kEffects);
         tools = std::make_unique<TTools>();
@@ -147,61 +145,61 @@ private slots:
     // record, and the record actions leave the page as it is.
     void beforeAnyLoadNothingIsOpen()
     {
-        QVERIFY(tools->Itemlist_Conf_IOBox->isHidden());
-        QCOMPARE(tools->item_IO_EditDir->text(), QStringLiteral("./itemlist.csv"));
-        QCOMPARE(entriesOf(tools->item_addslist_ComboBox1), QStringList({"lol"}));
-        QCOMPARE(tools->item_addslist_ComboBox1->currentText(), QString());
-        QVERIFY(tools->effectsPending);
+        QVERIFY(findControl<QGroupBox>(*tools, "Itemlist_Conf_IOBox")->isHidden());
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_IO_EditDir")->text(), QStringLiteral("./itemlist.csv"));
+        QCOMPARE(entriesOf(findControl<QComboBox>(*tools, "item_addslist_ComboBox1")), QStringList({"lol"}));
+        QCOMPARE(findControl<QComboBox>(*tools, "item_addslist_ComboBox1")->currentText(), QString());
+        QVERIFY(tools->effects().names.empty()); // the effect names are still to be read
 
         open(0);
         QCOMPARE(recorder->messages, QStringList({"0Item: 1760 - alma_do_unicormio não identificado."}));
-        QVERIFY(!tools->currentItem);
+        QVERIFY(!openItem(*tools));
 
         clickPosition(1);
-        tools->item_insertAdd->click();
-        tools->item_SaveItem->click();
+        findControl<QPushButton>(*tools, "item_insertAdd")->click();
+        findControl<QPushButton>(*tools, "item_SaveItem")->click();
         QCOMPARE(positions(), QStringLiteral("000000000000000"));
-        QCOMPARE(tools->item_posLabel77->text(), QStringLiteral("0"));
-        QVERIFY(tools->item_ListBoxAdds->count() == 0);
+        QCOMPARE(findControl<QLabel>(*tools, "item_posLabel77")->text(), QStringLiteral("0"));
+        QVERIFY(findControl<QListWidget>(*tools, "item_ListBoxAdds")->count() == 0);
         QCOMPARE(recorder->messages.size(), 1);
     }
 
     void loadFillsTheListAndReadsTheEffectNamesOnce()
     {
-        tools->item_LoaderItemList->click();
-        QVERIFY(tools->Itemlist_Conf_IOBox->isVisible());
-        QVERIFY(!tools->item_GroupBox21->isEnabled());
-        QVERIFY(!tools->item_GroupBox9->isEnabled());
-        tools->item_IO_ButtonOk->click();
+        findControl<QPushButton>(*tools, "item_LoaderItemList")->click();
+        QVERIFY(findControl<QGroupBox>(*tools, "Itemlist_Conf_IOBox")->isVisible());
+        QVERIFY(!findControl<QGroupBox>(*tools, "item_GroupBox21")->isEnabled());
+        QVERIFY(!findControl<QGroupBox>(*tools, "item_GroupBox9")->isEnabled());
+        findControl<QPushButton>(*tools, "item_IO_ButtonOk")->click();
 
-        QVERIFY(tools->Itemlist_Conf_IOBox->isHidden());
+        QVERIFY(findControl<QGroupBox>(*tools, "Itemlist_Conf_IOBox")->isHidden());
         for (QGroupBox* box : fiveBoxes())
             QVERIFY(box->isEnabled());
-        QCOMPARE(tools->item_LoaderItemList->text(), QStringLiteral("ReLoader"));
-        QCOMPARE(rowsOf(tools->item_ListBox), QStringList({"7 - [Espada]", "3 - [Escudo]", "7 - [Anel]"}));
-        QCOMPARE(tools->item_LabelStatusLoader->text(), QStringLiteral("3"));
-        QCOMPARE(entriesOf(tools->item_addslist_ComboBox1), QStringList({"EF_A", "EF_AA", "EF_B", "EF_C", "aa"}));
-        QVERIFY(!tools->effectsPending);
-        QVERIFY(!tools->currentItem);
-        QCOMPARE(tools->item_name->text(), QString());
-        QCOMPARE(tools->item_gold->text(), QStringLiteral("0"));
+        QCOMPARE(findControl<QPushButton>(*tools, "item_LoaderItemList")->text(), QStringLiteral("ReLoader"));
+        QCOMPARE(rowsOf(findControl<QListWidget>(*tools, "item_ListBox")), QStringList({"7 - [Espada]", "3 - [Escudo]", "7 - [Anel]"}));
+        QCOMPARE(findControl<QLabel>(*tools, "item_LabelStatusLoader")->text(), QStringLiteral("3"));
+        QCOMPARE(entriesOf(findControl<QComboBox>(*tools, "item_addslist_ComboBox1")), QStringList({"EF_A", "EF_AA", "EF_B", "EF_C", "aa"}));
+        QVERIFY(!tools->effects().names.empty());
+        QVERIFY(!openItem(*tools));
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_name")->text(), QString());
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_gold")->text(), QStringLiteral("0"));
         QVERIFY(recorder->messages.isEmpty());
 
         // A second load neither reads the header again nor loses the names.
         open(0);
-        QVERIFY(tools->currentItem);
+        QVERIFY(openItem(*tools));
         fs::remove("ItemEffect.h");
         WorkDir::write("itemlist.csv", "9,Arco\r\n");
         load();
-        QCOMPARE(rowsOf(tools->item_ListBox), QStringList({"9 - [Arco]"}));
-        QCOMPARE(tools->item_LabelStatusLoader->text(), QStringLiteral("1"));
-        QCOMPARE(tools->item_addslist_ComboBox1->count(), 5);
-        QVERIFY(!tools->currentItem);
-        QVERIFY(tools->item_ListBoxAdds->count() == 0);
+        QCOMPARE(rowsOf(findControl<QListWidget>(*tools, "item_ListBox")), QStringList({"9 - [Arco]"}));
+        QCOMPARE(findControl<QLabel>(*tools, "item_LabelStatusLoader")->text(), QStringLiteral("1"));
+        QCOMPARE(findControl<QComboBox>(*tools, "item_addslist_ComboBox1")->count(), 5);
+        QVERIFY(!openItem(*tools));
+        QVERIFY(findControl<QListWidget>(*tools, "item_ListBoxAdds")->count() == 0);
 
         WorkDir::write("itemlist.csv", kList);
         load();
-        QCOMPARE(rowsOf(tools->item_ListBox), QStringList({"7 - [Espada]", "3 - [Escudo]", "7 - [Anel]"}));
+        QCOMPARE(rowsOf(findControl<QListWidget>(*tools, "item_ListBox")), QStringList({"7 - [Espada]", "3 - [Escudo]", "7 - [Anel]"}));
         QVERIFY(recorder->messages.isEmpty());
     }
 
@@ -212,15 +210,15 @@ private slots:
         fs::remove("ItemEffect.h");
         load();
         QCOMPARE(recorder->messages, QStringList({"Ocorreu um erro ao ler o arquivo \"itemEffect.h\"."}));
-        QCOMPARE(tools->item_ListBox->count(), 3);
-        QCOMPARE(entriesOf(tools->item_addslist_ComboBox1), QStringList({"lol"}));
-        QVERIFY(tools->effectsPending);
+        QCOMPARE(findControl<QListWidget>(*tools, "item_ListBox")->count(), 3);
+        QCOMPARE(entriesOf(findControl<QComboBox>(*tools, "item_addslist_ComboBox1")), QStringList({"lol"}));
+        QVERIFY(tools->effects().names.empty()); // the effect names are still to be read
 
         recorder->messages.clear();
         WorkDir::write("ItemEffect.h", "#define EF_Z 9\r\n");
         load();
         QVERIFY(recorder->messages.isEmpty());
-        QCOMPARE(entriesOf(tools->item_addslist_ComboBox1), QStringList({"EF_Z"}));
+        QCOMPARE(entriesOf(findControl<QComboBox>(*tools, "item_addslist_ComboBox1")), QStringList({"EF_Z"}));
     }
 
     void failedLoadKeepsTheBoxOpenAndDropsTheOpenItem_data()
@@ -245,17 +243,17 @@ private slots:
 
         load(tools->findChild<QRadioButton*>(layout), path);
         QCOMPARE(recorder->messages, QStringList({message}));
-        QVERIFY(tools->Itemlist_Conf_IOBox->isVisible());
-        QVERIFY(!tools->item_GroupBox21->isEnabled());
-        QVERIFY(!tools->item_GroupBox9->isEnabled());
-        QCOMPARE(tools->currentItem == nullptr, storeEmptied);
-        QCOMPARE(tools->item_ListBox->count(), storeEmptied ? 0 : 3);
-        QCOMPARE(tools->item_LabelStatusLoader->text(), QString::number(storeEmptied ? 0 : 3));
+        QVERIFY(findControl<QGroupBox>(*tools, "Itemlist_Conf_IOBox")->isVisible());
+        QVERIFY(!findControl<QGroupBox>(*tools, "item_GroupBox21")->isEnabled());
+        QVERIFY(!findControl<QGroupBox>(*tools, "item_GroupBox9")->isEnabled());
+        QCOMPARE(openItem(*tools) == nullptr, storeEmptied);
+        QCOMPARE(findControl<QListWidget>(*tools, "item_ListBox")->count(), storeEmptied ? 0 : 3);
+        QCOMPARE(findControl<QLabel>(*tools, "item_LabelStatusLoader")->text(), QString::number(storeEmptied ? 0 : 3));
         QCOMPARE(adds().size(), storeEmptied ? 0 : 2);
-        QCOMPARE(int(Itemlist::instance()->items.size()), storeEmptied ? 0 : 3);
+        QCOMPARE(int(tools->items().items.size()), storeEmptied ? 0 : 3);
 
-        tools->item_IO_ButtonCancel->click();
-        QVERIFY(tools->Itemlist_Conf_IOBox->isHidden());
+        findControl<QPushButton>(*tools, "item_IO_ButtonCancel")->click();
+        QVERIFY(findControl<QGroupBox>(*tools, "Itemlist_Conf_IOBox")->isHidden());
         for (QGroupBox* box : fiveBoxes())
             QVERIFY(box->isEnabled());
         QCOMPARE(recorder->messages.size(), 1);
@@ -265,27 +263,27 @@ private slots:
     {
         load();
         open(0);
-        QCOMPARE(tools->currentItem, &record(0));
-        QCOMPARE(tools->item_name->text(), QStringLiteral("Espada"));
-        QCOMPARE(tools->item_meshid->text(), QStringLiteral("0"));
-        QCOMPARE(tools->item_gold->text(), QStringLiteral("1500"));
-        QCOMPARE(tools->item_Type_ComboBox1->currentText(), QStringLiteral("C"));
-        QCOMPARE(tools->item_Effect_ComboBox1->currentText(), QStringLiteral("Legendario"));
-        const QStringList requirements = {tools->item_req_lvl->text(), tools->item_req_str->text(),
-                                          tools->item_req_int->text(), tools->item_req_dex->text(),
-                                          tools->item_req_cons->text()};
+        QCOMPARE(openItem(*tools), &record(0));
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_name")->text(), QStringLiteral("Espada"));
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_meshid")->text(), QStringLiteral("0"));
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_gold")->text(), QStringLiteral("1500"));
+        QCOMPARE(findControl<QComboBox>(*tools, "item_Type_ComboBox1")->currentText(), QStringLiteral("C"));
+        QCOMPARE(findControl<QComboBox>(*tools, "item_Effect_ComboBox1")->currentText(), QStringLiteral("Legendario"));
+        const QStringList requirements = {findControl<QLineEdit>(*tools, "item_req_lvl")->text(), findControl<QLineEdit>(*tools, "item_req_str")->text(),
+                                          findControl<QLineEdit>(*tools, "item_req_int")->text(), findControl<QLineEdit>(*tools, "item_req_dex")->text(),
+                                          findControl<QLineEdit>(*tools, "item_req_cons")->text()};
         QCOMPARE(requirements, QStringList({"10", "1", "2", "0", "0"}));
         QCOMPARE(adds(), QStringList({"(EF_A):[1]", "(EF_B):[2]"}));
         QCOMPARE(positions(), QStringLiteral("110000000000000"));
-        QCOMPARE(tools->item_posLabel77->text(), QStringLiteral("6"));
+        QCOMPARE(findControl<QLabel>(*tools, "item_posLabel77")->text(), QStringLiteral("6"));
 
         // Type 9 and effect type 12 choose no entry: the boxes keep theirs,
         // and "Confirmar" stores those.
         open(1);
-        QCOMPARE(tools->item_transform->text(), QStringLiteral("12"));
-        QCOMPARE(tools->item_Type_ComboBox1->currentIndex(), 3);
-        QCOMPARE(tools->item_Effect_ComboBox1->currentIndex(), 4);
-        tools->item_SaveItem->click();
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_transform")->text(), QStringLiteral("12"));
+        QCOMPARE(findControl<QComboBox>(*tools, "item_Type_ComboBox1")->currentIndex(), 3);
+        QCOMPARE(findControl<QComboBox>(*tools, "item_Effect_ComboBox1")->currentIndex(), 4);
+        findControl<QPushButton>(*tools, "item_SaveItem")->click();
         QCOMPARE(record(1).type, 3);
         QCOMPARE(record(1).effectType, 4);
     }
@@ -313,8 +311,8 @@ private slots:
         load();
         open(0);
         tools->findChild<QLineEdit*>(control)->setText(text);
-        tools->item_name->setText(QStringLiteral("Espada_Longa+9"));
-        tools->item_SaveItem->click();
+        findControl<QLineEdit>(*tools, "item_name")->setText(QStringLiteral("Espada_Longa+9"));
+        findControl<QPushButton>(*tools, "item_SaveItem")->click();
 
         const Item_t& item = record(0);
         const std::map<QString, int> fields = {
@@ -324,7 +322,7 @@ private slots:
         };
         QCOMPARE(fields.at(control), stored);
         QCOMPARE(item.name, std::string("Espada_Longa+9"));
-        QCOMPARE(rowsOf(tools->item_ListBox).at(0), QStringLiteral("7 - [Espada_Longa+9]"));
+        QCOMPARE(rowsOf(findControl<QListWidget>(*tools, "item_ListBox")).at(0), QStringLiteral("7 - [Espada_Longa+9]"));
         QVERIFY(recorder->errors.isEmpty());
         QVERIFY(recorder->messages.isEmpty());
     }
@@ -336,12 +334,12 @@ private slots:
     {
         load();
         open(0);
-        tools->item_name->setText(QStringLiteral("Novo_Nome"));
-        tools->item_meshid->setText(QStringLiteral("33"));
-        tools->item_gold->setText(QStringLiteral("1 2"));
-        tools->item_Type_ComboBox1->setCurrentIndex(7);
-        tools->item_req_lvl->setText(QStringLiteral("99"));
-        tools->item_SaveItem->click();
+        findControl<QLineEdit>(*tools, "item_name")->setText(QStringLiteral("Novo_Nome"));
+        findControl<QLineEdit>(*tools, "item_meshid")->setText(QStringLiteral("33"));
+        findControl<QLineEdit>(*tools, "item_gold")->setText(QStringLiteral("1 2"));
+        findControl<QComboBox>(*tools, "item_Type_ComboBox1")->setCurrentIndex(7);
+        findControl<QLineEdit>(*tools, "item_req_lvl")->setText(QStringLiteral("99"));
+        findControl<QPushButton>(*tools, "item_SaveItem")->click();
 
         QCOMPARE(recorder->errors, QStringList({"'1 2' is not a valid integer value"}));
         const Item_t& item = record(0);
@@ -350,12 +348,12 @@ private slots:
         QCOMPARE(item.gold, 1500);
         QCOMPARE(item.type, 3);
         QCOMPARE(item.reqLevel, 10);
-        QCOMPARE(rowsOf(tools->item_ListBox), QStringList({"7 - [Espada]", "3 - [Escudo]", "7 - [Anel]"}));
+        QCOMPARE(rowsOf(findControl<QListWidget>(*tools, "item_ListBox")), QStringList({"7 - [Espada]", "3 - [Escudo]", "7 - [Anel]"}));
 
-        tools->item_gold->setText(QStringLiteral("12"));
-        tools->item_SaveItem->click();
+        findControl<QLineEdit>(*tools, "item_gold")->setText(QStringLiteral("12"));
+        findControl<QPushButton>(*tools, "item_SaveItem")->click();
         QCOMPARE(recorder->errors.size(), 1);
-        QCOMPARE(rowsOf(tools->item_ListBox), QStringList({"7 - [Novo_Nome]", "3 - [Escudo]", "7 - [Anel]"}));
+        QCOMPARE(rowsOf(findControl<QListWidget>(*tools, "item_ListBox")), QStringList({"7 - [Novo_Nome]", "3 - [Escudo]", "7 - [Anel]"}));
     }
 
     // A space or a comma would split the name into two columns of the file.
@@ -372,9 +370,9 @@ private slots:
         load();
         open(0);
         const Item_t before = record(0);
-        tools->item_name->setText(name);
-        tools->item_gold->setText(QStringLiteral("9"));
-        tools->item_SaveItem->click();
+        findControl<QLineEdit>(*tools, "item_name")->setText(name);
+        findControl<QLineEdit>(*tools, "item_gold")->setText(QStringLiteral("9"));
+        findControl<QPushButton>(*tools, "item_SaveItem")->click();
         QCOMPARE(recorder->messages, QStringList({QStringLiteral("Nome de item inválido: %1.").arg(name)}));
         QVERIFY(record(0) == before);
     }
@@ -383,23 +381,23 @@ private slots:
     {
         load();
         open(0);
-        tools->item_ClearItem->click();
-        QCOMPARE(tools->item_name->text(), QString());
-        QCOMPARE(tools->item_req_lvl->text(), QStringLiteral("0"));
-        QCOMPARE(tools->item_Type_ComboBox1->currentIndex(), 0);
+        findControl<QPushButton>(*tools, "item_ClearItem")->click();
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_name")->text(), QString());
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_req_lvl")->text(), QStringLiteral("0"));
+        QCOMPARE(findControl<QComboBox>(*tools, "item_Type_ComboBox1")->currentIndex(), 0);
         QCOMPARE(positions(), QStringLiteral("000000000000000"));
-        QCOMPARE(tools->item_posLabel77->text(), QStringLiteral("0"));
-        QVERIFY(tools->item_ListBoxAdds->count() == 0);
-        QCOMPARE(tools->currentItem, &record(0));
+        QCOMPARE(findControl<QLabel>(*tools, "item_posLabel77")->text(), QStringLiteral("0"));
+        QVERIFY(findControl<QListWidget>(*tools, "item_ListBoxAdds")->count() == 0);
+        QCOMPARE(openItem(*tools), &record(0));
         QCOMPARE(record(0).posMask, 6);
 
         // Button 1 shows off though its bit is set: a click sets it again.
         clickPosition(1);
         QCOMPARE(record(0).posMask, 6);
         QCOMPARE(positions(), QStringLiteral("100000000000000"));
-        QCOMPARE(tools->item_posLabel77->text(), QStringLiteral("6"));
+        QCOMPARE(findControl<QLabel>(*tools, "item_posLabel77")->text(), QStringLiteral("6"));
 
-        tools->item_SaveItem->click();
+        findControl<QPushButton>(*tools, "item_SaveItem")->click();
         const Item_t& item = record(0);
         QCOMPARE(item.name, std::string());
         QCOMPARE(item.gold, 0);
@@ -407,8 +405,8 @@ private slots:
         QCOMPARE(item.reqLevel, 0);
         QCOMPARE(item.dotFirst, 1609);
         QCOMPARE(int(item.adds.size()), 2);
-        QCOMPARE(rowsOf(tools->item_ListBox).at(0), QStringLiteral("7 - []"));
-        QCOMPARE(TTools::selectedRow(tools->item_ListBox), -1);
+        QCOMPARE(rowsOf(findControl<QListWidget>(*tools, "item_ListBox")).at(0), QStringLiteral("7 - []"));
+        QCOMPARE(ulv::selectedRow(findControl<QListWidget>(*tools, "item_ListBox")), -1);
     }
 
     // The edit takes 27 characters from the keyboard, but a longer name read
@@ -419,11 +417,11 @@ private slots:
         WorkDir::write("itemlist.csv", "5," + name + "\r\n");
         load();
         open(0);
-        QCOMPARE(tools->item_name->text(), QString::fromStdString(name));
-        tools->item_SaveItem->click();
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_name")->text(), QString::fromStdString(name));
+        findControl<QPushButton>(*tools, "item_SaveItem")->click();
         QCOMPARE(record(0).name, name);
-        tools->item_ClearItem->click();
-        QCOMPARE(tools->item_name->maxLength(), 27);
+        findControl<QPushButton>(*tools, "item_ClearItem")->click();
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_name")->maxLength(), 27);
     }
 
     // Adds change in the record at once and are always listed in name order.
@@ -434,37 +432,37 @@ private slots:
         QCOMPARE(adds(), QStringList({"(EF_A):[1]", "(EF_B):[2]"}));
 
         chooseEffect("EF_C");
-        tools->item_Avalue->setText("3");
-        tools->item_insertAdd->click();
+        findControl<QLineEdit>(*tools, "item_Avalue")->setText("3");
+        findControl<QPushButton>(*tools, "item_insertAdd")->click();
         chooseEffect("EF_AA");
-        tools->item_Avalue->setText("70000");
-        tools->item_insertAdd->click();
+        findControl<QLineEdit>(*tools, "item_Avalue")->setText("70000");
+        findControl<QPushButton>(*tools, "item_insertAdd")->click();
         QCOMPARE(adds(), QStringList({"(EF_A):[1]", "(EF_AA):[4464]", "(EF_B):[2]", "(EF_C):[3]"}));
-        QCOMPARE(tools->item_addslist_ComboBox1->currentText(), QStringLiteral("EF_AA"));
-        QCOMPARE(tools->item_Avalue->text(), QStringLiteral("70000"));
+        QCOMPARE(findControl<QComboBox>(*tools, "item_addslist_ComboBox1")->currentText(), QStringLiteral("EF_AA"));
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_Avalue")->text(), QStringLiteral("70000"));
 
         chooseEffect("EF_B");
-        tools->item_Avalue->setText("9");
-        tools->item_insertAdd->click();
+        findControl<QLineEdit>(*tools, "item_Avalue")->setText("9");
+        findControl<QPushButton>(*tools, "item_insertAdd")->click();
         QCOMPARE(recorder->messages, QStringList({"o item ja possui este add Registrado."}));
         QCOMPARE(record(0).adds.at("EF_B"), 2);
 
-        doubleClickRow(tools->item_ListBoxAdds, 2);
-        QCOMPARE(tools->item_Label77->text(), QStringLiteral("EF_B"));
-        QCOMPARE(tools->item_Mvalue->text(), QStringLiteral("2"));
+        doubleClickRow(findControl<QListWidget>(*tools, "item_ListBoxAdds"), 2);
+        QCOMPARE(findControl<QLabel>(*tools, "item_Label77")->text(), QStringLiteral("EF_B"));
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_Mvalue")->text(), QStringLiteral("2"));
 
         // "Confirmar" changes the selected row's add, whatever the label says.
         selectAdd(0);
-        tools->item_Mvalue->setText("-5");
-        tools->Button6->click();
+        findControl<QLineEdit>(*tools, "item_Mvalue")->setText("-5");
+        findControl<QPushButton>(*tools, "Button6")->click();
         QCOMPARE(adds(), QStringList({"(EF_A):[-5]", "(EF_AA):[4464]", "(EF_B):[2]", "(EF_C):[3]"}));
-        QCOMPARE(tools->item_Label77->text(), QStringLiteral("EF_B"));
+        QCOMPARE(findControl<QLabel>(*tools, "item_Label77")->text(), QStringLiteral("EF_B"));
 
         selectAdd(0);
-        tools->item_deleteAdd->click();
+        findControl<QPushButton>(*tools, "item_deleteAdd")->click();
         QCOMPARE(adds(), QStringList({"(EF_AA):[4464]", "(EF_B):[2]", "(EF_C):[3]"}));
-        QCOMPARE(tools->item_Label77->text(), QStringLiteral("ADD TYPE"));
-        QCOMPARE(tools->item_Mvalue->text(), QString());
+        QCOMPARE(findControl<QLabel>(*tools, "item_Label77")->text(), QStringLiteral("ADD TYPE"));
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_Mvalue")->text(), QString());
         QCOMPARE(int(record(0).adds.size()), 3);
         QCOMPARE(recorder->messages.size(), 1);
     }
@@ -475,27 +473,27 @@ private slots:
         open(0);
         const Item_t before = record(0);
 
-        tools->item_addslist_ComboBox1->setCurrentIndex(-1); // shows "Indefinido"
-        tools->item_insertAdd->click();
+        findControl<QComboBox>(*tools, "item_addslist_ComboBox1")->setCurrentIndex(-1); // shows "Indefinido"
+        findControl<QPushButton>(*tools, "item_insertAdd")->click();
         chooseEffect("EF_C");
-        tools->item_Avalue->setText("3a");
-        tools->item_insertAdd->click();
+        findControl<QLineEdit>(*tools, "item_Avalue")->setText("3a");
+        findControl<QPushButton>(*tools, "item_insertAdd")->click();
         selectAdd(1);
-        tools->item_Mvalue->setText("");
-        tools->Button6->click();
+        findControl<QLineEdit>(*tools, "item_Mvalue")->setText("");
+        findControl<QPushButton>(*tools, "Button6")->click();
         QCOMPARE(recorder->errors, QStringList({"'3a' is not a valid integer value", "'' is not a valid integer value"}));
 
         // No row selected: nothing to act on.
-        tools->item_ListBoxAdds->clearSelection();
-        tools->item_deleteAdd->click();
+        findControl<QListWidget>(*tools, "item_ListBoxAdds")->clearSelection();
+        findControl<QPushButton>(*tools, "item_deleteAdd")->click();
         QVERIFY(record(0) == before);
 
         // A row beyond the item's adds names the row and changes nothing.
         record(0).adds.erase("EF_B");
         selectAdd(1);
-        tools->item_deleteAdd->click();
-        tools->item_Mvalue->setText("1");
-        tools->Button6->click();
+        findControl<QPushButton>(*tools, "item_deleteAdd")->click();
+        findControl<QLineEdit>(*tools, "item_Mvalue")->setText("1");
+        findControl<QPushButton>(*tools, "Button6")->click();
         QCOMPARE(recorder->messages, QStringList({"Adds: (EF_B):[2] não identificado.",
                                                   "Adds: (EF_B):[2] não identificado."}));
         QCOMPARE(int(record(0).adds.size()), 1);
@@ -503,10 +501,10 @@ private slots:
 
     void positionButtonsSwitchTheirBits()
     {
-        QVERIFY(!tools->positionButton(0));
-        QVERIFY(!tools->positionButton(16));
-        QCOMPARE(tools->positionButton(15)->objectName(), QStringLiteral("item_pos_BitBtn015"));
-        QCOMPARE(tools->positionButton(3)->geometry(), QRect(88, 152, 57, 89));
+        QVERIFY(!tools->findChild<QPushButton*>("item_pos_BitBtn00"));
+        QVERIFY(!tools->findChild<QPushButton*>("item_pos_BitBtn016"));
+        QCOMPARE(findControl<QPushButton>(*tools, "item_pos_BitBtn015")->objectName(), QStringLiteral("item_pos_BitBtn015"));
+        QCOMPARE(findControl<QPushButton>(*tools, "item_pos_BitBtn03")->geometry(), QRect(88, 152, 57, 89));
 
         load();
         open(0);
@@ -524,7 +522,7 @@ private slots:
             clickPosition(c.tag);
             QCOMPARE(record(0).posMask, c.mask);
             QCOMPARE(positions(), QString::fromLatin1(c.shown));
-            QCOMPARE(tools->item_posLabel77->text(), QString::number(c.mask));
+            QCOMPARE(findControl<QLabel>(*tools, "item_posLabel77")->text(), QString::number(c.mask));
         }
     }
 
@@ -546,8 +544,8 @@ private slots:
         QVERIFY(target);
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(target, &event);
-        QCOMPARE(tools->PopupMenu1->isVisible(), offered);
-        tools->PopupMenu1->hide();
+        QCOMPARE(findControl<QMenu>(*tools, "PopupMenu1")->isVisible(), offered);
+        findControl<QMenu>(*tools, "PopupMenu1")->hide();
     }
 
     // Everything the page changed reaches the new file, which sits beside
@@ -556,16 +554,16 @@ private slots:
     {
         load();
         open(0);
-        tools->item_name->setText(QStringLiteral("Espadão"));
-        tools->item_meshid->setText("33");
-        tools->item_SaveItem->click();
+        findControl<QLineEdit>(*tools, "item_name")->setText(QStringLiteral("Espadão"));
+        findControl<QLineEdit>(*tools, "item_meshid")->setText("33");
+        findControl<QPushButton>(*tools, "item_SaveItem")->click();
         clickPosition(3);
         chooseEffect("aa");
-        tools->item_Avalue->setText("-1");
-        tools->item_insertAdd->click();
+        findControl<QLineEdit>(*tools, "item_Avalue")->setText("-1");
+        findControl<QPushButton>(*tools, "item_insertAdd")->click();
         open(2);
         clickPosition(15);
-        tools->item_SaveItemList->click();
+        findControl<QPushButton>(*tools, "item_SaveItemList")->click();
 
         QVERIFY(recorder->messages.isEmpty());
         const std::vector<std::string> files = savedFiles();
@@ -580,8 +578,8 @@ private slots:
     {
         load();
         ulv::setWriteLimitForTesting(10);
-        tools->item_SaveItemList->click();
-        const QString name = QString::fromStdString(Itemlist::instance()->lastSavedFile());
+        findControl<QPushButton>(*tools, "item_SaveItemList")->click();
+        const QString name = QString::fromStdString(tools->items().lastSavedFile());
         QVERIFY(name.startsWith("./itemlist.csv["));
         QCOMPARE(recorder->messages, QStringList({QStringLiteral("Não foi possível salvar o arquivo %1: disco cheio.").arg(name)}));
         QVERIFY(savedFiles().empty());

@@ -2,11 +2,11 @@
 // slot each button edits, Salvar / Cancelar / Limpar, and the dialog letting
 // go of its slot whenever the open creature changes.
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "creatures/Creatures.h"
-#include "ui/Unit2.h"
+#include "ui/ItemSlotDialog.h"
 
-#include "GuiSupport.h"
+#include "EditorWindow.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,26 +20,26 @@ class ItemSlotDialogTest : public QObject {
     std::unique_ptr<WorkDir> dir;
     std::unique_ptr<MessageRecorder> recorder;
     std::unique_ptr<TTools> tools;
-    TItem* dialog = nullptr;
+    ulv::ItemSlotDialog* dialog = nullptr;
 
     QPushButton* button(const QString& name) const { return tools->findChild<QPushButton*>(name); }
     std::string recordBytes(int offset, int size) const
     {
-        return imageOf(*tools->currentMob).substr(offset, size);
+        return imageOf(*openCreature(*tools)).substr(offset, size);
     }
     // Loads the creatures a and b and opens a.
     void openCreatureA()
     {
         writeCreature("a", creatureBytes("a", 1));
         writeCreature("b", creatureBytes("b", 2));
-        tools->Button29->click();
-        doubleClickRow(tools->ListBox1, 0);
-        QVERIFY(tools->currentMob);
+        findControl<QPushButton>(*tools, "Button29")->click();
+        doubleClickRow(findControl<QListWidget>(*tools, "ListBox1"), 0);
+        QVERIFY(openCreature(*tools));
     }
     void type(const QStringList& texts)
     {
-        QLineEdit* edits[] = {dialog->itemid, dialog->add1, dialog->val1, dialog->add2,
-                              dialog->val2, dialog->add3, dialog->val3};
+        QLineEdit* edits[] = {findControl<QLineEdit>(*dialog, "itemid"), findControl<QLineEdit>(*dialog, "add1"), findControl<QLineEdit>(*dialog, "val1"), findControl<QLineEdit>(*dialog, "add2"),
+                              findControl<QLineEdit>(*dialog, "val2"), findControl<QLineEdit>(*dialog, "add3"), findControl<QLineEdit>(*dialog, "val3")};
         for (int i = 0; i < 7; ++i)
             edits[i]->setText(texts[i]);
     }
@@ -50,11 +50,8 @@ private slots:
     {
         dir = std::make_unique<WorkDir>();
         recorder = std::make_unique<MessageRecorder>();
-        tools = std::make_unique<TTools>();
-        dialog = tools->Item;
-        tools->PageControl1->setCurrentWidget(tools->CreaturePage);
-        tools->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
+        tools = openEditor("CreaturePage");
+        dialog = findControl<ulv::ItemSlotDialog>(*tools, "Item");
     }
     void cleanup()
     {
@@ -71,7 +68,7 @@ private slots:
         QVERIFY(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!(dialog->windowFlags() & Qt::WindowCloseButtonHint));
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Item"));
-        QVERIFY(!dialog->targetSlot && !dialog->targetButton);
+        QVERIFY(!dialog->editedSlot() && !dialog->editedButton());
     }
 
     void eachButtonEditsItsSlot_data()
@@ -96,21 +93,21 @@ private slots:
 
         button(name)->click();
         QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->itemid->text(), QString::number(slot.item));
-        QCOMPARE(dialog->add1->text(), QString::number(slot.add1));
-        QCOMPARE(dialog->val3->text(), QString::number(slot.val3));
-        QCOMPARE(dialog->targetButton, button(name));
+        QCOMPARE(findControl<QLineEdit>(*dialog, "itemid")->text(), QString::number(slot.item));
+        QCOMPARE(findControl<QLineEdit>(*dialog, "add1")->text(), QString::number(slot.add1));
+        QCOMPARE(findControl<QLineEdit>(*dialog, "val3")->text(), QString::number(slot.val3));
+        QCOMPARE(dialog->editedButton(), button(name));
 
         type({"070", "200", "-1", "x7F", "0", "$80", "-128"});
-        dialog->Save->click();
+        findControl<QPushButton>(*dialog, "Save")->click();
         QVERIFY(dialog->isHidden());
-        QVERIFY(!dialog->targetSlot && !dialog->targetButton);
+        QVERIFY(!dialog->editedSlot() && !dialog->editedButton());
         QCOMPARE(recordBytes(offset, 8), std::string("\x46\x00\xC8\xFF\x7F\x00\x80\x80", 8));
         QCOMPARE(button(name)->text(), QStringLiteral("070"));
         QVERIFY(recorder->errors.isEmpty());
 
         // In the record at once: Salvar todos writes it without the page's Salvar.
-        tools->SaveAllMobs->click();
+        findControl<QPushButton>(*tools, "SaveAllMobs")->click();
         QCOMPARE(readCreature("a").substr(offset, 8), recordBytes(offset, 8));
     }
 
@@ -121,8 +118,8 @@ private slots:
             for (const char* name : {"MobID", "Equip_1", "Equip_15", "Invent_1", "Invent_64"})
                 button(name)->click();
             QVERIFY(dialog->isHidden());
-            QVERIFY(!dialog->targetSlot);
-            tools->Button29->click();
+            QVERIFY(!dialog->editedSlot());
+            findControl<QPushButton>(*tools, "Button29")->click();
         }
     }
 
@@ -134,7 +131,7 @@ private slots:
         const QString caption = button("Invent_6")->text();
         button("Invent_6")->click();
         type({"5", "1", "2", "zz", "9", "9", "9"});
-        dialog->Save->click();
+        findControl<QPushButton>(*dialog, "Save")->click();
 
         QCOMPARE(recorder->errors, QStringList({"'zz' is not a valid integer value"}));
         QVERIFY(dialog->isHidden());
@@ -143,8 +140,8 @@ private slots:
 
         // Clicking the slot again refills the edits from the slot.
         button("Invent_6")->click();
-        QCOMPARE(dialog->itemid->text(), QStringLiteral("5"));
-        QCOMPARE(dialog->add2->text(), QString::number(std::int8_t(before[4])));
+        QCOMPARE(findControl<QLineEdit>(*dialog, "itemid")->text(), QStringLiteral("5"));
+        QCOMPARE(findControl<QLineEdit>(*dialog, "add2")->text(), QString::number(std::int8_t(before[4])));
     }
 
     void clearPreparesAnEmptySlotForSalvarOnly()
@@ -153,21 +150,21 @@ private slots:
         const int offset = 92 + 8;
         const std::string before = recordBytes(offset, 8);
         button("Equip_1")->click();
-        dialog->Clear->click();
-        for (QLineEdit* edit : {dialog->itemid, dialog->add1, dialog->val1, dialog->add2, dialog->val2,
-                                dialog->add3, dialog->val3})
+        findControl<QPushButton>(*dialog, "Clear")->click();
+        for (QLineEdit* edit : {findControl<QLineEdit>(*dialog, "itemid"), findControl<QLineEdit>(*dialog, "add1"), findControl<QLineEdit>(*dialog, "val1"), findControl<QLineEdit>(*dialog, "add2"), findControl<QLineEdit>(*dialog, "val2"),
+                                findControl<QLineEdit>(*dialog, "add3"), findControl<QLineEdit>(*dialog, "val3")})
             QCOMPARE(edit->text(), QStringLiteral("0"));
         QVERIFY(dialog->isVisible());
         QCOMPARE(recordBytes(offset, 8), before);
 
-        dialog->Cancel->click();
+        findControl<QPushButton>(*dialog, "Cancel")->click();
         QVERIFY(dialog->isHidden());
-        QVERIFY(!dialog->targetSlot && !dialog->targetButton);
+        QVERIFY(!dialog->editedSlot() && !dialog->editedButton());
         QCOMPARE(recordBytes(offset, 8), before);
 
         button("Equip_1")->click();
-        dialog->Clear->click();
-        dialog->Save->click();
+        findControl<QPushButton>(*dialog, "Clear")->click();
+        findControl<QPushButton>(*dialog, "Save")->click();
         QCOMPARE(recordBytes(offset, 8), std::string(8, '\0'));
         QCOMPARE(button("Equip_1")->text(), QStringLiteral("0"));
     }
@@ -178,11 +175,11 @@ private slots:
         const std::string first = recordBytes(220, 8);
         const QString firstCaption = button("Invent_1")->text();
         button("Invent_1")->click();
-        dialog->itemid->setText("111");
+        findControl<QLineEdit>(*dialog, "itemid")->setText("111");
         button("Invent_2")->click();
-        QCOMPARE(dialog->targetButton, button("Invent_2"));
-        dialog->itemid->setText("222");
-        dialog->Save->click();
+        QCOMPARE(dialog->editedButton(), button("Invent_2"));
+        findControl<QLineEdit>(*dialog, "itemid")->setText("222");
+        findControl<QPushButton>(*dialog, "Save")->click();
         QCOMPARE(recordBytes(220, 8), first);
         QCOMPARE(recordBytes(228, 2), std::string("\xDE\x00", 2));
         QCOMPARE(button("Invent_1")->text(), firstCaption);
@@ -204,25 +201,25 @@ private slots:
         QFETCH(QString, action);
         openCreatureA();
         button("Invent_3")->click();
-        dialog->itemid->setText("999");
+        findControl<QLineEdit>(*dialog, "itemid")->setText("999");
         QVERIFY(dialog->isVisible());
 
         if (action == "load") {
-            tools->Button29->click();
+            findControl<QPushButton>(*tools, "Button29")->click();
         } else if (action == "open") {
-            doubleClickRow(tools->ListBox1, 1);
+            doubleClickRow(findControl<QListWidget>(*tools, "ListBox1"), 1);
         } else if (action == "search") {
-            tools->SearchMob->setText("b");
-            tools->Button1->click();
+            findControl<QLineEdit>(*tools, "SearchMob")->setText("b");
+            findControl<QPushButton>(*tools, "Button1")->click();
         } else if (action == "new") {
-            tools->NewMob->click();
-            tools->NewMob->click();
+            findControl<QPushButton>(*tools, "NewMob")->click();
+            findControl<QPushButton>(*tools, "NewMob")->click();
         } else {
-            tools->DeleteMob->click();
+            findControl<QPushButton>(*tools, "DeleteMob")->click();
         }
         QVERIFY(dialog->isHidden());
-        QVERIFY(!dialog->targetSlot && !dialog->targetButton);
-        dialog->SaveClick(); // nothing left to write into
+        QVERIFY(!dialog->editedSlot() && !dialog->editedButton());
+        findControl<QPushButton>(*dialog, "Save")->click(); // nothing left to write into
         QVERIFY(recorder->errors.isEmpty());
     }
 
@@ -238,18 +235,18 @@ private slots:
         QFETCH(QString, action);
         openCreatureA();
         button("Invent_3")->click();
-        dialog->itemid->setText("999");
+        findControl<QLineEdit>(*dialog, "itemid")->setText("999");
 
         if (action == "open") {
-            doubleClickRow(tools->ListBox1, 0);
+            doubleClickRow(findControl<QListWidget>(*tools, "ListBox1"), 0);
         } else {
-            tools->SearchMob->setText("a");
-            tools->Button1->click();
+            findControl<QLineEdit>(*tools, "SearchMob")->setText("a");
+            findControl<QPushButton>(*tools, "Button1")->click();
         }
         QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->targetButton, button("Invent_3"));
-        QCOMPARE(dialog->itemid->text(), QStringLiteral("999"));
-        dialog->Save->click();
+        QCOMPARE(dialog->editedButton(), button("Invent_3"));
+        QCOMPARE(findControl<QLineEdit>(*dialog, "itemid")->text(), QStringLiteral("999"));
+        findControl<QPushButton>(*dialog, "Save")->click();
         QCOMPARE(recordBytes(220 + 2 * 8, 2), std::string("\xE7\x03", 2));
         QCOMPARE(button("Invent_3")->text(), QStringLiteral("999"));
     }

@@ -2,13 +2,13 @@
 // double click does, Enter and Escape in the item page's input/output box,
 // Ctrl+S on each page's "Salvar" and Ctrl+F on its search field.
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "creatures/Creatures.h"
 #include "items/Effects.h"
 #include "items/Itemlist.h"
 #include "spawns/Spawns.h"
 
-#include "GuiSupport.h"
+#include "EditorWindow.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -55,8 +55,8 @@ class KeyboardTest : public QObject {
 
     void loadItems()
     {
-        tools->item_LoaderItemList->click();
-        tools->item_IO_ButtonOk->click();
+        findControl<QPushButton>(*tools, "item_LoaderItemList")->click();
+        findControl<QPushButton>(*tools, "item_IO_ButtonOk")->click();
     }
 
 private slots:
@@ -65,7 +65,6 @@ private slots:
     {
         dir = std::make_unique<WorkDir>();
         recorder = std::make_unique<MessageRecorder>();
-        Effects::instance()->names.clear();
         writeCreature("Orc", creatureBytes("Orc"));
         writeCreature("Troll", creatureBytes("Troll"));
         WorkDir::write("NPCGener.txt", kSpawns);
@@ -85,33 +84,33 @@ private slots:
     // Enter opens the selected entry of each list, as a double click on it does.
     void enterOpensTheSelectedEntry()
     {
-        tools->Button29->click();
-        tools->ListBox1->setCurrentRow(rowOf(tools->ListBox1, "Orc"));
-        pressEnter(tools->ListBox1);
-        QVERIFY(tools->currentMob);
-        QCOMPARE(tools->currentMob, Creatures::instance()->find("Orc"));
-        QCOMPARE(tools->EditMobName->text(), QStringLiteral("Orc"));
+        findControl<QPushButton>(*tools, "Button29")->click();
+        findControl<QListWidget>(*tools, "ListBox1")->setCurrentRow(rowOf(findControl<QListWidget>(*tools, "ListBox1"), "Orc"));
+        pressEnter(findControl<QListWidget>(*tools, "ListBox1"));
+        QVERIFY(openCreature(*tools));
+        QCOMPARE(openCreature(*tools), tools->creatures().find("Orc"));
+        QCOMPARE(findControl<QLineEdit>(*tools, "EditMobName")->text(), QStringLiteral("Orc"));
 
-        tools->PageControl1->setCurrentWidget(tools->SpawnPage);
-        tools->LoaderSpawn->click();
-        tools->ListBoxSpawn->setCurrentRow(1);
-        pressEnter(tools->ListBoxSpawn);
-        QCOMPARE(tools->currentSpawn, Spawns::instance()->find(1));
-        QCOMPARE(tools->EditLeader->text(), QStringLiteral("Troll"));
+        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "SpawnPage"));
+        findControl<QPushButton>(*tools, "LoaderSpawn")->click();
+        findControl<QListWidget>(*tools, "ListBoxSpawn")->setCurrentRow(1);
+        pressEnter(findControl<QListWidget>(*tools, "ListBoxSpawn"));
+        QCOMPARE(openSpawn(*tools), tools->spawns().find(1));
+        QCOMPARE(findControl<QLineEdit>(*tools, "EditLeader")->text(), QStringLiteral("Troll"));
 
-        tools->PageControl1->setCurrentWidget(tools->ItemPage);
+        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "ItemPage"));
         loadItems();
-        tools->item_ListBox->setCurrentRow(1);
-        pressEnter(tools->item_ListBox);
-        QCOMPARE(tools->currentItem, Itemlist::instance()->find(1));
-        QCOMPARE(tools->item_name->text(), QStringLiteral("Escudo"));
+        findControl<QListWidget>(*tools, "item_ListBox")->setCurrentRow(1);
+        pressEnter(findControl<QListWidget>(*tools, "item_ListBox"));
+        QCOMPARE(openItem(*tools), tools->items().find(1));
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_name")->text(), QStringLiteral("Escudo"));
 
-        tools->item_ListBox->setCurrentRow(0);
-        pressEnter(tools->item_ListBox);
-        tools->item_ListBoxAdds->setCurrentRow(1);
-        pressEnter(tools->item_ListBoxAdds);
-        QCOMPARE(tools->item_Label77->text(), QStringLiteral("EF_B"));
-        QCOMPARE(tools->item_Mvalue->text(), QStringLiteral("2"));
+        findControl<QListWidget>(*tools, "item_ListBox")->setCurrentRow(0);
+        pressEnter(findControl<QListWidget>(*tools, "item_ListBox"));
+        findControl<QListWidget>(*tools, "item_ListBoxAdds")->setCurrentRow(1);
+        pressEnter(findControl<QListWidget>(*tools, "item_ListBoxAdds"));
+        QCOMPARE(findControl<QLabel>(*tools, "item_Label77")->text(), QStringLiteral("EF_B"));
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_Mvalue")->text(), QStringLiteral("2"));
         QVERIFY(recorder->messages.isEmpty());
     }
 
@@ -119,71 +118,71 @@ private slots:
     // and nothing without a selected row.
     void enterRunsTheDoubleClickHandler()
     {
-        tools->ListBox1->addItem("Fantasma");
-        tools->ListBox1->clearSelection();
-        pressEnter(tools->ListBox1);
+        findControl<QListWidget>(*tools, "ListBox1")->addItem("Fantasma");
+        findControl<QListWidget>(*tools, "ListBox1")->clearSelection();
+        pressEnter(findControl<QListWidget>(*tools, "ListBox1"));
         QVERIFY(recorder->messages.isEmpty());
-        tools->ListBox1->setCurrentRow(0);
-        pressEnter(tools->ListBox1);
+        findControl<QListWidget>(*tools, "ListBox1")->setCurrentRow(0);
+        pressEnter(findControl<QListWidget>(*tools, "ListBox1"));
         QCOMPARE(recorder->messages, QStringList({"Criatura: Fantasma não identificada."}));
-        QVERIFY(!tools->currentMob);
+        QVERIFY(!openCreature(*tools));
     }
 
     void enterAndEscapeAnswerTheInputOutputBox()
     {
-        QGroupBox* box = tools->Itemlist_Conf_IOBox;
-        tools->item_LoaderItemList->click();
+        QGroupBox* box = findControl<QGroupBox>(*tools, "Itemlist_Conf_IOBox");
+        findControl<QPushButton>(*tools, "item_LoaderItemList")->click();
         QVERIFY(!box->isHidden());
-        QCOMPARE(QApplication::focusWidget(), tools->item_IO_EditDir);
+        QCOMPARE(QApplication::focusWidget(), findControl<QLineEdit>(*tools, "item_IO_EditDir"));
 
         // Escape cancels from any control of the box; nothing is loaded.
-        QTest::keyClick(tools->item_IO_Radio7xx, Qt::Key_Escape);
+        QTest::keyClick(findControl<QRadioButton>(*tools, "item_IO_Radio7xx"), Qt::Key_Escape);
         QVERIFY(box->isHidden());
-        QCOMPARE(tools->item_ListBox->count(), 1);
-        QVERIFY(tools->item_GroupBox9->isEnabled());
+        QCOMPARE(findControl<QListWidget>(*tools, "item_ListBox")->count(), 1);
+        QVERIFY(findControl<QGroupBox>(*tools, "item_GroupBox9")->isEnabled());
 
         // Enter with an empty path says so and keeps the box open.
-        tools->item_LoaderItemList->click();
-        tools->item_IO_EditDir->clear();
-        pressEnter(tools->item_IO_EditDir);
+        findControl<QPushButton>(*tools, "item_LoaderItemList")->click();
+        findControl<QLineEdit>(*tools, "item_IO_EditDir")->clear();
+        pressEnter(findControl<QLineEdit>(*tools, "item_IO_EditDir"));
         QCOMPARE(recorder->messages, QStringList({"forneça um directorio valido."}));
         QVERIFY(!box->isHidden());
 
         // Enter on the focused "Cancel" cancels; elsewhere it loads.
-        tools->item_IO_ButtonCancel->setFocus();
-        pressEnter(tools->item_IO_ButtonCancel);
+        findControl<QPushButton>(*tools, "item_IO_ButtonCancel")->setFocus();
+        pressEnter(findControl<QPushButton>(*tools, "item_IO_ButtonCancel"));
         QVERIFY(box->isHidden());
-        QCOMPARE(tools->item_ListBox->count(), 1);
+        QCOMPARE(findControl<QListWidget>(*tools, "item_ListBox")->count(), 1);
 
-        tools->item_LoaderItemList->click();
-        QTest::keyClicks(tools->item_IO_EditDir, "./itemlist.csv");
-        QCOMPARE(tools->item_IO_EditDir->text(), QStringLiteral("./itemlist.csv"));
-        pressEnter(tools->item_IO_EditDir);
+        findControl<QPushButton>(*tools, "item_LoaderItemList")->click();
+        QTest::keyClicks(findControl<QLineEdit>(*tools, "item_IO_EditDir"), "./itemlist.csv");
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_IO_EditDir")->text(), QStringLiteral("./itemlist.csv"));
+        pressEnter(findControl<QLineEdit>(*tools, "item_IO_EditDir"));
         QVERIFY(box->isHidden());
-        QCOMPARE(tools->item_ListBox->count(), 2);
-        QCOMPARE(tools->item_LoaderItemList->text(), QStringLiteral("ReLoader"));
+        QCOMPARE(findControl<QListWidget>(*tools, "item_ListBox")->count(), 2);
+        QCOMPARE(findControl<QPushButton>(*tools, "item_LoaderItemList")->text(), QStringLiteral("ReLoader"));
         // The list has the keyboard: Enter opens its first item.
-        QCOMPARE(QApplication::focusWidget(), tools->item_ListBox);
-        tools->item_ListBox->setCurrentRow(0);
+        QCOMPARE(QApplication::focusWidget(), findControl<QListWidget>(*tools, "item_ListBox"));
+        findControl<QListWidget>(*tools, "item_ListBox")->setCurrentRow(0);
         pressEnter(QApplication::focusWidget());
-        QCOMPARE(tools->currentItem, Itemlist::instance()->find(0));
+        QCOMPARE(openItem(*tools), tools->items().find(0));
         QCOMPARE(recorder->messages.size(), 1);
     }
 
     void ctrlSPressesTheShownPagesSalvar()
     {
-        tools->LoaderSpawn->click();
+        findControl<QPushButton>(*tools, "LoaderSpawn")->click();
         const struct {
             QWidget* page;
             QAbstractButton* save;
         } pages[] = {
-            {tools->CreaturePage, tools->SaveMob},
-            {tools->SpawnPage, tools->SaveSpawn},
-            {tools->ItemPage, tools->item_SaveItemList},
-            {tools->SkillListPage, tools->Button16},
+            {findControl<QWidget>(*tools, "CreaturePage"), findControl<QPushButton>(*tools, "SaveMob")},
+            {findControl<QWidget>(*tools, "SpawnPage"), findControl<QPushButton>(*tools, "SaveSpawn")},
+            {findControl<QWidget>(*tools, "ItemPage"), findControl<QPushButton>(*tools, "item_SaveItemList")},
+            {findControl<QWidget>(*tools, "SkillListPage"), findControl<QPushButton>(*tools, "Button16")},
         };
         for (const auto& p : pages) {
-            tools->PageControl1->setCurrentWidget(p.page);
+            findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(p.page);
             std::vector<std::unique_ptr<QSignalSpy>> spies;
             for (const auto& other : pages)
                 spies.push_back(std::make_unique<QSignalSpy>(other.save, &QAbstractButton::clicked));
@@ -193,19 +192,19 @@ private slots:
         }
 
         // The creature page's "Salvar" writes the open creature.
-        tools->PageControl1->setCurrentWidget(tools->CreaturePage);
-        tools->Button29->click();
-        tools->SearchMob->setText("Troll");
-        tools->Button1->click();
-        tools->EditMobGold->setText("4321");
-        QTest::keyClick(tools->EditMobGold, Qt::Key_S, Qt::ControlModifier);
+        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "CreaturePage"));
+        findControl<QPushButton>(*tools, "Button29")->click();
+        findControl<QLineEdit>(*tools, "SearchMob")->setText("Troll");
+        findControl<QPushButton>(*tools, "Button1")->click();
+        findControl<QLineEdit>(*tools, "EditMobGold")->setText("4321");
+        QTest::keyClick(findControl<QLineEdit>(*tools, "EditMobGold"), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(mobFromImage(readCreature("Troll")).gold, 4321);
 
         // While the input/output box is open, "Salvar" is off and so is Ctrl+S.
-        tools->PageControl1->setCurrentWidget(tools->ItemPage);
-        tools->item_LoaderItemList->click();
-        QSignalSpy itemSave(tools->item_SaveItemList, &QAbstractButton::clicked);
-        QTest::keyClick(tools->item_IO_EditDir, Qt::Key_S, Qt::ControlModifier);
+        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "ItemPage"));
+        findControl<QPushButton>(*tools, "item_LoaderItemList")->click();
+        QSignalSpy itemSave(findControl<QPushButton>(*tools, "item_SaveItemList"), &QAbstractButton::clicked);
+        QTest::keyClick(findControl<QLineEdit>(*tools, "item_IO_EditDir"), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(itemSave.count(), 0);
         QCOMPARE(recorder->messages, QStringList({"Saved 2 spawns.!"})); // from the spawn page's "Salvar"
         QVERIFY(recorder->errors.isEmpty());
@@ -218,26 +217,26 @@ private slots:
             int searchTab;
             QLineEdit* field;
         } pages[] = {
-            {tools->CreaturePage, 0, tools->SearchMob},
-            {tools->SpawnPage, 0, tools->SearchSpawnId},
-            {tools->SpawnPage, 1, tools->SearchSpawnX},
-            {tools->SpawnPage, 3, tools->SearchSpawnFollower},
-            {tools->ItemPage, 0, tools->item_Editfind},
+            {findControl<QWidget>(*tools, "CreaturePage"), 0, findControl<QLineEdit>(*tools, "SearchMob")},
+            {findControl<QWidget>(*tools, "SpawnPage"), 0, findControl<QLineEdit>(*tools, "SearchSpawnId")},
+            {findControl<QWidget>(*tools, "SpawnPage"), 1, findControl<QLineEdit>(*tools, "SearchSpawnX")},
+            {findControl<QWidget>(*tools, "SpawnPage"), 3, findControl<QLineEdit>(*tools, "SearchSpawnFollower")},
+            {findControl<QWidget>(*tools, "ItemPage"), 0, findControl<QLineEdit>(*tools, "item_Editfind")},
         };
         for (const auto& p : pages) {
-            tools->PageControl1->setCurrentWidget(p.page);
-            tools->SpawnSearchPages->setCurrentIndex(p.searchTab);
-            tools->PageControl1->setFocus();
+            findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(p.page);
+            findControl<QTabWidget>(*tools, "SpawnSearchPages")->setCurrentIndex(p.searchTab);
+            findControl<QTabWidget>(*tools, "PageControl1")->setFocus();
             QTest::keyClick(tools.get(), Qt::Key_F, Qt::ControlModifier);
             QCOMPARE(QApplication::focusWidget(), p.field);
         }
         // Typing then replaces the whole search text.
-        tools->PageControl1->setCurrentWidget(tools->CreaturePage);
-        tools->SearchMob->setText("Orc");
-        tools->PageControl1->setFocus();
+        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "CreaturePage"));
+        findControl<QLineEdit>(*tools, "SearchMob")->setText("Orc");
+        findControl<QTabWidget>(*tools, "PageControl1")->setFocus();
         QTest::keyClick(tools.get(), Qt::Key_F, Qt::ControlModifier);
         QTest::keyClicks(QApplication::focusWidget(), "Troll");
-        QCOMPARE(tools->SearchMob->text(), QStringLiteral("Troll"));
+        QCOMPARE(findControl<QLineEdit>(*tools, "SearchMob")->text(), QStringLiteral("Troll"));
     }
 };
 

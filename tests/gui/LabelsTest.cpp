@@ -2,12 +2,12 @@
 // cut list rows, the bit and state of each position button, and the names
 // screen readers give the edits.
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "items/Effects.h"
 #include "items/Itemlist.h"
-#include "ui/Unit2.h"
+#include "ui/ItemSlotDialog.h"
 
-#include "GuiSupport.h"
+#include "EditorWindow.h"
 
 #include <QComboBox>
 #include <QHelpEvent>
@@ -55,7 +55,6 @@ private slots:
     {
         dir = std::make_unique<WorkDir>();
         recorder = std::make_unique<MessageRecorder>();
-        Effects::instance()->names.clear();
         WorkDir::write("itemlist.csv", kItems);
         WorkDir::write("ItemEffect.h", kEffects);
         WorkDir::write("NPCGener.txt", kSpawns);
@@ -75,30 +74,30 @@ private slots:
     // A row that the list cuts shows its whole text; a row shown whole shows nothing.
     void cutRowsShowTheirWholeText()
     {
-        tools->item_LoaderItemList->click();
-        tools->item_IO_ButtonOk->click();
-        QCOMPARE(tipOver(tools->item_ListBox, 0), QStringLiteral("7 - [Espada_Longa_Flamejante_do_Dragao]"));
-        QCOMPARE(tipOver(tools->item_ListBox, 1), QString());
+        findControl<QPushButton>(*tools, "item_LoaderItemList")->click();
+        findControl<QPushButton>(*tools, "item_IO_ButtonOk")->click();
+        QCOMPARE(tipOver(findControl<QListWidget>(*tools, "item_ListBox"), 0), QStringLiteral("7 - [Espada_Longa_Flamejante_do_Dragao]"));
+        QCOMPARE(tipOver(findControl<QListWidget>(*tools, "item_ListBox"), 1), QString());
 
-        tools->item_ListBox->setCurrentRow(0);
-        QTest::keyClick(tools->item_ListBox, Qt::Key_Return);
-        QCOMPARE(tipOver(tools->item_ListBoxAdds, 0), QString());
-        QCOMPARE(tipOver(tools->item_ListBoxAdds, 1), QStringLiteral("(EF_RESISTENCIA_AO_FOGO_MAXIMA):[2]"));
+        findControl<QListWidget>(*tools, "item_ListBox")->setCurrentRow(0);
+        QTest::keyClick(findControl<QListWidget>(*tools, "item_ListBox"), Qt::Key_Return);
+        QCOMPARE(tipOver(findControl<QListWidget>(*tools, "item_ListBoxAdds"), 0), QString());
+        QCOMPARE(tipOver(findControl<QListWidget>(*tools, "item_ListBoxAdds"), 1), QStringLiteral("(EF_RESISTENCIA_AO_FOGO_MAXIMA):[2]"));
 
-        tools->PageControl1->setCurrentWidget(tools->SpawnPage);
-        tools->LoaderSpawn->click();
-        QCOMPARE(tipOver(tools->ListBoxSpawn, 0), QStringLiteral("0|( 4046, 4009 )|[Mercador_Errante, Guarda_Mercador]"));
+        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "SpawnPage"));
+        findControl<QPushButton>(*tools, "LoaderSpawn")->click();
+        QCOMPARE(tipOver(findControl<QListWidget>(*tools, "ListBoxSpawn"), 0), QStringLiteral("0|( 4046, 4009 )|[Mercador_Errante, Guarda_Mercador]"));
 
-        tools->PageControl1->setCurrentWidget(tools->CreaturePage);
-        tools->Button29->click();
-        QCOMPARE(tipOver(tools->ListBox1, 0), QString());
+        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "CreaturePage"));
+        findControl<QPushButton>(*tools, "Button29")->click();
+        QCOMPARE(tipOver(findControl<QListWidget>(*tools, "ListBox1"), 0), QString());
     }
 
     // The same row gets its tooltip once the list is too narrow for it.
     void aRowIsCutOnlyWhenTheListIsNarrower()
     {
-        QListWidget* list = tools->ListBox4;
-        tools->PageControl1->setCurrentWidget(tools->SkillListPage);
+        QListWidget* list = findControl<QListWidget>(*tools, "ListBox4");
+        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "SkillListPage"));
         QCOMPARE(tipOver(list, 0), QString());
         list->resize(60, list->height());
         QCOMPARE(tipOver(list, 0), QStringLiteral("1760 - alma_do_unicormio"));
@@ -106,11 +105,11 @@ private slots:
 
     void positionButtonsSayTheirBitAndState()
     {
-        QCOMPARE(tools->positionButton(6)->toolTip(), QStringLiteral("Posição 6 (bit 6): desligada"));
-        tools->item_LoaderItemList->click();
-        tools->item_IO_ButtonOk->click();
-        tools->item_ListBox->setCurrentRow(0); // posMask 6: bits 1 and 2
-        QTest::keyClick(tools->item_ListBox, Qt::Key_Return);
+        QCOMPARE(findControl<QPushButton>(*tools, "item_pos_BitBtn06")->toolTip(), QStringLiteral("Posição 6 (bit 6): desligada"));
+        findControl<QPushButton>(*tools, "item_LoaderItemList")->click();
+        findControl<QPushButton>(*tools, "item_IO_ButtonOk")->click();
+        findControl<QListWidget>(*tools, "item_ListBox")->setCurrentRow(0); // posMask 6: bits 1 and 2
+        QTest::keyClick(findControl<QListWidget>(*tools, "item_ListBox"), Qt::Key_Return);
         const struct {
             int tag;
             const char* tip;
@@ -121,13 +120,13 @@ private slots:
             {15, "Posição 15 (bit 15): desligada"},
         };
         for (const auto& e : expected) {
-            QCOMPARE(tools->positionButton(e.tag)->toolTip(), QString::fromUtf8(e.tip));
-            QCOMPARE(tools->positionButton(e.tag)->accessibleName(), QString::fromUtf8(e.tip));
+            QCOMPARE(findControl<QPushButton>(*tools, QStringLiteral("item_pos_BitBtn0%1").arg(e.tag))->toolTip(), QString::fromUtf8(e.tip));
+            QCOMPARE(findControl<QPushButton>(*tools, QStringLiteral("item_pos_BitBtn0%1").arg(e.tag))->accessibleName(), QString::fromUtf8(e.tip));
         }
-        tools->positionButton(3)->click();
-        QCOMPARE(tools->positionButton(3)->toolTip(), QStringLiteral("Posição 3 (bit 3): ligada"));
-        tools->item_ClearItem->click();
-        QCOMPARE(tools->positionButton(1)->toolTip(), QStringLiteral("Posição 1 (bit 1): desligada"));
+        findControl<QPushButton>(*tools, "item_pos_BitBtn03")->click();
+        QCOMPARE(findControl<QPushButton>(*tools, "item_pos_BitBtn03")->toolTip(), QStringLiteral("Posição 3 (bit 3): ligada"));
+        findControl<QPushButton>(*tools, "item_ClearItem")->click();
+        QCOMPARE(findControl<QPushButton>(*tools, "item_pos_BitBtn01")->toolTip(), QStringLiteral("Posição 1 (bit 1): desligada"));
     }
 
     // Each edit is named after the label above it or on its left; without a

@@ -1,11 +1,13 @@
 // The main window: start-up state, status bar, the pop-up menu of web links
 // and its settings, the handler guard, the "SkillList" page, and closing.
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "creatures/Creatures.h"
-#include "ui/Unit2.h"
+#include "platform/Numbers.h"
+#include "ui/Guard.h"
+#include "ui/ItemSlotDialog.h"
 
-#include "GuiSupport.h"
+#include "EditorWindow.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -77,16 +79,16 @@ private slots:
         QCOMPARE(tools.size(), QSize(776, 556));
         QCOMPARE(tools.minimumSize(), tools.maximumSize());
         QStringList tabs;
-        for (int i = 0; i < tools.PageControl1->count(); ++i)
-            tabs << tools.PageControl1->tabText(i);
+        for (int i = 0; i < findControl<QTabWidget>(tools, "PageControl1")->count(); ++i)
+            tabs << findControl<QTabWidget>(tools, "PageControl1")->tabText(i);
         QCOMPARE(tabs, QStringList({"Criaturas", "Spawns", "Itemlist", "SkillList"}));
-        QCOMPARE(tools.PageControl1->currentWidget(), tools.ItemPage);
-        QVERIFY(tools.focusWidget() == tools.PageControl1 || tools.PageControl1->isAncestorOf(tools.focusWidget()));
-        QCOMPARE(tools.StatusPanel1->text(), QStringLiteral("https://www.example.com/"));
-        QCOMPARE(tools.StatusPanel2->text(), QStringLiteral("Acesse o fórum para duvidas ou sugestões.!"));
-        QVERIFY(tools.StatusPanel1->isVisible() && tools.StatusPanel2->isVisible());
-        QVERIFY(tools.Item && tools.Item->isHidden());
-        QVERIFY(!tools.currentMob && !tools.currentSpawn && !tools.currentItem);
+        QCOMPARE(findControl<QTabWidget>(tools, "PageControl1")->currentWidget(), findControl<QWidget>(tools, "ItemPage"));
+        QVERIFY(tools.focusWidget() == findControl<QTabWidget>(tools, "PageControl1") || findControl<QTabWidget>(tools, "PageControl1")->isAncestorOf(tools.focusWidget()));
+        QCOMPARE(findControl<QLabel>(tools, "StatusPanel1")->text(), QStringLiteral("https://www.example.com/"));
+        QCOMPARE(findControl<QLabel>(tools, "StatusPanel2")->text(), QStringLiteral("Acesse o fórum para duvidas ou sugestões.!"));
+        QVERIFY(findControl<QLabel>(tools, "StatusPanel1")->isVisible() && findControl<QLabel>(tools, "StatusPanel2")->isVisible());
+        QVERIFY(findControl<ulv::ItemSlotDialog>(tools, "Item") && findControl<ulv::ItemSlotDialog>(tools, "Item")->isHidden());
+        QVERIFY(!openCreature(tools) && !openSpawn(tools) && !openItem(tools));
     }
 
     void menuOpensEachAddress_data()
@@ -109,7 +111,7 @@ private slots:
         TTools tools;
         QList<QUrl> opened;
         tools.openAddress = [&](const QUrl& url) { opened << url; };
-        QAction* item = tools.PopupMenu1->findChild<QAction*>(action);
+        QAction* item = findControl<QMenu>(tools, "PopupMenu1")->findChild<QAction*>(action);
         QVERIFY(item);
         QCOMPARE(item->text(), caption);
         QVERIFY(!item->isChecked());
@@ -122,7 +124,7 @@ private slots:
     {
         TTools tools;
         QStringList captions;
-        for (QAction* action : tools.PopupMenu1->actions())
+        for (QAction* action : findControl<QMenu>(tools, "PopupMenu1")->actions())
             captions << action->text();
         QCOMPARE(captions, QStringList({"Releases", "Sugestões", "Duvidas", "Reportar Erro.!", "Web Site"}));
     }
@@ -138,9 +140,9 @@ private slots:
         TTools tools;
         QList<QUrl> opened;
         tools.openAddress = [&](const QUrl& url) { opened << url; };
-        tools.WebSite1->trigger();
+        findControl<QAction>(tools, "WebSite1")->trigger();
         QCOMPARE(opened, QList<QUrl>({QUrl("https://ulv.example.org/")}));
-        QCOMPARE(tools.StatusPanel1->text(), QStringLiteral("https://ulv.example.org/"));
+        QCOMPARE(findControl<QLabel>(tools, "StatusPanel1")->text(), QStringLiteral("https://ulv.example.org/"));
     }
 
     void rightClickOffersTheMenu_data()
@@ -166,8 +168,8 @@ private slots:
         QVERIFY(target);
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(target, &event);
-        QCOMPARE(tools.PopupMenu1->isVisible(), offered);
-        tools.PopupMenu1->hide();
+        QCOMPARE(findControl<QMenu>(tools, "PopupMenu1")->isVisible(), offered);
+        findControl<QMenu>(tools, "PopupMenu1")->hide();
     }
 
     void guardShowsTheErrorAndEndsOnlyTheHandler()
@@ -211,25 +213,25 @@ private slots:
         // The spawn list and the item list keep their placeholder rows.
         if (list == "ListBox1") {
             writeCreature("a", creatureBytes("a"));
-            tools.Button29->click();
+            findControl<QPushButton>(tools, "Button29")->click();
         } else if (list == "item_ListBoxAdds") {
             WorkDir::write("itemlist.csv", "1,Espada,0,0,0,0,0,0,0,EF_A,5\r\n");
             WorkDir::write("ItemEffect.h", "#define EF_A 1\r\n");
-            tools.item_LoaderItemList->click();
-            tools.item_IO_ButtonOk->click();
-            doubleClickRow(tools.item_ListBox, 0);
-            QVERIFY(tools.currentItem);
+            findControl<QPushButton>(tools, "item_LoaderItemList")->click();
+            findControl<QPushButton>(tools, "item_IO_ButtonOk")->click();
+            doubleClickRow(findControl<QListWidget>(tools, "item_ListBox"), 0);
+            QVERIFY(openItem(tools));
         }
         auto* box = tools.findChild<QListWidget*>(list);
         QWidget* page = box;
-        while (tools.PageControl1->indexOf(page) < 0)
+        while (findControl<QTabWidget>(tools, "PageControl1")->indexOf(page) < 0)
             page = page->parentWidget();
-        tools.PageControl1->setCurrentWidget(page);
+        findControl<QTabWidget>(tools, "PageControl1")->setCurrentWidget(page);
         const auto what = [&] {
             if (list == "ListBox1")
-                return tools.EditMobName->text();
+                return findControl<QLineEdit>(tools, "EditMobName")->text();
             if (list == "item_ListBoxAdds")
-                return tools.item_Label77->text();
+                return findControl<QLabel>(tools, "item_Label77")->text();
             return recorder->messages.join('|');
         };
         const QString before = what();
@@ -285,12 +287,12 @@ private slots:
         auto tools = std::make_unique<TTools>();
         tools->show();
         QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
-        tools->Button29->click();
-        doubleClickRow(tools->ListBox1, 0);
-        tools->EditMobRace->setText("42");
-        tools->Invent[0]->click();
-        tools->Item->itemid->setText("7");
-        tools->Item->Save->click();
+        findControl<QPushButton>(*tools, "Button29")->click();
+        doubleClickRow(findControl<QListWidget>(*tools, "ListBox1"), 0);
+        findControl<QLineEdit>(*tools, "EditMobRace")->setText("42");
+        findControl<QPushButton>(*tools, "Invent_1")->click();
+        findControl<QLineEdit>(*tools, "itemid")->setText("7");
+        findControl<QPushButton>(*tools, "Save")->click();
         const auto before = snapshot();
 
         QVERIFY(tools->close());
@@ -312,17 +314,17 @@ private slots:
             {"Edit6", "./itemlist"}, {"Label84", "Dir"},
         };
         for (const auto& c : controls) {
-            QObject* control = tools.SkillListPage->findChild<QObject*>(c.name);
+            QObject* control = findControl<QWidget>(tools, "SkillListPage")->findChild<QObject*>(c.name);
             QVERIFY2(control, c.name);
             QCOMPARE(control->property("text").toString(), QString::fromUtf8(c.text));
         }
-        QCOMPARE(tools.GroupBox25->title(), QStringLiteral("Lista das skills"));
-        QCOMPARE(tools.GroupBox28->title(), QStringLiteral("Skill"));
-        QCOMPARE(tools.SkillList_Conf_IOBox->title(), QStringLiteral("IO-Mode"));
-        QVERIFY(tools.SkillList_Conf_IOBox->isHidden());
-        QVERIFY(tools.Edit6->isHidden());
-        QCOMPARE(tools.ListBox4->count(), 1);
-        QCOMPARE(tools.ListBox4->item(0)->text(), QStringLiteral("1760 - alma_do_unicormio"));
+        QCOMPARE(findControl<QGroupBox>(tools, "GroupBox25")->title(), QStringLiteral("Lista das skills"));
+        QCOMPARE(findControl<QGroupBox>(tools, "GroupBox28")->title(), QStringLiteral("Skill"));
+        QCOMPARE(findControl<QGroupBox>(tools, "SkillList_Conf_IOBox")->title(), QStringLiteral("IO-Mode"));
+        QVERIFY(findControl<QGroupBox>(tools, "SkillList_Conf_IOBox")->isHidden());
+        QVERIFY(findControl<QLineEdit>(tools, "Edit6")->isHidden());
+        QCOMPARE(findControl<QListWidget>(tools, "ListBox4")->count(), 1);
+        QCOMPARE(findControl<QListWidget>(tools, "ListBox4")->item(0)->text(), QStringLiteral("1760 - alma_do_unicormio"));
     }
 };
 

@@ -2,12 +2,12 @@
 // new, clear and save, with the list, the records, the written file and the
 // messages they leave.
 
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 #include "platform/FixedText.h"
 #include "platform/SafeSave.h"
 #include "spawns/Spawns.h"
 
-#include "GuiSupport.h"
+#include "EditorWindow.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -81,8 +81,8 @@ class SpawnPageTest : public QObject {
     QStringList listed() const
     {
         QStringList rows;
-        for (int i = 0; i < tools->ListBoxSpawn->count(); ++i)
-            rows << tools->ListBoxSpawn->item(i)->text();
+        for (int i = 0; i < findControl<QListWidget>(*tools, "ListBoxSpawn")->count(); ++i)
+            rows << findControl<QListWidget>(*tools, "ListBoxSpawn")->item(i)->text();
         return rows;
     }
     QLineEdit* edit(const QString& name) const { return tools->findChild<QLineEdit*>(name); }
@@ -94,10 +94,10 @@ class SpawnPageTest : public QObject {
     void load()
     {
         WorkDir::write(kListFile, crlf(kList));
-        tools->LoaderSpawn->click();
+        findControl<QPushButton>(*tools, "LoaderSpawn")->click();
     }
-    void open(int row) { doubleClickRow(tools->ListBoxSpawn, row); }
-    static Spawn* entry(int number) { return Spawns::instance()->find(number); }
+    void open(int row) { doubleClickRow(findControl<QListWidget>(*tools, "ListBoxSpawn"), row); }
+    Spawn* entry(int number) const { return tools->spawns().find(number); }
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
@@ -105,13 +105,7 @@ private slots:
     {
         dir = std::make_unique<WorkDir>();
         recorder = std::make_unique<MessageRecorder>();
-        // Each test starts as a fresh editor would: nothing loaded yet (a
-        // load of no file empties the store and forgets the last list).
-        Spawns::instance()->load(std::string(), false);
-        tools = std::make_unique<TTools>();
-        tools->PageControl1->setCurrentWidget(tools->SpawnPage);
-        tools->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
+        tools = openEditor("SpawnPage");
     }
     void cleanup()
     {
@@ -167,15 +161,16 @@ private slots:
         QCOMPARE(tabsOf("SpawnMessagePages"), QStringList({"Ao Lutar", "Ao Fugir", "Ao Morrer"}));
         QCOMPARE(tabsOf("RoutePages"),
                  QStringList({"Inicio", "Seguimento 1", "Seguimento 2", "Seguimento 3", "Destino"}));
-        QCOMPARE(tools->SaveSpawn->text(), QStringLiteral("Salvar"));
-        QCOMPARE(tools->ClearSpawn->text(), QStringLiteral("Limpar"));
-        QCOMPARE(tools->Confirm->text(), QStringLiteral("Confirmar"));
-        QCOMPARE(tools->NewSpawn->text(), QStringLiteral("Novo"));
-        QCOMPARE(tools->LoaderSpawn->text(), QStringLiteral("Load"));
+        QCOMPARE(findControl<QPushButton>(*tools, "SaveSpawn")->text(), QStringLiteral("Salvar"));
+        QCOMPARE(findControl<QPushButton>(*tools, "ClearSpawn")->text(), QStringLiteral("Limpar"));
+        QCOMPARE(findControl<QPushButton>(*tools, "Confirm")->text(), QStringLiteral("Confirmar"));
+        QCOMPARE(findControl<QPushButton>(*tools, "NewSpawn")->text(), QStringLiteral("Novo"));
+        QCOMPARE(findControl<QPushButton>(*tools, "LoaderSpawn")->text(), QStringLiteral("Load"));
         QCOMPARE(listed(), QStringList({"0 - ( 2096, 2096 )[AAAAAAAAAAAAAAAA]"}));
-        QCOMPARE(tools->Label74->text(), QStringLiteral("0"));
-        for (QPushButton* button : tools->SearchSpawnButtons)
-            QCOMPARE(button->text(), QStringLiteral("procurar"));
+        QCOMPARE(findControl<QLabel>(*tools, "Label74")->text(), QStringLiteral("0"));
+        for (const char* name : {"SearchSpawnIdButton", "SearchSpawnPosButton", "SearchSpawnLeaderButton",
+                                 "SearchSpawnFollowerButton"})
+            QCOMPARE(findControl<QPushButton>(*tools, name)->text(), QStringLiteral("procurar"));
     }
 
     void loadListsEveryEntryAndForgetsTheOpenOne()
@@ -183,25 +178,25 @@ private slots:
         load();
         QCOMPARE(listed(), QStringList({"0|( 2100, 2050 )|[Orc_Chefe, Orc]", "1|( 300, 400 )|[Troll, ]",
                                         "2|( 4095, 1 )|[Dragão_de_Fogo12, abcdefghijklmnop]"}));
-        QCOMPARE(tools->Label74->text(), QStringLiteral("3"));
-        QCOMPARE(tools->LoaderSpawn->text(), QStringLiteral("ReLoader"));
+        QCOMPARE(findControl<QLabel>(*tools, "Label74")->text(), QStringLiteral("3"));
+        QCOMPARE(findControl<QPushButton>(*tools, "LoaderSpawn")->text(), QStringLiteral("ReLoader"));
         bool backup = false;
         for (const auto& file : fs::directory_iterator("."))
             backup = backup || file.path().filename().string().starts_with("spawn[");
         QVERIFY(backup);
 
         open(1);
-        QCOMPARE(tools->currentSpawn, entry(1));
-        tools->LoaderSpawn->click();
-        QVERIFY(!tools->currentSpawn);
-        tools->EditLeader->setText("changed");
-        tools->Confirm->click(); // nothing open: nothing happens
+        QCOMPARE(openSpawn(*tools), entry(1));
+        findControl<QPushButton>(*tools, "LoaderSpawn")->click();
+        QVERIFY(!openSpawn(*tools));
+        findControl<QLineEdit>(*tools, "EditLeader")->setText("changed");
+        findControl<QPushButton>(*tools, "Confirm")->click(); // nothing open: nothing happens
         QCOMPARE(ulv::getFixed(entry(1)->Leader), std::string("Troll"));
 
         fs::remove(kListFile);
-        tools->LoaderSpawn->click();
+        findControl<QPushButton>(*tools, "LoaderSpawn")->click();
         QVERIFY(listed().isEmpty());
-        QCOMPARE(tools->Label74->text(), QStringLiteral("0"));
+        QCOMPARE(findControl<QLabel>(*tools, "Label74")->text(), QStringLiteral("0"));
         QVERIFY(recorder->messages.isEmpty() && recorder->errors.isEmpty());
     }
 
@@ -209,7 +204,7 @@ private slots:
     {
         load();
         open(1);
-        QCOMPARE(tools->currentSpawn, entry(1));
+        QCOMPARE(openSpawn(*tools), entry(1));
         const struct {
             const char* control;
             const char* text;
@@ -273,11 +268,11 @@ private slots:
         load();
         open(1);
         edit(control)->setText(text);
-        tools->Confirm->click();
-        QCOMPARE(TTools::selectedRow(tools->ListBoxSpawn), -1);
-        QCOMPARE(tools->Label74->text(), QStringLiteral("3"));
+        findControl<QPushButton>(*tools, "Confirm")->click();
+        QCOMPARE(ulv::selectedRow(findControl<QListWidget>(*tools, "ListBoxSpawn")), -1);
+        QCOMPARE(findControl<QLabel>(*tools, "Label74")->text(), QStringLiteral("3"));
 
-        tools->SaveSpawn->click();
+        findControl<QPushButton>(*tools, "SaveSpawn")->click();
         QCOMPARE(recorder->messages, QStringList({"Saved 3 spawns.!"}));
         QVERIFY(recorder->errors.isEmpty());
         std::string expected = kList;
@@ -291,13 +286,13 @@ private slots:
     {
         load();
         open(1);
-        tools->EditStartX->setText("123");
-        tools->EditLeader->setText("Ogro");
-        tools->EditFollower->setText("Ogrinho");
-        tools->Confirm->click();
+        findControl<QLineEdit>(*tools, "EditStartX")->setText("123");
+        findControl<QLineEdit>(*tools, "EditLeader")->setText("Ogro");
+        findControl<QLineEdit>(*tools, "EditFollower")->setText("Ogrinho");
+        findControl<QPushButton>(*tools, "Confirm")->click();
         QCOMPARE(listed()[1], QStringLiteral("1|( 123, 400 )|[Ogro, Ogrinho]"));
         QCOMPARE(listed().size(), 3);
-        QCOMPARE(tools->currentSpawn, entry(1));
+        QCOMPARE(openSpawn(*tools), entry(1));
         QCOMPARE(listOnDisk(), crlf(kList)); // nothing written yet
     }
 
@@ -306,7 +301,7 @@ private slots:
         open(0);
         QCOMPARE(recorder->messages,
                  QStringList({"Spawn: 0 - ( 2096, 2096 )[AAAAAAAAAAAAAAAA] não identificado."}));
-        QVERIFY(!tools->currentSpawn);
+        QVERIFY(!openSpawn(*tools));
         QCOMPARE(textOf("EditLeader"), QStringLiteral("troll"));
         QCOMPARE(textOf("EditStartAction"), QStringLiteral("qel ulv is top."));
     }
@@ -314,27 +309,27 @@ private slots:
     void newAddsAnEntryThatConfirmShowsAndSaveSkips()
     {
         load();
-        tools->NewSpawn->click();
+        findControl<QPushButton>(*tools, "NewSpawn")->click();
         QCOMPARE(listed().size(), 4);
         QCOMPARE(listed()[3], QStringLiteral("3|( 0, 0 )|[???, ???]"));
-        QCOMPARE(TTools::selectedRow(tools->ListBoxSpawn), 3);
-        QCOMPARE(tools->Label74->text(), QStringLiteral("3"));
-        QVERIFY(tools->currentSpawn && tools->currentSpawn == entry(3));
+        QCOMPARE(ulv::selectedRow(findControl<QListWidget>(*tools, "ListBoxSpawn")), 3);
+        QCOMPARE(findControl<QLabel>(*tools, "Label74")->text(), QStringLiteral("3"));
+        QVERIFY(openSpawn(*tools) && openSpawn(*tools) == entry(3));
         QCOMPARE(textOf("EditMinuteGenerate"), QStringLiteral("0"));
         QCOMPARE(textOf("EditDestX"), QStringLiteral("0"));
         QCOMPARE(textOf("EditLeader"), QString());
         QCOMPARE(textOf("EditDieAction4"), QString());
 
-        tools->Confirm->click();
+        findControl<QPushButton>(*tools, "Confirm")->click();
         QCOMPARE(listed()[3], QStringLiteral("3|( 0, 0 )|[, ]"));
-        QCOMPARE(tools->Label74->text(), QStringLiteral("4"));
-        QCOMPARE(TTools::selectedRow(tools->ListBoxSpawn), -1);
+        QCOMPARE(findControl<QLabel>(*tools, "Label74")->text(), QStringLiteral("4"));
+        QCOMPARE(ulv::selectedRow(findControl<QListWidget>(*tools, "ListBoxSpawn")), -1);
 
         // MinuteGenerate 0 fails the save test: one spawn fewer than listed.
-        tools->SaveSpawn->click();
+        findControl<QPushButton>(*tools, "SaveSpawn")->click();
         QCOMPARE(recorder->messages, QStringList({"Saved 3 spawns.!"}));
         QCOMPARE(listOnDisk(), crlf(kList));
-        QCOMPARE(Spawns::instance()->entries.size(), std::size_t(4));
+        QCOMPARE(tools->spawns().entries.size(), std::size_t(4));
     }
 
     void clearThenConfirmFailsAndChangesNothing()
@@ -342,19 +337,19 @@ private slots:
         load();
         open(0);
         const std::string before = spawnImage(*entry(0));
-        tools->ClearSpawn->click();
+        findControl<QPushButton>(*tools, "ClearSpawn")->click();
         for (const char* control : {"EditMinuteGenerate", "EditFormation", "EditLeader", "EditFightAction1",
                                     "EditStartX", "EditDestWait", "EditDestAction"})
             QCOMPARE(textOf(control), QString());
         QCOMPARE(textOf("SearchSpawnId"), QStringLiteral("0"));
         QCOMPARE(listed().size(), 3);
-        QCOMPARE(tools->currentSpawn, entry(0));
+        QCOMPARE(openSpawn(*tools), entry(0));
 
-        tools->ListBoxSpawn->setCurrentRow(2);
-        tools->Confirm->click();
+        findControl<QListWidget>(*tools, "ListBoxSpawn")->setCurrentRow(2);
+        findControl<QPushButton>(*tools, "Confirm")->click();
         QCOMPARE(recorder->errors, QStringList({"'' is not a valid integer value"}));
         QCOMPARE(spawnImage(*entry(0)), before);
-        QCOMPARE(TTools::selectedRow(tools->ListBoxSpawn), 2); // the list was not refilled
+        QCOMPARE(ulv::selectedRow(findControl<QListWidget>(*tools, "ListBoxSpawn")), 2); // the list was not refilled
 
         open(0);
         QCOMPARE(textOf("EditLeader"), QStringLiteral("Orc_Chefe"));
@@ -367,10 +362,10 @@ private slots:
     {
         load();
         open(0);
-        tools->EditMinuteGenerate->setText("7");
-        tools->EditMaxNumMob->setText("1 ");
-        tools->EditMinGroup->setText("2");
-        tools->Confirm->click();
+        findControl<QLineEdit>(*tools, "EditMinuteGenerate")->setText("7");
+        findControl<QLineEdit>(*tools, "EditMaxNumMob")->setText("1 ");
+        findControl<QLineEdit>(*tools, "EditMinGroup")->setText("2");
+        findControl<QPushButton>(*tools, "Confirm")->click();
         QCOMPARE(recorder->errors, QStringList({"'1 ' is not a valid integer value"}));
         QCOMPARE(entry(0)->MinuteGenerate, 7);
         QCOMPARE(entry(0)->MaxNumMob, 10);
@@ -382,9 +377,9 @@ private slots:
         load();
         open(0);
         const QString action = QString(79, QLatin1Char('m')) + QLatin1Char('!');
-        tools->EditStartAction->setText(action);
-        tools->EditLeader->setText("abcdefghijklmnop");
-        tools->Confirm->click();
+        findControl<QLineEdit>(*tools, "EditStartAction")->setText(action);
+        findControl<QLineEdit>(*tools, "EditLeader")->setText("abcdefghijklmnop");
+        findControl<QPushButton>(*tools, "Confirm")->click();
         QCOMPARE(std::string(entry(0)->StartAction, 80), action.toStdString());
         QCOMPARE(std::string(entry(0)->Leader, 16), std::string("abcdefghijklmnop"));
         QCOMPARE(entry(0)->Follower[0], 'O'); // the next field is untouched
@@ -394,19 +389,19 @@ private slots:
         QCOMPARE(textOf("EditStartAction"), action);
         QCOMPARE(textOf("EditLeader"), QStringLiteral("abcdefghijklmnop"));
 
-        tools->SaveSpawn->click();
+        findControl<QPushButton>(*tools, "SaveSpawn")->click();
         QVERIFY(listOnDisk().find("\tStartAction:\t" + action.toStdString() + "\r\n\tStartX:") != std::string::npos);
 
         // Typing stops at the limit.
-        tools->EditFightAction1->clear();
-        QTest::keyClicks(tools->EditFightAction1, action + QStringLiteral("xyz"));
-        QCOMPARE(tools->EditFightAction1->text(), action);
+        findControl<QLineEdit>(*tools, "EditFightAction1")->clear();
+        QTest::keyClicks(findControl<QLineEdit>(*tools, "EditFightAction1"), action + QStringLiteral("xyz"));
+        QCOMPARE(findControl<QLineEdit>(*tools, "EditFightAction1")->text(), action);
     }
 
     void failedSaveIsReportedAndKeepsTheFile()
     {
-        tools->NewSpawn->click();
-        tools->SaveSpawn->click(); // nothing loaded: there is no file to write to
+        findControl<QPushButton>(*tools, "NewSpawn")->click();
+        findControl<QPushButton>(*tools, "SaveSpawn")->click(); // nothing loaded: there is no file to write to
         QCOMPARE(recorder->messages,
                  QStringList({"Não foi possível salvar ./NPCGener.txt: arquivo ou pasta inexistente."}));
         QVERIFY(!fs::exists(kListFile));
@@ -414,7 +409,7 @@ private slots:
         recorder->messages.clear();
         load();
         ulv::setWriteLimitForTesting(10);
-        tools->SaveSpawn->click();
+        findControl<QPushButton>(*tools, "SaveSpawn")->click();
         QCOMPARE(recorder->messages, QStringList({"Não foi possível salvar ./NPCGener.txt: disco cheio."}));
         QCOMPARE(listOnDisk(), crlf(kList));
     }
@@ -424,15 +419,15 @@ private slots:
     void saveOfNothingDueTellsSuccessFromFailure()
     {
         WorkDir::write(kListFile, crlf("#\t[   0]\n\tMinuteGenerate:\t0\n"));
-        tools->LoaderSpawn->click();
-        tools->SaveSpawn->click();
+        findControl<QPushButton>(*tools, "LoaderSpawn")->click();
+        findControl<QPushButton>(*tools, "SaveSpawn")->click();
         QCOMPARE(recorder->messages, QStringList({"Saved 0 spawns.!"}));
         QCOMPARE(listOnDisk(), std::string());
 
         fs::remove(kListFile);
         fs::create_directories(std::string(kListFile) + "/inside");
         recorder->answers << true; // write over what is there now
-        tools->SaveSpawn->click();
+        findControl<QPushButton>(*tools, "SaveSpawn")->click();
         QCOMPARE(recorder->messages.last(), QStringLiteral("Não foi possível salvar ./NPCGener.txt: é uma pasta."));
         QVERIFY(fs::is_directory(kListFile));
     }
@@ -453,11 +448,11 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
         WorkDir::write(kListFile, bytes.toStdString());
-        tools->LoaderSpawn->click();
-        QCOMPARE(tools->ListBoxSpawn->count(), 0);
+        findControl<QPushButton>(*tools, "LoaderSpawn")->click();
+        QCOMPARE(findControl<QListWidget>(*tools, "ListBoxSpawn")->count(), 0);
         QCOMPARE(recorder->messages, QStringList({"NPCGener.txt não pôde ser lido: " + reason + "."}));
-        tools->NewSpawn->click();
-        tools->SaveSpawn->click();
+        findControl<QPushButton>(*tools, "NewSpawn")->click();
+        findControl<QPushButton>(*tools, "SaveSpawn")->click();
         QCOMPARE(recorder->messages.last(),
                  "NPCGener.txt não pôde ser lido: " + reason +
                      ". Ele não será substituído até que um Load o leia; nada foi salvo.");
@@ -472,7 +467,7 @@ private slots:
         const std::string theirs = crlf("#\t[   0]\n\tMinuteGenerate:\t7\n");
         fs::remove(kListFile); // another editor's save puts a new file in place
         WorkDir::write(kListFile, theirs);
-        tools->SaveSpawn->click();
+        findControl<QPushButton>(*tools, "SaveSpawn")->click();
         const QString question = QStringLiteral("./NPCGener.txt não é mais o arquivo que o Load leu: foi alterado, "
                                                 "criado ou removido desde então.\nSobrescrever mesmo assim?");
         QCOMPARE(recorder->questions, QStringList({question}));
@@ -480,12 +475,12 @@ private slots:
         QCOMPARE(listOnDisk(), theirs);
 
         recorder->answers << true;
-        tools->SaveSpawn->click();
+        findControl<QPushButton>(*tools, "SaveSpawn")->click();
         QCOMPARE(recorder->questions, QStringList({question, question}));
         QCOMPARE(recorder->messages.last(), QStringLiteral("Saved 3 spawns.!"));
         QCOMPARE(listOnDisk(), crlf(kList));
 
-        tools->SaveSpawn->click(); // the file is the editor's own now
+        findControl<QPushButton>(*tools, "SaveSpawn")->click(); // the file is the editor's own now
         QCOMPARE(recorder->questions.size(), 2);
         QCOMPARE(recorder->messages.last(), QStringLiteral("Saved 3 spawns.!"));
     }

@@ -2,9 +2,9 @@
 // folder it names, the window's icon and its buttons.
 
 #include "app/StartUp.h"
-#include "app/Unit1.h"
+#include "app/MainWindow.h"
 
-#include "GuiSupport.h"
+#include "EditorWindow.h"
 
 #include <QDir>
 #include <QIcon>
@@ -92,9 +92,9 @@ private slots:
         QCOMPARE(ulv::enterWorkFolder("servidor"), QString());
         QCOMPARE(QDir::currentPath(), server);
         TTools tools;
-        tools.Button29->click();
-        QCOMPARE(tools.ListBox1->count(), 1);
-        QCOMPARE(tools.ListBox1->item(0)->text(), QStringLiteral("Aranha"));
+        findControl<QPushButton>(tools, "Button29")->click();
+        QCOMPARE(findControl<QListWidget>(tools, "ListBox1")->count(), 1);
+        QCOMPARE(findControl<QListWidget>(tools, "ListBox1")->item(0)->text(), QStringLiteral("Aranha"));
         QVERIFY(recorder->messages.isEmpty());
     }
 
@@ -105,11 +105,11 @@ private slots:
         TTools tools;
         QStringList asked;
         QString answer;
-        tools.chooseListFile = [&](const QString& start) {
+        findControl<ulv::ItemPage>(tools, "ItemPage")->chooseListFile = [&](const QString& start) {
             asked << start;
             return answer;
         };
-        tools.item_LoaderItemList->click();
+        findControl<QPushButton>(tools, "item_LoaderItemList")->click();
         const struct {
             QString chosen;
             QString shown;
@@ -120,8 +120,8 @@ private slots:
         };
         for (const auto& c : cases) {
             answer = c.chosen;
-            tools.item_IO_ButtonDir->click();
-            QCOMPARE(tools.item_IO_EditDir->text(), c.shown);
+            findControl<QToolButton>(tools, "item_IO_ButtonDir")->click();
+            QCOMPARE(findControl<QLineEdit>(tools, "item_IO_EditDir")->text(), c.shown);
         }
         QCOMPARE(asked, QStringList({"./itemlist.csv", "./listas/itens.csv", "/srv/outro/itemlist.csv"}));
         QVERIFY(recorder->messages.isEmpty());

@@ -5,9 +5,9 @@
 // standard error box, and the editor goes on. No exception ever reaches Qt's
 // event loop.
 
-#include "app/Messages.h"
-#include "platform/Numbers.h"
+#include "ui/Messages.h"
 
+#include <QAbstractButton>
 #include <QObject>
 #include <exception>
 #include <utility>
@@ -19,8 +19,6 @@ void runGuarded(Handler&& handler) noexcept
 {
     try {
         std::forward<Handler>(handler)();
-    } catch (const ConvertError& e) {
-        showError(QString::fromUtf8(e.what()));
     } catch (const std::exception& e) {
         showError(QString::fromUtf8(e.what()));
     } catch (...) {
@@ -34,6 +32,21 @@ template <typename Sender, typename Signal, typename Handler>
 QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, const QObject* context, Handler handler)
 {
     return QObject::connect(sender, signal, context, [handler]() { runGuarded(handler); });
+}
+
+// A button's click to a handler of `owner`, through the guard.
+template <typename Owner>
+void connectClicked(QAbstractButton* button, Owner* owner, void (Owner::*handler)())
+{
+    connectGuarded(button, &QAbstractButton::clicked, owner, [owner, handler] { (owner->*handler)(); });
+}
+
+// A button's click to a handler shared by several buttons, which gets the
+// clicked button (and reads its "Tag" property).
+template <typename Owner>
+void connectClicked(QAbstractButton* button, Owner* owner, void (Owner::*handler)(QObject* sender))
+{
+    connectGuarded(button, &QAbstractButton::clicked, owner, [owner, handler, button] { (owner->*handler)(button); });
 }
 
 } // namespace ulv

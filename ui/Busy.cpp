@@ -1,4 +1,4 @@
-#include "app/Busy.h"
+#include "ui/Busy.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,0 +1,245 @@
+#include "app/MainWindow.h"
+
+#include "creatures/Creatures.h"
+#include "items/Effects.h"
+#include "items/Itemlist.h"
+#include "spawns/Spawns.h"
+#include "ui/CreaturePage.h"
+#include "ui/Guard.h"
+#include "ui/ItemPage.h"
+#include "ui/ItemSlotDialog.h"
+#include "ui/Labels.h"
+#include "ui/SkillListPage.h"
+#include "ui/SpawnPage.h"
+
+#include <QAbstractButton>
+#include <QActionGroup>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QSettings>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QSvgRenderer>
+#include <QTabWidget>
+
+// The resources of a static library are set up by name.
+static void loadEditorIcon()
+{
+    Q_INIT_RESOURCE(icon);
+}
+
+namespace {
+
+// The window keeps the fixed client area its pages are laid out for.
+constexpr int kClientWidth = 776;
+constexpr int kClientHeight = 556;
+constexpr int kStatusBarHeight = 20;
+// The pages are laid out in pixels, so their text is too: the same size on
+// every desktop keeps every caption inside its control.
+constexpr int kFontPixels = 11;
+
+QSettings editorSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tools-Ulv"),
+                     QStringLiteral("tools-ulv"));
+}
+
+// The icon the desktop shows, at the sizes a window system asks for.
+QIcon editorIcon()
+{
+    loadEditorIcon();
+    QSvgRenderer drawing(QStringLiteral(":/tools-ulv.svg"));
+    QIcon icon;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        drawing.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+WebLinks WebLinks::fromSettings()
+{
+    const QString forum = QStringLiteral("https://forum.example.com/index.php?showforum=%1");
+    const struct {
+        const char* key;
+        QString fallback;
+        QString WebLinks::*field;
+    } entries[] = {
+        {"links/releases", forum.arg(38), &WebLinks::releases},
+        {"links/suggestions", forum.arg(39), &WebLinks::suggestions},
+        {"links/questions", forum.arg(40), &WebLinks::questions},
+        {"links/report", forum.arg(41), &WebLinks::report},
+        {"links/website", QStringLiteral("https://www.example.com/"), &WebLinks::website},
+    };
+    QSettings settings = editorSettings();
+    WebLinks links;
+    for (const auto& e : entries) {
+        const QString key = QString::fromLatin1(e.key);
+        if (!settings.contains(key))
+            settings.setValue(key, e.fallback);
+        links.*e.field = settings.value(key, e.fallback).toString();
+    }
+    return links;
+}
+
+TTools::TTools(QWidget* parent)
+    : QMainWindow(parent), openAddress([](const QUrl& url) { QDesktopServices::openUrl(url); }),
+      links_(WebLinks::fromSettings()), creatures_(std::make_unique<Creatures>()),
+      spawns_(std::make_unique<Spawns>()), items_(std::make_unique<Itemlist>()),
+      effects_(std::make_unique<Effects>())
+{
+    buildFrame();
+    buildPages();
+    installShortcuts();
+    ulv::installLabels(*this);
+}
+
+TTools::~TTools() = default;
+
+void TTools::buildFrame()
+{
+    setObjectName(QStringLiteral("Tools"));
+    setWindowTitle(QStringLiteral("QEL | Tools - Ulv"));
+    setWindowIcon(editorIcon());
+    QFont f = font();
+    f.setPixelSize(kFontPixels);
+    setFont(f);
+    setFixedSize(kClientWidth, kClientHeight);
+    // A window of fixed size has nothing to maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(kClientWidth / 2, kClientHeight / 2));
+    }
+
+    pageControl_ = new QTabWidget(this);
+    pageControl_->setObjectName(QStringLiteral("PageControl1"));
+    setCentralWidget(pageControl_);
+
+    buildStatusBar();
+    buildPopupMenu();
+    attachPopup(this);
+}
+
+// Each page is built inside the page control, so that it lays its captions
+// out in the window's font, and is then given its tab.
+void TTools::buildPages()
+{
+    slotDialog_ = new ulv::ItemSlotDialog(this);
+    creaturePage_ = new ulv::CreaturePage(*creatures_, *slotDialog_, pageControl_);
+    spawnPage_ = new ulv::SpawnPage(*spawns_, pageControl_);
+    itemPage_ = new ulv::ItemPage(*items_, *effects_, pageControl_);
+    skillListPage_ = new ulv::SkillListPage(pageControl_);
+    pageControl_->addTab(creaturePage_, QStringLiteral("Criaturas"));
+    pageControl_->addTab(spawnPage_, QStringLiteral("Spawns"));
+    pageControl_->addTab(itemPage_, QStringLiteral("Itemlist"));
+    pageControl_->addTab(skillListPage_, QStringLiteral("SkillList"));
+    pageControl_->setCurrentWidget(itemPage_);
+    // The menu belongs to the frame and the first two pages; the other two
+    // keep right clicks to themselves, but for the item page's positions.
+    itemPage_->setContextMenuPolicy(Qt::PreventContextMenu);
+    skillListPage_->setContextMenuPolicy(Qt::PreventContextMenu);
+    connect(itemPage_, &ulv::ItemPage::menuRequested, this,
+            [this](const QPoint& globalPos) { popupMenu_->popup(globalPos); });
+    pageControl_->setFocus();
+}
+
+// Ctrl+S presses the shown page's "Salvar"; Ctrl+F puts the cursor in its
+// search field.
+void TTools::installShortcuts()
+{
+    auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
+    connect(save, &QShortcut::activated, this, [this] {
+        const auto* page = static_cast<const ulv::EditorPage*>(pageControl_->currentWidget());
+        QAbstractButton* button = page->saveButton();
+        if (button && button->isVisible())
+            button->click();
+    });
+    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
+    connect(find, &QShortcut::activated, this, [this] {
+        const auto* page = static_cast<const ulv::EditorPage*>(pageControl_->currentWidget());
+        QLineEdit* field = page->searchField();
+        if (field && field->isEnabled()) {
+            field->setFocus(Qt::ShortcutFocusReason);
+            field->selectAll();
+        }
+    });
+}
+
+void TTools::buildStatusBar()
+{
+    auto* statusBar = new QStatusBar(this);
+    statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar->setSizeGripEnabled(false);
+    statusBar->setFixedHeight(kStatusBarHeight);
+    statusBar->setCursor(Qt::WhatsThisCursor);
+    statusBar->setAutoFillBackground(true);
+    QPalette palette = statusBar->palette();
+    palette.setColor(QPalette::Window, QColor(192, 192, 192));
+    palette.setColor(QPalette::WindowText, QColor(128, 0, 0));
+    statusBar->setPalette(palette);
+    QFont f = statusBar->font();
+    f.setPixelSize(13);
+    f.setItalic(true);
+    f.setUnderline(true);
+    statusBar->setFont(f);
+
+    auto* website = new QLabel(links_.website, statusBar);
+    website->setObjectName(QStringLiteral("StatusPanel1"));
+    website->setAlignment(Qt::AlignCenter);
+    website->setFixedWidth(200);
+    auto* forumCall = new QLabel(QStringLiteral("Acesse o fórum para duvidas ou sugestões.!"), statusBar);
+    forumCall->setObjectName(QStringLiteral("StatusPanel2"));
+    forumCall->setAlignment(Qt::AlignCenter);
+    forumCall->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    statusBar->addWidget(website);
+    statusBar->addWidget(forumCall, 1);
+    setStatusBar(statusBar);
+}
+
+void TTools::buildPopupMenu()
+{
+    popupMenu_ = new QMenu(this);
+    popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
+    // The four forum sections form one radio group; none is ever checked.
+    auto* forum = new QActionGroup(popupMenu_);
+    const struct {
+        const char* name;
+        const char* caption;
+        QString WebLinks::*address;
+        bool radio;
+    } items[] = {
+        {"Releases1", "Releases", &WebLinks::releases, true},
+        {"Sugestes1", "Sugestões", &WebLinks::suggestions, true},
+        {"Duvidas1", "Duvidas", &WebLinks::questions, true},
+        {"report", "Reportar Erro.!", &WebLinks::report, true},
+        {"WebSite1", "Web Site", &WebLinks::website, false},
+    };
+    for (const auto& item : items) {
+        QAction* action = popupMenu_->addAction(QString::fromUtf8(item.caption));
+        action->setObjectName(QString::fromLatin1(item.name));
+        if (item.radio)
+            forum->addAction(action);
+        const QString WebLinks::*address = item.address;
+        ulv::connectGuarded(action, &QAction::triggered, this, [this, address] { openAddress(QUrl(links_.*address)); });
+    }
+}
+
+void TTools::attachPopup(QWidget* widget)
+{
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(widget, &QWidget::customContextMenuRequested, this,
+            [this, widget](const QPoint& pos) { popupMenu_->popup(widget->mapToGlobal(pos)); });
+}

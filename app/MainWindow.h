@@ -1,0 +1,81 @@
+#pragma once
+// TTools, the main window: a frame around the four pages. It owns the stores
+// and hands each page its own, and holds what belongs to the whole window:
+// the page control, the status bar, the pop-up menu of web links with its
+// settings, and the keys Ctrl+S and Ctrl+F.
+
+#include <QMainWindow>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QTabWidget;
+class Creatures;
+class Effects;
+class Itemlist;
+class Spawns;
+
+namespace ulv {
+class CreaturePage;
+class ItemPage;
+class ItemSlotDialog;
+class SkillListPage;
+class SpawnPage;
+} // namespace ulv
+
+// The five addresses of the pop-up menu; settings of the editor.
+struct WebLinks {
+    QString releases;
+    QString suggestions;
+    QString questions;
+    QString report;
+    QString website;
+
+    // Reads them from the user's settings file, writing the defaults for the
+    // ones missing so the file shows every key that can be changed.
+    static WebLinks fromSettings();
+};
+
+class TTools : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit TTools(QWidget* parent = nullptr);
+    ~TTools() override;
+
+    // The stores the pages work on; the window owns them.
+    Creatures& creatures() { return *creatures_; }
+    Spawns& spawns() { return *spawns_; }
+    Itemlist& items() { return *items_; }
+    Effects& effects() { return *effects_; }
+
+    // Shows an address in the desktop's browser; tests replace it.
+    std::function<void(const QUrl&)> openAddress;
+
+private:
+    void buildFrame();
+    void buildStatusBar();
+    void buildPopupMenu();
+    void buildPages();
+    void installShortcuts();
+    // Shows the pop-up menu on a right click on `widget` (and on every child
+    // without a context menu of its own).
+    void attachPopup(QWidget* widget);
+
+    WebLinks links_;
+    std::unique_ptr<Creatures> creatures_;
+    std::unique_ptr<Spawns> spawns_;
+    std::unique_ptr<Itemlist> items_;
+    std::unique_ptr<Effects> effects_;
+
+    QTabWidget* pageControl_ = nullptr;
+    QMenu* popupMenu_ = nullptr;
+    ulv::ItemSlotDialog* slotDialog_ = nullptr;
+    ulv::CreaturePage* creaturePage_ = nullptr;
+    ulv::SpawnPage* spawnPage_ = nullptr;
+    ulv::ItemPage* itemPage_ = nullptr;
+    ulv::SkillListPage* skillListPage_ = nullptr;
+};

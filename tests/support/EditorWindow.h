@@ -1,0 +1,103 @@
+#pragma once
+// The window fixture of the GUI tests: the editor's main window over its own
+// stores, its controls found by their objectName as users and other programs
+// find them, a recorder in place of the message boxes, and the mouse actions
+// on list boxes.
+
+#include "app/MainWindow.h"
+#include "items/Item.h"
+#include "spawns/Spawn.h"
+#include "ui/CreaturePage.h"
+#include "ui/ItemPage.h"
+#include "ui/ItemSlotDialog.h"
+#include "ui/Messages.h"
+#include "ui/RecordList.h"
+#include "ui/SpawnPage.h"
+
+#include "CreatureFiles.h"
+
+#include <QListWidget>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+// Records page messages and handler errors instead of showing boxes.
+class MessageRecorder : public ulv::MessageSink {
+public:
+    MessageRecorder() : previous_(ulv::setMessageSink(this)) {}
+    ~MessageRecorder() override { ulv::setMessageSink(previous_); }
+    MessageRecorder(const MessageRecorder&) = delete;
+    MessageRecorder& operator=(const MessageRecorder&) = delete;
+
+    void message(const QString& text) override { messages << text; }
+    void error(const QString& text) override { errors << text; }
+    bool ask(const QString& text) override
+    {
+        questions << text;
+        return !answers.isEmpty() && answers.takeFirst();
+    }
+
+    QStringList messages;
+    QStringList errors;
+    QStringList questions;
+    QList<bool> answers; // given to the questions in turn; "Não" once none is left
+
+private:
+    ulv::MessageSink* previous_;
+};
+
+// The control named `name` under `root` (the window holds the pages and the
+// item-slot dialog); a missing control ends the test program.
+template <typename Control>
+Control* findControl(const QObject& root, const QString& name)
+{
+    Control* found = root.findChild<Control*>(name);
+    if (!found)
+        qFatal("no control named %s", qPrintable(name));
+    return found;
+}
+
+// The record open on each editing page, or null.
+inline Mob* openCreature(const QObject& window)
+{
+    return findControl<ulv::CreaturePage>(window, "CreaturePage")->openRecord();
+}
+inline Spawn* openSpawn(const QObject& window)
+{
+    return findControl<ulv::SpawnPage>(window, "SpawnPage")->openRecord();
+}
+inline Item_t* openItem(const QObject& window)
+{
+    return findControl<ulv::ItemPage>(window, "ItemPage")->openRecord();
+}
+
+// A new main window showing the page `pageName`, on screen.
+inline std::unique_ptr<TTools> openEditor(const QString& pageName)
+{
+    auto window = std::make_unique<TTools>();
+    findControl<QTabWidget>(*window, "PageControl1")->setCurrentWidget(findControl<QWidget>(*window, pageName));
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qFatal("the main window did not come on screen");
+    return window;
+}
+
+// Selects a row and double-clicks it with the mouse, as a user does.
+inline void doubleClickRow(QListWidget* list, int row)
+{
+    QListWidgetItem* item = list->item(row);
+    list->scrollToItem(item);
+    const QPoint at = list->visualItemRect(item).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Double-clicks the blank area below the last row of a list with few rows.
+inline void doubleClickBelowTheRows(QListWidget* list)
+{
+    const QPoint at(list->viewport()->width() / 2, list->viewport()->height() - 4);
+    QVERIFY(!list->indexAt(at).isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The "Criaturas" page: the creature list and its actions on the left, the
+// open creature's fields, equipment and drops on the right. It is given the
+// creature store and the item-slot dialog; it shows one record of the store
+// (the open creature), reads it back from the fields and asks the store to
+// save or remove it.
+
+#include "ui/EditorPage.h"
+
+#include <array>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class Creatures;
+struct Mob;
+
+namespace ulv {
+
+class ItemSlotDialog;
+class RecordList;
+
+class CreaturePage : public EditorPage {
+    Q_OBJECT
+
+public:
+    CreaturePage(Creatures& creatures, ItemSlotDialog& slotDialog, QWidget* parent = nullptr);
+
+    // The creature open on the page, or null; the store owns it.
+    Mob* openRecord() const { return open_; }
+
+    QAbstractButton* saveButton() const override;
+    QLineEdit* searchField() const override;
+
+private:
+    struct Rows;
+
+    void buildList();
+    void buildInfo();
+    void buildCombat();
+    void buildPoints();
+    void buildInventory();
+    void buildEquipment();
+
+    // The buttons' handlers.
+    void load();
+    void search();
+    void openSelected();
+    void newCreature();
+    void deleteOpen();
+    void saveOpen();
+    void saveAll();
+    void editMobIdSlot(QObject* sender);
+    void editEquipSlot(QObject* sender);
+    void editDropSlot(QObject* sender);
+
+    // Record <-> fields.
+    void showRecord(const Mob& record);
+    void readRecord(Mob& record);
+    void clearRecord();
+    // Makes `record` the open creature. When that is another record, the
+    // item-slot dialog drops its edit first, so it never writes into a record
+    // that is gone or no longer open.
+    void setOpen(Mob* record);
+
+    Creatures& creatures_;
+    ItemSlotDialog& slotDialog_;
+    Mob* open_ = nullptr;
+
+    // List group "Lista de criaturas" and its actions
+    QLineEdit* searchEdit_ = nullptr;
+    QPushButton* searchButton_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+    QPushButton* saveAllButton_ = nullptr;
+    QPushButton* deleteButton_ = nullptr;
+    QPushButton* newButton_ = nullptr;
+    RecordList* list_ = nullptr;
+    QLineEdit* newNameEdit_ = nullptr;
+    QLabel* countLabel_ = nullptr;
+    QProgressBar* progressBar_ = nullptr;
+    QPushButton* loadButton_ = nullptr;
+
+    // Group "Informações"
+    QPushButton* mobIdButton_ = nullptr;
+    QLineEdit* nameEdit_ = nullptr;
+    QLineEdit* raceEdit_ = nullptr;
+    QLineEdit* merchantEdit_ = nullptr;
+    QLineEdit* classIdEdit_ = nullptr;
+    QLineEdit* questEdit_ = nullptr;
+    QLineEdit* goldEdit_ = nullptr;
+    QLineEdit* expEdit_ = nullptr;
+    QLineEdit* savePosXEdit_ = nullptr;
+    QLineEdit* savePosYEdit_ = nullptr;
+
+    // Group "Combate" with its inner groups
+    QLineEdit* conditionFlagEdit_ = nullptr;
+    QLineEdit* levelEdit_ = nullptr;
+    QLineEdit* defenseEdit_ = nullptr;
+    QLineEdit* damageEdit_ = nullptr;
+    QLineEdit* attackSpeedEdit_ = nullptr;
+    QLineEdit* runSpeedEdit_ = nullptr;
+    QLineEdit* saveManaEdit_ = nullptr;
+    QLineEdit* regenHpEdit_ = nullptr;
+    QLineEdit* regenMpEdit_ = nullptr;
+    QLineEdit* hpEdit_ = nullptr;
+    QLineEdit* maxHpEdit_ = nullptr;
+    QLineEdit* mpEdit_ = nullptr;
+    QLineEdit* maxMpEdit_ = nullptr;
+    QLineEdit* resist1Edit_ = nullptr;
+    QLineEdit* resist2Edit_ = nullptr;
+    QLineEdit* resist3Edit_ = nullptr;
+    QLineEdit* resist4Edit_ = nullptr;
+    QLineEdit* skill1Edit_ = nullptr;
+    QLineEdit* skill2Edit_ = nullptr;
+    QLineEdit* skill3Edit_ = nullptr;
+    QLineEdit* skill4Edit_ = nullptr;
+
+    // Group "Pontos"
+    QLineEdit* strEdit_ = nullptr;
+    QLineEdit* intEdit_ = nullptr;
+    QLineEdit* dexEdit_ = nullptr;
+    QLineEdit* conEdit_ = nullptr;
+    QLineEdit* habilityBonusEdit_ = nullptr;
+    QLineEdit* special1Edit_ = nullptr;
+    QLineEdit* special2Edit_ = nullptr;
+    QLineEdit* special3Edit_ = nullptr;
+    QLineEdit* special4Edit_ = nullptr;
+    QLineEdit* masterBonusEdit_ = nullptr;
+    QLineEdit* learnEdit_ = nullptr;
+    QLineEdit* skillBonusEdit_ = nullptr;
+
+    // The item-slot buttons: dropButtons_[k] is Invent_<k+1> (Tag k),
+    // equipButtons_[k] is Equip_<k+1> (Tag k).
+    std::array<QPushButton*, 64> dropButtons_{};
+    std::array<QPushButton*, 15> equipButtons_{};
+};
+
+} // namespace ulv
