@@ -123,7 +123,7 @@ TEST(AdminFiles, AnOrdinaryUsersSaveKeepsTheOwnerByWritingInPlace)
         ::chmod(server.dir.path().c_str(), 0777);
         ::chmod("npc", 0777);
         for (const auto& file : kind.files) {
-            ::chown(file.c_str(), 1234, kNogroup);
+            ASSERT_EQ(::chown(file.c_str(), 1234, kNogroup), 0);
             ::chmod(file.c_str(), 0664);
         }
         const std::string before = WorkDir::read(kind.files.front());

@@ -192,7 +192,7 @@ TEST(SafeSave, AnOrdinaryUserKeepsTheOwnerOfAFileItMayWrite)
     ::chmod(".", 0755);
     WorkDir::write("shared/f", "old");
     ::chmod("shared", 0777);
-    ::chown("shared/f", 1234, kNogroup);
+    ASSERT_EQ(::chown("shared/f", 1234, kNogroup), 0);
     ::chmod("shared/f", 0664); // the user writes it through its group
     const int result = runAsUser(kNobody, kNogroup, [] { return replaceFile("shared/f", "new"); });
     if (result < 0)
