@@ -87,22 +87,14 @@ dev_t deviceOf(std::string path)
     return st.st_dev;
 }
 
-// Opens `path` folder by folder from the root, making the missing ones for
-// the user alone and following no link on the way.
+// Opens the folder `path`, making it and the folders above it (for the user
+// alone) when missing. Links on the way are the user's own and followed.
 Fd makeFolders(const std::string& path)
 {
-    Fd current(::open("/", kFolderFlags));
-    std::size_t start = 1;
-    while (current.ok() && start < path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string part = path.substr(start, end - start);
-        if (!part.empty())
-            current = subfolder(current.get(), part.c_str());
-        start = end + 1;
-    }
-    return current;
+    for (std::size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1))
+        ::mkdir(path.substr(0, end).c_str(), 0700);
+    ::mkdir(path.c_str(), 0700);
+    return Fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 // The top folder of the file system holding `folder` (an absolute path with

@@ -3,6 +3,8 @@
 // from: the home trash ($XDG_DATA_HOME/Trash) for files on its device, else
 // the trash at the top of the file's own file system ($topdir/.Trash/$uid
 // when an administrator made a sticky $topdir/.Trash, else $topdir/.Trash-$uid).
+// The user's own data folder may be reached through links; the trash folders
+// below a top folder may not.
 // The entry is named from the folder handle its caller holds, so the file
 // trashed is the one in the folder that was opened, whatever happened to its
 // path since.
@@ -19,10 +21,8 @@ enum class TrashOutcome {
 
 struct TrashResult {
     TrashOutcome outcome = TrashOutcome::failed;
-    // moved: the folder the file went to (a trash's files/ folder, plus the
-    // name it got there); otherwise why not, in Portuguese.
-    std::string trashedAs;
-    std::string reason;
+    std::string trashedAs; // moved: the file's path in the trash's files/ folder
+    std::string reason;    // otherwise: why not, in Portuguese
 };
 
 // Moves the entry `name` (a file, a link or a folder, not followed) of the

@@ -159,6 +159,20 @@ TEST_F(TrashTest, TheHeldFolderAndItsEntryAreTheOnesTrashed)
     ::close(folder);
 }
 
+// The user's data folder may be reached through a link of the user's own, as
+// a home folder moved to another place is.
+TEST_F(TrashTest, TheHomeTrashIsFoundThroughALinkedDataFolder)
+{
+    fs::create_directory("real-data");
+    fs::create_directory_symlink("real-data", "linked-data");
+    ::setenv("XDG_DATA_HOME", (fs::canonical(".") / "linked-data").c_str(), 1);
+    WorkDir::write("npc/Aranha", "creature");
+    const TrashResult result = moveToTrash("npc/Aranha");
+    ASSERT_EQ(result.outcome, TrashOutcome::moved) << result.reason;
+    EXPECT_EQ(WorkDir::read("real-data/Trash/files/Aranha"), "creature");
+    EXPECT_EQ(recordedPath("real-data/Trash/info/Aranha.trashinfo"), original("Aranha").string());
+}
+
 // What cannot be trashed stays where it was, with the reason; a trash that
 // cannot take the file is a failure, not a reason to remove it.
 TEST_F(TrashTest, AFileThatCannotBeTrashedStaysWithTheReason)
