@@ -1,8 +1,17 @@
 #include "app/StartUp.h"
 
+#include "creatures/Creatures.h"
+#include "items/Itemlist.h"
+#include "spawns/Spawns.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +29,8 @@ StartOptions parseStartOptions(const QStringList& arguments)
             optionsEnded = true;
         } else if (!optionsEnded && (argument == QLatin1String("--help") || argument == QLatin1String("-h"))) {
             options.help = true;
+        } else if (!optionsEnded && argument == QLatin1String("--version")) {
+            options.version = true;
         } else if (!optionsEnded && argument == QLatin1String("--print-caption")) {
             options.printCaption = true;
         } else if (!optionsEnded && argument.size() > 1 && argument.startsWith(QLatin1Char('-'))) {
@@ -41,11 +52,14 @@ QString startUsage()
 {
     return QStringLiteral(
         "Uso: tools-ulv [PASTA]\n"
-        "Abre o editor na pasta de trabalho do servidor PASTA (sem ela, na pasta atual):\n"
-        "npc/, NPCGener.txt, a lista de itens e ItemEffect.h são lidos e gravados ali.\n"
+        "Abre o editor na pasta de trabalho do servidor PASTA: npc/, NPCGener.txt,\n"
+        "a lista de itens e ItemEffect.h são lidos e gravados ali. Sem PASTA, fica na\n"
+        "pasta atual se ela tem esses arquivos; senão abre a última pasta usada ou,\n"
+        "na primeira vez, pergunta qual.\n"
         "\n"
-        "  --help           mostra este texto\n"
-        "  --print-caption  mostra a janela, imprime o título e o tamanho e fecha\n"
+        "  -h, --help  mostra este texto\n"
+        "  --version   mostra a versão\n"
+        "  --          o que vem depois é a pasta, mesmo que comece com '-'\n"
         "\n"
         "Sem tela gráfica, o programa 'ulv' trabalha nos mesmos arquivos.\n");
 }
@@ -85,6 +99,80 @@ QString enterWorkFolder(const QString& folder)
         return QStringLiteral("Não foi possível abrir a pasta %1: %2.")
             .arg(full, QString::fromLocal8Bit(ec.message().c_str()));
     return {};
+}
+
+bool isServerFolder(const QString& folder)
+{
+    const QDir dir(folder);
+    return QFileInfo(dir.filePath(QString::fromLatin1(Creatures::kDefaultFolder))).isDir() ||
+           QFileInfo(dir.filePath(QString::fromLatin1(Spawns::kDefaultPath))).isFile() ||
+           QFileInfo(dir.filePath(QString::fromLatin1(Itemlist::kDefaultPath))).isFile();
+}
+
+QSettings editorSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tools-Ulv"),
+                     QStringLiteral("tools-ulv"));
+}
+
+namespace {
+const QString kRecentKey = QStringLiteral("folders/recent");
+}
+
+QStringList recentFolders()
+{
+    QStringList folders = editorSettings().value(kRecentKey).toStringList();
+    folders.removeAll(QString());
+    return folders.mid(0, kRecentFolderCount);
+}
+
+void addRecentFolder(const QString& folder)
+{
+    const QString full = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    QStringList folders = recentFolders();
+    folders.removeAll(full);
+    folders.prepend(full);
+    editorSettings().setValue(kRecentKey, folders.mid(0, kRecentFolderCount));
+}
+
+QString askForServerFolder(const QString& start)
+{
+    return QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Escolha a pasta de trabalho do servidor"),
+                                             start);
+}
+
+QString folderToStartIn(const FolderChooser& choose)
+{
+    if (isServerFolder(QDir::currentPath()))
+        return {};
+    // Only the last folder: another server's folder must not open silently
+    // in its place.
+    const QStringList recent = recentFolders();
+    if (!recent.isEmpty() && QFileInfo(recent.first()).isDir())
+        return recent.first();
+    QString start = QDir::homePath();
+    if (!recent.isEmpty()) {
+        for (QString up = QFileInfo(recent.first()).path(); up != QLatin1String("/"); up = QFileInfo(up).path()) {
+            if (QFileInfo(up).isDir()) {
+                start = up;
+                break;
+            }
+        }
+    }
+    return choose(start);
+}
+
+bool loadQtTranslations()
+{
+    // The editor speaks Brazilian Portuguese whatever the desktop's language,
+    // so Qt's texts follow it (qtbase_pt_BR, else qtbase_pt).
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator))
+        return true;
+    delete translator;
+    return false;
 }
 
 } // namespace ulv

@@ -1,10 +1,15 @@
 #pragma once
 // What happens before the main window: the command line (an optional server
-// folder to work in), the check that a window system is there, and entering
-// the folder.
+// folder to work in), the check that a window system is there, choosing and
+// entering the folder, the recent folders kept in the settings file, and
+// Qt's own texts in Portuguese.
 
+#include <QSettings>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+
 
 namespace ulv {
 
@@ -14,6 +19,7 @@ inline constexpr const char* kDesktopId = "org.toolsulv.ToolsUlv";
 struct StartOptions {
     QString folder;           // empty: stay in the folder the editor was started in
     bool help = false;
+    bool version = false;
     bool printCaption = false;
     QString error;            // bad usage, in one line
 };
@@ -21,7 +27,8 @@ struct StartOptions {
 // Reads the arguments after the program name, once Qt has taken its own.
 StartOptions parseStartOptions(const QStringList& arguments);
 
-// The text of "tools-ulv --help".
+// The text of "tools-ulv --help" (the smoke test's --print-caption is left
+// out: it is no option for users).
 QString startUsage();
 
 // True when Qt has a window system to open the window on: an X display, a
@@ -34,5 +41,36 @@ QString noWindowSystemHint();
 // Makes `folder` the working folder. Returns an empty text on success, else
 // what went wrong, naming the folder by its full path.
 QString enterWorkFolder(const QString& folder);
+
+// True when `folder` holds one of the server's files: npc/, NPCGener.txt or
+// the item list.
+bool isServerFolder(const QString& folder);
+
+// The folders the editor worked in, most recent first, at most
+// kRecentFolderCount, kept in the settings file under "folders/recent".
+inline constexpr int kRecentFolderCount = 5;
+QStringList recentFolders();
+// Puts `folder` (made a full path) first, dropping it from further down and
+// the oldest beyond the count.
+void addRecentFolder(const QString& folder);
+
+// Asks for a folder, the chooser opening at `start`; empty when given up.
+using FolderChooser = std::function<QString(const QString& start)>;
+// The folder chooser of the start: QFileDialog::getExistingDirectory.
+QString askForServerFolder(const QString& start);
+
+// The folder to work in when none was given on the command line: the current
+// one when it holds the server's files, else the last folder used when it is
+// still there, else the one `choose` gives. Empty means stay where we are
+// (the current folder, or nothing chosen).
+QString folderToStartIn(const FolderChooser& choose);
+
+// Loads Qt's own translations (standard buttons, the file and folder
+// choosers) for Brazilian Portuguese; false when they are not installed.
+bool loadQtTranslations();
+
+// The editor's settings file (~/.config/Tools-Ulv/tools-ulv.ini, under
+// $XDG_CONFIG_HOME when that is set).
+QSettings editorSettings();
 
 } // namespace ulv

@@ -1,8 +1,13 @@
-// Start-up: the application with its title, the main window (which creates
-// the hidden item-slot dialog), then the event loop until the window closes.
+// Start-up: the application with its title and Qt's texts in Portuguese, the
+// server folder to work in, the main window (which creates the hidden
+// item-slot dialog), then the event loop until the window closes.
 //
 // "tools-ulv PASTA" works in the server folder PASTA, as a file manager's
-// "Open with" passes it. --print-caption shows the window, prints its caption
+// "Open with" passes it. Without it, from a menu, the editor stays in the
+// current folder when that holds the server's files, else goes back to the
+// last folder used or asks for one. The folder is chosen here, not by the
+// window, so a window made by a test works in the folder it is given.
+// --print-caption (left out of the help) shows the window, prints its caption
 // and client size once the window system has put it on screen, and quits:
 // the smoke test's probe.
 
@@ -11,6 +16,7 @@
 #include "app/MainWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -43,12 +49,17 @@ void sayOnStderr(const QString& text)
 
 int main(int argc, char* argv[])
 {
-    // Help and the missing display are answered before Qt needs a display.
+    // Help, the version and the missing display are answered before Qt
+    // needs a display.
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0)
             break;
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(ulv::startUsage().toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts("tools-ulv " ULV_VERSION);
             return 0;
         }
     }
@@ -60,6 +71,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(ulv::kAppTitle));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(ulv::kDesktopId));
+    ulv::loadQtTranslations();
     const ulv::StartOptions options = ulv::parseStartOptions(QApplication::arguments().mid(1));
     if (!options.error.isEmpty()) {
         sayOnStderr(options.error);
@@ -73,6 +85,17 @@ int main(int argc, char* argv[])
             ulv::showError(failure);
             return 1;
         }
+        ulv::addRecentFolder(QDir::currentPath());
+    } else if (const QString folder = ulv::folderToStartIn(ulv::askForServerFolder); !folder.isEmpty()) {
+        // A remembered or chosen folder that cannot be entered is said, and
+        // the editor opens where it was started.
+        const QString failure = ulv::enterWorkFolder(folder);
+        if (failure.isEmpty())
+            ulv::addRecentFolder(QDir::currentPath());
+        else
+            ulv::showError(failure);
+    } else if (ulv::isServerFolder(QDir::currentPath())) {
+        ulv::addRecentFolder(QDir::currentPath());
     }
     try {
         TTools tools;

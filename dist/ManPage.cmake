@@ -1,8 +1,12 @@
-# Writes a program's manual page from its own --help texts, so that the page
-# says what the installed program says. Run as
+# Writes a program's manual page from a page of sections (TEMPLATE) and the
+# program's own --help texts, so that the options and commands the page lists
+# are what the installed program says. Run as
 #   cmake -DPROGRAM=path -DNAME=ulv -DSUMMARY="one line" -DVERSION=0.1
-#         -DCOMMANDS="creature show|gen" -DOUTPUT=ulv.1 -P ManPage.cmake
-# COMMANDS lists the commands whose own --help becomes a section each.
+#         -DTEMPLATE=ulv.man -DCOMMANDS="creature show|gen" -DOUTPUT=ulv.1 -P ManPage.cmake
+# In the template, @HELP@ stands for the program's --help and @COMMANDS@ for
+# a subsection per command in COMMANDS, with that command's --help.
+# OUTPUT is written gzipped, as OUTPUT.gz.
+cmake_minimum_required(VERSION 3.22)
 
 function(help_text words result)
   separate_arguments(args UNIX_COMMAND "${words}")
@@ -22,15 +26,24 @@ endfunction()
 string(TOUPPER "${NAME}" title)
 string(REPLACE "-" "\\-" name "${NAME}")
 help_text("" usage)
-set(page ".TH ${title} 1 \"\" \"Tools-Ulv ${VERSION}\" \"Comandos do usuário\"\n")
-string(APPEND page ".SH NOME\n${name} \\- ${SUMMARY}\n")
-string(APPEND page ".SH DESCRIÇÃO\n${usage}")
+set(sections "")
 if(COMMANDS)
-  string(APPEND page ".SH COMANDOS\n")
   string(REPLACE "|" ";" commands "${COMMANDS}")
   foreach(command IN LISTS commands)
     help_text("${command}" text)
-    string(APPEND page ".SS \"${NAME} ${command}\"\n${text}")
+    string(APPEND sections ".SS \"${NAME} ${command}\"\n${text}")
   endforeach()
 endif()
+file(READ "${TEMPLATE}" body)
+# The texts go in whole lines: the placeholder's own line end is dropped.
+string(REPLACE "@HELP@\n" "${usage}" body "${body}")
+string(REPLACE "@COMMANDS@\n" "${sections}" body "${body}")
+set(page ".TH ${title} 1 \"\" \"Tools-Ulv ${VERSION}\" \"Comandos do usuário\"\n")
+string(APPEND page ".SH NOME\n${name} \\- ${SUMMARY}\n${body}")
 file(WRITE "${OUTPUT}" "${page}")
+# Installed compressed, without a name or time stamp in the header, so the
+# same page gives the same bytes.
+execute_process(COMMAND gzip -9nf "${OUTPUT}" RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "gzip ${OUTPUT} ended with ${status}")
+endif()

@@ -8,12 +8,14 @@ packages=(
   g++ cmake ninja-build pkg-config
   # the editor and the pictures of ulv; the map is lettered in DejaVu Sans
   qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
+  # Qt's own texts (standard buttons, file and folder choosers) in Portuguese
+  qt6-translations-l10n
   # ulv
   nlohmann-json3-dev libcli11-dev
   # the tests: GoogleTest, the smoke test under Xvfb, the install and package check
   libgtest-dev
   xvfb xauth
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file lintian
   "$@"
 )
 

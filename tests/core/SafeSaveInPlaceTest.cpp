@@ -61,7 +61,7 @@ TEST(SafeSaveInPlace, AnOrdinaryUserKeepsTheOwnerOfAFileItMayWrite)
     ::chmod(".", 0755);
     WorkDir::write("shared/f", "old");
     ::chmod("shared", 0777);
-    ::chown("shared/f", 1234, kNogroup);
+    ASSERT_EQ(::chown("shared/f", 1234, kNogroup), 0);
     ::chmod("shared/f", 0664); // the user writes it through its group
     const int result = runAsUser(kNobody, kNogroup, [] { return replaceFile("shared/f", "new"); });
     if (result < 0)
@@ -83,7 +83,7 @@ TEST(SafeSaveInPlace, AnOrdinaryUsersSaveKeepsTheOwnerByWritingInPlace)
         ::chmod(server.dir.path().c_str(), 0777);
         ::chmod("npc", 0777);
         for (const auto& file : kind.files) {
-            ::chown(file.c_str(), 1234, kNogroup);
+            ASSERT_EQ(::chown(file.c_str(), 1234, kNogroup), 0);
             ::chmod(file.c_str(), 0664);
         }
         const std::string before = WorkDir::read(kind.files.front());

@@ -12,19 +12,33 @@ echo "Installed tree:"
 (cd "$work/root" && find . | sort)
 
 id=org.toolsulv.ToolsUlv
-files="bin/ulv share/man/man1/ulv.1"
-[ "$gui" = ON ] && files="$files bin/tools-ulv share/man/man1/tools-ulv.1 share/applications/$id.desktop
+files="bin/ulv share/man/man1/ulv.1.gz share/doc/tools-ulv/copyright share/doc/tools-ulv/changelog.gz"
+[ "$gui" = ON ] && files="$files bin/tools-ulv share/man/man1/tools-ulv.1.gz share/applications/$id.desktop
   share/icons/hicolor/scalable/apps/$id.svg share/metainfo/$id.metainfo.xml"
 for f in $files; do
     [ -s "$prefix/$f" ] || fail "$f is not installed"
 done
 
 "$prefix/bin/ulv" --help >/dev/null || fail "the installed ulv does not answer --help"
-grep -q '^\.TH ULV 1' "$prefix/share/man/man1/ulv.1" || fail "ulv.1 has no title line"
-grep -q '^\.SS "ulv items check"' "$prefix/share/man/man1/ulv.1" || fail "ulv.1 lacks a command's section"
+# Every manual page has the sections a reader looks for (in Portuguese).
+check_manpage() {
+    zcat "$prefix/share/man/man1/$1.1.gz" >"$work/$1.1"
+    grep -q "^\.TH $2 1" "$work/$1.1" || fail "$1.1 has no title line"
+    for section in NOME SINOPSE DESCRIÇÃO OPÇÕES ARQUIVOS 'STATUS DE SAÍDA' EXEMPLOS 'VEJA TAMBÉM'; do
+        grep -q "^\.SH $section\$" "$work/$1.1" || fail "$1.1 lacks the section $section"
+    done
+    ! grep -q '@[A-Z]*@' "$work/$1.1" || fail "$1.1 has a placeholder left"
+}
+check_manpage ulv ULV
+grep -q '^\.SS "ulv items check"' "$work/ulv.1" || fail "ulv.1 lacks a command's section"
+grep -q '^License: Expat$' "$prefix/share/doc/tools-ulv/copyright" || fail "copyright names no licence"
 
 if [ "$gui" = ON ]; then
     "$prefix/bin/tools-ulv" --help | grep -q 'tools-ulv \[PASTA\]' || fail "tools-ulv --help"
+    [ "$("$prefix/bin/tools-ulv" --version)" = "tools-ulv $(dpkg-parsechangelog -l "$source/dist/changelog" -S Version)" ] ||
+        fail "tools-ulv --version does not give the changelog's version"
+    check_manpage tools-ulv TOOLS-ULV
+    ! grep -q 'print' "$work/tools-ulv.1" || fail "tools-ulv.1 shows the smoke test's option"
     # Without a display it says what to do in one line, instead of aborting.
     status=0
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/tools-ulv" 2>"$work/nodisplay" || status=$?
@@ -33,7 +47,8 @@ if [ "$gui" = ON ]; then
         cat "$work/nodisplay"; fail "tools-ulv without a display does not say what to do"; }
     cmp "$source/dist/tools-ulv.svg" "$prefix/share/icons/hicolor/scalable/apps/$id.svg" || fail "icon differs"
     grep -q '^Exec=tools-ulv %f$' "$prefix/share/applications/$id.desktop" || fail "Exec line"
-    grep -q '^MimeType=inode/directory;$' "$prefix/share/applications/$id.desktop" || fail "MimeType line"
+    # Never offered as the handler of folders, so it cannot become the default one.
+    ! grep -q '^MimeType=' "$prefix/share/applications/$id.desktop" || fail "MimeType line"
     [ -n "$desktop_validate" ] && [ -x "$desktop_validate" ] || fail "desktop-file-validate is missing (scripts/deps.sh)"
     [ -n "$appstream" ] && [ -x "$appstream" ] || fail "appstreamcli is missing (scripts/deps.sh)"
     "$desktop_validate" "$prefix/share/applications/$id.desktop" || fail "desktop-file-validate"

@@ -1,12 +1,15 @@
-// Before and around the main window: the command line, entering the server
-// folder it names, the window's icon and its buttons.
+// Before and around the main window: the command line, choosing and entering
+// the server folder, the recent folders, Qt's texts in Portuguese, the
+// window's icon and its buttons.
 
 #include "app/StartUp.h"
 #include "app/MainWindow.h"
 
 #include "EditorWindow.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QListWidget>
 #include <QPainter>
@@ -15,6 +18,7 @@
 #include <QToolButton>
 #include <QStandardPaths>
 #include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <filesystem>
 #include <memory>
 
@@ -25,15 +29,22 @@ class StartUpTest : public QObject {
 
     std::unique_ptr<WorkDir> dir;
     std::unique_ptr<MessageRecorder> recorder;
+    QTemporaryDir config;
 
     static QString full(const char* relative) { return QDir::cleanPath(QDir::current().absoluteFilePath(relative)); }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        // The settings file of these tests, never the user's.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    }
     void init()
     {
         dir = std::make_unique<WorkDir>();
         recorder = std::make_unique<MessageRecorder>();
+        ulv::editorSettings().remove(QStringLiteral("folders"));
     }
     void cleanup()
     {
@@ -46,29 +57,112 @@ private slots:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("help");
+        QTest::addColumn<bool>("version");
         QTest::addColumn<bool>("printCaption");
         QTest::addColumn<bool>("bad");
-        QTest::newRow("nothing") << QStringList() << "" << false << false << false;
-        QTest::newRow("a folder") << QStringList({"/srv/jogo"}) << "/srv/jogo" << false << false << false;
-        QTest::newRow("an empty folder from a launcher") << QStringList({""}) << "" << false << false << false;
-        QTest::newRow("probe and folder") << QStringList({"--print-caption", "srv"}) << "srv" << false << true << false;
-        QTest::newRow("help") << QStringList({"--help"}) << "" << true << false << false;
-        QTest::newRow("a folder named like an option") << QStringList({"--", "-x"}) << "-x" << false << false << false;
-        QTest::newRow("unknown option") << QStringList({"--maximized"}) << "" << false << false << true;
-        QTest::newRow("two folders") << QStringList({"a", "b"}) << "a" << false << false << true;
+        QTest::newRow("nothing") << QStringList() << "" << false << false << false << false;
+        QTest::newRow("a folder") << QStringList({"/srv/jogo"}) << "/srv/jogo" << false << false << false << false;
+        QTest::newRow("an empty folder from a launcher") << QStringList({""}) << "" << false << false << false << false;
+        QTest::newRow("probe and folder") << QStringList({"--print-caption", "srv"}) << "srv" << false << false << true << false;
+        QTest::newRow("help") << QStringList({"--help"}) << "" << true << false << false << false;
+        QTest::newRow("version") << QStringList({"--version"}) << "" << false << true << false << false;
+        QTest::newRow("a folder named like an option") << QStringList({"--", "-x"}) << "-x" << false << false << false << false;
+        QTest::newRow("unknown option") << QStringList({"--maximized"}) << "" << false << false << false << true;
+        QTest::newRow("two folders") << QStringList({"a", "b"}) << "a" << false << false << false << true;
     }
     void readsTheCommandLine()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, folder);
         QFETCH(bool, help);
+        QFETCH(bool, version);
         QFETCH(bool, printCaption);
         QFETCH(bool, bad);
         const ulv::StartOptions options = ulv::parseStartOptions(arguments);
         QCOMPARE(options.folder, folder);
         QCOMPARE(options.help, help);
+        QCOMPARE(options.version, version);
         QCOMPARE(options.printCaption, printCaption);
         QCOMPARE(!options.error.isEmpty(), bad);
+    }
+
+    // The help names the options a user has, not the smoke test's probe.
+    void theHelpShowsTheUsersOptions()
+    {
+        const QString usage = ulv::startUsage();
+        QVERIFY(usage.startsWith("Uso: tools-ulv [PASTA]\n"));
+        QVERIFY(usage.contains("--version"));
+        QVERIFY(!usage.contains("print-caption"));
+    }
+
+    // Without a folder on the command line: the current folder when it holds
+    // any of the server's files, else the last folder used while it is
+    // there, else the chooser's answer, the chooser opening near the folder
+    // that went away.
+    void theStartFolderIsTheServersOrTheLastOrTheChosen()
+    {
+        const QString current = QDir::currentPath();
+        const struct {
+            const char* why;
+            const char* file;       // made in the current folder ("" for none)
+            const char* lastFolder; // the last folder used, under the current one
+            bool lastIsThere;
+            QString answer;         // the chooser's
+            QString expected;
+            QString askedAt;        // where the chooser opened ("" when not asked)
+        } cases[] = {
+            {"creature folder here", "npc/", "srv", true, "x", "", ""},
+            {"spawn list here", "NPCGener.txt", "srv", true, "x", "", ""},
+            {"item list here", "itemlist.csv", "", false, "x", "", ""},
+            {"the last folder", "", "srv", true, "x", current + "/srv", ""},
+            {"the last folder gone", "", "srv/gone", false, current + "/other", current + "/other", current + "/srv"},
+            {"the first start", "", "", false, current + "/other", current + "/other", QDir::homePath()},
+            {"the first start, given up", "", "", false, "", "", QDir::homePath()},
+        };
+        for (const auto& c : cases) {
+            fs::remove_all("npc");
+            fs::remove("NPCGener.txt");
+            fs::remove("itemlist.csv");
+            fs::remove_all("srv");
+            ulv::editorSettings().remove(QStringLiteral("folders"));
+            if (QByteArray(c.file).endsWith('/'))
+                fs::create_directory(c.file);
+            else if (*c.file)
+                WorkDir::write(c.file, "");
+            fs::create_directory("srv");
+            if (*c.lastFolder) {
+                if (c.lastIsThere)
+                    fs::create_directories(c.lastFolder);
+                ulv::addRecentFolder(QString::fromUtf8(c.lastFolder));
+            }
+            QString askedAt;
+            const QString folder = ulv::folderToStartIn([&](const QString& start) {
+                askedAt = start;
+                return c.answer;
+            });
+            QVERIFY2(folder == c.expected, c.why);
+            QVERIFY2(askedAt == c.askedAt, c.why);
+            QCOMPARE(QDir::currentPath(), current);
+        }
+    }
+
+    // The last five folders, the latest first, each once, by full path.
+    void theRecentFoldersAreTheLastFive()
+    {
+        QCOMPARE(ulv::recentFolders(), QStringList());
+        for (const char* folder : {"/srv/a", "/srv/b", "/srv/c/../a", "/srv/d", "/srv/e", "/srv/f", "g"})
+            ulv::addRecentFolder(QString::fromUtf8(folder));
+        QCOMPARE(ulv::recentFolders(), QStringList({full("g"), "/srv/f", "/srv/e", "/srv/d", "/srv/a"}));
+        QVERIFY(ulv::editorSettings().contains("folders/recent"));
+    }
+
+    // Qt's standard buttons speak Portuguese once its translations are in.
+    void qtsOwnTextsArePortuguese()
+    {
+        QVERIFY(ulv::loadQtTranslations());
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
+        QCOMPARE(buttons.button(QDialogButtonBox::Yes)->text(), QStringLiteral("&Sim"));
     }
 
     // A folder that is not there, or is a file, is named by its full path and

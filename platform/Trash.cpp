@@ -1,0 +1,327 @@
+#include "platform/Trash.h"
+
+#include "platform/SafeSave.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <pwd.h>
+#include <string_view>
+#include <utility>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ulv {
+
+namespace {
+
+// A file descriptor closed when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    Fd& operator=(Fd&& other) noexcept
+    {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The subfolder `name` of `parent`, made (for the user alone) when missing;
+// a link in its place is refused.
+Fd subfolder(int parent, const char* name)
+{
+    if (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST)
+        return Fd();
+    return Fd(::openat(parent, name, kFolderFlags));
+}
+
+std::string parentOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+std::string joined(const std::string& folder, const std::string& name)
+{
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// Where the user's data lives: $XDG_DATA_HOME when it is an absolute path,
+// else ~/.local/share.
+std::string dataHome()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/')
+        return xdg;
+    const char* home = std::getenv("HOME");
+    if (!home || home[0] != '/') {
+        const passwd* user = ::getpwuid(::getuid());
+        home = user ? user->pw_dir : "/";
+    }
+    return joined(home, ".local/share");
+}
+
+// The device of `path`, or of its nearest folder that exists.
+dev_t deviceOf(std::string path)
+{
+    struct stat st {};
+    while (::stat(path.c_str(), &st) != 0 && path != "/")
+        path = parentOf(path);
+    return st.st_dev;
+}
+
+// Opens the folder `path`, making it and the folders above it (for the user
+// alone) when missing. Links on the way are the user's own and followed.
+Fd makeFolders(const std::string& path)
+{
+    for (std::size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1))
+        ::mkdir(path.substr(0, end).c_str(), 0700);
+    ::mkdir(path.c_str(), 0700);
+    return Fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+// The top folder of the file system holding `folder` (an absolute path with
+// no links): its highest ancestor on the same device.
+std::string topdirOf(const std::string& folder, dev_t device)
+{
+    std::string top = folder;
+    while (top != "/") {
+        const std::string up = parentOf(top);
+        struct stat st {};
+        if (::stat(up.c_str(), &st) != 0 || st.st_dev != device)
+            break;
+        top = up;
+    }
+    return top;
+}
+
+Fd openTopdirTrash(const std::string& topdir, unsigned uid, std::string& path, std::string& reason)
+{
+    Fd top(::open(topdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!top.ok()) {
+        reason = "sem lixeira em " + topdir + ": " + reasonText(errno);
+        return Fd();
+    }
+    const std::string user = std::to_string(uid);
+
+    // An administrator's shared .Trash counts only as a real sticky folder,
+    // so that nobody can take away or swap another user's trash in it.
+    struct stat st {};
+    if (::fstatat(top.get(), ".Trash", &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+        (st.st_mode & S_ISVTX)) {
+        Fd shared(::openat(top.get(), ".Trash", kFolderFlags));
+        if (shared.ok()) {
+            Fd mine = subfolder(shared.get(), user.c_str());
+            if (mine.ok() && ::fstat(mine.get(), &st) == 0 && st.st_uid == uid) {
+                path = joined(topdir, ".Trash/" + user);
+                return mine;
+            }
+        }
+    }
+
+    // Else the user's own .Trash-$uid: a folder (not a link) of the user's,
+    // closed to everyone else.
+    const std::string own = ".Trash-" + user;
+    Fd mine = subfolder(top.get(), own.c_str());
+    if (!mine.ok()) {
+        reason = "sem lixeira em " + topdir + ": " + reasonText(errno);
+        return Fd();
+    }
+    if (::fstat(mine.get(), &st) != 0 || st.st_uid != uid || (st.st_mode & 077) != 0) {
+        reason = "a lixeira " + joined(topdir, own) + " não é uma pasta só do usuário";
+        return Fd();
+    }
+    path = joined(topdir, own);
+    return mine;
+}
+
+// The Path key's value: every byte but the unreserved ones and "/" as %XX.
+std::string percentEncoded(std::string_view path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const unsigned char c : path) {
+        const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                          c == '-' || c == '_' || c == '.' || c == '~' || c == '/';
+        if (keep) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string deletionDate()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+bool writeAll(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Moves the entry into the trash open as `trash`, under the first name free
+// in both files/ and info/; its .trashinfo (claimed with O_EXCL, so two
+// deletions never share one) records `infoPath`. Returns 0 or an errno.
+int moveInto(int trash, const std::string& trashPath, int folderFd, const std::string& name,
+             const std::string& infoPath, std::string& trashedAs)
+{
+    Fd files = subfolder(trash, "files");
+    Fd info = subfolder(trash, "info");
+    if (!files.ok() || !info.ok())
+        return errno;
+    const std::string record =
+        "[Trash Info]\nPath=" + percentEncoded(infoPath) + "\nDeletionDate=" + deletionDate() + "\n";
+    for (int n = 1; n < 10000; ++n) {
+        const std::string as = n == 1 ? name : name + "." + std::to_string(n);
+        const std::string infoName = as + ".trashinfo";
+        Fd infoFile(::openat(info.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!infoFile.ok() && errno == EEXIST)
+            continue;
+        if (!infoFile.ok())
+            return errno;
+        int error = 0;
+        errno = 0;
+        if (!writeAll(infoFile.get(), record) || ::fsync(infoFile.get()) != 0)
+            error = errno ? errno : EIO;
+        if (!error && ::renameat2(folderFd, name.c_str(), files.get(), as.c_str(), RENAME_NOREPLACE) != 0) {
+            error = errno;
+            // A file system without the no-replace rename: look first, then rename.
+            if (error == EINVAL) {
+                struct stat st {};
+                if (::fstatat(files.get(), as.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                    error = EEXIST;
+                else if (::renameat(folderFd, name.c_str(), files.get(), as.c_str()) == 0)
+                    error = 0;
+                else
+                    error = errno;
+            }
+        }
+        if (error) {
+            ::unlinkat(info.get(), infoName.c_str(), 0);
+            if (error == EEXIST)
+                continue;
+            return error;
+        }
+        ::fsync(files.get());
+        ::fsync(folderFd);
+        trashedAs = joined(trashPath, "files/" + as);
+        return 0;
+    }
+    return EEXIST;
+}
+
+TrashResult failure(TrashOutcome outcome, std::string reason)
+{
+    TrashResult result;
+    result.outcome = outcome;
+    result.reason = std::move(reason);
+    return result;
+}
+
+} // namespace
+
+std::string topdirTrash(const std::string& topdir, unsigned uid, std::string& reason)
+{
+    std::string path;
+    openTopdirTrash(topdir, uid, path, reason);
+    return path;
+}
+
+TrashResult moveToTrash(int folderFd, const std::string& name)
+{
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+        return failure(TrashOutcome::failed, reasonText(EINVAL));
+    struct stat st {};
+    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return failure(TrashOutcome::failed, reasonText(errno));
+
+    // The folder's path as it is now, for the record and to find its file system.
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", folderFd);
+    std::string folder(4096, '\0');
+    const ssize_t length = ::readlink(link, folder.data(), folder.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= folder.size() || folder[0] != '/')
+        return failure(TrashOutcome::failed, "a pasta do arquivo não tem caminho");
+    folder.resize(static_cast<std::size_t>(length));
+    const std::string original = joined(folder, name);
+
+    TrashResult result;
+    const std::string homeTrash = joined(dataHome(), "Trash");
+    if (deviceOf(homeTrash) == st.st_dev) {
+        Fd trash = makeFolders(homeTrash);
+        const int error = trash.ok() ? moveInto(trash.get(), homeTrash, folderFd, name, original, result.trashedAs)
+                                     : errno;
+        if (!error) {
+            result.outcome = TrashOutcome::moved;
+            return result;
+        }
+        // The same device seen through another mount: its own trash takes it.
+        if (error != EXDEV)
+            return failure(TrashOutcome::failed, "lixeira " + homeTrash + ": " + reasonText(error));
+    }
+
+    const std::string topdir = topdirOf(folder, st.st_dev);
+    std::string trashPath, reason;
+    Fd trash = openTopdirTrash(topdir, static_cast<unsigned>(::getuid()), trashPath, reason);
+    if (!trash.ok())
+        return failure(TrashOutcome::noTrash, reason);
+    // Below a top folder the record names the file from there, so the trash
+    // stays right when the file system is mounted elsewhere.
+    const std::string relative = topdir == "/" ? original.substr(1) : original.substr(topdir.size() + 1);
+    const int error = moveInto(trash.get(), trashPath, folderFd, name, relative, result.trashedAs);
+    if (error == EXDEV)
+        return failure(TrashOutcome::noTrash, "sem lixeira em " + topdir + ": " + reasonText(error));
+    if (error)
+        return failure(TrashOutcome::failed, "lixeira " + trashPath + ": " + reasonText(error));
+    result.outcome = TrashOutcome::moved;
+    return result;
+}
+
+TrashResult moveToTrash(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    Fd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folderFd.ok())
+        return failure(TrashOutcome::failed, reasonText(errno));
+    return moveToTrash(folderFd.get(), name);
+}
+
+} // namespace ulv

@@ -1,0 +1,40 @@
+#pragma once
+// Moving a file to the desktop's trash, the one file managers show and restore
+// from: the home trash ($XDG_DATA_HOME/Trash) for files on its device, else
+// the trash at the top of the file's own file system ($topdir/.Trash/$uid
+// when an administrator made a sticky $topdir/.Trash, else $topdir/.Trash-$uid).
+// The user's own data folder may be reached through links; the trash folders
+// below a top folder may not.
+// The entry is named from the folder handle its caller holds, so the file
+// trashed is the one in the folder that was opened, whatever happened to its
+// path since.
+
+#include <string>
+
+namespace ulv {
+
+enum class TrashOutcome {
+    moved,   // the file is in the trash, restorable
+    noTrash, // its file system offers no trash: the caller removes it as before
+    failed,  // a trash was there but the move failed; the file is where it was
+};
+
+struct TrashResult {
+    TrashOutcome outcome = TrashOutcome::failed;
+    std::string trashedAs; // moved: the file's path in the trash's files/ folder
+    std::string reason;    // otherwise: why not, in Portuguese
+};
+
+// Moves the entry `name` (a file, a link or a folder, not followed) of the
+// folder open as `folderFd` to the trash. Its .trashinfo is written first,
+// so the trash never holds a file it cannot restore.
+TrashResult moveToTrash(int folderFd, const std::string& name);
+// The same for a path, through a handle on its folder.
+TrashResult moveToTrash(const std::string& path);
+
+// The trash of the file system whose top folder is `topdir`, for the user
+// `uid`: its path, made when missing; empty when neither place passes the
+// safety checks (`reason` says why).
+std::string topdirTrash(const std::string& topdir, unsigned uid, std::string& reason);
+
+} // namespace ulv
