@@ -1,6 +1,8 @@
 #include "cli/Checks.h"
 
+#include "cli/Command.h"
 #include "cli/ItemJson.h"
+#include "cli/Output.h"
 #include "items/ItemCsv.h"
 #include "platform/CharClass.h"
 #include "platform/Scan.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string_view>
@@ -16,9 +19,6 @@
 namespace ulv::cli {
 
 namespace {
-
-// The spawn reader takes a line in reads of at most 254 characters.
-constexpr std::size_t kSpawnLineBuffer = 255;
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
@@ -39,24 +39,6 @@ bool endsWithSeparator(const std::string& piece)
 }
 
 // --- spawn list ------------------------------------------------------------
-
-// The file line of each entry header, in entry order: the reader starts an
-// entry at every read whose first character is '#'.
-std::vector<int> headerLines(const std::string& path)
-{
-    std::vector<int> lines;
-    ulv::TextReader file;
-    if (!file.open(path))
-        return lines;
-    int line = 1;
-    for (std::string piece; file.readLine(piece, kSpawnLineBuffer);) {
-        if (piece[0] == '#')
-            lines.push_back(line);
-        if (piece.back() == '\n')
-            ++line;
-    }
-    return lines;
-}
 
 std::vector<std::string> saveTestReasons(const Spawn& s)
 {
@@ -138,9 +120,8 @@ public:
         if (fields.empty())
             return false; // a blank line holds nothing to lose
 
-        std::string copy = piece;
         Item_t item;
-        if (!parseItemLine(copy, item)) {
+        if (!parseItemText(piece, item)) {
             report("o número do item " + quoted(fields[0]) + " não é 1 ou mais: a linha é ignorada");
             return false;
         }
@@ -205,7 +186,7 @@ bool checkSpawnList(const std::string& path, CheckReport& report)
         report.failed = true;
         return true;
     }
-    std::vector<int> lines = headerLines(path);
+    const std::vector<int>& lines = store.headerLines();
     int dropped = 0, points = 0;
     for (const auto& [number, spawn] : store.entries) {
         std::string where = path + ":";
@@ -274,6 +255,19 @@ bool checkItemList(const std::string& path, CheckReport& report)
                      std::to_string(report.findings.size()) + " problemas";
     report.failed = !report.findings.empty();
     return true;
+}
+
+int printCheck(const std::string& path, bool (*check)(const std::string&, CheckReport&))
+{
+    CheckReport report;
+    if (!check(path, report)) {
+        cannotRead(path);
+        return kProblem;
+    }
+    for (const auto& f : report.findings)
+        std::cout << f << "\n";
+    std::cout << report.summary << "\n";
+    return report.failed ? kProblem : kOk;
 }
 
 } // namespace ulv::cli

@@ -30,4 +30,8 @@ bool checkSpawnList(const std::string& path, CheckReport& report);
 // read.
 bool checkItemList(const std::string& path, CheckReport& report);
 
+// Runs one of the checks above on `path` and prints its findings and summary;
+// the exit status: 1 when the check failed or the file could not be read.
+int printCheck(const std::string& path, bool (*check)(const std::string&, CheckReport&));
+
 } // namespace ulv::cli

@@ -289,30 +289,6 @@ bool readLayoutText(const std::map<int, Item_t>& items, std::string& text, std::
     return errors.size() == before;
 }
 
-std::string itemsJsonText(const ordered_json& document)
-{
-    const ordered_json& list = document.at("items");
-    if (list.empty())
-        return "{\n  \"items\": []\n}\n";
-    std::string out = "{\n  \"items\": [\n";
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        std::string line;
-        for (const auto& [key, value] : list[i].items()) {
-            std::string v;
-            if (value.is_object()) {
-                for (const auto& [k, x] : value.items())
-                    v += (v.empty() ? "" : ", ") + ordered_json(k).dump() + ": " + x.dump();
-                v = "{" + v + "}";
-            } else {
-                v = value.dump();
-            }
-            line += (line.empty() ? "" : ", ") + ordered_json(key).dump() + ": " + v;
-        }
-        out += "    {" + line + (i + 1 < list.size() ? "},\n" : "}\n");
-    }
-    return out + "  ]\n}\n";
-}
-
 std::string itemsPlainText(const ordered_json& document)
 {
     std::string out;

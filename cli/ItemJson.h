@@ -4,6 +4,7 @@
 // the written one, with the editor's own writer, or the read one, which the
 // editor and the server read back into the same records.
 
+#include "cli/Output.h"
 #include "items/Item.h"
 
 #include <nlohmann/json.hpp>
@@ -44,7 +45,7 @@ bool parseWrittenItemLine(std::string_view line, Item_t& item);
 bool readWrittenLayout(const std::string& path, std::map<int, Item_t>& items, int& badLine);
 
 // The document as JSON text: one record per line.
-std::string itemsJsonText(const nlohmann::ordered_json& document);
+inline constexpr JsonLayout kItemsJsonLayout{.expanded = 2, .spaced = true, .inlineScalarLists = true};
 
 // The document as a plain listing: one record per line.
 std::string itemsPlainText(const nlohmann::ordered_json& document);

@@ -115,3 +115,15 @@ TEST(UlvGen, WritesTheGeneratorsFolderAndNeverOverwrites)
     EXPECT_NE(r.err.find("não é uma pasta vazia"), std::string::npos) << r.err;
     EXPECT_EQ(WorkDir::read("w/NPCGener.txt"), before);
 }
+
+TEST(UlvPack, RefusesJsonNestedBeyondTheLimitWithoutCrashing)
+{
+    WorkDir dir;
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    for (const char* group : {"creature", "spawns", "items"}) {
+        UlvResult r = runUlv({group, "pack", "-", "out"}, deep);
+        EXPECT_EQ(r.status, 1) << group << "\n" << r.err;
+        EXPECT_NE(r.err.find("níveis de listas e objetos aninhados"), std::string::npos) << group << "\n" << r.err;
+        EXPECT_FALSE(fs::exists("out")) << group;
+    }
+}
