@@ -27,7 +27,10 @@ nlohmann::ordered_json reportJson(const FolderReport& report)
     nlohmann::ordered_json document;
     document["findings"] = std::move(findings);
     document["skipped"] = report.skipped;
-    document["summary"] = report.summary;
+    nlohmann::ordered_json summary = nlohmann::ordered_json::object();
+    for (const auto& [name, count] : report.counts)
+        summary[name] = count;
+    document["summary"] = std::move(summary);
     return document;
 }
 

@@ -7,6 +7,40 @@ namespace ulv::cli {
 
 namespace {
 
+// Edits (insert, delete, replace) between two words.
+std::size_t distance(const std::string& a, const std::string& b)
+{
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The candidate nearest to a mistyped word, when one is near enough to be
+// what was meant; empty otherwise.
+std::string nearest(const std::string& word, const std::vector<std::string>& candidates)
+{
+    std::string best;
+    std::size_t bestDistance = 3;
+    for (const auto& c : candidates) {
+        std::size_t d = distance(word, c);
+        if (d < bestDistance && d < c.size() / 2 + 1) {
+            best = c;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
 bool looksLikeOption(const std::string& arg) { return arg.size() > 1 && arg[0] == '-'; }
 
 bool isOptional(const std::string& argument) { return argument.starts_with("["); }
@@ -93,9 +127,10 @@ std::string Invocation::value(const std::string& option) const
     return it == given_.end() ? std::string() : it->second;
 }
 
-int Invocation::usageError(const std::string& message) const
+int Invocation::usageError(const std::string& message, const std::string& meant) const
 {
-    std::cerr << "ulv: " << message << "\n\n" << (help_ ? *help_ : std::string());
+    std::cerr << "ulv: " << message << (meant.empty() ? "" : " (você quis dizer '" + meant + "'?)") << "\n'" << path
+              << " --help' explica.\n";
     return kUsage;
 }
 
@@ -116,12 +151,10 @@ public:
         const Command* command = &root_;
         Invocation call;
         call.path = "ulv";
-        std::string help = helpText(root_, call.path);
-        call.help_ = &help;
         for (auto it = args.begin(); it != dash; ++it) {
             const std::string& arg = *it;
             if (arg == "-h" || arg == "--help") {
-                std::cout << help;
+                std::cout << helpText(*command, call.path);
                 return kOk;
             }
             if (arg == "--version" && command == &root_) {
@@ -130,15 +163,20 @@ public:
             }
             if (!command->run) {
                 if (looksLikeOption(arg))
-                    return call.usageError("opção desconhecida: " + arg);
+                    return call.usageError("opção desconhecida: " + arg, nearest(arg, {"--help"}));
                 auto child = std::find_if(command->commands.begin(), command->commands.end(),
                                           [&](const Command& c) { return c.name == arg; });
-                if (child == command->commands.end())
-                    return call.usageError((command == &root_ ? "comando desconhecido: " : "subcomando desconhecido: ") +
-                                           arg);
+                if (child == command->commands.end()) {
+                    std::vector<std::string> names;
+                    for (const auto& c : command->commands)
+                        names.push_back(c.name);
+                    const std::string meant = nearest(arg, names);
+                    return call.usageError(
+                        (command == &root_ ? "comando desconhecido: " : "subcomando desconhecido: ") + arg,
+                        meant.empty() ? "" : call.path + " " + meant);
+                }
                 command = &*child;
                 call.path += " " + arg;
-                help = helpText(*command, call.path);
                 continue;
             }
             if (!looksLikeOption(arg)) {
@@ -149,8 +187,12 @@ public:
             std::string name = arg.substr(0, equals);
             auto option = std::find_if(command->options.begin(), command->options.end(),
                                        [&](const Option& o) { return o.name == name; });
-            if (option == command->options.end() || (option->value.empty() && equals != std::string::npos))
-                return call.usageError("opção desconhecida: " + arg);
+            if (option == command->options.end() || (option->value.empty() && equals != std::string::npos)) {
+                std::vector<std::string> names{"--help"};
+                for (const auto& o : command->options)
+                    names.push_back(o.name);
+                return call.usageError("opção desconhecida: " + arg, nearest(name, names));
+            }
             if (option->value.empty()) {
                 call.given_[name];
             } else if (equals != std::string::npos) {

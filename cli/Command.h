@@ -31,13 +31,14 @@ public:
     bool has(const std::string& option) const { return given_.count(option) > 0; }
     // The value given last, or empty.
     std::string value(const std::string& option) const;
-    // Says what was wrong on standard error and gives kUsage.
-    int usageError(const std::string& message) const;
+    // Says on standard error, in two lines, what was wrong (and `meant`, the
+    // nearest command or option, when there is one) and where the help is;
+    // gives kUsage.
+    int usageError(const std::string& message, const std::string& meant = "") const;
 
 private:
     friend class Parser;
     std::map<std::string, std::string> given_;
-    const std::string* help_ = nullptr;
 };
 
 struct Command {

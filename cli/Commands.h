@@ -6,6 +6,7 @@
 namespace ulv::cli {
 
 Command creatureCommand(); // creature show, creature pack
+Command creaturesCommand(); // creatures table, creatures apply
 Command spawnsCommand();   // spawns check, show, pack, map
 Command itemsCommand();    // items check, show, pack
 Command checkCommand();    // check

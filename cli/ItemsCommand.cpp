@@ -6,9 +6,7 @@
 #include "cli/ItemJson.h"
 #include "cli/Output.h"
 #include "items/ItemCsv.h"
-#include "items/Itemlist.h"
 #include "platform/SafeSave.h"
-#include "platform/TextFile.h"
 
 #include <iostream>
 
@@ -29,7 +27,7 @@ int layoutError(const Invocation& call)
 
 int checkItems(const Invocation& call)
 {
-    return printCheck(call.args[0], checkItemList);
+    return printCheck(call.args[0], checkItemList, call.has("--json"));
 }
 
 int showItems(const Invocation& call)
@@ -37,23 +35,28 @@ int showItems(const Invocation& call)
     if (!validLayout(call))
         return layoutError(call);
     const std::string& path = call.args[0];
-    if (ulv::TextReader probe; !probe.open(path)) {
-        cannotRead(path);
-        return kProblem;
-    }
-    Itemlist store;
+    std::map<int, Item_t> items;
+    AddOrder order;
     if (call.value("--layout") == "written") {
         int badLine = 0;
-        if (!readWrittenLayout(path, store.items, badLine)) {
+        if (!readWrittenLayout(path, items, badLine)) {
+            if (badLine == 0) {
+                cannotRead(path);
+                return kProblem;
+            }
             std::cerr << "ulv: " << path << ":" << badLine << ": a linha não está no layout que o editor grava\n";
             return kProblem;
         }
-    } else {
-        store.setSource(0, 0, path);
-        store.load();
+    } else if (!readItemList(path, items, order)) {
+        cannotRead(path);
+        return kProblem;
     }
-    auto document = itemsToJson(store.items);
-    std::cout << (call.has("--json") ? jsonText(document, kItemsJsonLayout) : itemsPlainText(document));
+    // The JSON keeps each line's order of adds, so that packing it in the read
+    // layout gives the line back; the listing keeps them in name order.
+    if (call.has("--json"))
+        std::cout << jsonText(itemsToJson(items, order), kItemsJsonLayout);
+    else
+        std::cout << itemsPlainText(itemsToJson(items));
     return kOk;
 }
 
@@ -61,7 +64,7 @@ int packItems(const Invocation& call)
 {
     if (!validLayout(call))
         return layoutError(call);
-    const bool readLayout = call.value("--layout") == "read";
+    const bool readLayout = call.value("--layout") != "written";
     std::map<int, Item_t> items;
     std::string text;
     return pack(
@@ -69,7 +72,7 @@ int packItems(const Invocation& call)
         [&](const nlohmann::ordered_json& document, std::vector<std::string>& errors,
             std::vector<std::string>& warnings) {
             return itemsFromJson(document, items, errors) &&
-                   (!readLayout || readLayoutText(items, text, errors, warnings));
+                   (!readLayout || readLayoutText(items, addOrderOf(document), text, errors, warnings));
         },
         [&](const std::string& output, std::string& reason) {
             if (readLayout)
@@ -91,6 +94,7 @@ Command itemsCommand()
         .name = "check",
         .summary = "linhas da lista de itens ignoradas ou mal lidas",
         .arguments = {"ARQUIVO"},
+        .options = {{"--json", "", "os problemas e o resumo em números, em JSON"}},
         .description = "Lê a lista de itens como o editor e mostra, com o número da linha, as linhas\n"
                        "ignoradas (primeiro campo menor que 1) ou mal lidas (nome com espaço, que desloca\n"
                        "as colunas; linha longa demais) e os efeitos perdidos (nome sem valor no fim,\n"
@@ -118,10 +122,11 @@ Command itemsCommand()
         .summary = "grava a lista de itens descrita em JSON",
         .arguments = {"JSON", "SAIDA"},
         .options = {{"--layout", "read|written",
-                     "written (padrão): exatamente o que o \"Salvar\" do editor grava; read: o\n"
-                     "layout que o editor e o servidor leem de volta nos mesmos\n"
-                     "itens; não tem a coluna meshId (um meshId diferente de 0 é\n"
-                     "avisado), e um item que ele não guarda é um erro"}},
+                     "read (padrão): o layout da lista do servidor, que o editor e o servidor\n"
+                     "leem de volta nos mesmos itens, com os efeitos na ordem do JSON; não\n"
+                     "tem a coluna meshId (um meshId diferente de 0 é avisado), e um item que\n"
+                     "ele não guarda é um erro. written: exatamente o que o \"Salvar\" do\n"
+                     "editor grava, que o próprio editor lê deslocado ao carregar"}},
         .description = "Grava em SAIDA a lista de itens descrita pelo JSON (o que 'ulv items show\n"
                        "--json' imprime); JSON '-' lê a entrada padrão. Um campo desconhecido, ausente\n"
                        "ou fora do intervalo é um erro, e então nada é gravado.\n",

@@ -30,9 +30,17 @@ bool loadSpawns(const Invocation& call, Spawns& store)
     return false;
 }
 
+std::string joinedReasons(const Spawn& spawn)
+{
+    std::string text;
+    for (const auto& r : saveTestReasons(spawn))
+        text += (text.empty() ? "" : "; ") + r;
+    return text;
+}
+
 int checkSpawns(const Invocation& call)
 {
-    return printCheck(listPath(call), checkSpawnList);
+    return printCheck(listPath(call), checkSpawnList, call.has("--json"));
 }
 
 int showSpawns(const Invocation& call)
@@ -51,7 +59,18 @@ int packSpawns(const Invocation& call)
     return pack(
         call,
         [&](const nlohmann::ordered_json& document, std::vector<std::string>& errors,
-            std::vector<std::string>& warnings) { return spawnsFromJson(document, entries, errors, warnings); },
+            std::vector<std::string>& warnings) {
+            if (!spawnsFromJson(document, entries, errors, warnings))
+                return false;
+            // A script must notice an edit that makes the save drop a whole entry.
+            if (!call.has("--drop-invalid"))
+                for (const auto& [number, spawn] : entries)
+                    if (!passesSaveTest(*spawn))
+                        errors.push_back("entries[" + std::to_string(number) +
+                                         "]: seria descartada ao salvar: " + joinedReasons(*spawn) +
+                                         " (--drop-invalid grava as outras, como o editor)");
+            return errors.empty();
+        },
         [&](const std::string& output, std::string& reason) {
             bool failed = false;
             int written = writeSpawnList(output, entries, &failed, &reason);
@@ -104,6 +123,7 @@ Command spawnsCommand()
         .name = "check",
         .summary = "o que salvar a lista de spawns descartaria",
         .arguments = {"[ARQUIVO]"},
+        .options = {{"--json", "", "os problemas e o resumo em números, em JSON"}},
         .description = "Lê a lista de spawns (padrão ./NPCGener.txt) como o editor, sem gravar cópia\n"
                        "de segurança, e mostra cada entrada que salvar descartaria, com a condição que\n"
                        "falha, e cada ponto de rota com dados que seria omitido (Segment1..3) ou trocado\n"
@@ -125,12 +145,15 @@ Command spawnsCommand()
         .name = "pack",
         .summary = "grava a lista de spawns descrita em JSON",
         .arguments = {"JSON", "SAIDA"},
+        .options = {{"--drop-invalid", "",
+                     "grava só as entradas que passam no teste de salvar, como o \"Salvar\"\ndo editor, e avisa quantas ficaram de fora"}},
         .description = "Grava em SAIDA a lista de spawns descrita pelo JSON (o que 'ulv spawns show\n"
-                       "--json' imprime), com o mesmo gravador do \"Salvar\" do editor: só as entradas\n"
-                       "que passam no teste de salvar, Range e Wait abaixo de 1 como 8 e 10. Assim,\n"
-                       "empacotar o que 'show' mostra dá os mesmos bytes que salvar no editor. JSON\n"
-                       "'-' lê a entrada padrão. Um campo desconhecido, ausente ou fora do intervalo\n"
-                       "é um erro, e então nada é gravado.\n",
+                       "--json' imprime), com o mesmo gravador do \"Salvar\" do editor: Range e Wait\n"
+                       "abaixo de 1 como 8 e 10. Assim, empacotar o que 'show' mostra dá os mesmos\n"
+                       "bytes que salvar no editor. JSON '-' lê a entrada padrão. Um campo\n"
+                       "desconhecido, ausente ou fora do intervalo é um erro, e também uma entrada\n"
+                       "que o teste de salvar descartaria (a menos que --drop-invalid); então nada\n"
+                       "é gravado.\n",
         .missing = "faltam o JSON e a SAIDA",
         .run = packSpawns,
     };

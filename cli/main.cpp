@@ -16,7 +16,7 @@ int main(int argc, char** argv)
                     {"--", "", "o que vem depois são arquivos, mesmo que comecem com '-'"}},
         .description = "Os arquivos de dados do servidor na linha de comando.\n",
         .missing = "falta o comando",
-        .commands = {creatureCommand(), spawnsCommand(), itemsCommand(), checkCommand(), genCommand()},
+        .commands = {creatureCommand(), creaturesCommand(), spawnsCommand(), itemsCommand(), checkCommand(), genCommand()},
     };
     try {
         return runCommandLine(root, std::vector<std::string>(argv + 1, argv + argc), std::string("ulv ") + ULV_VERSION);
