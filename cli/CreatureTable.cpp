@@ -15,11 +15,18 @@ namespace {
 
 // One leaf of the record's layout: a single number, a text, or a run of unused bytes.
 struct Column {
+    Column(std::string name, LayoutKind kind, std::size_t offset, int width, bool isSigned)
+        : name(std::move(name)), kind(kind), offset(offset), width(width), isSigned(isSigned),
+          lo(kind != LayoutKind::Integer || !isSigned ? 0 : -(1ll << (8 * width - 1))),
+          hi(kind != LayoutKind::Integer ? 0 : isSigned ? (1ll << (8 * width - 1)) - 1 : (1ll << (8 * width)) - 1)
+    {
+    }
     std::string name;
     LayoutKind kind;
     std::size_t offset;
     int width;     // bytes of a number; bytes of a text or an unused run
     bool isSigned;
+    long long lo, hi; // the range of a number
 };
 
 void addColumns(std::span<const LayoutField> fields, std::size_t base, const std::string& prefix,
@@ -72,7 +79,26 @@ std::string cellOf(const Column& c, std::string_view image)
     }
 }
 
-bool needsQuotes(const std::string& cell) { return cell.find_first_of(",\"\r\n") != std::string::npos; }
+void appendCsvCell(std::string& out, std::string_view cell)
+{
+    if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += cell;
+        return;
+    }
+    out += '"';
+    for (char ch : cell)
+        out.append(ch == '"' ? 2 : 1, ch);
+    out += '"';
+}
+
+// Where an unquoted cell ends: at a comma, a line end or the end of the text.
+std::size_t cellEnd(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
+        ++i;
+    return i;
+}
 
 } // namespace
 
@@ -87,114 +113,134 @@ const std::vector<std::string>& tableColumns()
     return names;
 }
 
-std::vector<std::string> tableRow(const std::string& fileName, std::string_view image)
-{
-    std::vector<std::string> cells;
-    cells.reserve(fieldColumns().size() + 1);
-    cells.push_back(ulv::cp1252ToUtf8(fileName));
-    for (const auto& c : fieldColumns())
-        cells.push_back(cellOf(c, image));
-    return cells;
-}
-
 void appendCsvRow(std::string& out, const std::vector<std::string>& cells)
 {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i)
             out += ',';
-        if (!needsQuotes(cells[i])) {
-            out += cells[i];
-            continue;
-        }
-        out += '"';
-        for (char ch : cells[i])
-            out.append(ch == '"' ? 2 : 1, ch);
-        out += '"';
+        appendCsvCell(out, cells[i]);
     }
     out += "\r\n";
 }
 
-bool parseCsv(std::string_view text, std::vector<std::vector<std::string>>& rows, std::vector<int>& lines,
-              int& badLine)
+void appendCsvRow(std::string& out, const std::string& fileName, std::string_view image)
 {
-    int line = 1;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::vector<std::string> row;
-        const int start = line;
-        for (;;) {
+    appendCsvCell(out, ulv::cp1252ToUtf8(fileName));
+    // The numbers and hex digits, most of a row, are written straight into
+    // room made for the longest row: twenty thousand rows of six hundred
+    // cells each are a table a spreadsheet user waits for.
+    static const std::size_t longest = [] {
+        std::size_t n = 2;
+        for (const auto& c : fieldColumns())
+            n += 1 + (c.kind == LayoutKind::Integer ? 11 : 3 * std::size_t(c.width) + 2);
+        return n;
+    }();
+    static std::vector<char> row(longest);
+    char* at = row.data();
+    for (const auto& c : fieldColumns()) {
+        *at++ = ',';
+        const unsigned char* field = bytes(image) + c.offset;
+        if (c.kind == LayoutKind::Integer) {
+            at = std::to_chars(at, at + 11, ulv::readLittle(field, c.width, c.isSigned)).ptr;
+        } else if (c.kind == LayoutKind::Unused) {
+            static constexpr char kDigits[] = "0123456789abcdef";
+            for (int i = 0; i < c.width; ++i) {
+                *at++ = kDigits[field[i] >> 4];
+                *at++ = kDigits[field[i] & 0xF];
+            }
+        } else {
+            // At most three bytes a character in UTF-8 (a quote doubled takes
+            // two), and the two quotes around.
             std::string cell;
-            if (i < text.size() && text[i] == '"') {
-                for (++i;; ++i) {
-                    if (i >= text.size()) {
-                        badLine = start;
+            appendCsvCell(cell, fixedText(field, std::size_t(c.width)));
+            at = std::copy(cell.begin(), cell.end(), at);
+        }
+    }
+    *at++ = '\r';
+    *at++ = '\n';
+    out.append(row.data(), at);
+}
+
+bool CsvReader::next(std::vector<std::string_view>& cells, int& line)
+{
+    while (!rest_.empty() && !failed_) {
+        cells.clear();
+        unquoted_.clear();
+        line = line_;
+        for (;;) {
+            if (!rest_.empty() && rest_.front() == '"') {
+                std::string& cell = unquoted_.emplace_back();
+                std::size_t i = 1;
+                for (;; ++i) {
+                    if (i >= rest_.size()) {
+                        failed_ = true;
+                        line_ = line;
                         return false;
                     }
-                    if (text[i] == '"') {
-                        if (i + 1 < text.size() && text[i + 1] == '"') {
+                    if (rest_[i] == '"') {
+                        if (i + 1 < rest_.size() && rest_[i + 1] == '"') {
                             cell += '"';
                             ++i;
                             continue;
                         }
-                        ++i;
                         break;
                     }
-                    line += text[i] == '\n';
-                    cell += text[i];
+                    line_ += rest_[i] == '\n';
+                    cell += rest_[i];
                 }
+                rest_.remove_prefix(i + 1);
+                // Text between the closing quote and the separator stays in the cell.
+                const std::size_t end = cellEnd(rest_);
+                cell += rest_.substr(0, end);
+                rest_.remove_prefix(end);
+                cells.push_back(cell);
+            } else {
+                const std::size_t end = cellEnd(rest_);
+                cells.push_back(rest_.substr(0, end));
+                rest_.remove_prefix(end);
             }
-            while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
-                cell += text[i++];
-            row.push_back(std::move(cell));
-            if (i < text.size() && text[i] == ',') {
-                ++i;
-                continue;
-            }
-            break;
+            if (rest_.empty() || rest_.front() != ',')
+                break;
+            rest_.remove_prefix(1);
         }
-        if (i < text.size() && text[i] == '\r')
-            ++i;
-        if (i < text.size() && text[i] == '\n')
-            ++i;
-        ++line;
+        if (!rest_.empty() && rest_.front() == '\r')
+            rest_.remove_prefix(1);
+        if (!rest_.empty() && rest_.front() == '\n')
+            rest_.remove_prefix(1);
+        ++line_;
         // A blank line (a spreadsheet's last one) is no row.
-        if (row.size() == 1 && row[0].empty())
-            continue;
-        rows.push_back(std::move(row));
-        lines.push_back(start);
+        if (cells.size() > 1 || !cells[0].empty())
+            return true;
     }
-    return true;
+    return false;
 }
 
-nlohmann::ordered_json rowJson(const std::vector<std::string>& cells)
+nlohmann::ordered_json rowJson(const std::string& fileName, std::string_view image)
 {
     nlohmann::ordered_json record = nlohmann::ordered_json::object();
-    const auto& names = tableColumns();
-    const auto& fields = fieldColumns();
-    record[names[0]] = cells[0];
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (fields[i].kind == LayoutKind::Integer)
-            record[names[i + 1]] = std::stoll(cells[i + 1]);
+    record[kFileColumn] = ulv::cp1252ToUtf8(fileName);
+    for (const auto& c : fieldColumns()) {
+        if (c.kind == LayoutKind::Integer)
+            record[c.name] = ulv::readLittle(bytes(image) + c.offset, c.width, c.isSigned);
         else
-            record[names[i + 1]] = cells[i + 1];
+            record[c.name] = cellOf(c, image);
     }
     return record;
 }
 
-bool setField(std::size_t column, const std::string& cell, std::string& image, std::string& reason)
+bool setField(std::size_t column, std::string_view cell, std::string& image, std::string& reason)
 {
-    const Column& c = fieldColumns().at(column - 1);
+    static const std::vector<Column>& columns = fieldColumns();
+    const Column& c = columns[column - 1];
     unsigned char* at = reinterpret_cast<unsigned char*>(image.data()) + c.offset;
     switch (c.kind) {
     case LayoutKind::Integer: {
-        const int bits = 8 * c.width;
-        const long long lo = c.isSigned ? -(1ll << (bits - 1)) : 0;
-        const long long hi = c.isSigned ? (1ll << (bits - 1)) - 1 : (1ll << bits) - 1;
+        const long long lo = c.lo, hi = c.hi;
         long long value = 0;
         const char* end = cell.data() + cell.size();
         auto [p, ec] = std::from_chars(cell.data() + (cell.starts_with("+") ? 1 : 0), end, value);
         if (ec != std::errc() || p != end || value < lo || value > hi) {
-            reason = "'" + cell + "' não é um número inteiro de " + std::to_string(lo) + " a " + std::to_string(hi);
+            reason = "'" + std::string(cell) + "' não é um número inteiro de " + std::to_string(lo) + " a " + std::to_string(hi);
             return false;
         }
         ulv::writeLittle(at, c.width, value);

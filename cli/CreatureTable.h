@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,24 +19,38 @@ inline constexpr const char* kFileColumn = "file";
 // order ("status.level", "equip[3].item", the unused bytes as hex).
 const std::vector<std::string>& tableColumns();
 
-// The cells of one file: its name (in UTF-8) and every field of its image.
-std::vector<std::string> tableRow(const std::string& fileName, std::string_view image);
-
 // CSV by RFC 4180: cells quoted only where they hold a comma, a quote or a
 // line break; CR LF after each row.
 void appendCsvRow(std::string& out, const std::vector<std::string>& cells);
-// The rows of CSV text, and for each the line it starts on. False, with the
-// line in `badLine`, when a quoted cell never ends.
-bool parseCsv(std::string_view text, std::vector<std::vector<std::string>>& rows, std::vector<int>& lines,
-              int& badLine);
+// The row of one file, its name (in UTF-8) and every field of its image, as
+// appendCsvRow would append it.
+void appendCsvRow(std::string& out, const std::string& fileName, std::string_view image);
 
-// One table row as a JSON record: numbers as numbers, texts as texts.
-nlohmann::ordered_json rowJson(const std::vector<std::string>& cells);
+// The rows of CSV text, one at a time.
+class CsvReader {
+public:
+    explicit CsvReader(std::string_view text) : rest_(text) {}
+    // The next row that is not blank, and the line it starts on; false at
+    // the end, or (with failed()) at a quoted cell that never ends. The
+    // cells stay valid until the next call.
+    bool next(std::vector<std::string_view>& cells, int& line);
+    bool failed() const { return failed_; }
+    int line() const { return line_; }
+
+private:
+    std::string_view rest_;
+    std::deque<std::string> unquoted_; // the quoted cells of the row, without their quotes
+    int line_ = 1;
+    bool failed_ = false;
+};
+
+// One file's record for a JSON table: numbers as numbers, texts as texts.
+nlohmann::ordered_json rowJson(const std::string& fileName, std::string_view image);
 
 // Sets the field of `column` (a column of tableColumns() other than the
 // file's) in the 756-byte image from its cell. False, with the reason, when
 // the cell is not a value of the field.
-bool setField(std::size_t column, const std::string& cell, std::string& image, std::string& reason);
+bool setField(std::size_t column, std::string_view cell, std::string& image, std::string& reason);
 
 // "gold 15423 → 5000" for each field that differs between two images.
 std::vector<std::string> changedFields(std::string_view before, std::string_view after);

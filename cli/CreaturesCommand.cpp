@@ -12,6 +12,8 @@
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
 
+#include <algorithm>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <set>
@@ -22,9 +24,10 @@ namespace {
 
 std::string npcFolder(const std::string& folder) { return (folder == "." ? "" : folder + "/") + "npc/"; }
 
-// The creature files of the folder, in the order the editor lists them:
-// name and image. False after saying why when the folder cannot be listed.
-bool readCreatures(const std::string& npc, std::vector<std::pair<std::string, std::string>>& files)
+// Hands each creature file of the folder, in the order the editor lists
+// them, to `take` with its image. False after saying why when the folder
+// cannot be listed.
+bool readCreatures(const std::string& npc, const std::function<void(const std::string&, const std::string&)>& take)
 {
     std::vector<ulv::FolderEntry> entries;
     if (!ulv::listFolder(npc, entries)) {
@@ -37,7 +40,7 @@ bool readCreatures(const std::string& npc, std::vector<std::pair<std::string, st
         if (!e.regularFile || ulv::isTempFileName(e.name))
             continue;
         if (ulv::readBinaryFile(npc + e.name, image) && image.size() == kMobFileSize)
-            files.emplace_back(e.name, image);
+            take(e.name, image);
     }
     return true;
 }
@@ -45,21 +48,21 @@ bool readCreatures(const std::string& npc, std::vector<std::pair<std::string, st
 int table(const Invocation& call)
 {
     const std::string folder = call.args.empty() ? "." : call.args[0];
-    std::vector<std::pair<std::string, std::string>> files;
-    if (!readCreatures(npcFolder(folder), files))
-        return kProblem;
+    const bool json = call.has("--json");
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
     std::string out;
-    if (call.has("--json")) {
-        nlohmann::ordered_json rows = nlohmann::ordered_json::array();
-        for (const auto& [name, image] : files)
-            rows.push_back(rowJson(tableRow(name, image)));
-        out = jsonText(rows, {.expanded = 1, .spaced = true});
-    } else {
-        out.reserve(files.size() * 1400);
+    if (!json)
         appendCsvRow(out, tableColumns());
-        for (const auto& [name, image] : files)
-            appendCsvRow(out, tableRow(name, image));
-    }
+    const bool listed = readCreatures(npcFolder(folder), [&](const std::string& name, const std::string& image) {
+        if (json)
+            rows.push_back(rowJson(name, image));
+        else
+            appendCsvRow(out, name, image);
+    });
+    if (!listed)
+        return kProblem;
+    if (json)
+        out = jsonText(rows, {.expanded = 1, .spaced = true});
     const std::string output = call.value("-o");
     if (output.empty()) {
         std::cout << out;
@@ -69,164 +72,168 @@ int table(const Invocation& call)
     return ulv::replaceFile(output, out, &reason) ? kOk : cannotWrite(output, reason);
 }
 
-// A table's rows as cells under their column names, with where each row is
-// ("tabela.csv:12", "tabela.json: registro 3"). False after saying why.
-struct Rows {
-    std::vector<std::string> header;
-    std::vector<std::vector<std::string>> cells;
-    std::vector<std::string> where;
-};
+// Hands each row of a table (CSV or JSON) to `take` with where it is
+// ("tabela.csv:12", "tabela.json: registro 3"), after the header. A key that
+// a JSON record leaves out is a cell without data (a null view), as a column
+// a CSV table leaves out: the file keeps its value. False after saying why
+// when the table cannot be read.
+using RowTaker = std::function<void(const std::vector<std::string_view>& cells, const std::string& where)>;
 
-bool readTable(const std::string& path, Rows& rows)
+bool readTable(const std::string& path, std::vector<std::string>& header, const std::function<void()>& headerRead,
+               const RowTaker& take)
 {
     std::string text;
     if (!readInput(path, text)) {
         cannotRead(path);
         return false;
     }
-    if (text.find_first_not_of(" \t\r\n") != std::string::npos && text[text.find_first_not_of(" \t\r\n")] == '[') {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && text[first] == '[') {
         nlohmann::ordered_json document;
-        if (!readJsonInput(path, document))
+        if (!parseJson(path, text, document))
             return false;
         if (!document.is_array()) {
             std::cerr << "ulv: " << path << ": esperada uma lista de registros\n";
             return false;
         }
+        // The columns are every key any record has, in the order first met.
         std::map<std::string, std::size_t> index;
+        for (const auto& record : document)
+            if (record.is_object())
+                for (const auto& [key, value] : record.items())
+                    if (index.emplace(key, header.size()).second)
+                        header.push_back(key);
+        headerRead();
+        std::vector<std::string> owned;
+        std::vector<std::string_view> cells;
         for (std::size_t r = 0; r < document.size(); ++r) {
+            const std::string where = path + ": registro " + std::to_string(r + 1);
             const auto& record = document[r];
-            rows.where.push_back(path + ": registro " + std::to_string(r + 1));
             if (!record.is_object()) {
-                std::cerr << "ulv: " << rows.where.back() << ": esperado um objeto\n";
-                return false;
+                take({}, where);
+                continue;
             }
-            std::vector<std::string> cells(rows.header.size());
+            owned.assign(header.size(), std::string());
+            cells.assign(header.size(), std::string_view());
             for (const auto& [key, value] : record.items()) {
-                auto [it, added] = index.emplace(key, rows.header.size());
-                if (added) {
-                    rows.header.push_back(key);
-                    for (auto& earlier : rows.cells)
-                        earlier.emplace_back();
-                }
-                cells.resize(rows.header.size());
-                cells[it->second] = value.is_string() ? value.get<std::string>() : value.dump();
+                owned[index[key]] = value.is_string() ? value.get<std::string>() : value.dump();
+                cells[index[key]] = owned[index[key]];
             }
-            rows.cells.push_back(std::move(cells));
+            take(cells, where);
         }
         return true;
     }
-    std::vector<std::vector<std::string>> csv;
-    std::vector<int> lines;
-    int badLine = 0;
-    if (!parseCsv(text, csv, lines, badLine)) {
-        std::cerr << "ulv: " << path << ":" << badLine << ": aspas abertas que não se fecham\n";
+    CsvReader csv(text);
+    std::vector<std::string_view> cells;
+    int line = 0;
+    if (!csv.next(cells, line)) {
+        if (csv.failed())
+            std::cerr << "ulv: " << path << ":" << csv.line() << ": aspas abertas que não se fecham\n";
+        else
+            std::cerr << "ulv: " << path << ": a tabela está vazia (falta a linha de cabeçalho)\n";
         return false;
     }
-    if (csv.empty()) {
-        std::cerr << "ulv: " << path << ": a tabela está vazia (falta a linha de cabeçalho)\n";
+    header.assign(cells.begin(), cells.end());
+    headerRead();
+    while (csv.next(cells, line))
+        take(cells, path + ":" + std::to_string(line));
+    if (csv.failed()) {
+        std::cerr << "ulv: " << path << ":" << csv.line() << ": aspas abertas que não se fecham\n";
         return false;
-    }
-    rows.header = csv[0];
-    for (std::size_t r = 1; r < csv.size(); ++r) {
-        rows.where.push_back(path + ":" + std::to_string(lines[r]));
-        rows.cells.push_back(std::move(csv[r]));
     }
     return true;
 }
 
 struct Change {
-    std::string file;     // name in npc/, in the files' code page
-    std::string before;   // empty for a new file
+    std::string file;   // name in npc/, in the files' code page
+    std::string before; // empty for a new file
     std::string after;
 };
+
+int refuse(const std::vector<std::string>& errors)
+{
+    for (const auto& e : errors)
+        std::cerr << "ulv: " << e << "\n";
+    std::cerr << "ulv: nada foi gravado\n";
+    return kProblem;
+}
 
 int apply(const Invocation& call)
 {
     const std::string& tablePath = call.args[0];
     const std::string folder = call.args.size() > 1 ? call.args[1] : ".";
     const std::string npc = npcFolder(folder);
-    Rows rows;
-    if (!readTable(tablePath, rows))
-        return kProblem;
 
-    std::vector<std::string> errors;
-    const auto& known = tableColumns();
-    std::vector<std::size_t> columnOf(rows.header.size(), 0);
-    std::set<std::string> seenColumns;
-    for (std::size_t c = 0; c < rows.header.size(); ++c) {
-        auto it = std::find(known.begin(), known.end(), rows.header[c]);
-        if (it == known.end())
-            errors.push_back(tablePath + ": coluna " + std::to_string(c + 1) + " '" + rows.header[c] +
-                             "': coluna desconhecida");
-        else if (!seenColumns.insert(rows.header[c]).second)
-            errors.push_back(tablePath + ": coluna " + std::to_string(c + 1) + " '" + rows.header[c] + "': repetida");
-        else
-            columnOf[c] = static_cast<std::size_t>(it - known.begin());
-    }
-    for (const char* required : {kFileColumn, "name"})
-        if (!seenColumns.count(required))
-            errors.push_back(tablePath + ": falta a coluna '" + std::string(required) + "'");
-    if (!errors.empty()) {
-        for (const auto& e : errors)
-            std::cerr << "ulv: " << e << "\n";
-        std::cerr << "ulv: nada foi gravado\n";
-        return kProblem;
-    }
+    std::vector<std::string> header, errors;
+    std::vector<std::size_t> columnOf; // the column of tableColumns() of each column of the table
+    std::size_t fileColumn = 0;
+    bool headerFaulty = false;
+    auto checkHeader = [&] {
+        const auto& known = tableColumns();
+        std::set<std::string> seen;
+        for (std::size_t c = 0; c < header.size(); ++c) {
+            auto it = std::find(known.begin(), known.end(), header[c]);
+            const std::string where = tablePath + ": coluna " + std::to_string(c + 1) + " '" + header[c] + "': ";
+            if (it == known.end())
+                errors.push_back(where + "coluna desconhecida");
+            else if (!seen.insert(header[c]).second)
+                errors.push_back(where + "repetida");
+            columnOf.push_back(it == known.end() ? 0 : static_cast<std::size_t>(it - known.begin()));
+            if (header[c] == kFileColumn)
+                fileColumn = c;
+        }
+        for (const char* required : {kFileColumn, "name"})
+            if (!seen.count(required))
+                errors.push_back(tablePath + ": falta a coluna '" + std::string(required) + "'");
+        headerFaulty = !errors.empty();
+    };
 
     std::vector<Change> changes;
     std::set<std::string> files;
-    for (std::size_t r = 0; r < rows.cells.size(); ++r) {
-        const auto& cells = rows.cells[r];
-        const std::string& where = rows.where[r];
-        if (cells.size() != rows.header.size()) {
+    Change change;
+    auto takeRow = [&](const std::vector<std::string_view>& cells, const std::string& where) {
+        if (headerFaulty)
+            return;
+        if (cells.size() != header.size()) {
             errors.push_back(where + ": a linha tem " + std::to_string(cells.size()) + " colunas; o cabeçalho tem " +
-                             std::to_string(rows.header.size()));
-            continue;
+                             std::to_string(header.size()));
+            return;
         }
-        Change change;
-        for (std::size_t c = 0; c < cells.size(); ++c)
-            if (columnOf[c] == 0)
-                change.file = ulv::utf8ToCp1252(cells[c]);
-        if (!Creatures::isValidName(change.file)) {
-            errors.push_back(where + ": coluna file: '" + ulv::cp1252ToUtf8(change.file) +
-                             "' não pode ser o nome de um arquivo em npc/");
-            continue;
+        const std::string shown(cells[fileColumn]);
+        change.file = ulv::utf8ToCp1252(shown);
+        if (!Creatures::isValidName(change.file) || ulv::cp1252ToUtf8(change.file) != shown) {
+            errors.push_back(where + ": coluna file: '" + shown + "' não pode ser o nome de um arquivo em npc/");
+            return;
         }
         if (!files.insert(change.file).second) {
-            errors.push_back(where + ": coluna file: '" + ulv::cp1252ToUtf8(change.file) +
-                             "' já aparece numa linha anterior");
-            continue;
+            errors.push_back(where + ": coluna file: '" + shown + "' já aparece numa linha anterior");
+            return;
         }
         const std::string path = npc + change.file;
         if (ulv::readBinaryFile(path, change.before)) {
             if (change.before.size() != kMobFileSize) {
                 errors.push_back(where + ": " + path + " tem " + std::to_string(change.before.size()) +
                                  " bytes; um arquivo de criatura tem " + std::to_string(kMobFileSize));
-                continue;
+                return;
             }
         } else if (ulv::fileIdentity(path).exists) {
             errors.push_back(where + ": não foi possível ler " + path + ": " + ulv::readError(path));
-            continue;
+            return;
         } else {
             change.before.clear();
         }
         change.after = change.before.empty() ? std::string(kMobFileSize, '\0') : change.before;
-        for (std::size_t c = 0; c < cells.size(); ++c) {
-            if (columnOf[c] == 0)
-                continue;
-            std::string reason;
-            if (!setField(columnOf[c], cells[c], change.after, reason))
-                errors.push_back(where + ": coluna " + rows.header[c] + ": " + reason);
-        }
+        std::string reason;
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            if (c != fileColumn && cells[c].data() && !setField(columnOf[c], cells[c], change.after, reason))
+                errors.push_back(where + ": coluna " + header[c] + ": " + reason);
         if (change.after != change.before)
-            changes.push_back(std::move(change));
-    }
-    if (!errors.empty()) {
-        for (const auto& e : errors)
-            std::cerr << "ulv: " << e << "\n";
-        std::cerr << "ulv: nada foi gravado\n";
+            changes.push_back(change);
+    };
+    if (!readTable(tablePath, header, checkHeader, takeRow))
         return kProblem;
-    }
+    if (!errors.empty())
+        return refuse(errors);
 
     std::size_t created = 0;
     for (const auto& c : changes) {
@@ -248,24 +255,24 @@ int apply(const Invocation& call)
         std::cout << counts << " (--dry-run: nada foi gravado)\n";
         return kOk;
     }
-    if (changes.empty()) {
-        std::cout << counts << "\n";
-        return kOk;
-    }
-    ulv::SafeBatch batch;
-    for (const auto& c : changes)
-        batch.add(npc + c.file, c.after);
-    if (!batch.commit()) {
-        std::size_t failed = 0;
-        for (std::size_t i = 0; i < batch.size(); ++i) {
-            if (batch.saved(i))
-                continue;
-            ++failed;
-            std::cerr << "ulv: não foi possível gravar " << npc + changes[i].file << ": " << batch.error(i) << "\n";
+    if (!changes.empty()) {
+        // One batch, as "Salvar todos" writes: each file whole or as it was,
+        // made durable together.
+        ulv::SafeBatch batch;
+        for (const auto& c : changes)
+            batch.add(npc + c.file, c.after);
+        if (!batch.commit()) {
+            std::size_t failed = 0;
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                if (batch.saved(i))
+                    continue;
+                ++failed;
+                std::cerr << "ulv: não foi possível gravar " << npc + changes[i].file << ": " << batch.error(i) << "\n";
+            }
+            std::cerr << "ulv: " << failed << " de " << changes.size()
+                      << " arquivos não foram gravados; os outros foram gravados\n";
+            return kProblem;
         }
-        std::cerr << "ulv: " << failed << " de " << changes.size()
-                  << " arquivos não foram gravados; os outros foram gravados\n";
-        return kProblem;
     }
     std::cout << counts << "\n";
     return kOk;

@@ -114,6 +114,11 @@ bool readJsonInput(const std::string& path, ordered_json& document)
         cannotRead(path);
         return false;
     }
+    return parseJson(path, text, document);
+}
+
+bool parseJson(const std::string& path, const std::string& text, ordered_json& document)
+{
     if (nestingDepth(text) > kMaxJsonDepth) {
         std::cerr << "ulv: " << path << ": o JSON tem mais de " << kMaxJsonDepth
                   << " níveis de listas e objetos aninhados; nenhum documento do ulv passa de 4\n";

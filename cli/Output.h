@@ -33,6 +33,8 @@ bool readInput(const std::string& path, std::string& bytes);
 // The JSON document of a file or of standard input, member order kept; false
 // after saying why.
 bool readJsonInput(const std::string& path, nlohmann::ordered_json& document);
+// The same for text already read from `path`.
+bool parseJson(const std::string& path, const std::string& text, nlohmann::ordered_json& document);
 
 // "ulv: não foi possível ler PATH: why", the system's reason appended.
 void cannotRead(const std::string& path);

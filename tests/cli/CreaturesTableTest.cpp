@@ -125,6 +125,12 @@ TEST_F(CreaturesTable, ShowTableEditApplyShow)
     auto untouched = before;
     untouched.erase(rows[1][file]);
     EXPECT_EQ(after, untouched);
+
+    // A JSON table may hold some fields only: the others keep the file's values.
+    json partial = json::array({{{"file", rows[3][file]}, {"name", rows[3][name]}, {"gold", 7}}});
+    r = runUlv({"creatures", "apply", "-", "w"}, partial.dump());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "w/npc/" + rows[3][file] + ": gold " + rows[3][gold] + " → 7\n1 arquivos alterados, 0 criados\n");
 }
 
 TEST_F(CreaturesTable, RefusalsNameTheRowAndColumnAndWriteNothing)
