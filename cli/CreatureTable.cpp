@@ -167,6 +167,7 @@ bool CsvReader::next(std::vector<std::string_view>& cells, int& line)
         cells.clear();
         unquoted_.clear();
         line = line_;
+        const char* start = rest_.data();
         for (;;) {
             if (!rest_.empty() && rest_.front() == '"') {
                 std::string& cell = unquoted_.emplace_back();
@@ -203,6 +204,7 @@ bool CsvReader::next(std::vector<std::string_view>& cells, int& line)
                 break;
             rest_.remove_prefix(1);
         }
+        row_ = std::string_view(start, static_cast<std::size_t>(rest_.data() - start));
         if (!rest_.empty() && rest_.front() == '\r')
             rest_.remove_prefix(1);
         if (!rest_.empty() && rest_.front() == '\n')

@@ -36,9 +36,12 @@ public:
     bool next(std::vector<std::string_view>& cells, int& line);
     bool failed() const { return failed_; }
     int line() const { return line_; }
+    // The text of the row next() gave last, without its line end.
+    std::string_view rowText() const { return row_; }
 
 private:
     std::string_view rest_;
+    std::string_view row_;
     std::deque<std::string> unquoted_; // the quoted cells of the row, without their quotes
     int line_ = 1;
     bool failed_ = false;

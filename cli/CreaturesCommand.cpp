@@ -77,7 +77,9 @@ int table(const Invocation& call)
 // a JSON record leaves out is a cell without data (a null view), as a column
 // a CSV table leaves out: the file keeps its value. False after saying why
 // when the table cannot be read.
-using RowTaker = std::function<void(const std::vector<std::string_view>& cells, const std::string& where)>;
+// `text` is the row as the CSV holds it (empty for JSON).
+using RowTaker = std::function<void(const std::vector<std::string_view>& cells, const std::string& where,
+                                    std::string_view text)>;
 
 bool readTable(const std::string& path, std::vector<std::string>& header, const std::function<void()>& headerRead,
                const RowTaker& take)
@@ -110,7 +112,7 @@ bool readTable(const std::string& path, std::vector<std::string>& header, const 
             const std::string where = path + ": registro " + std::to_string(r + 1);
             const auto& record = document[r];
             if (!record.is_object()) {
-                take({}, where);
+                take({}, where, {});
                 continue;
             }
             owned.assign(header.size(), std::string());
@@ -119,7 +121,7 @@ bool readTable(const std::string& path, std::vector<std::string>& header, const 
                 owned[index[key]] = value.is_string() ? value.get<std::string>() : value.dump();
                 cells[index[key]] = owned[index[key]];
             }
-            take(cells, where);
+            take(cells, where, {});
         }
         return true;
     }
@@ -136,7 +138,7 @@ bool readTable(const std::string& path, std::vector<std::string>& header, const 
     header.assign(cells.begin(), cells.end());
     headerRead();
     while (csv.next(cells, line))
-        take(cells, path + ":" + std::to_string(line));
+        take(cells, path + ":" + std::to_string(line), csv.rowText());
     if (csv.failed()) {
         std::cerr << "ulv: " << path << ":" << csv.line() << ": aspas abertas que não se fecham\n";
         return false;
@@ -168,6 +170,7 @@ int apply(const Invocation& call)
     std::vector<std::size_t> columnOf; // the column of tableColumns() of each column of the table
     std::size_t fileColumn = 0;
     bool headerFaulty = false;
+    bool canonical = false; // the columns of the table, in its order
     auto checkHeader = [&] {
         const auto& known = tableColumns();
         std::set<std::string> seen;
@@ -186,12 +189,14 @@ int apply(const Invocation& call)
             if (!seen.count(required))
                 errors.push_back(tablePath + ": falta a coluna '" + std::string(required) + "'");
         headerFaulty = !errors.empty();
+        canonical = header == known;
     };
 
     std::vector<Change> changes;
     std::set<std::string> files;
     Change change;
-    auto takeRow = [&](const std::vector<std::string_view>& cells, const std::string& where) {
+    std::string unchanged;
+    auto takeRow = [&](const std::vector<std::string_view>& cells, const std::string& where, std::string_view text) {
         if (headerFaulty)
             return;
         if (cells.size() != header.size()) {
@@ -221,6 +226,14 @@ int apply(const Invocation& call)
             return;
         } else {
             change.before.clear();
+        }
+        // A row just as the table gives the file changes nothing: most rows
+        // of an edited table, taken without reading each cell.
+        if (!change.before.empty() && !text.empty() && canonical) {
+            unchanged.clear();
+            appendCsvRow(unchanged, change.file, change.before);
+            if (std::string_view(unchanged).substr(0, unchanged.size() - 2) == text)
+                return;
         }
         change.after = change.before.empty() ? std::string(kMobFileSize, '\0') : change.before;
         std::string reason;
