@@ -299,12 +299,12 @@ std::string processorModel()
     return "unknown processor";
 }
 
-// ulv-bench-load lies beside this program.
-std::string loaderPath()
+// ulv-bench-load lies beside this program, ulv in the build's cli/ folder.
+std::string besideSelf(const fs::path& relative)
 {
     std::error_code ec;
     const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : (self.parent_path() / "ulv-bench-load").string();
+    return ec ? std::string() : (self.parent_path() / relative).lexically_normal().string();
 }
 
 struct Results {
@@ -401,7 +401,7 @@ int run(int argc, char** argv, const Options& options)
     if (options.gui)
         gui = std::make_unique<GuiSession>(argc, argv, session.path().string());
 
-    const Programs programs{loaderPath(), options.python};
+    const Programs programs{besideSelf("ulv-bench-load"), options.python, besideSelf("../cli/ulv")};
     Results results;
     runPlace(memory, true, options, programs, results);
     if (!options.dir.empty())

@@ -214,7 +214,7 @@ std::vector<Workload> CoreBench::workloads()
 {
     std::vector<Workload> all = {creatureLoad(), creatureSaveEvery(), creatureOverwrite(), creatureSaveFew(),
                                  spawnLoad(),    spawnSave(),         itemLoad(),          itemSave(),
-                                 itemRead(),     spawnRead()};
+                                 itemRead(),     spawnRead(),         creatureTable(),     creatureApplyUnchanged()};
     // On a disk, what one run left to write back would slow the next one:
     // each run of a disk-bound workload starts with nothing left to write.
     for (Workload& w : all) {
@@ -432,6 +432,61 @@ Workload CoreBench::listRead(const std::string& name, const std::string& referen
         w.missing = "no ulv-bench-load beside ulv-bench";
     else if (::access(programs_.python.c_str(), X_OK) != 0)
         w.missing = "no python3 at " + programs_.python;
+    return w;
+}
+
+Workload CoreBench::ulvAgainstReads(const std::string& name)
+{
+    Workload w;
+    w.name = name;
+    w.reference = "floor: listing and plain reads";
+    w.target = 3;
+    w.ownMemory = false;
+    w.floor.run = [this] { expectCount("creature floor", readCreatureFolder(readBuffer_), creatureCount_); };
+    if (::access(programs_.ulv.c_str(), X_OK) != 0)
+        w.missing = "no ulv in the build's cli/ folder";
+    return w;
+}
+
+std::string CoreBench::tablePath() const
+{
+    return "../creatures-table-" + size_.name + ".csv";
+}
+
+Workload CoreBench::creatureTable()
+{
+    Workload w = ulvAgainstReads("ulv creatures table, whole process");
+    // Into a file, as a user makes a table for a spreadsheet.
+    w.ours.run = [this] {
+        const ProcessRun run = runProcess({programs_.ulv, "creatures", "table", "-o", tablePath()});
+        if (run.status != 0)
+            reportProblem("ulv creatures table: exit status " + std::to_string(run.status));
+    };
+    w.ours.after = [this] {
+        std::string text;
+        ulv::readBinaryFile(tablePath(), text);
+        const auto rows = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+        if (rows != creatureCount_ + 1)
+            reportProblem("ulv creatures table: " + std::to_string(rows) + " lines for " +
+                          std::to_string(creatureCount_) + " creatures");
+    };
+    return w;
+}
+
+Workload CoreBench::creatureApplyUnchanged()
+{
+    Workload w = ulvAgainstReads("ulv creatures apply, nothing changed, whole process");
+    // Made afresh each time: the save workloads change creature files.
+    w.ours.before = [this] {
+        if (runProcess({programs_.ulv, "creatures", "table", "-o", tablePath()}).status != 0)
+            reportProblem("ulv creatures table -o " + tablePath() + " failed");
+    };
+    w.ours.run = [this] {
+        const ProcessRun run = runProcess({programs_.ulv, "creatures", "apply", tablePath()});
+        if (run.status != 0 || run.output != "0 arquivos alterados, 0 criados\n")
+            reportProblem("ulv creatures apply: exit status " + std::to_string(run.status) + ", printed \"" +
+                          run.output.substr(0, 200) + "\"");
+    };
     return w;
 }
 

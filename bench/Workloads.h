@@ -32,11 +32,13 @@ struct Held {
 };
 
 // The programs that the whole-process workloads start: our own list loader
-// (ulv-bench-load, beside ulv-bench) and the Python interpreter that runs the
-// peer readers; an empty path leaves those workloads out.
+// (ulv-bench-load, beside ulv-bench), the Python interpreter that runs the
+// peer readers and the command-line tool ulv (in the build's cli/ folder); an
+// empty path leaves those workloads out.
 struct Programs {
     std::string loader;
     std::string python;
+    std::string ulv;
 };
 
 // The store workloads: loading and saving each kind of file against the
@@ -68,6 +70,14 @@ private:
     Workload itemSave();
     Workload itemRead();
     Workload spawnRead();
+    // `ulv creatures table` and an `ulv creatures apply` of that table, which
+    // changes nothing, against reading every creature file.
+    Workload creatureTable();
+    Workload creatureApplyUnchanged();
+    // A workload of ulv's timed against reading every creature file.
+    Workload ulvAgainstReads(const std::string& name);
+    // Where those workloads keep the table, beside the working folder.
+    std::string tablePath() const;
     // A workload that reads `list` in a whole process of ours against the
     // Python `script`, both printing the number of records they read.
     Workload listRead(const std::string& name, const std::string& reference, const std::string& kind,

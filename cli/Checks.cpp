@@ -1,6 +1,8 @@
 #include "cli/Checks.h"
 
+#include "cli/Command.h"
 #include "cli/ItemJson.h"
+#include "cli/Output.h"
 #include "items/ItemCsv.h"
 #include "platform/CharClass.h"
 #include "platform/Scan.h"
@@ -9,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string_view>
@@ -16,9 +19,6 @@
 namespace ulv::cli {
 
 namespace {
-
-// The spawn reader takes a line in reads of at most 254 characters.
-constexpr std::size_t kSpawnLineBuffer = 255;
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
 
@@ -39,46 +39,6 @@ bool endsWithSeparator(const std::string& piece)
 }
 
 // --- spawn list ------------------------------------------------------------
-
-// The file line of each entry header, in entry order: the reader starts an
-// entry at every read whose first character is '#'.
-std::vector<int> headerLines(const std::string& path)
-{
-    std::vector<int> lines;
-    ulv::TextReader file;
-    if (!file.open(path))
-        return lines;
-    int line = 1;
-    for (std::string piece; file.readLine(piece, kSpawnLineBuffer);) {
-        if (piece[0] == '#')
-            lines.push_back(line);
-        if (piece.back() == '\n')
-            ++line;
-    }
-    return lines;
-}
-
-std::vector<std::string> saveTestReasons(const Spawn& s)
-{
-    unsigned faults = saveTestFaults(s);
-    std::vector<std::string> reasons;
-    auto offMap = [](const char* name, std::int32_t v) {
-        return std::string(name) + " é " + std::to_string(v) + " (fora de 1..4095)";
-    };
-    if (faults & kMinuteGenerateZero)
-        reasons.push_back("MinuteGenerate é 0");
-    if (faults & kMaxNumMobNotPositive)
-        reasons.push_back("MaxNumMob é " + std::to_string(s.MaxNumMob) + " (precisa ser maior que 0)");
-    if (faults & kMinGroupNegative)
-        reasons.push_back("MinGroup é " + std::to_string(s.MinGroup) + " (negativo)");
-    if (faults & kMaxGroupNegative)
-        reasons.push_back("MaxGroup é " + std::to_string(s.MaxGroup) + " (negativo)");
-    if (faults & kStartXOffMap)
-        reasons.push_back(offMap("StartX", s.StartX));
-    if (faults & kStartYOffMap)
-        reasons.push_back(offMap("StartY", s.StartY));
-    return reasons;
-}
 
 // A route point that holds nothing loses nothing when it is left out.
 bool hasRouteData(const Spawn& s, int point)
@@ -138,9 +98,8 @@ public:
         if (fields.empty())
             return false; // a blank line holds nothing to lose
 
-        std::string copy = piece;
         Item_t item;
-        if (!parseItemLine(copy, item)) {
+        if (!parseItemText(piece, item)) {
             report("o número do item " + quoted(fields[0]) + " não é 1 ou mais: a linha é ignorada");
             return false;
         }
@@ -194,6 +153,28 @@ private:
 
 } // namespace
 
+std::vector<std::string> saveTestReasons(const Spawn& s)
+{
+    unsigned faults = saveTestFaults(s);
+    std::vector<std::string> reasons;
+    auto offMap = [](const char* name, std::int32_t v) {
+        return std::string(name) + " é " + std::to_string(v) + " (fora de 1..4095)";
+    };
+    if (faults & kMinuteGenerateZero)
+        reasons.push_back("MinuteGenerate é 0");
+    if (faults & kMaxNumMobNotPositive)
+        reasons.push_back("MaxNumMob é " + std::to_string(s.MaxNumMob) + " (precisa ser maior que 0)");
+    if (faults & kMinGroupNegative)
+        reasons.push_back("MinGroup é " + std::to_string(s.MinGroup) + " (negativo)");
+    if (faults & kMaxGroupNegative)
+        reasons.push_back("MaxGroup é " + std::to_string(s.MaxGroup) + " (negativo)");
+    if (faults & kStartXOffMap)
+        reasons.push_back(offMap("StartX", s.StartX));
+    if (faults & kStartYOffMap)
+        reasons.push_back(offMap("StartY", s.StartY));
+    return reasons;
+}
+
 bool checkSpawnList(const std::string& path, CheckReport& report)
 {
     Spawns store;
@@ -205,7 +186,7 @@ bool checkSpawnList(const std::string& path, CheckReport& report)
         report.failed = true;
         return true;
     }
-    std::vector<int> lines = headerLines(path);
+    const std::vector<int>& lines = store.headerLines();
     int dropped = 0, points = 0;
     for (const auto& [number, spawn] : store.entries) {
         std::string where = path + ":";
@@ -231,6 +212,7 @@ bool checkSpawnList(const std::string& path, CheckReport& report)
     report.summary = path + ": " + std::to_string(store.entries.size()) + " entradas; " + std::to_string(dropped) +
                      " seriam descartadas; " + std::to_string(points) +
                      " pontos de rota seriam omitidos ou trocados";
+    report.counts = {{"entries", static_cast<long long>(store.entries.size())}, {"dropped", dropped}, {"points", points}};
     report.failed = dropped > 0;
     return true;
 }
@@ -250,6 +232,7 @@ bool checkItemList(const std::string& path, CheckReport& report)
                    "editor toma o meshId pelo grupo de dois números e desloca as colunas seguintes; 'ulv items show " +
             path + " --layout written --json | ulv items pack - SAIDA --layout read' a converte");
         report.summary = path + ": " + std::to_string(written.size()) + " itens no layout gravado; 1 problema";
+        report.counts = {{"writtenLayoutItems", static_cast<long long>(written.size())}, {"problems", 1}};
         report.failed = true;
         return true;
     }
@@ -272,8 +255,34 @@ bool checkItemList(const std::string& path, CheckReport& report)
     int lines = line - 1 + (continued ? 1 : 0);
     report.summary = path + ": " + std::to_string(lines) + " linhas; " + std::to_string(items) + " itens lidos; " +
                      std::to_string(report.findings.size()) + " problemas";
+    report.counts = {{"lines", lines}, {"items", items}, {"problems", static_cast<long long>(report.findings.size())}};
     report.failed = !report.findings.empty();
     return true;
+}
+
+int printCheck(const std::string& path, bool (*check)(const std::string&, CheckReport&), bool json)
+{
+    CheckReport report;
+    if (!check(path, report)) {
+        cannotRead(path);
+        return kProblem;
+    }
+    if (json) {
+        nlohmann::ordered_json document;
+        document["findings"] = report.findings;
+        nlohmann::ordered_json summary = nlohmann::ordered_json::object();
+        for (const auto& [name, count] : report.counts)
+            summary[name] = count;
+        if (report.counts.empty())
+            summary["unreadable"] = report.summary;
+        document["summary"] = std::move(summary);
+        std::cout << jsonText(document);
+    } else {
+        for (const auto& f : report.findings)
+            std::cout << f << "\n";
+        std::cout << report.summary << "\n";
+    }
+    return report.failed ? kProblem : kOk;
 }
 
 } // namespace ulv::cli

@@ -2,7 +2,10 @@
 // Checks of the text lists: what the editor would drop or misread, reported
 // line by line so that an admin can mend the file before the editor runs.
 
+#include "spawns/Spawn.h"
+
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ulv::cli {
@@ -10,8 +13,12 @@ namespace ulv::cli {
 struct CheckReport {
     std::vector<std::string> findings; // "PATH:LINE: what is wrong", in file order
     std::string summary;
+    std::vector<std::pair<std::string, long long>> counts; // the summary as numbers, for --json
     bool failed = false;               // something would be lost: exit status 1
 };
+
+// Every condition of the save test that the entry fails, in words.
+std::vector<std::string> saveTestReasons(const Spawn& s);
 
 // Reads the spawn list as the editor does, without writing a backup. Reports
 // each entry that the save test would drop (with every condition that fails)
@@ -29,5 +36,10 @@ bool checkSpawnList(const std::string& path, CheckReport& report);
 // in one finding instead. Fails on any finding. False when the file cannot be
 // read.
 bool checkItemList(const std::string& path, CheckReport& report);
+
+// Runs one of the checks above on `path` and prints its findings and summary,
+// as lines or as JSON; the exit status: 1 when the check failed or the file
+// could not be read.
+int printCheck(const std::string& path, bool (*check)(const std::string&, CheckReport&), bool json);
 
 } // namespace ulv::cli

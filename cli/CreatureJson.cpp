@@ -18,27 +18,6 @@ using json = nlohmann::json;
 
 // --- image to JSON ---------------------------------------------------------
 
-std::string hexDigits(const unsigned char* at, int count)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (int i = 0; i < count; ++i) {
-        text += kDigits[at[i] >> 4];
-        text += kDigits[at[i] & 0xF];
-    }
-    return text;
-}
-
-// The text up to its terminator, or all its bytes (zeros included) when bytes
-// after the terminator are not zero, so that every image comes back whole.
-std::string fixedText(const unsigned char* at, std::size_t size)
-{
-    const char* bytes = reinterpret_cast<const char*>(at);
-    std::size_t length = ::strnlen(bytes, size);
-    bool tailIsZero = std::all_of(at + length, at + size, [](unsigned char b) { return b == 0; });
-    return ulv::cp1252ToUtf8(std::string_view(bytes, tailIsZero ? length : size));
-}
-
 ordered_json toJson(std::span<const LayoutField> fields, const unsigned char* base)
 {
     ordered_json out = ordered_json::object();
@@ -55,7 +34,7 @@ ordered_json toJson(std::span<const LayoutField> fields, const unsigned char* ba
                 out[f.name] = std::move(list);
             }
             break;
-        case LayoutKind::Unused: out[f.name] = hexDigits(at, f.count); break;
+        case LayoutKind::Unused: out[f.name] = hexText(at, f.count); break;
         case LayoutKind::Text: out[f.name] = fixedText(at, f.size()); break;
         case LayoutKind::Record:
             if (f.count == 1) {
@@ -240,6 +219,25 @@ void plainLines(const ordered_json& value, const std::string& path, std::string&
 
 } // namespace
 
+std::string hexText(const unsigned char* at, int count)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        text += kDigits[at[i] >> 4];
+        text += kDigits[at[i] & 0xF];
+    }
+    return text;
+}
+
+std::string fixedText(const unsigned char* at, std::size_t size)
+{
+    const char* bytes = reinterpret_cast<const char*>(at);
+    std::size_t length = ::strnlen(bytes, size);
+    bool tailIsZero = std::all_of(at + length, at + size, [](unsigned char b) { return b == 0; });
+    return ulv::cp1252ToUtf8(std::string_view(bytes, tailIsZero ? length : size));
+}
+
 ordered_json creatureToJson(std::string_view image)
 {
     return toJson(kMobLayout, reinterpret_cast<const unsigned char*>(image.data()));
@@ -251,33 +249,6 @@ bool creatureFromJson(const json& document, std::string& image, std::vector<std:
     std::size_t before = errors.size();
     Reader(errors).object(kMobLayout, document, reinterpret_cast<unsigned char*>(image.data()), "");
     return errors.size() == before;
-}
-
-std::string jsonText(const ordered_json& document)
-{
-    std::string out = "{\n";
-    std::size_t n = 0;
-    for (const auto& [key, value] : document.items()) {
-        out += "  " + ordered_json(key).dump() + ": ";
-        if (value.is_array() && !value.empty() && value.front().is_object()) {
-            out += "[\n";
-            for (std::size_t i = 0; i < value.size(); ++i)
-                out += "    " + value[i].dump() + (i + 1 < value.size() ? ",\n" : "\n");
-            out += "  ]";
-        } else if (value.is_object()) {
-            out += "{\n";
-            std::size_t m = 0;
-            for (const auto& [innerKey, inner] : value.items())
-                out += "    " + ordered_json(innerKey).dump() + ": " + inner.dump() +
-                       (++m < value.size() ? ",\n" : "\n");
-            out += "  }";
-        } else {
-            out += value.dump();
-        }
-        out += ++n < document.size() ? ",\n" : "\n";
-    }
-    out += "}\n";
-    return out;
 }
 
 std::string plainText(const ordered_json& document)

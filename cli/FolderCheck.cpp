@@ -234,6 +234,11 @@ public:
                           std::to_string(spawnCount_) + " entradas de spawn, " + std::to_string(items_.size()) +
                           " itens, " + std::to_string(effectCount < 0 ? 0 : effectCount) + " efeitos; " +
                           std::to_string(report_.findings.size()) + " problemas";
+        report_.counts = {{"creatures", static_cast<long long>(creatures_.records.size())},
+                          {"spawns", spawnCount_},
+                          {"items", static_cast<long long>(items_.size())},
+                          {"effects", effectCount < 0 ? 0 : effectCount},
+                          {"problems", static_cast<long long>(report_.findings.size())}};
         return true;
     }
 

@@ -5,6 +5,7 @@
 // numbers given twice, creature files whose name field is not their file name.
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ulv::cli {
@@ -24,6 +25,7 @@ struct FolderReport {
     std::vector<Finding> findings;
     std::vector<std::string> skipped; // checks that could not run, each with why
     std::string summary;
+    std::vector<std::pair<std::string, long long>> counts; // the summary as numbers, for --json
 };
 
 struct FolderCheckOptions {

@@ -3,6 +3,7 @@
 #include "cli/JsonFields.h"
 #include "items/ItemCsv.h"
 #include "platform/CodePage.h"
+#include "platform/Scan.h"
 #include "platform/TextFile.h"
 
 #include <algorithm>
@@ -42,7 +43,43 @@ constexpr ShortField kTailFields[] = {
 
 std::string utf8(const std::string& bytes) { return ulv::cp1252ToUtf8(bytes); }
 
-ordered_json itemToJson(const Item_t& item)
+// The adds of a record as (name, value), in `order` first, then the rest in name order.
+std::vector<std::pair<std::string, std::int16_t>> orderedAdds(const Item_t& item, const AddOrder& order, int key)
+{
+    std::vector<std::pair<std::string, std::int16_t>> adds;
+    auto given = order.find(key);
+    if (given != order.end())
+        for (const auto& name : given->second)
+            if (auto it = item.adds.find(name); it != item.adds.end() &&
+                std::none_of(adds.begin(), adds.end(), [&](const auto& a) { return a.first == name; }))
+                adds.emplace_back(name, it->second);
+    for (const auto& [name, value] : item.adds)
+        if (std::none_of(adds.begin(), adds.end(), [&](const auto& a) { return a.first == name; }))
+            adds.emplace_back(name, value);
+    return adds;
+}
+
+// The add names of one read of the list, in line order: every field from the
+// tenth on that has a field after it, as the reader pairs them.
+std::vector<std::string> lineAddNames(std::string_view piece)
+{
+    std::string spaced(piece.substr(0, piece.find('\0')));
+    std::replace(spaced.begin(), spaced.end(), ',', ' ');
+    std::vector<std::string_view> fields;
+    ulv::Tokens tokens(spaced);
+    for (std::string_view f; tokens.next(f);)
+        fields.push_back(f);
+    std::vector<std::string> names;
+    for (std::size_t i = 9; i + 1 < fields.size(); i += 2) {
+        std::string_view name = fields[i];
+        if (name.ends_with('\n'))
+            name.remove_suffix(1);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+ordered_json itemToJson(const Item_t& item, const AddOrder& order, int key)
 {
     ordered_json out;
     out["number"] = item.number;
@@ -53,7 +90,7 @@ ordered_json itemToJson(const Item_t& item)
     for (const auto& f : kTailFields)
         out[f.name] = item.*f.member;
     ordered_json adds = ordered_json::object();
-    for (const auto& [name, value] : item.adds)
+    for (const auto& [name, value] : orderedAdds(item, order, key))
         adds[utf8(name)] = value;
     out["adds"] = std::move(adds);
     return out;
@@ -219,11 +256,48 @@ bool readWrittenLayout(const std::string& path, std::map<int, Item_t>& items, in
     return true;
 }
 
-ordered_json itemsToJson(const std::map<int, Item_t>& items)
+bool readItemList(const std::string& path, std::map<int, Item_t>& items, AddOrder& order)
+{
+    items.clear();
+    order.clear();
+    ulv::TextReader file;
+    if (!file.open(path))
+        return false;
+    std::string_view piece;
+    while (file.readLine(piece, kItemLineBuffer)) {
+        Item_t item;
+        if (!parseItemText(piece, item))
+            continue;
+        const int key = static_cast<int>(items.size());
+        order[key] = lineAddNames(piece);
+        items.emplace(key, std::move(item));
+    }
+    return !file.failed();
+}
+
+AddOrder addOrderOf(const ordered_json& document)
+{
+    AddOrder order;
+    auto list = document.find("items");
+    if (list == document.end() || !list->is_array())
+        return order;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const ordered_json& item = (*list)[i];
+        auto adds = item.is_object() ? item.find("adds") : item.end();
+        if (adds == item.end() || !adds->is_object())
+            continue;
+        auto& names = order[static_cast<int>(i)];
+        for (const auto& [name, value] : adds->items())
+            names.push_back(ulv::utf8ToCp1252(name));
+    }
+    return order;
+}
+
+ordered_json itemsToJson(const std::map<int, Item_t>& items, const AddOrder& order)
 {
     ordered_json list = ordered_json::array();
-    for (const auto& entry : items)
-        list.push_back(itemToJson(entry.second));
+    for (const auto& [key, item] : items)
+        list.push_back(itemToJson(item, order, key));
     ordered_json document;
     document["items"] = std::move(list);
     return document;
@@ -242,8 +316,8 @@ bool itemsFromJson(const json& document, std::map<int, Item_t>& items, std::vect
     return errors.size() == before;
 }
 
-bool readLayoutText(const std::map<int, Item_t>& items, std::string& text, std::vector<std::string>& errors,
-                    std::vector<std::string>& warnings)
+bool readLayoutText(const std::map<int, Item_t>& items, const AddOrder& order, std::string& text,
+                    std::vector<std::string>& errors, std::vector<std::string>& warnings)
 {
     std::size_t before = errors.size();
     text.clear();
@@ -273,7 +347,7 @@ bool readLayoutText(const std::map<int, Item_t>& items, std::string& text, std::
                 number(item.reqDex) + "." + number(item.reqCons);
         line += "," + number(item.type) + "," + number(item.gold) + "," + number(item.posMask) + "," +
                 number(item.transform) + "," + number(item.effectType);
-        for (const auto& [name, value] : item.adds) {
+        for (const auto& [name, value] : orderedAdds(item, order, key)) {
             if (hasSeparator(name))
                 fail("o efeito " + json(utf8(name)).dump() +
                      " tem espaço ou vírgula, que no layout de leitura separam as colunas");
@@ -287,30 +361,6 @@ bool readLayoutText(const std::map<int, Item_t>& items, std::string& text, std::
         text += line + "\r\n";
     }
     return errors.size() == before;
-}
-
-std::string itemsJsonText(const ordered_json& document)
-{
-    const ordered_json& list = document.at("items");
-    if (list.empty())
-        return "{\n  \"items\": []\n}\n";
-    std::string out = "{\n  \"items\": [\n";
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        std::string line;
-        for (const auto& [key, value] : list[i].items()) {
-            std::string v;
-            if (value.is_object()) {
-                for (const auto& [k, x] : value.items())
-                    v += (v.empty() ? "" : ", ") + ordered_json(k).dump() + ": " + x.dump();
-                v = "{" + v + "}";
-            } else {
-                v = value.dump();
-            }
-            line += (line.empty() ? "" : ", ") + ordered_json(key).dump() + ": " + v;
-        }
-        out += "    {" + line + (i + 1 < list.size() ? "},\n" : "}\n");
-    }
-    return out + "  ]\n}\n";
 }
 
 std::string itemsPlainText(const ordered_json& document)

@@ -195,25 +195,6 @@ private:
     std::vector<std::string>& warnings_;
 };
 
-// One value on one line: lists and objects compact, with a blank after each
-// separator so that the lines read easily.
-std::string compact(const ordered_json& value)
-{
-    if (value.is_object()) {
-        std::string out = "{";
-        for (const auto& [key, v] : value.items())
-            out += (out.size() > 1 ? ", " : "") + ordered_json(key).dump() + ": " + compact(v);
-        return out + "}";
-    }
-    if (value.is_array()) {
-        std::string out = "[";
-        for (const auto& v : value)
-            out += (out.size() > 1 ? ", " : "") + compact(v);
-        return out + "]";
-    }
-    return value.dump();
-}
-
 } // namespace
 
 ordered_json spawnsToJson(const SpawnEntries& entries)
@@ -243,22 +224,6 @@ bool spawnsFromJson(const json& document, SpawnEntries& entries, std::vector<std
         entries.emplace(static_cast<int>(i), std::move(spawn));
     }
     return errors.size() == before;
-}
-
-std::string spawnsJsonText(const ordered_json& document)
-{
-    const ordered_json& list = document.at("entries");
-    if (list.empty())
-        return "{\n  \"entries\": []\n}\n";
-    std::string out = "{\n  \"entries\": [\n";
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        out += "    {\n";
-        std::size_t n = 0;
-        for (const auto& [key, value] : list[i].items())
-            out += "      " + ordered_json(key).dump() + ": " + compact(value) + (++n < list[i].size() ? ",\n" : "\n");
-        out += i + 1 < list.size() ? "    },\n" : "    }\n";
-    }
-    return out + "  ]\n}\n";
 }
 
 std::string spawnsPlainText(const ordered_json& document)

@@ -4,6 +4,7 @@
 // writes it with the list writer, so that packing what `ulv spawns show`
 // prints gives the bytes the editor's save gives.
 
+#include "cli/Output.h"
 #include "spawns/SpawnList.h"
 
 #include <nlohmann/json.hpp>
@@ -26,7 +27,7 @@ bool spawnsFromJson(const nlohmann::json& document, SpawnEntries& entries, std::
                     std::vector<std::string>& warnings);
 
 // The document as JSON text: one field of an entry per line.
-std::string spawnsJsonText(const nlohmann::ordered_json& document);
+inline constexpr JsonLayout kSpawnsJsonLayout{.expanded = 3, .spaced = true, .inlineScalarLists = true};
 
 // The document as a plain listing, entry by entry.
 std::string spawnsPlainText(const nlohmann::ordered_json& document);

@@ -74,14 +74,3 @@ bool ItemAdds::emplace(std::string name, short value)
     adds_.emplace(add, std::move(name), value);
     return true;
 }
-
-bool replaceChar(char* text, char from, char to, int max)
-{
-    for (int i = 0; i < max; ++i) {
-        if (text[i] == from)
-            text[i] = to;
-        if (text[i] == '\0')
-            return false;
-    }
-    return true;
-}

@@ -76,8 +76,3 @@ inline std::int16_t low16(std::int32_t value)
 {
     return static_cast<std::int16_t>(value);
 }
-
-// Walks `text` for at most `max` characters, replacing each `from` by `to`
-// and stopping at a zero character. True when all `max` characters were
-// walked without meeting the terminator.
-bool replaceChar(char* text, char from, char to, int max);

@@ -156,13 +156,6 @@ bool parseItemText(std::string_view line, Item_t& item)
     return true;
 }
 
-bool parseItemLine(std::string& line, Item_t& item)
-{
-    int walk = static_cast<int>(std::min(line.size() + 1, kItemLineBuffer));
-    replaceChar(line.data(), ',', ' ', walk);
-    return parseItemText(line, item);
-}
-
 bool writeItemLines(const std::map<int, Item_t>& items, const std::function<bool(std::string_view)>& take)
 {
     ulv::TextOutput out(take);

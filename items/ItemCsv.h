@@ -22,12 +22,10 @@
 // fgets with a 1024-byte buffer does; a longer line comes in several reads.
 inline constexpr std::size_t kItemLineBuffer = 1024;
 
-// Parses one read of the item list into `item` (a fresh record). The line is
-// the buffer itself: its commas become spaces. False when the line is dropped
-// (no first field, or an item number below 1); otherwise `item` holds what the
+// Parses one read of the item list into `item` (a fresh record); commas and
+// white space both separate its fields. False when the line is dropped (no
+// first field, or an item number below 1); otherwise `item` holds what the
 // line gives, fields it lacks staying as they were.
-bool parseItemLine(std::string& line, Item_t& item);
-// The same reading straight from one read of the file, left as it is.
 bool parseItemText(std::string_view line, Item_t& item);
 
 // Appends the record's line in the written layout, CR LF included.

@@ -51,10 +51,14 @@ std::string_view nextWord(const char*& p, const char* end)
 
 class ListReader {
 public:
-    ListReader(const std::function<Spawn*()>& newEntry, TextOutput* backup) : newEntry_(newEntry), backup_(backup) {}
+    ListReader(const std::function<Spawn*(int line)>& newEntry, TextOutput* backup) : newEntry_(newEntry), backup_(backup) {}
 
     void readLine(std::string_view line)
     {
+        // A read without its line feed is the start of a longer line.
+        const int lineNumber = line_;
+        if (!line.empty() && line.back() == '\n')
+            ++line_;
         if (line.empty() || line.front() == '\0')
             return;
         const char* p = line.data();
@@ -63,7 +67,7 @@ public:
         std::string_view value = nextWord(p, end);
         switch (line.front()) {
         case '/': copyComment(line, value); break;
-        case '#': startEntry(); break;
+        case '#': startEntry(lineNumber); break;
         case '\r': break;
         default: setKeyword(keyword, value); break;
         }
@@ -80,10 +84,10 @@ private:
     }
 
     // Entries are numbered by their order in the file, not by their header.
-    void startEntry()
+    void startEntry(int line)
     {
         ++header_;
-        current_ = newEntry_();
+        current_ = newEntry_(line);
         if (backup_)
             putHeader(*backup_, header_);
     }
@@ -102,10 +106,11 @@ private:
         }
     }
 
-    const std::function<Spawn*()>& newEntry_;
+    const std::function<Spawn*(int line)>& newEntry_;
     TextOutput* backup_;
     Spawn* current_ = nullptr;
     int header_ = -1;
+    int line_ = 1;
 };
 
 // ---- Writing --------------------------------------------------------------
@@ -203,7 +208,7 @@ std::string spawnBackupName(std::time_t seconds)
     return "spawn[" + std::to_string(static_cast<long long>(seconds)) + "].BKP.txt";
 }
 
-bool readSpawnList(const std::string& path, const std::function<Spawn*()>& newEntry,
+bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)>& newEntry,
                    std::optional<std::time_t> backupTime, const ulv::Progress& progress)
 {
     ulv::TextReader file;

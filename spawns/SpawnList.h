@@ -19,7 +19,8 @@
 // "spawn[<seconds>].BKP.txt", the backup name of a reading at that time.
 std::string spawnBackupName(std::time_t seconds);
 
-// Reads the list at `path`, calling newEntry() for each entry header, and
+// Reads the list at `path`, calling newEntry(line) for each entry header (the
+// file line it is on, from 1), and
 // writes the normalised copy as the backup spawnBackupName(backupTime) in the
 // current folder (none when backupTime is empty; a backup that cannot be
 // written does not stop the reading). A backup never replaces a file: when
@@ -28,7 +29,7 @@ std::string spawnBackupName(std::time_t seconds);
 // "Err, open <path>.". False too when the disk fails before the end of the
 // list; no backup is written then. `progress` follows the reading (see
 // ulv::TextReader::open).
-bool readSpawnList(const std::string& path, const std::function<Spawn*()>& newEntry,
+bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)>& newEntry,
                    std::optional<std::time_t> backupTime, const ulv::Progress& progress = {});
 
 // Why these bytes, the start of a spawn list or all of it, are not plain

@@ -23,9 +23,17 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const ulv::Prog
     std::optional<std::time_t> backup;
     if (writeBackup)
         backup = clock();
-    const bool read = readSpawnList(path, [this] { return newSpawn(); }, backup, progress);
+    headerLines_.clear();
+    const bool read = readSpawnList(
+        path,
+        [this](int line) {
+            headerLines_.push_back(line);
+            return newSpawn();
+        },
+        backup, progress);
     if (!read) {
         entries.clear(); // the start of a list the disk failed to give whole
+        headerLines_.clear();
         return false;
     }
     if (seen_.size > 0)
@@ -33,6 +41,7 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const ulv::Prog
     if (unreadableReason_.empty())
         return true;
     entries.clear(); // at best fragments of lines, read across their ends
+    headerLines_.clear();
     return false;
 }
 

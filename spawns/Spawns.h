@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class Spawns {
 public:
@@ -50,6 +51,8 @@ public:
     // Whether the file at `path` is no longer what this store last read or
     // wrote there: changed, removed or created by someone else since.
     bool changedOnDisk() const;
+    // The file line of each entry's header in the last load, in entry order.
+    const std::vector<int>& headerLines() const { return headerLines_; }
 
     std::map<int, std::unique_ptr<Spawn>> entries;
     std::string path;
@@ -65,4 +68,5 @@ private:
     std::string seenPath_;
     ulv::FileIdentity seen_;
     std::string lastError_;
+    std::vector<int> headerLines_;
 };

@@ -53,7 +53,7 @@ TEST_F(ListJson, SpawnsPackOfShowGivesTheStoresOwnSave)
                  "\tDieAction2:\tAt\xE9_j\xE1\x81\n\tStartX:\t\t10\n\tStartY:\t\t10\n");
     WorkDir::write("w/NPCGener.txt", list);
     std::string shown = ok({"spawns", "show", "w/NPCGener.txt", "--json"});
-    UlvResult packed = runUlv({"spawns", "pack", "-", "packed.txt"}, shown);
+    UlvResult packed = runUlv({"spawns", "pack", "-", "packed.txt", "--drop-invalid"}, shown);
     ASSERT_EQ(packed.status, 0) << packed.err;
 
     Spawns store;
@@ -115,8 +115,8 @@ TEST_F(ListJson, ItemsPackWrittenIsTheStoresSaveAndReadIsReadBackIntoTheSameReco
 {
     std::string shown = ok({"items", "show", "w/itemlist.csv", "--json"});
     WorkDir::write("items.json", shown);
-    ok({"items", "pack", "items.json", "written.csv"});
-    ok({"items", "pack", "items.json", "read.csv", "--layout=read"});
+    ok({"items", "pack", "items.json", "written.csv", "--layout=written"});
+    ok({"items", "pack", "items.json", "read.csv"});
 
     Itemlist store;
     store.setSource(0, 0, "w/itemlist.csv");
@@ -138,7 +138,8 @@ TEST_F(ListJson, ItemsPackWrittenIsTheStoresSaveAndReadIsReadBackIntoTheSameReco
                          "seguintes; 'ulv items show written.csv --layout written --json | ulv items pack - SAIDA "
                          "--layout read' a converte\n"
                          "written.csv: 150 itens no layout gravado; 1 problema\n");
-    EXPECT_EQ(ok({"items", "show", "written.csv", "--layout", "written", "--json"}), shown);
+    // (The editor's save puts adds in name order; the list's own order is kept by show.)
+    EXPECT_EQ(json::parse(ok({"items", "show", "written.csv", "--layout", "written", "--json"})), json::parse(shown));
 }
 
 TEST_F(ListJson, ItemsPackRefusesWhatALayoutCannotHold)
@@ -155,7 +156,8 @@ TEST_F(ListJson, ItemsPackRefusesWhatALayoutCannotHold)
     missing.erase("gold");
     wide["posMask"] = 32768;
     badAdd["adds"]["EF_MP"] = "x";
-    UlvResult r = runUlv({"items", "pack", "-", "out.csv"}, json{{"items", {unknown, missing, wide, badAdd}}}.dump());
+    UlvResult r = runUlv({"items", "pack", "-", "out.csv", "--layout", "written"},
+                         json{{"items", {unknown, missing, wide, badAdd}}}.dump());
     EXPECT_EQ(r.status, 1);
     for (const char* named : {"campo desconhecido: items[0].colour", "falta o campo items[1].gold",
                               "items[2].posMask: 32768 fora do intervalo (de -32768 a 32767)",
@@ -172,7 +174,7 @@ TEST_F(ListJson, ItemsPackRefusesWhatALayoutCannotHold)
                               "items[2]: o nome está vazio", "items[3]: o efeito \"EF X\" tem espaço"})
         EXPECT_NE(r.err.find(named), std::string::npos) << named << "\n" << r.err;
     EXPECT_FALSE(fs::exists("out.csv"));
-    EXPECT_EQ(runUlv({"items", "pack", "-", "out.csv"}, records.dump()).status, 0);
+    EXPECT_EQ(runUlv({"items", "pack", "-", "out.csv", "--layout", "written"}, records.dump()).status, 0);
 
     // A meshId is only warned about: the layout has no column for it.
     json meshed = item(8, "Elmo");
@@ -185,4 +187,42 @@ TEST_F(ListJson, ItemsPackRefusesWhatALayoutCannotHold)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("items[0].meshId: 1609: o layout de leitura não tem essa coluna"), std::string::npos);
     EXPECT_EQ(WorkDir::read("read.csv"), crlf("8,Elmo,1.2,3.0.0.0.0,1,500,-32768,0,0,EF_HP,5\n9\n"));
+}
+
+TEST_F(ListJson, NoTrapsForScripts)
+{
+    // spawns pack refuses an edit that makes the save drop a whole entry.
+    json document = json::parse(ok({"spawns", "show", "w/NPCGener.txt", "--json"}));
+    json entry = document["entries"][0];
+    entry["Start"]["X"] = 99999;
+    json edited = {{"entries", {document["entries"][1], entry}}};
+    UlvResult r = runUlv({"spawns", "pack", "-", "out.txt"}, edited.dump());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("entries[1]: seria descartada ao salvar: StartX é 99999 (fora de 1..4095)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists("out.txt"));
+    r = runUlv({"spawns", "pack", "-", "out.txt", "--drop-invalid"}, edited.dump());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("1 entradas não passam no teste de salvar"), std::string::npos) << r.err;
+
+    // items pack writes, by default, the layout the server's list has, and the
+    // JSON keeps each line's order of adds: packing what show prints gives the
+    // list back, adds out of name order included.
+    const std::string list = crlf("1,Espada,1.2,3.0.0.0.0,1,500,6,0,0,EF_SPEED,5,EF_HP,7,EF_AC,1\n"
+                                  "2,Arco,0,0.0.0.0.0,2,10,0,0,0\n");
+    WorkDir::write("list.csv", list);
+    ok({"items", "pack", "-", "again.csv"}, ok({"items", "show", "list.csv", "--json"}));
+    EXPECT_EQ(WorkDir::read("again.csv"), list);
+
+    // Both list checks speak JSON, with their summaries as numbers.
+    json spawns = json::parse(runUlv({"spawns", "check", "w/NPCGener.txt", "--json"}).out);
+    EXPECT_EQ(spawns["summary"]["entries"], 80);
+    EXPECT_EQ(spawns["summary"]["dropped"].get<int>(), static_cast<int>(spawns["findings"].size()) -
+                                                           spawns["summary"]["points"].get<int>());
+    json items = json::parse(ok({"items", "check", "list.csv", "--json"}));
+    EXPECT_EQ(items["summary"], (json{{"lines", 2}, {"items", 2}, {"problems", 0}}));
+    json folder = json::parse(runUlv({"check", "w", "--json"}).out);
+    EXPECT_EQ(folder["summary"]["creatures"], 40);
+    EXPECT_EQ(folder["summary"]["problems"], folder["findings"].size());
 }

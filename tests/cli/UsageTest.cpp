@@ -3,12 +3,13 @@
 #include "RunUlv.h"
 #include "WorkDir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
-TEST(UlvUsage, BadUsageExitsWithTwoAndSaysWhy)
+TEST(UlvUsage, BadUsageExitsWithTwoAndSaysWhyInTwoLines)
 {
     WorkDir dir;
     struct Case {
@@ -35,12 +36,18 @@ TEST(UlvUsage, BadUsageExitsWithTwoAndSaysWhy)
         {{"spawns", "map", "--size=99", "-o", "m.png"}, "valor inválido para --size: '99'"},
         {{"items", "pack", "a", "b", "--layout"}, "falta o valor de --layout"},
         {{"check", "a", "b"}, "argumento a mais: b"},
+        {{"creaturs"}, "comando desconhecido: creaturs (você quis dizer 'ulv creature'?)"},
+        {{"creatures", "tabel"}, "subcomando desconhecido: tabel (você quis dizer 'ulv creatures table'?)"},
+        {{"spawns", "map", "--sise", "3"}, "opção desconhecida: --sise (você quis dizer '--size'?)"},
+        {{"spawns", "pack", "a", "b", "--json=1"}, "opção desconhecida: --json=1"},
     };
     for (const auto& c : cases) {
         UlvResult r = runUlv(c.args);
         EXPECT_EQ(r.status, 2) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.message << "\n" << r.err;
-        EXPECT_NE(r.err.find("Uso: ulv"), std::string::npos) << c.message;
+        // The message, then where the help is: never the whole help.
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << c.message << "\n" << r.err;
+        EXPECT_NE(r.err.find("--help' explica."), std::string::npos) << c.message;
         EXPECT_TRUE(r.out.empty()) << c.message;
     }
     EXPECT_TRUE(fs::is_empty(".")) << "bad usage writes nothing";
@@ -65,6 +72,7 @@ TEST(UlvUsage, EveryCommandHasHelp)
         {{"spawns", "map", "-h"}, "Uso: ulv spawns map [ARQUIVO] -o FIGURA"},
         {{"items", "pack", "--help"}, "Uso: ulv items pack JSON SAIDA [--layout read|written]"},
         {{"check", "--help"}, "Uso: ulv check [PASTA]"},
+        {{"creatures", "apply", "--help"}, "Uso: ulv creatures apply TABELA [PASTA] [--dry-run]"},
     };
     for (const auto& c : cases) {
         UlvResult r = runUlv(c.args);
@@ -114,4 +122,16 @@ TEST(UlvGen, WritesTheGeneratorsFolderAndNeverOverwrites)
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("não é uma pasta vazia"), std::string::npos) << r.err;
     EXPECT_EQ(WorkDir::read("w/NPCGener.txt"), before);
+}
+
+TEST(UlvPack, RefusesJsonNestedBeyondTheLimitWithoutCrashing)
+{
+    WorkDir dir;
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    for (const char* group : {"creature", "spawns", "items"}) {
+        UlvResult r = runUlv({group, "pack", "-", "out"}, deep);
+        EXPECT_EQ(r.status, 1) << group << "\n" << r.err;
+        EXPECT_NE(r.err.find("níveis de listas e objetos aninhados"), std::string::npos) << group << "\n" << r.err;
+        EXPECT_FALSE(fs::exists("out")) << group;
+    }
 }

@@ -25,24 +25,6 @@ std::string lineOf(const Item_t& item)
 
 } // namespace
 
-TEST(ItemFieldScan, ReplaceCharWalksToTheTerminatorOrMax)
-{
-    using namespace std::string_literals;
-    struct Case { std::string text; char from, to; int max; std::string after; bool result; const char* why; };
-    const Case cases[] = {
-        {"a,b,,c", ',', ' ', 1024, "a b  c", false, "every comma up to the terminator"},
-        {"a,b,c", ',', ' ', 3, "a b,c", true, "at most max characters"},
-        {"a,b", ',', ' ', 4, "a b", false, "the terminator within max"},
-        {"a,b", ',', ' ', 0, "a,b", true, "nothing walked"},
-        {"a,b,c", ',', '\0', 6, "a\0b,c"s, false, "a replacement by zero ends the walk"},
-        {"ab\0cd\0"s, '\0', 'x', 4, "abxcd\0"s, true, "a replaced terminator does not end it"},
-    };
-    for (auto c : cases) {
-        EXPECT_EQ(replaceChar(c.text.data(), c.from, c.to, c.max), c.result) << c.why;
-        EXPECT_EQ(c.text, c.after) << c.why;
-    }
-}
-
 TEST(ItemFieldScan, TokensSplitAtTheDelimiterOnly)
 {
     struct Case { std::string text; std::vector<std::string> tokens; };
@@ -164,7 +146,7 @@ TEST(ItemLineReader, FieldRules)
     };
     for (auto c : cases) {
         Item_t item;
-        ASSERT_TRUE(parseItemLine(c.line, item)) << c.why;
+        ASSERT_TRUE(parseItemText(c.line, item)) << c.why;
         EXPECT_EQ(item, c.item) << c.why;
     }
 }
@@ -182,7 +164,7 @@ TEST(ItemLineReader, LinesThatAreNoItems)
     };
     for (auto c : cases) {
         Item_t item;
-        EXPECT_FALSE(parseItemLine(c.line, item)) << c.why;
+        EXPECT_FALSE(parseItemText(c.line, item)) << c.why;
         EXPECT_EQ(item, Item_t{}) << c.why;
     }
 }
@@ -223,7 +205,7 @@ TEST(ItemLineWriter, WrittenLinesReadBackInTheReadLayout)
     ASSERT_EQ(line, "5,Axe,9,1.2,10.0.0.0.0,2,100,0,0,0,\r\n");
     line.erase(line.size() - 2, 1); // as text mode hands it to the reader
     Item_t read;
-    ASSERT_TRUE(parseItemLine(line, read));
+    ASSERT_TRUE(parseItemText(line, read));
     EXPECT_EQ(read, (Item_t{.number = 5, .name = "Axe", .dotFirst = 9, .reqLevel = 1, .reqStr = 2,
                             .gold = 2, .type = 10, .posMask = 100, .adds = {{"0", 0}}}));
 }

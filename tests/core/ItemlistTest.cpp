@@ -93,7 +93,7 @@ TEST_F(ItemlistTest, LoadTakesEachReadAsTheLineParserDoes)
     ASSERT_TRUE(file.open("expected.csv"));
     for (std::string line; file.readLine(line, kItemLineBuffer);) {
         Item_t item;
-        if (parseItemLine(line, item))
+        if (parseItemText(line, item))
             expected.push_back(item);
     }
     ASSERT_EQ(loadCsv(disk), static_cast<int>(expected.size()));

@@ -1,0 +1,290 @@
+#include "cli/CreatureTable.h"
+
+#include "cli/CreatureJson.h"
+#include "creatures/MobFields.h"
+#include "platform/CharClass.h"
+#include "platform/CodePage.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace ulv::cli {
+
+namespace {
+
+// One leaf of the record's layout: a single number, a text, or a run of unused bytes.
+struct Column {
+    Column(std::string name, LayoutKind kind, std::size_t offset, int width, bool isSigned)
+        : name(std::move(name)), kind(kind), offset(offset), width(width), isSigned(isSigned),
+          lo(kind != LayoutKind::Integer || !isSigned ? 0 : -(1ll << (8 * width - 1))),
+          hi(kind != LayoutKind::Integer ? 0 : isSigned ? (1ll << (8 * width - 1)) - 1 : (1ll << (8 * width)) - 1)
+    {
+    }
+    std::string name;
+    LayoutKind kind;
+    std::size_t offset;
+    int width;     // bytes of a number; bytes of a text or an unused run
+    bool isSigned;
+    long long lo, hi; // the range of a number
+};
+
+void addColumns(std::span<const LayoutField> fields, std::size_t base, const std::string& prefix,
+                std::vector<Column>& out)
+{
+    for (const LayoutField& f : fields) {
+        const std::string name = prefix + f.name;
+        const std::size_t at = base + f.offset;
+        switch (f.kind) {
+        case LayoutKind::Integer:
+            if (f.count == 1)
+                out.push_back({name, f.kind, at, f.width, f.isSigned});
+            else
+                for (int i = 0; i < f.count; ++i)
+                    out.push_back({name + "[" + std::to_string(i) + "]", f.kind, at + std::size_t(i * f.width),
+                                   f.width, f.isSigned});
+            break;
+        case LayoutKind::Text:
+        case LayoutKind::Unused: out.push_back({name, f.kind, at, int(f.size()), false}); break;
+        case LayoutKind::Record:
+            if (f.count == 1)
+                addColumns(f.fields, at, name + ".", out);
+            else
+                for (int i = 0; i < f.count; ++i)
+                    addColumns(f.fields, at + std::size_t(i * f.width), name + "[" + std::to_string(i) + "].", out);
+            break;
+        }
+    }
+}
+
+const std::vector<Column>& fieldColumns()
+{
+    static const std::vector<Column> columns = [] {
+        std::vector<Column> out;
+        addColumns(kMobLayout, 0, "", out);
+        return out;
+    }();
+    return columns;
+}
+
+const unsigned char* bytes(std::string_view image) { return reinterpret_cast<const unsigned char*>(image.data()); }
+
+std::string cellOf(const Column& c, std::string_view image)
+{
+    const unsigned char* at = bytes(image) + c.offset;
+    switch (c.kind) {
+    case LayoutKind::Integer: return std::to_string(ulv::readLittle(at, c.width, c.isSigned));
+    case LayoutKind::Text: return fixedText(at, std::size_t(c.width));
+    default: return hexText(at, c.width);
+    }
+}
+
+void appendCsvCell(std::string& out, std::string_view cell)
+{
+    if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += cell;
+        return;
+    }
+    out += '"';
+    for (char ch : cell)
+        out.append(ch == '"' ? 2 : 1, ch);
+    out += '"';
+}
+
+// Where an unquoted cell ends: at a comma, a line end or the end of the text.
+std::size_t cellEnd(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
+        ++i;
+    return i;
+}
+
+} // namespace
+
+const std::vector<std::string>& tableColumns()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out{kFileColumn};
+        for (const auto& c : fieldColumns())
+            out.push_back(c.name);
+        return out;
+    }();
+    return names;
+}
+
+void appendCsvRow(std::string& out, const std::vector<std::string>& cells)
+{
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i)
+            out += ',';
+        appendCsvCell(out, cells[i]);
+    }
+    out += "\r\n";
+}
+
+void appendCsvRow(std::string& out, const std::string& fileName, std::string_view image)
+{
+    appendCsvCell(out, ulv::cp1252ToUtf8(fileName));
+    // The numbers and hex digits, most of a row, are written straight into
+    // room made for the longest row: twenty thousand rows of six hundred
+    // cells each are a table a spreadsheet user waits for.
+    static const std::size_t longest = [] {
+        std::size_t n = 2;
+        for (const auto& c : fieldColumns())
+            n += 1 + (c.kind == LayoutKind::Integer ? 11 : 3 * std::size_t(c.width) + 2);
+        return n;
+    }();
+    static std::vector<char> row(longest);
+    char* at = row.data();
+    for (const auto& c : fieldColumns()) {
+        *at++ = ',';
+        const unsigned char* field = bytes(image) + c.offset;
+        if (c.kind == LayoutKind::Integer) {
+            at = std::to_chars(at, at + 11, ulv::readLittle(field, c.width, c.isSigned)).ptr;
+        } else if (c.kind == LayoutKind::Unused) {
+            static constexpr char kDigits[] = "0123456789abcdef";
+            for (int i = 0; i < c.width; ++i) {
+                *at++ = kDigits[field[i] >> 4];
+                *at++ = kDigits[field[i] & 0xF];
+            }
+        } else {
+            // At most three bytes a character in UTF-8 (a quote doubled takes
+            // two), and the two quotes around.
+            std::string cell;
+            appendCsvCell(cell, fixedText(field, std::size_t(c.width)));
+            at = std::copy(cell.begin(), cell.end(), at);
+        }
+    }
+    *at++ = '\r';
+    *at++ = '\n';
+    out.append(row.data(), at);
+}
+
+bool CsvReader::next(std::vector<std::string_view>& cells, int& line)
+{
+    while (!rest_.empty() && !failed_) {
+        cells.clear();
+        unquoted_.clear();
+        line = line_;
+        const char* start = rest_.data();
+        for (;;) {
+            if (!rest_.empty() && rest_.front() == '"') {
+                std::string& cell = unquoted_.emplace_back();
+                std::size_t i = 1;
+                for (;; ++i) {
+                    if (i >= rest_.size()) {
+                        failed_ = true;
+                        line_ = line;
+                        return false;
+                    }
+                    if (rest_[i] == '"') {
+                        if (i + 1 < rest_.size() && rest_[i + 1] == '"') {
+                            cell += '"';
+                            ++i;
+                            continue;
+                        }
+                        break;
+                    }
+                    line_ += rest_[i] == '\n';
+                    cell += rest_[i];
+                }
+                rest_.remove_prefix(i + 1);
+                // Text between the closing quote and the separator stays in the cell.
+                const std::size_t end = cellEnd(rest_);
+                cell += rest_.substr(0, end);
+                rest_.remove_prefix(end);
+                cells.push_back(cell);
+            } else {
+                const std::size_t end = cellEnd(rest_);
+                cells.push_back(rest_.substr(0, end));
+                rest_.remove_prefix(end);
+            }
+            if (rest_.empty() || rest_.front() != ',')
+                break;
+            rest_.remove_prefix(1);
+        }
+        row_ = std::string_view(start, static_cast<std::size_t>(rest_.data() - start));
+        if (!rest_.empty() && rest_.front() == '\r')
+            rest_.remove_prefix(1);
+        if (!rest_.empty() && rest_.front() == '\n')
+            rest_.remove_prefix(1);
+        ++line_;
+        // A blank line (a spreadsheet's last one) is no row.
+        if (cells.size() > 1 || !cells[0].empty())
+            return true;
+    }
+    return false;
+}
+
+nlohmann::ordered_json rowJson(const std::string& fileName, std::string_view image)
+{
+    nlohmann::ordered_json record = nlohmann::ordered_json::object();
+    record[kFileColumn] = ulv::cp1252ToUtf8(fileName);
+    for (const auto& c : fieldColumns()) {
+        if (c.kind == LayoutKind::Integer)
+            record[c.name] = ulv::readLittle(bytes(image) + c.offset, c.width, c.isSigned);
+        else
+            record[c.name] = cellOf(c, image);
+    }
+    return record;
+}
+
+bool setField(std::size_t column, std::string_view cell, std::string& image, std::string& reason)
+{
+    static const std::vector<Column>& columns = fieldColumns();
+    const Column& c = columns[column - 1];
+    unsigned char* at = reinterpret_cast<unsigned char*>(image.data()) + c.offset;
+    switch (c.kind) {
+    case LayoutKind::Integer: {
+        const long long lo = c.lo, hi = c.hi;
+        long long value = 0;
+        const char* end = cell.data() + cell.size();
+        auto [p, ec] = std::from_chars(cell.data() + (cell.starts_with("+") ? 1 : 0), end, value);
+        if (ec != std::errc() || p != end || value < lo || value > hi) {
+            reason = "'" + std::string(cell) + "' não é um número inteiro de " + std::to_string(lo) + " a " + std::to_string(hi);
+            return false;
+        }
+        ulv::writeLittle(at, c.width, value);
+        return true;
+    }
+    case LayoutKind::Text: {
+        std::string text = ulv::utf8ToCp1252(cell);
+        if (ulv::cp1252ToUtf8(text) != cell) {
+            reason = "tem caracteres fora do código de página Windows-1252";
+            return false;
+        }
+        if (text.size() > std::size_t(c.width)) {
+            reason = "tem " + std::to_string(text.size()) + " bytes; cabem " + std::to_string(c.width);
+            return false;
+        }
+        std::memset(at, 0, std::size_t(c.width));
+        std::memcpy(at, text.data(), text.size());
+        return true;
+    }
+    default: {
+        bool ok = cell.size() == std::size_t(2 * c.width) &&
+                  std::all_of(cell.begin(), cell.end(), [](char ch) { return ulv::hexValue(ch) >= 0; });
+        if (!ok) {
+            reason = "esperado um texto de " + std::to_string(2 * c.width) + " dígitos hexadecimais";
+            return false;
+        }
+        for (int i = 0; i < c.width; ++i)
+            at[i] = static_cast<unsigned char>(ulv::hexValue(cell[std::size_t(2 * i)]) * 16 +
+                                               ulv::hexValue(cell[std::size_t(2 * i + 1)]));
+        return true;
+    }
+    }
+}
+
+std::vector<std::string> changedFields(std::string_view before, std::string_view after)
+{
+    std::vector<std::string> changes;
+    for (const auto& c : fieldColumns()) {
+        if (std::memcmp(before.data() + c.offset, after.data() + c.offset, std::size_t(c.width)) != 0)
+            changes.push_back(c.name + " " + cellOf(c, before) + " → " + cellOf(c, after));
+    }
+    return changes;
+}
+
+} // namespace ulv::cli

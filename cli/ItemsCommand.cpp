@@ -1,0 +1,144 @@
+// ulv items: the item list checked, shown in either layout and packed from
+// JSON in either layout.
+
+#include "cli/Checks.h"
+#include "cli/Commands.h"
+#include "cli/ItemJson.h"
+#include "cli/Output.h"
+#include "items/ItemCsv.h"
+#include "platform/SafeSave.h"
+
+#include <iostream>
+
+namespace ulv::cli {
+
+namespace {
+
+bool validLayout(const Invocation& call)
+{
+    const std::string layout = call.value("--layout");
+    return layout.empty() || layout == "read" || layout == "written";
+}
+
+int layoutError(const Invocation& call)
+{
+    return call.usageError("valor inválido para --layout: '" + call.value("--layout") + "' (read ou written)");
+}
+
+int checkItems(const Invocation& call)
+{
+    return printCheck(call.args[0], checkItemList, call.has("--json"));
+}
+
+int showItems(const Invocation& call)
+{
+    if (!validLayout(call))
+        return layoutError(call);
+    const std::string& path = call.args[0];
+    std::map<int, Item_t> items;
+    AddOrder order;
+    if (call.value("--layout") == "written") {
+        int badLine = 0;
+        if (!readWrittenLayout(path, items, badLine)) {
+            if (badLine == 0) {
+                cannotRead(path);
+                return kProblem;
+            }
+            std::cerr << "ulv: " << path << ":" << badLine << ": a linha não está no layout que o editor grava\n";
+            return kProblem;
+        }
+    } else if (!readItemList(path, items, order)) {
+        cannotRead(path);
+        return kProblem;
+    }
+    // The JSON keeps each line's order of adds, so that packing it in the read
+    // layout gives the line back; the listing keeps them in name order.
+    if (call.has("--json"))
+        std::cout << jsonText(itemsToJson(items, order), kItemsJsonLayout);
+    else
+        std::cout << itemsPlainText(itemsToJson(items));
+    return kOk;
+}
+
+int packItems(const Invocation& call)
+{
+    if (!validLayout(call))
+        return layoutError(call);
+    const bool readLayout = call.value("--layout") != "written";
+    std::map<int, Item_t> items;
+    std::string text;
+    return pack(
+        call,
+        [&](const nlohmann::ordered_json& document, std::vector<std::string>& errors,
+            std::vector<std::string>& warnings) {
+            return itemsFromJson(document, items, errors) &&
+                   (!readLayout || readLayoutText(items, addOrderOf(document), text, errors, warnings));
+        },
+        [&](const std::string& output, std::string& reason) {
+            if (readLayout)
+                return ulv::replaceFile(output, text, &reason);
+            // The editor's own writer, so the bytes are the ones its save gives.
+            ulv::SafeWriter file(output);
+            bool written =
+                writeItemLines(items, [&](std::string_view piece) { return file.write(piece); }) && file.commit();
+            reason = file.error();
+            return written;
+        });
+}
+
+} // namespace
+
+Command itemsCommand()
+{
+    Command check{
+        .name = "check",
+        .summary = "linhas da lista de itens ignoradas ou mal lidas",
+        .arguments = {"ARQUIVO"},
+        .options = {{"--json", "", "os problemas e o resumo em números, em JSON"}},
+        .description = "Lê a lista de itens como o editor e mostra, com o número da linha, as linhas\n"
+                       "ignoradas (primeiro campo menor que 1) ou mal lidas (nome com espaço, que desloca\n"
+                       "as colunas; linha longa demais) e os efeitos perdidos (nome sem valor no fim,\n"
+                       "nome repetido). Uma lista no layout que o editor grava é reconhecida e dita numa\n"
+                       "linha só. Saída 1 quando há algum problema.\n",
+        .missing = "falta o ARQUIVO",
+        .run = checkItems,
+    };
+    Command show{
+        .name = "show",
+        .summary = "mostra cada item da lista de itens",
+        .arguments = {"ARQUIVO"},
+        .options = {{"--json"},
+                    {"--layout", "read|written",
+                     "read (padrão): lê como o editor carrega a lista; written: lê uma lista que\n"
+                     "o editor gravou (a coluna meshId incluída); uma linha fora\n"
+                     "desse layout é um erro"}},
+        .description = "Lê a lista de itens como o editor e mostra cada item com todos os campos, um\n"
+                       "item por linha. Com --json, imprime o JSON que 'ulv items pack' aceita de volta.\n",
+        .missing = "falta o ARQUIVO",
+        .run = showItems,
+    };
+    Command packCommand{
+        .name = "pack",
+        .summary = "grava a lista de itens descrita em JSON",
+        .arguments = {"JSON", "SAIDA"},
+        .options = {{"--layout", "read|written",
+                     "read (padrão): o layout da lista do servidor, que o editor e o servidor\n"
+                     "leem de volta nos mesmos itens, com os efeitos na ordem do JSON; não\n"
+                     "tem a coluna meshId (um meshId diferente de 0 é avisado), e um item que\n"
+                     "ele não guarda é um erro. written: exatamente o que o \"Salvar\" do\n"
+                     "editor grava, que o próprio editor lê deslocado ao carregar"}},
+        .description = "Grava em SAIDA a lista de itens descrita pelo JSON (o que 'ulv items show\n"
+                       "--json' imprime); JSON '-' lê a entrada padrão. Um campo desconhecido, ausente\n"
+                       "ou fora do intervalo é um erro, e então nada é gravado.\n",
+        .missing = "faltam o JSON e a SAIDA",
+        .run = packItems,
+    };
+    return {
+        .name = "items",
+        .description = "'ulv items SUBCOMANDO --help' explica cada um.\n",
+        .missing = "falta o subcomando (check, show ou pack)",
+        .commands = {check, show, packCommand},
+    };
+}
+
+} // namespace ulv::cli
