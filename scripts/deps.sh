@@ -11,7 +11,7 @@ packages=(
   # Qt's own texts (standard buttons, file and folder choosers) in Portuguese
   qt6-translations-l10n
   # ulv
-  nlohmann-json3-dev libcli11-dev
+  nlohmann-json3-dev
   # the tests: GoogleTest, the smoke test under Xvfb, the install and package check
   libgtest-dev
   xvfb xauth
