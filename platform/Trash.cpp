@@ -1,6 +1,6 @@
 #include "platform/Trash.h"
 
-#include "platform/SafeSave.h"
+#include "platform/SystemError.h"
 
 #include <cerrno>
 #include <cstdio>
