@@ -92,9 +92,9 @@ WebLinks WebLinks::fromSettings()
 
 TTools::TTools(QWidget* parent)
     : QMainWindow(parent), openAddress([](const QUrl& url) { QDesktopServices::openUrl(url); }),
-      chooseFolder(ulv::askForServerFolder), links_(WebLinks::fromSettings()), creatures_(std::make_unique<Creatures>()),
-      spawns_(std::make_unique<Spawns>()), items_(std::make_unique<Itemlist>()),
-      effects_(std::make_unique<Effects>())
+      chooseFolder(ulv::askForServerFolder), links_(WebLinks::fromSettings()),
+      creatures_(std::make_unique<Creatures>()), spawns_(std::make_unique<Spawns>()),
+      items_(std::make_unique<Itemlist>()), effects_(std::make_unique<Effects>())
 {
     buildFrame();
     buildPages();
