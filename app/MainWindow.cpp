@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/StartUp.h"
 #include "creatures/Creatures.h"
 #include "items/Effects.h"
 #include "items/Itemlist.h"
@@ -9,12 +10,14 @@
 #include "ui/ItemPage.h"
 #include "ui/ItemSlotDialog.h"
 #include "ui/Labels.h"
+#include "ui/Messages.h"
 #include "ui/SkillListPage.h"
 #include "ui/SpawnPage.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>
 #include <QDesktopServices>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,12 +45,6 @@ constexpr int kStatusBarHeight = 20;
 // The pages are laid out in pixels, so their text is too: the same size on
 // every desktop keeps every caption inside its control.
 constexpr int kFontPixels = 11;
-
-QSettings editorSettings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tools-Ulv"),
-                     QStringLiteral("tools-ulv"));
-}
 
 // The icon the desktop shows, at the sizes a window system asks for.
 QIcon editorIcon()
@@ -82,7 +79,7 @@ WebLinks WebLinks::fromSettings()
         {"links/report", forum.arg(41), &WebLinks::report},
         {"links/website", QStringLiteral("https://www.example.com/"), &WebLinks::website},
     };
-    QSettings settings = editorSettings();
+    QSettings settings = ulv::editorSettings();
     WebLinks links;
     for (const auto& e : entries) {
         const QString key = QString::fromLatin1(e.key);
@@ -95,14 +92,15 @@ WebLinks WebLinks::fromSettings()
 
 TTools::TTools(QWidget* parent)
     : QMainWindow(parent), openAddress([](const QUrl& url) { QDesktopServices::openUrl(url); }),
-      links_(WebLinks::fromSettings()), creatures_(std::make_unique<Creatures>()),
-      spawns_(std::make_unique<Spawns>()), items_(std::make_unique<Itemlist>()),
-      effects_(std::make_unique<Effects>())
+      chooseFolder(ulv::askForServerFolder), links_(WebLinks::fromSettings()),
+      creatures_(std::make_unique<Creatures>()), spawns_(std::make_unique<Spawns>()),
+      items_(std::make_unique<Itemlist>()), effects_(std::make_unique<Effects>())
 {
     buildFrame();
     buildPages();
     installShortcuts();
     ulv::installLabels(*this);
+    showWorkFolder();
 }
 
 TTools::~TTools() = default;
@@ -235,6 +233,77 @@ void TTools::buildPopupMenu()
         const QString WebLinks::*address = item.address;
         ulv::connectGuarded(action, &QAction::triggered, this, [this, address] { openAddress(QUrl(links_.*address)); });
     }
+    buildFolderMenu();
+}
+
+// The folder entries follow the links: "Abrir pasta…", then the recent
+// folders, most recent first.
+void TTools::buildFolderMenu()
+{
+    popupMenu_->addSeparator();
+    openFolderAction_ = popupMenu_->addAction(QStringLiteral("Abrir pasta…"));
+    openFolderAction_->setObjectName(QStringLiteral("OpenFolder"));
+    openFolderAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    // The key works with the menu closed too.
+    addAction(openFolderAction_);
+    ulv::connectGuarded(openFolderAction_, &QAction::triggered, this, [this] {
+        const QString folder = chooseFolder(QDir::currentPath());
+        if (!folder.isEmpty())
+            openFolder(folder);
+    });
+    for (int i = 0; i < ulv::kRecentFolderCount; ++i) {
+        QAction* action = popupMenu_->addAction(QString());
+        action->setObjectName(QStringLiteral("RecentFolder%1").arg(i + 1));
+        ulv::connectGuarded(action, &QAction::triggered, this, [this, action] { openFolder(action->data().toString()); });
+        recentFolderActions_.append(action);
+    }
+    // Another window of the editor may have worked in a folder since.
+    connect(popupMenu_, &QMenu::aboutToShow, this, &TTools::refreshRecentFolders);
+    refreshRecentFolders();
+}
+
+void TTools::refreshRecentFolders()
+{
+    const QStringList folders = ulv::recentFolders();
+    for (int i = 0; i < recentFolderActions_.size(); ++i) {
+        QAction* action = recentFolderActions_[i];
+        const QString folder = folders.value(i);
+        // A "&" in a path is shown, not taken for a shortcut key.
+        action->setText(QString(folder).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        action->setData(folder);
+        action->setVisible(!folder.isEmpty());
+    }
+}
+
+bool TTools::openFolder(const QString& folder)
+{
+    const QString failure = ulv::enterWorkFolder(folder);
+    if (!failure.isEmpty()) {
+        ulv::showMessage(failure);
+        return false;
+    }
+    ulv::addRecentFolder(QDir::currentPath());
+    forgetLoaded();
+    showWorkFolder();
+    refreshRecentFolders();
+    return true;
+}
+
+// The pages keep their controls and their stores' addresses: each store is
+// replaced in place by a new one, after the pages have let go of its records.
+void TTools::forgetLoaded()
+{
+    for (int i = 0; i < pageControl_->count(); ++i)
+        static_cast<ulv::EditorPage*>(pageControl_->widget(i))->reset();
+    *creatures_ = Creatures();
+    *spawns_ = Spawns();
+    *items_ = Itemlist();
+    *effects_ = Effects();
+}
+
+void TTools::showWorkFolder()
+{
+    statusBar()->setToolTip(QStringLiteral("Pasta de trabalho: %1").arg(QDir::currentPath()));
 }
 
 void TTools::attachPopup(QWidget* widget)

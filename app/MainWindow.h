@@ -1,15 +1,19 @@
 #pragma once
 // TTools, the main window: a frame around the four pages. It owns the stores
 // and hands each page its own, and holds what belongs to the whole window:
-// the page control, the status bar, the pop-up menu of web links with its
-// settings, and the keys Ctrl+S and Ctrl+F.
+// the page control, the status bar with the working folder, the pop-up menu
+// of web links (with its settings) and of working folders, and the keys
+// Ctrl+S, Ctrl+F and Ctrl+O. It works in the current folder; choosing one at
+// start is the start-up's job.
 
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 #include <QUrl>
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QTabWidget;
@@ -55,12 +59,28 @@ public:
     // Shows an address in the desktop's browser; tests replace it.
     std::function<void(const QUrl&)> openAddress;
 
+    // Asks for a server folder, the chooser opening at `start`; empty when
+    // given up. "Abrir pasta…" (Ctrl+O) calls it; tests replace it.
+    std::function<QString(const QString& start)> chooseFolder;
+
+    // Works in `folder` from now on: enters it, puts it first among the
+    // recent folders and forgets everything loaded, as a fresh start would.
+    // A folder that cannot be entered is said, with its full path, and the
+    // editor stays where it was; false then.
+    bool openFolder(const QString& folder);
+
 private:
     void buildFrame();
     void buildStatusBar();
     void buildPopupMenu();
+    void buildFolderMenu();
     void buildPages();
     void installShortcuts();
+    // The menu's entries for the recent folders, after the settings file.
+    void refreshRecentFolders();
+    // Every page lets go of its record and the stores start afresh.
+    void forgetLoaded();
+    void showWorkFolder();
     // Shows the pop-up menu on a right click on `widget` (and on every child
     // without a context menu of its own).
     void attachPopup(QWidget* widget);
@@ -73,6 +93,8 @@ private:
 
     QTabWidget* pageControl_ = nullptr;
     QMenu* popupMenu_ = nullptr;
+    QAction* openFolderAction_ = nullptr;
+    QList<QAction*> recentFolderActions_;
     ulv::ItemSlotDialog* slotDialog_ = nullptr;
     ulv::CreaturePage* creaturePage_ = nullptr;
     ulv::SpawnPage* spawnPage_ = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/Folder.h"
 #include "platform/FixedText.h"
 #include "platform/SafeSave.h"
+#include "platform/Trash.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -206,11 +207,21 @@ Mob* Creatures::create(const std::string& name)
 
 bool Creatures::remove(const std::string& name)
 {
+    lastError_.clear();
     auto it = records.find(name);
     if (it == records.end() || !isValidName(name))
         return false;
+    // The file goes to the desktop's trash, from where it can be restored; on
+    // a file system without one it is removed. A record never saved has no
+    // file to move, and a file the trash cannot take stays with its record.
+    const ulv::TrashResult trashed = ulv::moveToTrash(folder + name);
+    if (trashed.outcome == ulv::TrashOutcome::failed && ulv::fileIdentity(folder + name).exists) {
+        lastError_ = trashed.reason;
+        return false;
+    }
+    if (trashed.outcome == ulv::TrashOutcome::noTrash)
+        ulv::removeFile(folder + name);
     records.erase(it);
-    ulv::removeFile(folder + name);
     remember(name, std::nullopt);
     for (auto n = names.begin(); n != names.end(); ++n) {
         if (*n == name) {

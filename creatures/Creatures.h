@@ -34,9 +34,11 @@ public:
     // A new all-zero record named `name`; null when the name cannot be a
     // file name in the folder (see isValidName).
     Mob* create(const std::string& name);
-    // Drops the record and deletes its file (the key's file, never outside
-    // the folder). False when the key is unknown or not in `names`, and when
-    // it is not a valid name (nothing then changes).
+    // Drops the record and moves its file (the key's file, never outside the
+    // folder) to the desktop's trash, or deletes it where its file system has
+    // no trash. False when the key is unknown or not in `names`, when it is
+    // not a valid name, and when the trash could not take the file (nothing
+    // then changes; lastError says why).
     bool remove(const std::string& name);
     // Writes the record to folder + its name field through a safe replacement;
     // false (and nothing written) when the name is not a valid file name or
@@ -52,8 +54,8 @@ public:
     // written are made durable together, with one flush for the batch.
     // `progress` counts each record twice: looked at, and settled.
     bool saveAll(int* failures = nullptr, const ulv::Progress& progress = {});
-    // Why the last save or saveAll failed (for saveAll, the first file that
-    // did), in Portuguese; empty when it did not.
+    // Why the last save, saveAll or remove failed (for saveAll, the first
+    // file that did), in Portuguese; empty when it did not.
     const std::string& lastError() const { return lastError_; }
 
     // The keys of the records that saveAll leaves out because another record

@@ -46,6 +46,12 @@ namespace {
 
 const std::string kCreatureFolder = Creatures::kDefaultFolder;
 
+// What a new page shows: the numbers 0, the skills and conditions -1, the
+// equipment its item numbers 0 and every drop button this caption.
+const QString kNumberStart = QStringLiteral("0");
+const QString kSkillStart = QStringLiteral("-1");
+const QString kDropCaption = QStringLiteral("Item name");
+
 QStringList shownTexts(const std::vector<std::string>& texts)
 {
     QStringList shown;
@@ -316,8 +322,8 @@ void CreaturePage::buildCombat()
     const char* conditionNames[] = {"Edit36", "Edit38", "Edit37", "Edit39"};
     for (int i = 0; i < 4; ++i) {
         const QRect cell(6 + i * 31, 29, 29, kEditHeight);
-        makeBoundEdit(*this, Rows::of(skills[i]), skillsGroup, QStringLiteral("-1"), cell);
-        makeEdit(conditionsGroup, conditionNames[i], QStringLiteral("-1"), cell);
+        makeBoundEdit(*this, Rows::of(skills[i]), skillsGroup, kSkillStart, cell);
+        conditionEdits_[i] = makeEdit(conditionsGroup, conditionNames[i], kSkillStart, cell);
     }
 }
 
@@ -410,7 +416,7 @@ void CreaturePage::buildInventory()
             }
             }
             dropButtons_[tag] = makeSlotButton(box, QStringLiteral("Invent_%1").arg(tag + 1), tag,
-                                         QStringLiteral("Item name"), cell);
+                                         kDropCaption, cell);
             connectClicked(dropButtons_[tag], this, &CreaturePage::editDropSlot);
         }
         if (tabs[t].kind == DropLayout::Boss) {
@@ -430,7 +436,7 @@ void CreaturePage::buildEquipment()
         {152, 152, 25, 25}, {56, 64, 25, 25},  {152, 64, 25, 25}, {56, 24, 25, 25},  {152, 24, 25, 25},
     };
     for (int k = 0; k < 15; ++k) {
-        equipButtons_[k] = makeSlotButton(equipGroup, QStringLiteral("Equip_%1").arg(k + 1), k, QStringLiteral("0"), figure[k]);
+        equipButtons_[k] = makeSlotButton(equipGroup, QStringLiteral("Equip_%1").arg(k + 1), k, kNumberStart, figure[k]);
         connectClicked(equipButtons_[k], this, &CreaturePage::editEquipSlot);
     }
 }
@@ -468,6 +474,33 @@ void CreaturePage::clearRecord()
         button->setText(QStringLiteral("No Item"));
     for (QPushButton* button : dropButtons_)
         button->setText(QStringLiteral("No Item"));
+}
+
+// The texts the page was built with; the list empty and no creature open.
+void CreaturePage::reset()
+{
+    setOpen(nullptr);
+    list_->clear();
+    searchEdit_->clear();
+    newNameEdit_->hide();
+    newNameEdit_->clear();
+    newButton_->setText(QStringLiteral("Novo"));
+    countLabel_->setText(kNumberStart);
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    nameEdit_->clear();
+    ulv::clearFields(*this, Rows::beforeSlots(), kNumberStart);
+    ulv::clearFields(*this, Rows::afterSlots(), kNumberStart);
+    for (QLineEdit* CreaturePage::*skill : {&CreaturePage::skill1Edit_, &CreaturePage::skill2Edit_,
+                                            &CreaturePage::skill3Edit_, &CreaturePage::skill4Edit_})
+        (this->*skill)->setText(kSkillStart);
+    for (QLineEdit* condition : conditionEdits_)
+        condition->setText(kSkillStart);
+    mobIdButton_->setText(kNumberStart);
+    for (QPushButton* button : equipButtons_)
+        button->setText(kNumberStart);
+    for (QPushButton* button : dropButtons_)
+        button->setText(kDropCaption);
 }
 
 // ---- list actions --------------------------------------------------------
@@ -613,9 +646,14 @@ void CreaturePage::deleteOpen()
             ulv::showMessage(QStringLiteral("Nome de criatura inválido: %1.").arg(entry->text()));
             return;
         }
-        delete list_->takeItem(row);
+        if (!store->remove(key)) {
+            ulv::showMessage(QStringLiteral("Não foi possível deletar a criatura %1: %2.")
+                                 .arg(entry->text(), QString::fromStdString(store->lastError())));
+            return;
+        }
+        // The record is gone: the dialog lets go of it before anything else runs.
         setOpen(nullptr);
-        store->remove(key);
+        delete list_->takeItem(row);
         clearRecord();
         return;
     }

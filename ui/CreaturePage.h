@@ -32,6 +32,7 @@ public:
 
     QAbstractButton* saveButton() const override;
     QLineEdit* searchField() const override;
+    void reset() override;
 
 private:
     struct Rows;
@@ -115,6 +116,7 @@ private:
     QLineEdit* skill2Edit_ = nullptr;
     QLineEdit* skill3Edit_ = nullptr;
     QLineEdit* skill4Edit_ = nullptr;
+    std::array<QLineEdit*, 4> conditionEdits_{}; // bound to nothing
 
     // Group "Pontos"
     QLineEdit* strEdit_ = nullptr;

@@ -51,6 +51,11 @@ namespace ulv {
 namespace {
 
 constexpr int kNameLength = 27;
+// What a new page shows in the list, the name field and the add boxes.
+const QString kPlaceholderRow = QStringLiteral("1760 - alma_do_unicormio");
+const QString kNameStart = QStringLiteral("Item_Name");
+const QString kNoAddType = QStringLiteral("ADD TYPE");
+const QString kNoAddName = QStringLiteral("lol");
 
 const char* const kItemTypes[] = {"Indefinido", "A", "B", "C", "D", "E", "F", "HC"};
 const char* const kEffectTypes[] = {"Indefinido", "Normal", "Mistico", "Arcano", "Legendario",
@@ -289,7 +294,7 @@ void ItemPage::buildList()
     makeButton(box, "item_NewItem", QStringLiteral("Novo"), {91, 74, 86, kButtonHeight});
 
     list_ = new ItemListBox(items_, box, "item_ListBox", {8, 103, 169, 335});
-    list_->addItem(QStringLiteral("1760 - alma_do_unicormio"));
+    list_->addItem(kPlaceholderRow);
 
     countLabel_ = makeLabel(box, QStringLiteral("0"), {8, 443, 169, 20}, Qt::AlignCenter);
     countLabel_->setObjectName(QStringLiteral("item_LabelStatusLoader"));
@@ -307,7 +312,7 @@ void ItemPage::buildFields()
     fieldsGroup_ = makeGroup(itemGroup_, "item_GroupBox24", QString(), {6, 16, 565, 220});
     QWidget* box = fieldsGroup_;
     nameEdit_ = captionedEdit(box, "item_name", QStringLiteral("Nome"), {8, 30, 190, kEditHeight},
-                              QStringLiteral("Item_Name"));
+                              kNameStart);
     nameEdit_->setMaxLength(kNameLength);
     captionedEdit(*this, Rows::of(&ItemPage::meshIdEdit_), box, {206, 30, 56, kEditHeight});
     captionedEdit(*this, Rows::of(&ItemPage::transformEdit_), box, {270, 30, 64, kEditHeight});
@@ -349,7 +354,7 @@ void ItemPage::buildAdds()
 
     QGroupBox* modifyGroup = makeGroup(addsGroup, "GroupBox22", QStringLiteral("Modificar"), {174, 14, 146, 122});
     makeLabel(modifyGroup, QStringLiteral("Adicionamento"), {8, 16, 130, 14});
-    addTypeLabel_ = place(new QLabel(QStringLiteral("ADD TYPE"), modifyGroup), "item_Label77", {8, 31, 130, 20});
+    addTypeLabel_ = place(new QLabel(kNoAddType, modifyGroup), "item_Label77", {8, 31, 130, 20});
     addTypeLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     makeLabel(modifyGroup, QStringLiteral("Valor"), {8, 54, 130, 14});
     modifyValueEdit_ = makeEdit(modifyGroup, "item_Mvalue", QStringLiteral("0"), {8, 69, 130, kEditHeight});
@@ -360,7 +365,7 @@ void ItemPage::buildAdds()
     makeLabel(addGroup, QStringLiteral("Adicionamento"), {8, 16, 130, 14});
     addNameCombo_ = makeCombo(addGroup, "item_addslist_ComboBox1", {8, 31, 130, 22});
     addNameCombo_->setPlaceholderText(QStringLiteral("Indefinido"));
-    addNameCombo_->addItem(QStringLiteral("lol"));
+    addNameCombo_->addItem(kNoAddName);
     addNameCombo_->setCurrentIndex(-1);
     makeLabel(addGroup, QStringLiteral("Valor"), {8, 56, 60, 14});
     addValueEdit_ = makeEdit(addGroup, "item_Avalue", QStringLiteral("0"), {8, 73, 60, kEditHeight});
@@ -430,9 +435,13 @@ void ItemPage::buildLoadBox()
     choosePathButton_ = place(new QToolButton(box), "item_IO_ButtonDir", {214, 128, 26, kEditHeight});
     choosePathButton_->setText(QStringLiteral("…"));
     choosePathButton_->setToolTip(QStringLiteral("Escolher o arquivo da lista de itens"));
+    // The lists the editor saves are named "itemlist.csv[<time>]": "[[]"
+    // stands for the bracket itself, as "[" opens a class in a name filter.
+    // The patterns stay out of sight.
     chooseListFile = [this](const QString& start) {
         return QFileDialog::getOpenFileName(window(), QStringLiteral("Lista de itens"), start,
-                                            QStringLiteral("Listas de itens (*.csv);;Todos os arquivos (*)"));
+                                            QStringLiteral("Listas de itens (*.csv *.csv[[]*]);;Todos os arquivos (*)"),
+                                            nullptr, QFileDialog::HideNameFilterDetails);
     };
     loadOkButton_ = makeButton(box, "item_IO_ButtonOk", QStringLiteral("Ok"), {10, 160, 110, 28});
     loadCancelButton_ = makeButton(box, "item_IO_ButtonCancel", QStringLiteral("Cancel"), {130, 160, 110, 28});
@@ -544,6 +553,34 @@ void ItemPage::showPositions(int mask)
     for (int tag = 1; tag <= 15; ++tag)
         setOn(positionButton(tag), (mask >> tag) & 1);
     positionMaskLabel_->setText(QString::number(static_cast<std::int16_t>(mask)));
+}
+
+// The texts and choices the page was built with, the list's placeholder row
+// and no item open. The effect names are read again with the next list.
+void ItemPage::reset()
+{
+    open_ = nullptr;
+    effectsPending_ = true;
+    closeLoadBox();
+    version6Radio_->setChecked(true);
+    csvRadio_->setChecked(true);
+    pathEdit_->setText(QString::fromLatin1(Itemlist::kDefaultPath));
+    list_->dropKeptTexts();
+    list_->clear();
+    list_->addItem(kPlaceholderRow);
+    countLabel_->setText(QStringLiteral("0"));
+    loadButton_->setText(QStringLiteral("Loader"));
+    searchEdit_->setText(QStringLiteral("0"));
+    clearRecord();
+    nameEdit_->setText(kNameStart);
+    for (QCheckBox* check : findChildren<QCheckBox*>())
+        check->setChecked(false);
+    addTypeLabel_->setText(kNoAddType);
+    modifyValueEdit_->setText(QStringLiteral("0"));
+    addValueEdit_->setText(QStringLiteral("0"));
+    addNameCombo_->clear();
+    addNameCombo_->addItem(kNoAddName);
+    addNameCombo_->setCurrentIndex(-1);
 }
 
 // ---- list actions ----------------------------------------------------------
@@ -690,7 +727,7 @@ void ItemPage::deleteAdd()
     const auto add = chosenAdd(*open_, addsList_);
     if (add == open_->adds.end())
         return;
-    addTypeLabel_->setText(QStringLiteral("ADD TYPE"));
+    addTypeLabel_->setText(kNoAddType);
     modifyValueEdit_->clear();
     open_->adds.erase(add);
     refreshAdds(*open_);

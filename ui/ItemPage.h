@@ -41,6 +41,7 @@ public:
 
     QAbstractButton* saveButton() const override;
     QLineEdit* searchField() const override;
+    void reset() override;
 
     // Asks for the item list file, starting at `start`; empty when the user
     // gives up. Tests replace it.

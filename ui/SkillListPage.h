@@ -15,6 +15,8 @@ public:
 
     QAbstractButton* saveButton() const override;
     QLineEdit* searchField() const override { return nullptr; }
+    // Nothing is ever loaded here.
+    void reset() override {}
 
 private:
     QPushButton* saveButton_ = nullptr;

@@ -57,6 +57,22 @@ constexpr int kLabelHeight = 14;
 // The texts the form starts with.
 constexpr char kNumberDefault[] = "0";
 constexpr char kActionDefault[] = "qel ulv is top.";
+const QString kPlaceholderRow = QStringLiteral("0 - ( 2096, 2096 )[AAAAAAAAAAAAAAAA]");
+
+// The search fields, each on its search tab, with the text it starts with.
+const struct {
+    int tab;
+    const char* name;
+    const char* text;
+    QRect geometry;
+    int length;
+} kSearchFields[] = {
+    {0, "SearchSpawnId", "0", {6, 10, 60, kEditHeight}, 5},
+    {1, "SearchSpawnX", "x", {6, 10, 42, kEditHeight}, 5},
+    {1, "SearchSpawnY", "y", {51, 10, 42, kEditHeight}, 5},
+    {2, "SearchSpawnLeader", "", {6, 10, 87, kEditHeight}, 16},
+    {3, "SearchSpawnFollower", "", {6, 10, 87, kEditHeight}, 16},
+};
 
 // ---- binding table ------------------------------------------------------
 
@@ -235,15 +251,9 @@ void SpawnPage::buildList()
     for (int t = 0; t < 4; ++t) {
         auto* page = new QWidget;
         searchTabs_->addTab(page, QString::fromLatin1(searches[t].tab));
-        switch (t) {
-        case 0: ulv::makeEdit(page, "SearchSpawnId", QStringLiteral("0"), {6, 10, 60, kEditHeight})->setMaxLength(5); break;
-        case 1:
-            ulv::makeEdit(page, "SearchSpawnX", QStringLiteral("x"), {6, 10, 42, kEditHeight})->setMaxLength(5);
-            ulv::makeEdit(page, "SearchSpawnY", QStringLiteral("y"), {51, 10, 42, kEditHeight})->setMaxLength(5);
-            break;
-        case 2: ulv::makeEdit(page, "SearchSpawnLeader", QString(), {6, 10, 87, kEditHeight})->setMaxLength(16); break;
-        case 3: ulv::makeEdit(page, "SearchSpawnFollower", QString(), {6, 10, 87, kEditHeight})->setMaxLength(16); break;
-        }
+        for (const auto& field : kSearchFields)
+            if (field.tab == t)
+                ulv::makeEdit(page, field.name, QString::fromLatin1(field.text), field.geometry)->setMaxLength(field.length);
         makeButton(page, searches[t].button, QStringLiteral("procurar"), {97, 9, 64, kButtonHeight});
     }
 
@@ -253,7 +263,7 @@ void SpawnPage::buildList()
     newButton_ = makeButton(box, "NewSpawn", QStringLiteral("Novo"), {91, 118, 86, kButtonHeight});
 
     list_ = new RecordList(box, "ListBoxSpawn", {8, 146, 169, 292}, RecordList::Look::Teal);
-    list_->addItem(QStringLiteral("0 - ( 2096, 2096 )[AAAAAAAAAAAAAAAA]"));
+    list_->addItem(kPlaceholderRow);
 
     countLabel_ = makeLabel(box, QStringLiteral("0"), {8, 443, 169, 20}, Qt::AlignCenter);
     countLabel_->setObjectName(QStringLiteral("Label74"));
@@ -393,6 +403,23 @@ void SpawnPage::refillList()
     list_->addItems(lines);
     list_->setUpdatesEnabled(true);
     countLabel_->setText(QString::number(list_->count()));
+}
+
+// The texts the page was built with, the list's placeholder row and no
+// entry open.
+void SpawnPage::reset()
+{
+    open_ = nullptr;
+    list_->clear();
+    list_->addItem(kPlaceholderRow);
+    countLabel_->setText(QStringLiteral("0"));
+    loadButton_->setText(QStringLiteral("Load"));
+    for (const SpawnRow& row : Rows::all()) {
+        (this->*row.edit)->setMaxLength(row.length);
+        (this->*row.edit)->setText(QString::fromUtf8(row.field.initial));
+    }
+    for (const auto& field : kSearchFields)
+        searchTabs_->findChild<QLineEdit*>(QString::fromLatin1(field.name))->setText(QString::fromLatin1(field.text));
 }
 
 // ---- list actions --------------------------------------------------------

@@ -29,6 +29,7 @@ public:
     QAbstractButton* saveButton() const override;
     // The field of the open search tab.
     QLineEdit* searchField() const override;
+    void reset() override;
 
 private:
     struct Rows;

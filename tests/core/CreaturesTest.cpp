@@ -278,6 +278,33 @@ TEST_F(CreaturesTest, RemoveRules)
     EXPECT_TRUE(store.names.empty());
 }
 
+// A removed creature can be restored: its bytes are in the trash with a
+// record of where they came from. A trash that cannot take the file leaves
+// the record and the file as they were.
+TEST_F(CreaturesTest, RemoveMovesTheFileToTheTrash)
+{
+    const std::string bytes = creatureFile("troll");
+    WorkDir::write("npc/troll", bytes);
+    WorkDir::write("npc/orc", creatureFile("orc"));
+    loadAll();
+    const std::filesystem::path original = std::filesystem::canonical("npc/troll");
+
+    ASSERT_TRUE(store.remove("troll")) << store.lastError();
+    EXPECT_FALSE(std::filesystem::exists("npc/troll"));
+    EXPECT_EQ(WorkDir::read(dir.trash() / "files" / "troll"), bytes);
+    const std::string info = WorkDir::read(dir.trash() / "info" / "troll.trashinfo");
+    EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + original.string() + "\nDeletionDate=", 0), 0u) << info;
+    EXPECT_TRUE(store.lastError().empty());
+
+    std::filesystem::remove_all(dir.trash());
+    WorkDir::write(dir.trash(), "a file where the trash folder should be");
+    EXPECT_FALSE(store.remove("orc"));
+    EXPECT_NE(store.lastError().find(dir.trash().string()), std::string::npos) << store.lastError();
+    EXPECT_NE(store.find("orc"), nullptr);
+    EXPECT_EQ(store.names, std::vector<std::string>({"orc"}));
+    EXPECT_EQ(WorkDir::read("npc/orc"), creatureFile("orc"));
+}
+
 TEST_F(CreaturesTest, UnsafeNamesNeverReachTheFileSystem)
 {
     WorkDir::write("victim", "keep");

@@ -341,6 +341,7 @@ private slots:
         findControl<QPushButton>(*tools, "DeleteMob")->click();
         QCOMPARE(listed(), QStringList({"a", "c"}));
         QVERIFY(!fs::exists("npc/b"));
+        QCOMPARE(WorkDir::read(dir->trash() / "files" / "b"), creatureBytes("b"));
         QVERIFY(fs::exists("npc/a") && fs::exists("npc/c"));
         QVERIFY(!openCreature(*tools));
         QVERIFY(!tools->creatures().find("b"));
@@ -359,6 +360,24 @@ private slots:
         QCOMPARE(listed(), QStringList({"a", "c"}));
         QVERIFY(!tools->creatures().find("fresh"));
         QVERIFY(fs::exists("npc/a") && fs::exists("npc/c"));
+    }
+
+    // A file the trash cannot take stays, with its entry and the open record.
+    void deleteThatTheTrashRefusesChangesNothing()
+    {
+        writeCreature("b", creatureBytes("b"));
+        WorkDir::write(dir->trash(), "a file where the trash folder should be");
+        findControl<QPushButton>(*tools, "Button29")->click();
+        open("b");
+        findControl<QPushButton>(*tools, "DeleteMob")->click();
+        QCOMPARE(recorder->messages.size(), 1);
+        QVERIFY2(recorder->messages[0].startsWith("Não foi possível deletar a criatura b: lixeira " +
+                                                  QString::fromStdString(dir->trash().string()) + ": "),
+                 qPrintable(recorder->messages[0]));
+        QCOMPARE(listed(), QStringList({"b"}));
+        QCOMPARE(WorkDir::read("npc/b"), creatureBytes("b"));
+        QCOMPARE(openCreature(*tools), tools->creatures().find("b"));
+        QVERIFY(openCreature(*tools));
     }
 
     void deleteRefusesANameWithControlBytes()

@@ -1,8 +1,13 @@
 // The main window: start-up state, status bar, the pop-up menu of web links
-// and its settings, the handler guard, the "SkillList" page, and closing.
+// and its settings, switching the working folder, the handler guard, the
+// "SkillList" page, and closing.
 
 #include "app/MainWindow.h"
+#include "app/StartUp.h"
 #include "creatures/Creatures.h"
+#include "items/Effects.h"
+#include "items/Itemlist.h"
+#include "spawns/Spawns.h"
 #include "platform/Numbers.h"
 #include "ui/Guard.h"
 #include "ui/ItemSlotDialog.h"
@@ -10,12 +15,16 @@
 #include "EditorWindow.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -45,6 +54,61 @@ std::map<std::string, std::string> snapshot()
         if (entry.is_regular_file())
             files[entry.path().string()] = WorkDir::read(entry.path());
     return files;
+}
+
+// What a page shows, control by control in the order they were built: kind,
+// name, geometry, shown or hidden, enabled, and texts, checks and choices.
+// The tab in front is left out: switching folders keeps it.
+QStringList pageState(const QWidget& page)
+{
+    QStringList state;
+    for (const QWidget* w : page.findChildren<QWidget*>()) {
+        // Qt's own parts of a control are laid out when first shown.
+        if (w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        QString line = QStringLiteral("%1 %2 %3,%4 %5x%6 hidden=%7 enabled=%8")
+                           .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName())
+                           .arg(w->x()).arg(w->y()).arg(w->width()).arg(w->height())
+                           .arg(w->isHidden()).arg(w->isEnabled());
+        if (const auto* edit = qobject_cast<const QLineEdit*>(w))
+            line += QStringLiteral(" text=%1 max=%2").arg(edit->text()).arg(edit->maxLength());
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+            line += QStringLiteral(" text=%1 checked=%2 kind=%3")
+                        .arg(button->text()).arg(button->isChecked()).arg(button->property("Kind").toString());
+        if (const auto* label = qobject_cast<const QLabel*>(w))
+            line += QStringLiteral(" text=%1").arg(label->text());
+        if (const auto* group = qobject_cast<const QGroupBox*>(w))
+            line += QStringLiteral(" title=%1").arg(group->title());
+        if (const auto* list = qobject_cast<const QListWidget*>(w)) {
+            line += QStringLiteral(" current=%1 rows=").arg(list->currentRow());
+            for (int i = 0; i < list->count(); ++i)
+                line += list->item(i)->text() + QLatin1Char('|');
+        }
+        if (const auto* box = qobject_cast<const QComboBox*>(w)) {
+            line += QStringLiteral(" current=%1 entries=").arg(box->currentIndex());
+            for (int i = 0; i < box->count(); ++i)
+                line += box->itemText(i) + QLatin1Char('|');
+        }
+        if (const auto* bar = qobject_cast<const QProgressBar*>(w))
+            line += QStringLiteral(" range=%1..%2 value=%3").arg(bar->minimum()).arg(bar->maximum()).arg(bar->value());
+        state << line;
+    }
+    return state;
+}
+
+// The folders the pop-up menu offers, as they are shown.
+QStringList offeredFolders(const TTools& tools)
+{
+    QStringList folders;
+    for (const QAction* action : findControl<QMenu>(tools, "PopupMenu1")->actions())
+        if (action->objectName().startsWith("RecentFolder") && action->isVisible())
+            folders << action->data().toString();
+    return folders;
+}
+
+QString fullPath(const fs::path& folder)
+{
+    return QFileInfo(QString::fromStdString(folder.string())).canonicalFilePath();
 }
 
 } // namespace
@@ -125,8 +189,120 @@ private slots:
         TTools tools;
         QStringList captions;
         for (QAction* action : findControl<QMenu>(tools, "PopupMenu1")->actions())
-            captions << action->text();
-        QCOMPARE(captions, QStringList({"Releases", "Sugestões", "Duvidas", "Reportar Erro.!", "Web Site"}));
+            if (action->isVisible())
+                captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        // The folder entries follow the links; no folder was opened yet.
+        QCOMPARE(captions, QStringList({"Releases", "Sugestões", "Duvidas", "Reportar Erro.!", "Web Site", "-",
+                                        "Abrir pasta…"}));
+        QCOMPARE(findControl<QAction>(tools, "OpenFolder")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    }
+
+    // "Abrir pasta…" works in the chosen folder as a fresh start would: no
+    // record open, every page as a new window shows it, every store empty.
+    // A folder that cannot be entered is said and changes nothing.
+    void openFolderForgetsWhatWasLoaded()
+    {
+        writeCreature("troll", creatureBytes("troll"));
+        WorkDir::write("NPCGener.txt", "#\t[   0]\r\n\tMaxNumMob:\t10\r\n\tLeader:\t\tOrc_Chefe\r\n\tStartX:\t\t2100\r\n");
+        WorkDir::write("itemlist.csv", "7,Espada,1609.2,10.1.2.0.0,3,1500,6,0,4,EF_B,2\r\n");
+        WorkDir::write("ItemEffect.h", "#define EF_B 2\r\n");
+        WorkDir::write("outro/npc/orc", creatureBytes("orc"));
+        const QString other = fullPath(dir->path() / "outro");
+
+        TTools fresh;
+        fresh.show();
+        TTools tools;
+        tools.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tools) && QTest::qWaitForWindowExposed(&fresh));
+        QCOMPARE(findControl<QStatusBar>(tools, "StatusBar1")->toolTip(), "Pasta de trabalho: " + fullPath(dir->path()));
+
+        findControl<QPushButton>(tools, "Button29")->click();
+        doubleClickRow(findControl<QListWidget>(tools, "ListBox1"), 0);
+        findControl<QPushButton>(tools, "NewMob")->click();
+        findControl<QLineEdit>(tools, "SearchMob")->setText("troll");
+        findControl<QLineEdit>(tools, "Edit36")->setText("3");
+        findControl<QPushButton>(tools, "Invent_1")->click();
+        findControl<QPushButton>(tools, "LoaderSpawn")->click();
+        doubleClickRow(findControl<QListWidget>(tools, "ListBoxSpawn"), 0);
+        findControl<QLineEdit>(tools, "SearchSpawnX")->setText("5");
+        findControl<QPushButton>(tools, "item_LoaderItemList")->click();
+        findControl<QPushButton>(tools, "item_IO_ButtonOk")->click();
+        doubleClickRow(findControl<QListWidget>(tools, "item_ListBox"), 0);
+        findControl<QPushButton>(tools, "item_pos_BitBtn03")->click();
+        findControl<QCheckBox>(tools, "item_class_1")->setChecked(true);
+        findControl<QPushButton>(tools, "item_LoaderItemList")->click();
+        findControl<QRadioButton>(tools, "item_IO_Radio7xx")->setChecked(true);
+        findControl<QLineEdit>(tools, "item_IO_EditDir")->setText("./outra.csv");
+        QVERIFY(openCreature(tools) && openSpawn(tools) && openItem(tools));
+        QVERIFY(findControl<ulv::ItemSlotDialog>(tools, "Item")->isVisible());
+
+        QStringList asked;
+        tools.chooseFolder = [&](const QString& start) {
+            asked << start;
+            return QStringLiteral("outro");
+        };
+        findControl<QAction>(tools, "OpenFolder")->trigger();
+        QCOMPARE(asked, QStringList({fullPath(dir->path())}));
+        QCOMPARE(QDir::currentPath(), other);
+        QCOMPARE(ulv::recentFolders(), QStringList({other}));
+        QCOMPARE(findControl<QStatusBar>(tools, "StatusBar1")->toolTip(), "Pasta de trabalho: " + other);
+        QVERIFY(!openCreature(tools) && !openSpawn(tools) && !openItem(tools));
+        QVERIFY(findControl<ulv::ItemSlotDialog>(tools, "Item")->isHidden());
+        QVERIFY(tools.creatures().records.empty() && tools.creatures().names.empty());
+        QVERIFY(tools.spawns().entries.empty());
+        QVERIFY(tools.items().items.empty());
+        QVERIFY(tools.effects().names.empty());
+        for (const char* page : {"CreaturePage", "SpawnPage", "ItemPage", "SkillListPage"})
+            QCOMPARE(pageState(*findControl<QWidget>(tools, page)), pageState(*findControl<QWidget>(fresh, page)));
+
+        findControl<QPushButton>(tools, "Button29")->click();
+        QCOMPARE(findControl<QListWidget>(tools, "ListBox1")->item(0)->text(), QStringLiteral("orc"));
+        for (const QString& bad : {QStringLiteral("nada"), QStringLiteral("npc/orc")}) {
+            QVERIFY(!tools.openFolder(bad));
+            QCOMPARE(QDir::currentPath(), other);
+        }
+        QCOMPARE(recorder->messages, QStringList({"Pasta não encontrada: " + other + "/nada",
+                                                  "Não é uma pasta: " + other + "/npc/orc"}));
+        QCOMPARE(findControl<QListWidget>(tools, "ListBox1")->count(), 1);
+        QCOMPARE(ulv::recentFolders(), QStringList({other}));
+        QVERIFY(recorder->errors.isEmpty());
+    }
+
+    // The menu offers the last five folders, most recent first, each once;
+    // Ctrl+O asks like the menu does, and giving up changes nothing.
+    void recentFoldersAreTheLastFive()
+    {
+        TTools tools;
+        tools.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tools));
+        QStringList opened;
+        QString answer;
+        tools.chooseFolder = [&](const QString&) { return answer; };
+        for (int i = 1; i <= 7; ++i) {
+            const fs::path folder = dir->path() / ("f" + std::to_string(i));
+            fs::create_directory(folder);
+            answer = QString::fromStdString(folder.string());
+            opened.prepend(fullPath(folder));
+            if (i == 7)
+                QTest::keyClick(&tools, Qt::Key_O, Qt::ControlModifier);
+            else
+                findControl<QAction>(tools, "OpenFolder")->trigger();
+        }
+        QCOMPARE(QDir::currentPath(), opened.first());
+        QCOMPARE(offeredFolders(tools), opened.mid(0, 5));
+        QCOMPARE(ulv::recentFolders(), opened.mid(0, 5));
+
+        answer.clear();
+        findControl<QAction>(tools, "OpenFolder")->trigger();
+        QCOMPARE(QDir::currentPath(), opened.first());
+
+        // An entry of the menu: that folder comes first, the others move down.
+        QAction* third = findControl<QAction>(tools, "RecentFolder3");
+        QCOMPARE(third->data().toString(), opened[2]);
+        third->trigger();
+        QCOMPARE(QDir::currentPath(), opened[2]);
+        QCOMPARE(offeredFolders(tools), QStringList({opened[2], opened[0], opened[1], opened[3], opened[4]}));
+        QVERIFY(recorder->messages.isEmpty());
     }
 
     void addressesComeFromTheSettings()

@@ -8,9 +8,11 @@
 #include "EditorWindow.h"
 
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QListView>
 #include <QListWidget>
 #include <QPainter>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <filesystem>
 #include <memory>
 
@@ -219,6 +222,45 @@ private slots:
         }
         QCOMPARE(asked, QStringList({"./itemlist.csv", "./listas/itens.csv", "/srv/outro/itemlist.csv"}));
         QVERIFY(recorder->messages.isEmpty());
+    }
+
+    // The file chooser offers the lists the editor saved, named
+    // "itemlist.csv[<time>]", beside the plain lists, and no other file.
+    void theFileChooserShowsSavedLists()
+    {
+        for (const char* name : {"itemlist.csv", "itemlist.csv[1797464675]", "itemlist.csv.txt", "ItemEffect.h",
+                                 "itemlist.csvx", "itemlist[1].csv"})
+            WorkDir::write(name, "");
+        TTools tools;
+        QStringList shown;
+        QString filter;
+        QTimer look;
+        int settled = 0;
+        connect(&look, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            const auto* view = dialog->findChild<QListView*>("listView");
+            QStringList names;
+            for (int row = 0; view && row < view->model()->rowCount(view->rootIndex()); ++row)
+                names << view->model()->index(row, 0, view->rootIndex()).data().toString();
+            // The folder is read beside the event loop: the rows are taken
+            // once they have stayed the same for a while.
+            settled = names == shown && !names.isEmpty() ? settled + 1 : 0;
+            shown = names;
+            if (settled == 5) {
+                look.stop();
+                filter = dialog->selectedNameFilter();
+                dialog->reject();
+            }
+        });
+        look.start(50);
+        const QString chosen = findControl<ulv::ItemPage>(tools, "ItemPage")->chooseListFile(QDir::currentPath());
+        QVERIFY(chosen.isEmpty());
+        shown.sort();
+        QCOMPARE(shown, QStringList({"itemlist.csv", "itemlist.csv[1797464675]", "itemlist[1].csv"}));
+        // The patterns stay out of sight.
+        QCOMPARE(filter, QStringLiteral("Listas de itens"));
     }
 
     // The window's icon is the drawing installed for the desktop, and the

@@ -1,10 +1,14 @@
 #pragma once
 // A fresh temporary working folder that the test enters on construction and
 // leaves (and removes) on destruction, so every store sees its own files.
+// Beside it, a data folder of its own ($XDG_DATA_HOME) holds the desktop's
+// trash, so that a creature deleted by a test never reaches the user's trash.
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -18,12 +22,22 @@ public:
         if (!::mkdtemp(pattern.data()))
             throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
+        dataHome_ = path_.string() + ".data";
+        std::filesystem::create_directory(dataHome_);
+        if (const char* value = std::getenv("XDG_DATA_HOME"))
+            previousDataHome_ = value;
+        ::setenv("XDG_DATA_HOME", dataHome_.c_str(), 1);
         std::filesystem::current_path(path_);
     }
     ~WorkDir()
     {
         std::error_code ec;
         std::filesystem::current_path(previous_, ec);
+        if (previousDataHome_)
+            ::setenv("XDG_DATA_HOME", previousDataHome_->c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+        std::filesystem::remove_all(dataHome_, ec);
         // Leave nothing read-only behind that would stop the removal.
         for (auto& e : std::filesystem::recursive_directory_iterator(path_, ec))
             std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all,
@@ -36,6 +50,8 @@ public:
     WorkDir& operator=(const WorkDir&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
+    // The desktop's trash of the test.
+    std::filesystem::path trash() const { return dataHome_ / "Trash"; }
 
     static void write(const std::filesystem::path& file, std::string_view bytes)
     {
@@ -53,4 +69,6 @@ public:
 private:
     std::filesystem::path previous_;
     std::filesystem::path path_;
+    std::filesystem::path dataHome_;
+    std::optional<std::string> previousDataHome_;
 };
