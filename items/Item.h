@@ -1,5 +1,5 @@
 #pragma once
-// One item of the item list, and the buffer helper its reader uses.
+// One item of the item list.
 
 #include <cstddef>
 #include <cstdint>
