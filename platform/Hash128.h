@@ -1,7 +1,7 @@
 #pragma once
-// A 128-bit fingerprint of a few bytes (MurmurHash3, x64 128-bit variant, seed
-// 0): enough to tell whether a file's contents would change, kept instead of
-// a copy of them. Not for anything an attacker chooses to collide.
+// A 128-bit fingerprint of a few bytes (xxHash's XXH3, 128-bit): enough to
+// tell whether a file's contents would change, kept in memory instead of a
+// copy of them. Not for anything an attacker chooses to collide.
 
 #include <cstdint>
 #include <string_view>

@@ -256,11 +256,11 @@ TrashResult failure(TrashOutcome outcome, std::string reason)
 
 } // namespace
 
-std::string topdirTrash(const std::string& topdir, unsigned uid, std::string& reason)
+Result<std::string> topdirTrash(const std::string& topdir, unsigned uid)
 {
-    std::string path;
-    openTopdirTrash(topdir, uid, path, reason);
-    return path;
+    Result<std::string> trash;
+    openTopdirTrash(topdir, uid, trash.value, trash.reason);
+    return trash;
 }
 
 TrashResult moveToTrash(int folderFd, const std::string& name)

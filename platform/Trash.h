@@ -9,6 +9,8 @@
 // trashed is the one in the folder that was opened, whatever happened to its
 // path since.
 
+#include "platform/Result.h"
+
 #include <string>
 
 namespace ulv {
@@ -33,8 +35,8 @@ TrashResult moveToTrash(int folderFd, const std::string& name);
 TrashResult moveToTrash(const std::string& path);
 
 // The trash of the file system whose top folder is `topdir`, for the user
-// `uid`: its path, made when missing; empty when neither place passes the
-// safety checks (`reason` says why).
-std::string topdirTrash(const std::string& topdir, unsigned uid, std::string& reason);
+// `uid`: its path, made when missing; an empty path with the reason when
+// neither place passes the safety checks.
+Result<std::string> topdirTrash(const std::string& topdir, unsigned uid);
 
 } // namespace ulv

@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # the build (Qt's CMake files look some libraries up with pkg-config)
   g++ cmake ninja-build pkg-config
+  # the fingerprints of file contents (xxHash)
+  libxxhash-dev
   # the editor and the pictures of ulv; the map is lettered in DejaVu Sans
   qt6-base-dev qt6-svg-dev libgl-dev fonts-dejavu-core
   # Qt's own texts (standard buttons, file and folder choosers) in Portuguese

@@ -2,8 +2,9 @@
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) in build-fuzz/ and runs each one in turn.
 #   scripts/fuzz.sh [SECONDS] [TARGET ...]   default: 60 seconds for every target
-# Targets: spawn_list item_list effect_header str_to_int creature_folder;
-# fuzz/<target>.dict, where present, gives a target words worth trying.
+# Targets: those listed in fuzz/CMakeLists.txt (the build writes their names
+# to build-fuzz/fuzz/targets.txt); fuzz/<target>.dict, where present, gives a
+# target words worth trying.
 # ULV_FUZZ_RUNS=N also stops each target after N executions.
 # Each run starts from the seeds in fuzz/corpus/<target> and keeps what it
 # learns in build-fuzz/corpus/<target>; an input that crashes is kept in
@@ -13,14 +14,14 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(spawn_list item_list effect_header str_to_int creature_folder)
 
 # clang and its fuzzer and sanitizer runtimes are needed here only.
 "$root/scripts/deps.sh" clang libclang-rt-14-dev
 
 dir="$root/build-fuzz"
-CXX=clang++ "$root/scripts/build.sh" "$dir" -DULV_FUZZ=ON -DULV_GUI=OFF -DULV_BENCH=OFF \
+CXX=clang++ "$root/scripts/build.sh" "$dir" -DULV_FUZZ=ON -DULV_GUI=OFF -DULV_BENCH=OFF -DBUILD_TESTING=OFF \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -- fuzz_targets
+[ ${#targets[@]} -eq 0 ] && mapfile -t targets <"$dir/fuzz/targets.txt"
 mkdir -p "$dir/crashes" "$dir/logs"
 
 # The targets write their scratch files many thousand times a second: a

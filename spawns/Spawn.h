@@ -57,14 +57,6 @@ struct Spawn {
     std::int32_t range(int point) const;
     std::int32_t wait(int point) const;
     const SpawnText& action(int point) const;
-
-    // FightActionN, FleeActionN and DieActionN for i = N - 1 (0..3).
-    SpawnText& fightAction(int i);
-    SpawnText& fleeAction(int i);
-    SpawnText& dieAction(int i);
-    const SpawnText& fightAction(int i) const;
-    const SpawnText& fleeAction(int i) const;
-    const SpawnText& dieAction(int i) const;
 };
 
 static_assert(sizeof(Spawn) == 1508);
@@ -142,12 +134,6 @@ inline constexpr std::int32_t Spawn::* kWait[kRoutePointCount] = {
 inline constexpr SpawnText Spawn::* kAction[kRoutePointCount] = {
     &Spawn::StartAction, &Spawn::Segment1Action, &Spawn::Segment2Action, &Spawn::Segment3Action,
     &Spawn::DestAction};
-inline constexpr SpawnText Spawn::* kFight[4] = {
-    &Spawn::FightAction1, &Spawn::FightAction2, &Spawn::FightAction3, &Spawn::FightAction4};
-inline constexpr SpawnText Spawn::* kFlee[4] = {
-    &Spawn::FleeAction1, &Spawn::FleeAction2, &Spawn::FleeAction3, &Spawn::FleeAction4};
-inline constexpr SpawnText Spawn::* kDie[4] = {
-    &Spawn::DieAction1, &Spawn::DieAction2, &Spawn::DieAction3, &Spawn::DieAction4};
 } // namespace spawn_detail
 
 inline std::int32_t& Spawn::x(int point) { return this->*spawn_detail::kX[point]; }
@@ -160,9 +146,3 @@ inline std::int32_t Spawn::y(int point) const { return this->*spawn_detail::kY[p
 inline std::int32_t Spawn::range(int point) const { return this->*spawn_detail::kRange[point]; }
 inline std::int32_t Spawn::wait(int point) const { return this->*spawn_detail::kWait[point]; }
 inline const SpawnText& Spawn::action(int point) const { return this->*spawn_detail::kAction[point]; }
-inline SpawnText& Spawn::fightAction(int i) { return this->*spawn_detail::kFight[i]; }
-inline SpawnText& Spawn::fleeAction(int i) { return this->*spawn_detail::kFlee[i]; }
-inline SpawnText& Spawn::dieAction(int i) { return this->*spawn_detail::kDie[i]; }
-inline const SpawnText& Spawn::fightAction(int i) const { return this->*spawn_detail::kFight[i]; }
-inline const SpawnText& Spawn::fleeAction(int i) const { return this->*spawn_detail::kFlee[i]; }
-inline const SpawnText& Spawn::dieAction(int i) const { return this->*spawn_detail::kDie[i]; }

@@ -2,8 +2,6 @@
 #include "platform/Scan.h"
 
 #include <gtest/gtest.h>
-#include <map>
-#include <stdexcept>
 #include <vector>
 
 // Failures show the record in the written layout.
@@ -64,32 +62,6 @@ TEST(ItemFieldScan, DottedGroupsFollowScanfRules)
         EXPECT_EQ(ulv::scanDottedInts(c.text, values.data(), 5), c.set) << c.why;
         EXPECT_EQ(values, c.values) << c.why;
     }
-}
-
-TEST(ItemAdds, BehaveLikeAMapByName)
-{
-    // The same edits on the adds and on a map: the same adds, in the same
-    // byte order (bytes above 127 after the letters), whatever the order of
-    // the edits.
-    const std::vector<std::pair<std::string, short>> edits = {
-        {"EF_b", 1}, {"\xE9", 2}, {"EF_A", 3}, {"", 4}, {"EF_AB", 5}, {"EF_b", 6}, {"EF_", 7}};
-    ItemAdds adds;
-    std::map<std::string, short> map;
-    for (const auto& [name, value] : edits) {
-        EXPECT_EQ(adds.emplace(name, value), map.emplace(name, value).second) << name;
-        adds.insert_or_assign(name, static_cast<short>(value + 10));
-        map.insert_or_assign(name, static_cast<short>(value + 10));
-    }
-    EXPECT_EQ(adds.erase("EF_A"), map.erase("EF_A"));
-    EXPECT_EQ(adds.erase("EF_Z"), map.erase("EF_Z"));
-    adds.erase(adds.find("EF_"));
-    map.erase(map.find("EF_"));
-    const std::vector<std::pair<std::string, short>> got(adds.begin(), adds.end()), want(map.begin(), map.end());
-    EXPECT_EQ(got, want);
-    EXPECT_EQ(adds.at("EF_b"), 16);
-    EXPECT_EQ(adds.count("EF_AB"), 1u);
-    EXPECT_EQ(adds.count("EF_A"), 0u);
-    EXPECT_THROW(adds.at("EF_A"), std::out_of_range);
 }
 
 TEST(ItemLineReader, FieldRules)

@@ -66,9 +66,6 @@ TEST(SpawnRecord, StartsZeroAndReachesPointsByIndex)
     EXPECT_EQ(&s->range(Segment2), &s->Segment2Range);
     EXPECT_EQ(&s->wait(Segment3), &s->Segment3Wait);
     EXPECT_EQ(&s->action(Dest), &s->DestAction);
-    EXPECT_EQ(&s->fightAction(0), &s->FightAction1);
-    EXPECT_EQ(&s->fleeAction(3), &s->FleeAction4);
-    EXPECT_EQ(&s->dieAction(1), &s->DieAction2);
 }
 
 TEST_F(SpawnFileTest, EveryKeywordSetsItsOwnFieldAndNoOther)

@@ -243,17 +243,16 @@ TEST_F(TrashTest, ATopFolderTrashPassesTheSafetyChecks)
         fs::create_directory("top");
         c.setUp(user);
         const std::string top = fs::canonical("top").string();
-        std::string reason;
-        const std::string found = topdirTrash(top, uid, reason);
+        const Result<std::string> found = topdirTrash(top, uid);
         if (*c.expected) {
-            EXPECT_EQ(found, top + "/" + c.expected + user) << reason;
+            EXPECT_EQ(found.value, top + "/" + c.expected + user) << found.reason;
             struct stat st {};
-            ASSERT_EQ(::lstat(found.c_str(), &st), 0);
+            ASSERT_EQ(::lstat(found.value.c_str(), &st), 0);
             EXPECT_TRUE(S_ISDIR(st.st_mode));
             EXPECT_EQ(st.st_mode & 077, 0u);
         } else {
-            EXPECT_EQ(found, "");
-            EXPECT_FALSE(reason.empty());
+            EXPECT_EQ(found.value, "");
+            EXPECT_FALSE(found.reason.empty());
         }
     }
 
@@ -261,10 +260,10 @@ TEST_F(TrashTest, ATopFolderTrashPassesTheSafetyChecks)
     fs::remove_all("top");
     fs::create_directories("top/.Trash-4242");
     fs::permissions("top/.Trash-4242", fs::perms::owner_all, fs::perm_options::replace);
-    std::string reason;
     if (uid != 4242) {
-        EXPECT_EQ(topdirTrash(fs::canonical("top").string(), 4242, reason), "");
-        EXPECT_EQ(reason, "a lixeira " + fs::canonical("top").string() + "/.Trash-4242 não é uma pasta só do usuário");
+        const Result<std::string> found = topdirTrash(fs::canonical("top").string(), 4242);
+        EXPECT_EQ(found.value, "");
+        EXPECT_EQ(found.reason, "a lixeira " + fs::canonical("top").string() + "/.Trash-4242 não é uma pasta só do usuário");
     }
 }
 

@@ -65,7 +65,7 @@ echo "Package $(basename "$deb"): Depends: $depends"
 grep -q ' \./usr/bin/ulv$' "$work/contents" || fail "the package lacks /usr/bin/ulv"
 if [ "$gui" = ON ]; then
     grep -q " \./usr/share/applications/$id.desktop$" "$work/contents" || fail "the package lacks the desktop entry"
-    for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6; do
+    for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libxxhash0; do
         case "$depends" in *"$library "*) ;; *) fail "the package does not depend on $library" ;; esac
     done
 fi
