@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace ulv::cli {
@@ -67,6 +68,53 @@ const std::vector<Column>& fieldColumns()
     return columns;
 }
 
+// What writing a row needs of a column, in a few bytes: the plan of a whole
+// row stays in the processor's cache, and each number is read at its own
+// width rather than byte by byte.
+struct RowCell {
+    enum Kind : std::uint8_t { Signed8, Unsigned8, Signed16, Unsigned16, Signed32, Unsigned32, Text, Unused };
+    std::uint16_t offset;
+    std::uint16_t width;
+    Kind kind;
+};
+
+RowCell::Kind rowKind(const Column& c)
+{
+    if (c.kind == LayoutKind::Text)
+        return RowCell::Text;
+    if (c.kind == LayoutKind::Unused)
+        return RowCell::Unused;
+    // The record's numbers are of one, two or four bytes.
+    switch (c.width) {
+    case 1: return c.isSigned ? RowCell::Signed8 : RowCell::Unsigned8;
+    case 2: return c.isSigned ? RowCell::Signed16 : RowCell::Unsigned16;
+    default: return c.isSigned ? RowCell::Signed32 : RowCell::Unsigned32;
+    }
+}
+
+long long number(const unsigned char* field, RowCell::Kind kind)
+{
+    switch (kind) {
+    case RowCell::Signed8: return ulv::readLittle(field, 1, true);
+    case RowCell::Unsigned8: return ulv::readLittle(field, 1, false);
+    case RowCell::Signed16: return ulv::readLittle(field, 2, true);
+    case RowCell::Unsigned16: return ulv::readLittle(field, 2, false);
+    case RowCell::Signed32: return ulv::readLittle(field, 4, true);
+    default: return ulv::readLittle(field, 4, false);
+    }
+}
+
+const std::vector<RowCell>& rowCells()
+{
+    static const std::vector<RowCell> cells = [] {
+        std::vector<RowCell> out;
+        for (const Column& c : fieldColumns())
+            out.push_back({static_cast<std::uint16_t>(c.offset), static_cast<std::uint16_t>(c.width), rowKind(c)});
+        return out;
+    }();
+    return cells;
+}
+
 const unsigned char* bytes(std::string_view image) { return reinterpret_cast<const unsigned char*>(image.data()); }
 
 std::string cellOf(const Column& c, std::string_view image)
@@ -123,37 +171,59 @@ void appendCsvRow(std::string& out, const std::vector<std::string>& cells)
     out += "\r\n";
 }
 
-void appendCsvRow(std::string& out, const std::string& fileName, std::string_view image)
+std::size_t longestCsvRow()
 {
-    appendCsvCell(out, ulv::cp1252ToUtf8(fileName));
-    // The numbers and hex digits, most of a row, are written straight into
-    // room made for the longest row: twenty thousand rows of six hundred
-    // cells each are a table a spreadsheet user waits for.
     static const std::size_t longest = [] {
         std::size_t n = 2;
         for (const auto& c : fieldColumns())
             n += 1 + (c.kind == LayoutKind::Integer ? 11 : 3 * std::size_t(c.width) + 2);
         return n;
     }();
-    static std::vector<char> row(longest);
+    return longest;
+}
+
+void appendCsvRow(std::string& out, const std::string& fileName, std::string_view image)
+{
+    appendCsvCell(out, ulv::cp1252ToUtf8(fileName));
+    // The numbers and hex digits, most of a row, are written straight into
+    // room made for the longest row: twenty thousand rows of six hundred
+    // cells each are a table a spreadsheet user waits for.
+    static std::vector<char> row(longestCsvRow());
+    static std::string text;
     char* at = row.data();
-    for (const auto& c : fieldColumns()) {
+    for (const RowCell& c : rowCells()) {
         *at++ = ',';
         const unsigned char* field = bytes(image) + c.offset;
-        if (c.kind == LayoutKind::Integer) {
-            at = std::to_chars(at, at + 11, ulv::readLittle(field, c.width, c.isSigned)).ptr;
-        } else if (c.kind == LayoutKind::Unused) {
+        switch (c.kind) {
+        case RowCell::Signed8:
+        case RowCell::Unsigned8:
+        case RowCell::Signed16:
+        case RowCell::Unsigned16:
+        case RowCell::Signed32:
+        case RowCell::Unsigned32: {
+            // Most cells of a table are a single digit.
+            const long long value = number(field, c.kind);
+            if (value >= 0 && value <= 9)
+                *at++ = static_cast<char>('0' + value);
+            else
+                at = std::to_chars(at, at + 11, value).ptr;
+            break;
+        }
+        case RowCell::Unused: {
             static constexpr char kDigits[] = "0123456789abcdef";
             for (int i = 0; i < c.width; ++i) {
                 *at++ = kDigits[field[i] >> 4];
                 *at++ = kDigits[field[i] & 0xF];
             }
-        } else {
+            break;
+        }
+        case RowCell::Text:
             // At most three bytes a character in UTF-8 (a quote doubled takes
             // two), and the two quotes around.
-            std::string cell;
-            appendCsvCell(cell, fixedText(field, std::size_t(c.width)));
-            at = std::copy(cell.begin(), cell.end(), at);
+            text.clear();
+            appendCsvCell(text, fixedText(field, std::size_t(c.width)));
+            at = std::copy(text.begin(), text.end(), at);
+            break;
         }
     }
     *at++ = '\r';
@@ -215,6 +285,30 @@ bool CsvReader::next(std::vector<std::string_view>& cells, int& line)
             return true;
     }
     return false;
+}
+
+std::string_view CsvReader::plainFirstCell() const
+{
+    if (failed_ || rest_.starts_with('"'))
+        return {};
+    return rest_.substr(0, cellEnd(rest_));
+}
+
+bool CsvReader::skipRow(std::string_view row)
+{
+    if (failed_ || !rest_.starts_with(row))
+        return false;
+    std::string_view after = rest_.substr(row.size());
+    if (!after.empty() && after.front() != '\r' && after.front() != '\n')
+        return false;
+    line_ += static_cast<int>(std::count(row.begin(), row.end(), '\n'));
+    rest_ = after;
+    if (!rest_.empty() && rest_.front() == '\r')
+        rest_.remove_prefix(1);
+    if (!rest_.empty() && rest_.front() == '\n')
+        rest_.remove_prefix(1);
+    ++line_;
+    return true;
 }
 
 nlohmann::ordered_json rowJson(const std::string& fileName, std::string_view image)

@@ -14,10 +14,14 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
+#include <unistd.h>
 
 namespace ulv::cli {
 
@@ -25,13 +29,54 @@ namespace {
 
 std::string npcFolder(const std::string& folder) { return (folder == "." ? "" : folder + "/") + "npc/"; }
 
+// The creature files of one folder, opened relative to the folder's handle
+// and read with one call each: a table of twenty thousand files pays for
+// every system call.
+class CreatureFolder {
+public:
+    explicit CreatureFolder(const std::string& npc) : fd_(::open(npc.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~CreatureFolder()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    CreatureFolder(const CreatureFolder&) = delete;
+    CreatureFolder& operator=(const CreatureFolder&) = delete;
+
+    bool opened() const { return fd_ >= 0; }
+
+    // The file's bytes into `image`; false when it does not open or read, or
+    // holds other than a creature's number of bytes. One read asks for a
+    // byte more than a creature: a file gives all it has up to the count
+    // asked, so a longer file shows in the count. A pipe put in a file's
+    // place does not block.
+    bool read(const std::string& name, std::string& image) const
+    {
+        image.resize(kMobFileSize + 1);
+        const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        ssize_t got = 0;
+        do
+            got = ::read(fd, image.data(), image.size());
+        while (got < 0 && errno == EINTR);
+        ::close(fd);
+        image.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+        return image.size() == kMobFileSize;
+    }
+
+private:
+    int fd_;
+};
+
 // Hands each creature file of the folder, in the order the editor lists
 // them, to `take` with its image. False after saying why when the folder
 // cannot be listed.
 bool readCreatures(const std::string& npc, const std::function<void(const std::string&, const std::string&)>& take)
 {
     std::vector<ulv::FolderEntry> entries;
-    if (!ulv::listFolder(npc, entries)) {
+    CreatureFolder files(npc);
+    if (!ulv::listFolder(npc, entries) || !files.opened()) {
         const std::string why = ulv::folderReadError(npc);
         std::cerr << "ulv: não foi possível ler " << npc << (why.empty() ? "" : ": " + why) << "\n";
         return false;
@@ -40,7 +85,7 @@ bool readCreatures(const std::string& npc, const std::function<void(const std::s
     for (const auto& e : entries) {
         if (!e.regularFile || ulv::isTempFileName(e.name))
             continue;
-        if (ulv::readBinaryFile(npc + e.name, image) && image.size() == kMobFileSize)
+        if (files.read(e.name, image))
             take(e.name, image);
     }
     return true;
@@ -50,27 +95,43 @@ int table(const Invocation& call)
 {
     const std::string folder = call.args.empty() ? "." : call.args[0];
     const bool json = call.has("--json");
-    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    const std::string output = call.value("-o");
+    std::optional<ulv::SafeWriter> file;
+    if (!output.empty())
+        file.emplace(output);
+    // A CSV table goes out in pieces as it is made: twenty thousand rows
+    // need not sit whole in memory first.
+    constexpr std::size_t kPiece = 1 << 20;
     std::string out;
-    if (!json)
-        appendCsvRow(out, tableColumns());
-    const bool listed = readCreatures(npcFolder(folder), [&](const std::string& name, const std::string& image) {
-        if (json)
-            rows.push_back(rowJson(name, image));
+    const auto send = [&] {
+        if (file)
+            file->write(out);
         else
-            appendCsvRow(out, name, image);
+            std::cout << out;
+        out.clear();
+    };
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    if (!json) {
+        out.reserve(kPiece + 2 * longestCsvRow());
+        appendCsvRow(out, tableColumns());
+    }
+    const bool listed = readCreatures(npcFolder(folder), [&](const std::string& name, const std::string& image) {
+        if (json) {
+            rows.push_back(rowJson(name, image));
+            return;
+        }
+        appendCsvRow(out, name, image);
+        if (out.size() >= kPiece)
+            send();
     });
     if (!listed)
         return kProblem;
     if (json)
         out = jsonText(rows, {.expanded = 1, .spaced = true});
-    const std::string output = call.value("-o");
-    if (output.empty()) {
-        std::cout << out;
-        return kOk;
-    }
-    std::string reason;
-    return ulv::replaceFile(output, out, &reason) ? kOk : cannotWrite(output, reason);
+    send();
+    if (file && !file->commit())
+        return cannotWrite(output, file->error());
+    return kOk;
 }
 
 // Hands each row of a table (CSV or JSON) to `take` with where it is
