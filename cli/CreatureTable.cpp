@@ -69,39 +69,23 @@ const std::vector<Column>& fieldColumns()
 }
 
 // What writing a row needs of a column, in a few bytes: the plan of a whole
-// row stays in the processor's cache, and each number is read at its own
-// width rather than byte by byte.
+// row stays in the processor's cache.
 struct RowCell {
-    enum Kind : std::uint8_t { Signed8, Unsigned8, Signed16, Unsigned16, Signed32, Unsigned32, Text, Unused };
     std::uint16_t offset;
     std::uint16_t width;
-    Kind kind;
+    bool isSigned;
+    LayoutKind kind;
 };
 
-RowCell::Kind rowKind(const Column& c)
+// A number of the record, read at its own width (one, two or four bytes)
+// rather than byte by byte.
+long long number(const unsigned char* field, const RowCell& c)
 {
-    if (c.kind == LayoutKind::Text)
-        return RowCell::Text;
-    if (c.kind == LayoutKind::Unused)
-        return RowCell::Unused;
-    // The record's numbers are of one, two or four bytes.
-    switch (c.width) {
-    case 1: return c.isSigned ? RowCell::Signed8 : RowCell::Unsigned8;
-    case 2: return c.isSigned ? RowCell::Signed16 : RowCell::Unsigned16;
-    default: return c.isSigned ? RowCell::Signed32 : RowCell::Unsigned32;
-    }
-}
-
-long long number(const unsigned char* field, RowCell::Kind kind)
-{
-    switch (kind) {
-    case RowCell::Signed8: return ulv::readLittle(field, 1, true);
-    case RowCell::Unsigned8: return ulv::readLittle(field, 1, false);
-    case RowCell::Signed16: return ulv::readLittle(field, 2, true);
-    case RowCell::Unsigned16: return ulv::readLittle(field, 2, false);
-    case RowCell::Signed32: return ulv::readLittle(field, 4, true);
-    default: return ulv::readLittle(field, 4, false);
-    }
+    if (c.width == 1)
+        return ulv::readLittle(field, 1, c.isSigned);
+    if (c.width == 2)
+        return ulv::readLittle(field, 2, c.isSigned);
+    return ulv::readLittle(field, 4, c.isSigned);
 }
 
 const std::vector<RowCell>& rowCells()
@@ -109,7 +93,7 @@ const std::vector<RowCell>& rowCells()
     static const std::vector<RowCell> cells = [] {
         std::vector<RowCell> out;
         for (const Column& c : fieldColumns())
-            out.push_back({static_cast<std::uint16_t>(c.offset), static_cast<std::uint16_t>(c.width), rowKind(c)});
+            out.push_back({static_cast<std::uint16_t>(c.offset), static_cast<std::uint16_t>(c.width), c.isSigned, c.kind});
         return out;
     }();
     return cells;
@@ -194,36 +178,25 @@ void appendCsvRow(std::string& out, const std::string& fileName, std::string_vie
     for (const RowCell& c : rowCells()) {
         *at++ = ',';
         const unsigned char* field = bytes(image) + c.offset;
-        switch (c.kind) {
-        case RowCell::Signed8:
-        case RowCell::Unsigned8:
-        case RowCell::Signed16:
-        case RowCell::Unsigned16:
-        case RowCell::Signed32:
-        case RowCell::Unsigned32: {
+        if (c.kind == LayoutKind::Integer) {
             // Most cells of a table are a single digit.
-            const long long value = number(field, c.kind);
+            const long long value = number(field, c);
             if (value >= 0 && value <= 9)
                 *at++ = static_cast<char>('0' + value);
             else
                 at = std::to_chars(at, at + 11, value).ptr;
-            break;
-        }
-        case RowCell::Unused: {
+        } else if (c.kind == LayoutKind::Unused) {
             static constexpr char kDigits[] = "0123456789abcdef";
             for (int i = 0; i < c.width; ++i) {
                 *at++ = kDigits[field[i] >> 4];
                 *at++ = kDigits[field[i] & 0xF];
             }
-            break;
-        }
-        case RowCell::Text:
+        } else {
             // At most three bytes a character in UTF-8 (a quote doubled takes
             // two), and the two quotes around.
             text.clear();
             appendCsvCell(text, fixedText(field, std::size_t(c.width)));
             at = std::copy(text.begin(), text.end(), at);
-            break;
         }
     }
     *at++ = '\r';
@@ -237,7 +210,6 @@ bool CsvReader::next(std::vector<std::string_view>& cells, int& line)
         cells.clear();
         unquoted_.clear();
         line = line_;
-        const char* start = rest_.data();
         for (;;) {
             if (!rest_.empty() && rest_.front() == '"') {
                 std::string& cell = unquoted_.emplace_back();
@@ -274,7 +246,6 @@ bool CsvReader::next(std::vector<std::string_view>& cells, int& line)
                 break;
             rest_.remove_prefix(1);
         }
-        row_ = std::string_view(start, static_cast<std::size_t>(rest_.data() - start));
         if (!rest_.empty() && rest_.front() == '\r')
             rest_.remove_prefix(1);
         if (!rest_.empty() && rest_.front() == '\n')
@@ -301,7 +272,9 @@ bool CsvReader::skipRow(std::string_view row)
     std::string_view after = rest_.substr(row.size());
     if (!after.empty() && after.front() != '\r' && after.front() != '\n')
         return false;
-    line_ += static_cast<int>(std::count(row.begin(), row.end(), '\n'));
+    // Line breaks inside quoted cells.
+    for (std::size_t at = row.find('\n'); at != std::string_view::npos; at = row.find('\n', at + 1))
+        ++line_;
     rest_ = after;
     if (!rest_.empty() && rest_.front() == '\r')
         rest_.remove_prefix(1);

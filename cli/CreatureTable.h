@@ -38,8 +38,6 @@ public:
     bool next(std::vector<std::string_view>& cells, int& line);
     bool failed() const { return failed_; }
     int line() const { return line_; }
-    // The text of the row next() gave last, without its line end.
-    std::string_view rowText() const { return row_; }
     // The first cell of the next row when it is not quoted, without taking
     // the row; empty when it is quoted or blank.
     std::string_view plainFirstCell() const;
@@ -50,7 +48,6 @@ public:
 
 private:
     std::string_view rest_;
-    std::string_view row_;
     std::deque<std::string> unquoted_; // the quoted cells of the row, without their quotes
     int line_ = 1;
     bool failed_ = false;

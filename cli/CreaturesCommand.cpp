@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <unistd.h>
 
 namespace ulv::cli {
@@ -139,12 +140,12 @@ int table(const Invocation& call)
 // a JSON record leaves out is a cell without data (a null view), as a column
 // a CSV table leaves out: the file keeps its value. False after saying why
 // when the table cannot be read.
-// `text` is the row as the CSV holds it (empty for JSON).
-using RowTaker = std::function<void(const std::vector<std::string_view>& cells, const std::string& where,
-                                    std::string_view text)>;
+// A CSV row that `passOver` takes (it is given the reader at the start of
+// each row) is not split into cells nor handed on.
+using RowTaker = std::function<void(const std::vector<std::string_view>& cells, const std::string& where)>;
 
 bool readTable(const std::string& path, std::vector<std::string>& header, const std::function<void()>& headerRead,
-               const RowTaker& take)
+               const RowTaker& take, const std::function<bool(CsvReader&)>& passOver)
 {
     std::string text;
     if (!readInput(path, text)) {
@@ -174,7 +175,7 @@ bool readTable(const std::string& path, std::vector<std::string>& header, const 
             const std::string where = path + ": registro " + std::to_string(r + 1);
             const auto& record = document[r];
             if (!record.is_object()) {
-                take({}, where, {});
+                take({}, where);
                 continue;
             }
             owned.assign(header.size(), std::string());
@@ -183,7 +184,7 @@ bool readTable(const std::string& path, std::vector<std::string>& header, const 
                 owned[index[key]] = value.is_string() ? value.get<std::string>() : value.dump();
                 cells[index[key]] = owned[index[key]];
             }
-            take(cells, where, {});
+            take(cells, where);
         }
         return true;
     }
@@ -199,8 +200,13 @@ bool readTable(const std::string& path, std::vector<std::string>& header, const 
     }
     header.assign(cells.begin(), cells.end());
     headerRead();
-    while (csv.next(cells, line))
-        take(cells, path + ":" + std::to_string(line), csv.rowText());
+    for (;;) {
+        if (passOver(csv))
+            continue;
+        if (!csv.next(cells, line))
+            break;
+        take(cells, path + ":" + std::to_string(line));
+    }
     if (csv.failed()) {
         std::cerr << "ulv: " << path << ":" << csv.line() << ": aspas abertas que não se fecham\n";
         return false;
@@ -255,10 +261,38 @@ int apply(const Invocation& call)
     };
 
     std::vector<Change> changes;
-    std::set<std::string> files;
+    std::unordered_set<std::string> files;
     Change change;
-    std::string unchanged;
-    auto takeRow = [&](const std::vector<std::string_view>& cells, const std::string& where, std::string_view text) {
+    const CreatureFolder folderFiles(npc);
+    std::string image, unchanged;
+    std::string imageOf; // the file whose bytes `image` holds, when a row did not match them
+
+    // A row just as the table gives its file changes nothing: most rows of an
+    // edited table. It is matched byte for byte before it is split into
+    // cells; a row that does not match, or whose name or file has anything
+    // to report, is left to takeRow.
+    auto sameAsFile = [&](CsvReader& csv) {
+        imageOf.clear();
+        if (!canonical)
+            return false;
+        const std::string_view shown = csv.plainFirstCell();
+        if (shown.empty())
+            return false;
+        std::string name = ulv::utf8ToCp1252(shown);
+        if (!Creatures::isValidName(name) || ulv::cp1252ToUtf8(name) != shown || files.count(name) ||
+            !folderFiles.read(name, image))
+            return false;
+        unchanged.clear();
+        appendCsvRow(unchanged, name, image);
+        unchanged.resize(unchanged.size() - 2); // the line end, which may be CR LF or LF in the table
+        if (!csv.skipRow(unchanged)) {
+            imageOf = std::move(name);
+            return false;
+        }
+        files.insert(std::move(name));
+        return true;
+    };
+    auto takeRow = [&](const std::vector<std::string_view>& cells, const std::string& where) {
         if (headerFaulty)
             return;
         if (cells.size() != header.size()) {
@@ -277,7 +311,9 @@ int apply(const Invocation& call)
             return;
         }
         const std::string path = npc + change.file;
-        if (ulv::readBinaryFile(path, change.before)) {
+        if (change.file == imageOf) {
+            change.before = image;
+        } else if (ulv::readBinaryFile(path, change.before)) {
             if (change.before.size() != kMobFileSize) {
                 errors.push_back(where + ": " + path + " tem " + std::to_string(change.before.size()) +
                                  " bytes; um arquivo de criatura tem " + std::to_string(kMobFileSize));
@@ -289,14 +325,6 @@ int apply(const Invocation& call)
         } else {
             change.before.clear();
         }
-        // A row just as the table gives the file changes nothing: most rows
-        // of an edited table, taken without reading each cell.
-        if (!change.before.empty() && !text.empty() && canonical) {
-            unchanged.clear();
-            appendCsvRow(unchanged, change.file, change.before);
-            if (std::string_view(unchanged).substr(0, unchanged.size() - 2) == text)
-                return;
-        }
         change.after = change.before.empty() ? std::string(kMobFileSize, '\0') : change.before;
         std::string reason;
         for (std::size_t c = 0; c < cells.size(); ++c)
@@ -305,7 +333,7 @@ int apply(const Invocation& call)
         if (change.after != change.before)
             changes.push_back(change);
     };
-    if (!readTable(tablePath, header, checkHeader, takeRow))
+    if (!readTable(tablePath, header, checkHeader, takeRow, sameAsFile))
         return kProblem;
     if (!errors.empty())
         return refuse(errors);
