@@ -68,35 +68,63 @@ const std::vector<Column>& fieldColumns()
     return columns;
 }
 
-// What writing a row needs of a column, in a few bytes: the plan of a whole
-// row stays in the processor's cache.
-struct RowCell {
+// Cells side by side in the record that are written alike: a run of numbers
+// of one width and signedness (an item slot's six one-byte values), or a
+// single text or unused run. A row is written a run at a time, so that a
+// number's cell is not asked its kind and width each, and the plan of a
+// whole row stays in the processor's cache.
+struct RowRun {
     std::uint16_t offset;
-    std::uint16_t width;
+    std::uint16_t width; // of each number; of the text or unused bytes
+    std::uint16_t count; // numbers in the run; 1 otherwise
     bool isSigned;
     LayoutKind kind;
 };
 
-// A number of the record, read at its own width (one, two or four bytes)
-// rather than byte by byte.
-long long number(const unsigned char* field, const RowCell& c)
+const std::vector<RowRun>& rowRuns()
 {
-    if (c.width == 1)
-        return ulv::readLittle(field, 1, c.isSigned);
-    if (c.width == 2)
-        return ulv::readLittle(field, 2, c.isSigned);
-    return ulv::readLittle(field, 4, c.isSigned);
-}
-
-const std::vector<RowCell>& rowCells()
-{
-    static const std::vector<RowCell> cells = [] {
-        std::vector<RowCell> out;
-        for (const Column& c : fieldColumns())
-            out.push_back({static_cast<std::uint16_t>(c.offset), static_cast<std::uint16_t>(c.width), c.isSigned, c.kind});
+    static const std::vector<RowRun> runs = [] {
+        std::vector<RowRun> out;
+        for (const Column& c : fieldColumns()) {
+            if (!out.empty() && c.kind == LayoutKind::Integer) {
+                RowRun& last = out.back();
+                if (last.kind == LayoutKind::Integer && last.width == c.width && last.isSigned == c.isSigned &&
+                    last.offset + std::size_t(last.count) * std::size_t(last.width) == c.offset) {
+                    ++last.count;
+                    continue;
+                }
+            }
+            out.push_back({static_cast<std::uint16_t>(c.offset), static_cast<std::uint16_t>(c.width), 1, c.isSigned,
+                           c.kind});
+        }
         return out;
     }();
-    return cells;
+    return runs;
+}
+
+// The cells of `count` numbers of Width bytes each, a comma before each.
+template <int Width, bool Signed>
+char* appendNumbers(char* at, const unsigned char* field, int count)
+{
+    for (int i = 0; i < count; ++i, field += Width) {
+        *at++ = ',';
+        const long long value = ulv::readLittle(field, Width, Signed);
+        // Most cells of a table are a single digit.
+        if (value >= 0 && value <= 9)
+            *at++ = static_cast<char>('0' + value);
+        else
+            at = std::to_chars(at, at + 11, value).ptr;
+    }
+    return at;
+}
+
+char* appendNumbers(char* at, const unsigned char* field, const RowRun& run)
+{
+    switch (run.width) {
+    case 1: return run.isSigned ? appendNumbers<1, true>(at, field, run.count) : appendNumbers<1, false>(at, field, run.count);
+    case 2: return run.isSigned ? appendNumbers<2, true>(at, field, run.count) : appendNumbers<2, false>(at, field, run.count);
+    default: return run.isSigned ? appendNumbers<4, true>(at, field, run.count) : appendNumbers<4, false>(at, field, run.count);
+    }
 }
 
 const unsigned char* bytes(std::string_view image) { return reinterpret_cast<const unsigned char*>(image.data()); }
@@ -175,19 +203,16 @@ void appendCsvRow(std::string& out, const std::string& fileName, std::string_vie
     static std::vector<char> row(longestCsvRow());
     static std::string text;
     char* at = row.data();
-    for (const RowCell& c : rowCells()) {
+    for (const RowRun& r : rowRuns()) {
+        const unsigned char* field = bytes(image) + r.offset;
+        if (r.kind == LayoutKind::Integer) {
+            at = appendNumbers(at, field, r);
+            continue;
+        }
         *at++ = ',';
-        const unsigned char* field = bytes(image) + c.offset;
-        if (c.kind == LayoutKind::Integer) {
-            // Most cells of a table are a single digit.
-            const long long value = number(field, c);
-            if (value >= 0 && value <= 9)
-                *at++ = static_cast<char>('0' + value);
-            else
-                at = std::to_chars(at, at + 11, value).ptr;
-        } else if (c.kind == LayoutKind::Unused) {
+        if (r.kind == LayoutKind::Unused) {
             static constexpr char kDigits[] = "0123456789abcdef";
-            for (int i = 0; i < c.width; ++i) {
+            for (int i = 0; i < r.width; ++i) {
                 *at++ = kDigits[field[i] >> 4];
                 *at++ = kDigits[field[i] & 0xF];
             }
@@ -195,7 +220,7 @@ void appendCsvRow(std::string& out, const std::string& fileName, std::string_vie
             // At most three bytes a character in UTF-8 (a quote doubled takes
             // two), and the two quotes around.
             text.clear();
-            appendCsvCell(text, fixedText(field, std::size_t(c.width)));
+            appendCsvCell(text, fixedText(field, std::size_t(r.width)));
             at = std::copy(text.begin(), text.end(), at);
         }
     }
