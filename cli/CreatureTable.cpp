@@ -311,13 +311,18 @@ bool CsvReader::skipRow(std::string_view row)
 
 nlohmann::ordered_json rowJson(const std::string& fileName, std::string_view image)
 {
+    // The names are all different, so each is added at the end without
+    // looking for it first among the six hundred before.
     nlohmann::ordered_json record = nlohmann::ordered_json::object();
-    record[kFileColumn] = ulv::cp1252ToUtf8(fileName);
+    auto& fields = record.get_ref<nlohmann::ordered_json::object_t&>();
+    using Fields = nlohmann::ordered_json::object_t::Container;
+    fields.reserve(fieldColumns().size() + 1);
+    fields.Fields::emplace_back(kFileColumn, ulv::cp1252ToUtf8(fileName));
     for (const auto& c : fieldColumns()) {
         if (c.kind == LayoutKind::Integer)
-            record[c.name] = ulv::readLittle(bytes(image) + c.offset, c.width, c.isSigned);
+            fields.Fields::emplace_back(c.name, ulv::readLittle(bytes(image) + c.offset, c.width, c.isSigned));
         else
-            record[c.name] = cellOf(c, image);
+            fields.Fields::emplace_back(c.name, cellOf(c, image));
     }
     return record;
 }
