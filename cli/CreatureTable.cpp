@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 namespace ulv::cli {
@@ -67,6 +68,65 @@ const std::vector<Column>& fieldColumns()
     return columns;
 }
 
+// Cells side by side in the record that are written alike: a run of numbers
+// of one width and signedness (an item slot's six one-byte values), or a
+// single text or unused run. A row is written a run at a time, so that a
+// number's cell is not asked its kind and width each, and the plan of a
+// whole row stays in the processor's cache.
+struct RowRun {
+    std::uint16_t offset;
+    std::uint16_t width; // of each number; of the text or unused bytes
+    std::uint16_t count; // numbers in the run; 1 otherwise
+    bool isSigned;
+    LayoutKind kind;
+};
+
+const std::vector<RowRun>& rowRuns()
+{
+    static const std::vector<RowRun> runs = [] {
+        std::vector<RowRun> out;
+        for (const Column& c : fieldColumns()) {
+            if (!out.empty() && c.kind == LayoutKind::Integer) {
+                RowRun& last = out.back();
+                if (last.kind == LayoutKind::Integer && last.width == c.width && last.isSigned == c.isSigned &&
+                    last.offset + std::size_t(last.count) * std::size_t(last.width) == c.offset) {
+                    ++last.count;
+                    continue;
+                }
+            }
+            out.push_back({static_cast<std::uint16_t>(c.offset), static_cast<std::uint16_t>(c.width), 1, c.isSigned,
+                           c.kind});
+        }
+        return out;
+    }();
+    return runs;
+}
+
+// The cells of `count` numbers of Width bytes each, a comma before each.
+template <int Width, bool Signed>
+char* appendNumbers(char* at, const unsigned char* field, int count)
+{
+    for (int i = 0; i < count; ++i, field += Width) {
+        *at++ = ',';
+        const long long value = ulv::readLittle(field, Width, Signed);
+        // Most cells of a table are a single digit.
+        if (value >= 0 && value <= 9)
+            *at++ = static_cast<char>('0' + value);
+        else
+            at = std::to_chars(at, at + 11, value).ptr;
+    }
+    return at;
+}
+
+char* appendNumbers(char* at, const unsigned char* field, const RowRun& run)
+{
+    switch (run.width) {
+    case 1: return run.isSigned ? appendNumbers<1, true>(at, field, run.count) : appendNumbers<1, false>(at, field, run.count);
+    case 2: return run.isSigned ? appendNumbers<2, true>(at, field, run.count) : appendNumbers<2, false>(at, field, run.count);
+    default: return run.isSigned ? appendNumbers<4, true>(at, field, run.count) : appendNumbers<4, false>(at, field, run.count);
+    }
+}
+
 const unsigned char* bytes(std::string_view image) { return reinterpret_cast<const unsigned char*>(image.data()); }
 
 std::string cellOf(const Column& c, std::string_view image)
@@ -123,37 +183,45 @@ void appendCsvRow(std::string& out, const std::vector<std::string>& cells)
     out += "\r\n";
 }
 
-void appendCsvRow(std::string& out, const std::string& fileName, std::string_view image)
+std::size_t longestCsvRow()
 {
-    appendCsvCell(out, ulv::cp1252ToUtf8(fileName));
-    // The numbers and hex digits, most of a row, are written straight into
-    // room made for the longest row: twenty thousand rows of six hundred
-    // cells each are a table a spreadsheet user waits for.
     static const std::size_t longest = [] {
         std::size_t n = 2;
         for (const auto& c : fieldColumns())
             n += 1 + (c.kind == LayoutKind::Integer ? 11 : 3 * std::size_t(c.width) + 2);
         return n;
     }();
-    static std::vector<char> row(longest);
+    return longest;
+}
+
+void appendCsvRow(std::string& out, const std::string& fileName, std::string_view image)
+{
+    appendCsvCell(out, ulv::cp1252ToUtf8(fileName));
+    // The numbers and hex digits, most of a row, are written straight into
+    // room made for the longest row: twenty thousand rows of six hundred
+    // cells each are a table a spreadsheet user waits for.
+    static std::vector<char> row(longestCsvRow());
+    static std::string text;
     char* at = row.data();
-    for (const auto& c : fieldColumns()) {
+    for (const RowRun& r : rowRuns()) {
+        const unsigned char* field = bytes(image) + r.offset;
+        if (r.kind == LayoutKind::Integer) {
+            at = appendNumbers(at, field, r);
+            continue;
+        }
         *at++ = ',';
-        const unsigned char* field = bytes(image) + c.offset;
-        if (c.kind == LayoutKind::Integer) {
-            at = std::to_chars(at, at + 11, ulv::readLittle(field, c.width, c.isSigned)).ptr;
-        } else if (c.kind == LayoutKind::Unused) {
+        if (r.kind == LayoutKind::Unused) {
             static constexpr char kDigits[] = "0123456789abcdef";
-            for (int i = 0; i < c.width; ++i) {
+            for (int i = 0; i < r.width; ++i) {
                 *at++ = kDigits[field[i] >> 4];
                 *at++ = kDigits[field[i] & 0xF];
             }
         } else {
             // At most three bytes a character in UTF-8 (a quote doubled takes
             // two), and the two quotes around.
-            std::string cell;
-            appendCsvCell(cell, fixedText(field, std::size_t(c.width)));
-            at = std::copy(cell.begin(), cell.end(), at);
+            text.clear();
+            appendCsvCell(text, fixedText(field, std::size_t(r.width)));
+            at = std::copy(text.begin(), text.end(), at);
         }
     }
     *at++ = '\r';
@@ -167,7 +235,6 @@ bool CsvReader::next(std::vector<std::string_view>& cells, int& line)
         cells.clear();
         unquoted_.clear();
         line = line_;
-        const char* start = rest_.data();
         for (;;) {
             if (!rest_.empty() && rest_.front() == '"') {
                 std::string& cell = unquoted_.emplace_back();
@@ -204,7 +271,6 @@ bool CsvReader::next(std::vector<std::string_view>& cells, int& line)
                 break;
             rest_.remove_prefix(1);
         }
-        row_ = std::string_view(start, static_cast<std::size_t>(rest_.data() - start));
         if (!rest_.empty() && rest_.front() == '\r')
             rest_.remove_prefix(1);
         if (!rest_.empty() && rest_.front() == '\n')
@@ -217,15 +283,46 @@ bool CsvReader::next(std::vector<std::string_view>& cells, int& line)
     return false;
 }
 
+std::string_view CsvReader::plainFirstCell() const
+{
+    if (failed_ || rest_.starts_with('"'))
+        return {};
+    return rest_.substr(0, cellEnd(rest_));
+}
+
+bool CsvReader::skipRow(std::string_view row)
+{
+    if (failed_ || !rest_.starts_with(row))
+        return false;
+    std::string_view after = rest_.substr(row.size());
+    if (!after.empty() && after.front() != '\r' && after.front() != '\n')
+        return false;
+    // Line breaks inside quoted cells.
+    for (std::size_t at = row.find('\n'); at != std::string_view::npos; at = row.find('\n', at + 1))
+        ++line_;
+    rest_ = after;
+    if (!rest_.empty() && rest_.front() == '\r')
+        rest_.remove_prefix(1);
+    if (!rest_.empty() && rest_.front() == '\n')
+        rest_.remove_prefix(1);
+    ++line_;
+    return true;
+}
+
 nlohmann::ordered_json rowJson(const std::string& fileName, std::string_view image)
 {
+    // The names are all different, so each is added at the end without
+    // looking for it first among the six hundred before.
     nlohmann::ordered_json record = nlohmann::ordered_json::object();
-    record[kFileColumn] = ulv::cp1252ToUtf8(fileName);
+    auto& fields = record.get_ref<nlohmann::ordered_json::object_t&>();
+    using Fields = nlohmann::ordered_json::object_t::Container;
+    fields.reserve(fieldColumns().size() + 1);
+    fields.Fields::emplace_back(kFileColumn, ulv::cp1252ToUtf8(fileName));
     for (const auto& c : fieldColumns()) {
         if (c.kind == LayoutKind::Integer)
-            record[c.name] = ulv::readLittle(bytes(image) + c.offset, c.width, c.isSigned);
+            fields.Fields::emplace_back(c.name, ulv::readLittle(bytes(image) + c.offset, c.width, c.isSigned));
         else
-            record[c.name] = cellOf(c, image);
+            fields.Fields::emplace_back(c.name, cellOf(c, image));
     }
     return record;
 }

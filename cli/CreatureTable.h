@@ -25,6 +25,8 @@ void appendCsvRow(std::string& out, const std::vector<std::string>& cells);
 // The row of one file, its name (in UTF-8) and every field of its image, as
 // appendCsvRow would append it.
 void appendCsvRow(std::string& out, const std::string& fileName, std::string_view image);
+// The most bytes such a row takes after its file's cell, its line end included.
+std::size_t longestCsvRow();
 
 // The rows of CSV text, one at a time.
 class CsvReader {
@@ -36,12 +38,16 @@ public:
     bool next(std::vector<std::string_view>& cells, int& line);
     bool failed() const { return failed_; }
     int line() const { return line_; }
-    // The text of the row next() gave last, without its line end.
-    std::string_view rowText() const { return row_; }
+    // The first cell of the next row when it is not quoted, without taking
+    // the row; empty when it is quoted or blank.
+    std::string_view plainFirstCell() const;
+    // Takes the next row when it is exactly `row` (its cells, without the
+    // line end): a row the table holds just as it was written needs no
+    // splitting into cells.
+    bool skipRow(std::string_view row);
 
 private:
     std::string_view rest_;
-    std::string_view row_;
     std::deque<std::string> unquoted_; // the quoted cells of the row, without their quotes
     int line_ = 1;
     bool failed_ = false;

@@ -14,10 +14,15 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
+#include <unordered_set>
+#include <unistd.h>
 
 namespace ulv::cli {
 
@@ -25,13 +30,54 @@ namespace {
 
 std::string npcFolder(const std::string& folder) { return (folder == "." ? "" : folder + "/") + "npc/"; }
 
+// The creature files of one folder, opened relative to the folder's handle
+// and read with one call each: a table of twenty thousand files pays for
+// every system call.
+class CreatureFolder {
+public:
+    explicit CreatureFolder(const std::string& npc) : fd_(::open(npc.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~CreatureFolder()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    CreatureFolder(const CreatureFolder&) = delete;
+    CreatureFolder& operator=(const CreatureFolder&) = delete;
+
+    bool opened() const { return fd_ >= 0; }
+
+    // The file's bytes into `image`; false when it does not open or read, or
+    // holds other than a creature's number of bytes. One read asks for a
+    // byte more than a creature: a file gives all it has up to the count
+    // asked, so a longer file shows in the count. A pipe put in a file's
+    // place does not block.
+    bool read(const std::string& name, std::string& image) const
+    {
+        image.resize(kMobFileSize + 1);
+        const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        ssize_t got = 0;
+        do
+            got = ::read(fd, image.data(), image.size());
+        while (got < 0 && errno == EINTR);
+        ::close(fd);
+        image.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+        return image.size() == kMobFileSize;
+    }
+
+private:
+    int fd_;
+};
+
 // Hands each creature file of the folder, in the order the editor lists
 // them, to `take` with its image. False after saying why when the folder
 // cannot be listed.
 bool readCreatures(const std::string& npc, const std::function<void(const std::string&, const std::string&)>& take)
 {
     std::vector<ulv::FolderEntry> entries;
-    if (!ulv::listFolder(npc, entries)) {
+    CreatureFolder files(npc);
+    if (!ulv::listFolder(npc, entries) || !files.opened()) {
         const std::string why = ulv::folderReadError(npc);
         std::cerr << "ulv: não foi possível ler " << npc << (why.empty() ? "" : ": " + why) << "\n";
         return false;
@@ -40,7 +86,7 @@ bool readCreatures(const std::string& npc, const std::function<void(const std::s
     for (const auto& e : entries) {
         if (!e.regularFile || ulv::isTempFileName(e.name))
             continue;
-        if (ulv::readBinaryFile(npc + e.name, image) && image.size() == kMobFileSize)
+        if (files.read(e.name, image))
             take(e.name, image);
     }
     return true;
@@ -50,27 +96,43 @@ int table(const Invocation& call)
 {
     const std::string folder = call.args.empty() ? "." : call.args[0];
     const bool json = call.has("--json");
-    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    const std::string output = call.value("-o");
+    std::optional<ulv::SafeWriter> file;
+    if (!output.empty())
+        file.emplace(output);
+    // A CSV table goes out in pieces as it is made: twenty thousand rows
+    // need not sit whole in memory first.
+    constexpr std::size_t kPiece = 1 << 20;
     std::string out;
-    if (!json)
-        appendCsvRow(out, tableColumns());
-    const bool listed = readCreatures(npcFolder(folder), [&](const std::string& name, const std::string& image) {
-        if (json)
-            rows.push_back(rowJson(name, image));
+    const auto send = [&] {
+        if (file)
+            file->write(out);
         else
-            appendCsvRow(out, name, image);
+            std::cout << out;
+        out.clear();
+    };
+    nlohmann::ordered_json rows = nlohmann::ordered_json::array();
+    if (!json) {
+        out.reserve(kPiece + 2 * longestCsvRow());
+        appendCsvRow(out, tableColumns());
+    }
+    const bool listed = readCreatures(npcFolder(folder), [&](const std::string& name, const std::string& image) {
+        if (json) {
+            rows.push_back(rowJson(name, image));
+            return;
+        }
+        appendCsvRow(out, name, image);
+        if (out.size() >= kPiece)
+            send();
     });
     if (!listed)
         return kProblem;
     if (json)
         out = jsonText(rows, {.expanded = 1, .spaced = true});
-    const std::string output = call.value("-o");
-    if (output.empty()) {
-        std::cout << out;
-        return kOk;
-    }
-    std::string reason;
-    return ulv::replaceFile(output, out, &reason) ? kOk : cannotWrite(output, reason);
+    send();
+    if (file && !file->commit())
+        return cannotWrite(output, file->error());
+    return kOk;
 }
 
 // Hands each row of a table (CSV or JSON) to `take` with where it is
@@ -78,12 +140,12 @@ int table(const Invocation& call)
 // a JSON record leaves out is a cell without data (a null view), as a column
 // a CSV table leaves out: the file keeps its value. False after saying why
 // when the table cannot be read.
-// `text` is the row as the CSV holds it (empty for JSON).
-using RowTaker = std::function<void(const std::vector<std::string_view>& cells, const std::string& where,
-                                    std::string_view text)>;
+// A CSV row that `passOver` takes (it is given the reader at the start of
+// each row) is not split into cells nor handed on.
+using RowTaker = std::function<void(const std::vector<std::string_view>& cells, const std::string& where)>;
 
 bool readTable(const std::string& path, std::vector<std::string>& header, const std::function<void()>& headerRead,
-               const RowTaker& take)
+               const RowTaker& take, const std::function<bool(CsvReader&)>& passOver)
 {
     std::string text;
     if (!readInput(path, text)) {
@@ -113,7 +175,7 @@ bool readTable(const std::string& path, std::vector<std::string>& header, const 
             const std::string where = path + ": registro " + std::to_string(r + 1);
             const auto& record = document[r];
             if (!record.is_object()) {
-                take({}, where, {});
+                take({}, where);
                 continue;
             }
             owned.assign(header.size(), std::string());
@@ -122,7 +184,7 @@ bool readTable(const std::string& path, std::vector<std::string>& header, const 
                 owned[index[key]] = value.is_string() ? value.get<std::string>() : value.dump();
                 cells[index[key]] = owned[index[key]];
             }
-            take(cells, where, {});
+            take(cells, where);
         }
         return true;
     }
@@ -138,8 +200,13 @@ bool readTable(const std::string& path, std::vector<std::string>& header, const 
     }
     header.assign(cells.begin(), cells.end());
     headerRead();
-    while (csv.next(cells, line))
-        take(cells, path + ":" + std::to_string(line), csv.rowText());
+    for (;;) {
+        if (passOver(csv))
+            continue;
+        if (!csv.next(cells, line))
+            break;
+        take(cells, path + ":" + std::to_string(line));
+    }
     if (csv.failed()) {
         std::cerr << "ulv: " << path << ":" << csv.line() << ": aspas abertas que não se fecham\n";
         return false;
@@ -194,10 +261,38 @@ int apply(const Invocation& call)
     };
 
     std::vector<Change> changes;
-    std::set<std::string> files;
+    std::unordered_set<std::string> files;
     Change change;
-    std::string unchanged;
-    auto takeRow = [&](const std::vector<std::string_view>& cells, const std::string& where, std::string_view text) {
+    const CreatureFolder folderFiles(npc);
+    std::string image, unchanged;
+    std::string imageOf; // the file whose bytes `image` holds, when a row did not match them
+
+    // A row just as the table gives its file changes nothing: most rows of an
+    // edited table. It is matched byte for byte before it is split into
+    // cells; a row that does not match, or whose name or file has anything
+    // to report, is left to takeRow.
+    auto sameAsFile = [&](CsvReader& csv) {
+        imageOf.clear();
+        if (!canonical)
+            return false;
+        const std::string_view shown = csv.plainFirstCell();
+        if (shown.empty())
+            return false;
+        std::string name = ulv::utf8ToCp1252(shown);
+        if (!Creatures::isValidName(name) || ulv::cp1252ToUtf8(name) != shown || files.count(name) ||
+            !folderFiles.read(name, image))
+            return false;
+        unchanged.clear();
+        appendCsvRow(unchanged, name, image);
+        unchanged.resize(unchanged.size() - 2); // the line end, which may be CR LF or LF in the table
+        if (!csv.skipRow(unchanged)) {
+            imageOf = std::move(name);
+            return false;
+        }
+        files.insert(std::move(name));
+        return true;
+    };
+    auto takeRow = [&](const std::vector<std::string_view>& cells, const std::string& where) {
         if (headerFaulty)
             return;
         if (cells.size() != header.size()) {
@@ -216,7 +311,9 @@ int apply(const Invocation& call)
             return;
         }
         const std::string path = npc + change.file;
-        if (ulv::readBinaryFile(path, change.before)) {
+        if (change.file == imageOf) {
+            change.before = image;
+        } else if (ulv::readBinaryFile(path, change.before)) {
             if (change.before.size() != kMobFileSize) {
                 errors.push_back(where + ": " + path + " tem " + std::to_string(change.before.size()) +
                                  " bytes; um arquivo de criatura tem " + std::to_string(kMobFileSize));
@@ -228,14 +325,6 @@ int apply(const Invocation& call)
         } else {
             change.before.clear();
         }
-        // A row just as the table gives the file changes nothing: most rows
-        // of an edited table, taken without reading each cell.
-        if (!change.before.empty() && !text.empty() && canonical) {
-            unchanged.clear();
-            appendCsvRow(unchanged, change.file, change.before);
-            if (std::string_view(unchanged).substr(0, unchanged.size() - 2) == text)
-                return;
-        }
         change.after = change.before.empty() ? std::string(kMobFileSize, '\0') : change.before;
         std::string reason;
         for (std::size_t c = 0; c < cells.size(); ++c)
@@ -244,7 +333,7 @@ int apply(const Invocation& call)
         if (change.after != change.before)
             changes.push_back(change);
     };
-    if (!readTable(tablePath, header, checkHeader, takeRow))
+    if (!readTable(tablePath, header, checkHeader, takeRow, sameAsFile))
         return kProblem;
     if (!errors.empty())
         return refuse(errors);
