@@ -15,6 +15,7 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const ulv::Prog
     path = listPath;
     entries.clear();
     unreadableReason_.clear();
+    backupProblem_.clear();
     // Taken before the reading, so that a change made while it reads shows
     // at the next save.
     seenPath_ = path;
@@ -23,13 +24,17 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const ulv::Prog
     std::optional<std::time_t> backup;
     if (writeBackup)
         backup = clock();
-    const bool read = readSpawnList(path, [this] { return newSpawn(); }, backup, progress);
+    SpawnReadNotes notes;
+    const bool read = readSpawnList(path, [this] { return newSpawn(); }, backup, progress, &notes);
+    backupProblem_ = std::move(notes.backupProblem);
     if (!read) {
         entries.clear(); // the start of a list the disk failed to give whole
         return false;
     }
     if (seen_.size > 0)
         unreadableReason_ = unreadableListReason();
+    if (unreadableReason_.empty())
+        unreadableReason_ = std::move(notes.fault);
     if (unreadableReason_.empty())
         return true;
     entries.clear(); // at best fragments of lines, read across their ends

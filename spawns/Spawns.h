@@ -43,10 +43,15 @@ public:
     // Why the last save failed, in Portuguese; empty when it did not.
     const std::string& lastError() const { return lastError_; }
 
-    // Why the last load could not read the list although it holds bytes (not
-    // plain 8-bit text with line feeds, and no entry found); empty when it
+    // Why the last load could not read the list whole although it holds
+    // bytes (not plain 8-bit text with line feeds anywhere in it, or lines
+    // that are neither blank nor comments and no entry); empty when it
     // could. Until a load reads it, save refuses to replace it.
     const std::string& unreadableReason() const { return unreadableReason_; }
+    // The sentence that tells why the last load wrote no backup although
+    // it was asked to ("A cópia de segurança spawn[…].BKP.txt não foi
+    // gravada: disco cheio."); empty when it wrote one.
+    const std::string& backupProblem() const { return backupProblem_; }
     // Whether the file at `path` is no longer what this store last read or
     // wrote there: changed, removed or created by someone else since.
     bool changedOnDisk() const;
@@ -61,6 +66,7 @@ private:
 
     bool lastSaveFailed_ = false;
     std::string unreadableReason_;
+    std::string backupProblem_;
     // The version of `seenPath_` this store last read or wrote.
     std::string seenPath_;
     ulv::FileIdentity seen_;
