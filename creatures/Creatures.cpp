@@ -2,17 +2,22 @@
 
 #include "platform/FileBytes.h"
 #include "platform/Folder.h"
+#include "platform/HeldFolder.h"
 #include "platform/FixedText.h"
 #include "platform/SafeSave.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
 #include <new>
 #include <unordered_set>
 
 namespace {
 
 constexpr const char* kLogPath = "Log.log";
+const char* const kChangedText = "o arquivo mudou no disco desde o Load";
+const char* const kInvalidName = "nome de arquivo inválido";
 
 // Log.log is a text file: every line ends with a blank and CR LF on disk.
 // The lines gather in memory and replace the log whole when it closes, so a
@@ -48,10 +53,10 @@ private:
 
 // Reads a whole creature image; the record is left as it was when the file
 // does not hold exactly one image.
-bool readImage(const std::string& path, Mob& record, ulv::FileIdentity& identity)
+bool readImage(int folderFd, const std::string& name, Mob& record, ulv::FileIdentity& identity)
 {
     Mob image;
-    if (!ulv::readExactFile(path, &image, kMobFileSize, identity))
+    if (!ulv::readExactFileAt(folderFd, name, &image, kMobFileSize, identity))
         return false;
     record = image;
     return true;
@@ -133,10 +138,15 @@ int Creatures::scan(const std::string& folderPath, const ulv::Progress& progress
     folder = folderPath;
     ulv::eraseInBatches(records, progress);
     ulv::eraseInBatches(seen_, progress);
+    asked_.clear();
     names.clear();
 
+    // The folder is opened once here; every later read, check, write and
+    // removal goes through this handle, wherever its path leads meanwhile.
+    held_.close();
+    const int folderFd = held_.fd(folder);
     std::vector<ulv::FolderEntry> entries;
-    bool listed = ulv::listFolder(folder, entries, progress);
+    bool listed = folderFd >= 0 && ulv::listFolder(folderFd, entries, progress);
     ScanLog log;
     if (!listed)
         log.line("err, open %s", logName(folder).c_str());
@@ -145,14 +155,15 @@ int Creatures::scan(const std::string& folderPath, const ulv::Progress& progress
         counter.step();
         if (ulv::isTempFileName(entry.name))
             continue; // left by an interrupted save, never a creature
-        long long size = entry.regularFile ? ulv::readableFileSize(folder + entry.name) : -1;
+        long long size = entry.regularFile ? ulv::readableFileSizeAt(folderFd, entry.name) : -1;
         if (size < 0) {
             log.line("err, open %s", logName(entry.name).c_str());
             continue;
         }
         if (size == static_cast<long long>(kMobFileSize))
             names.push_back(entry.name);
-        log.line("sucess, size %i %s", static_cast<int>(size), logName(entry.name).c_str());
+        // The real size, however large: a file of 4 GiB and 756 bytes is no creature.
+        log.line("sucess, size %lld %s", size, logName(entry.name).c_str());
     }
     log.line("Loads %i files", static_cast<int>(names.size()));
     // Room for what the loads will note, so that no load of a large folder
@@ -167,7 +178,7 @@ bool Creatures::load(const std::string& fileName)
     std::string path = folder + fileName;
     auto record = std::make_unique<Mob>();
     ulv::FileIdentity identity;
-    if (!readImage(path, *record, identity)) {
+    if (!readImage(folderFd(), fileName, *record, identity)) {
         // Whatever is there now was not read: a save over it asks first.
         seen_.erase(fileName);
         ScanLog log;
@@ -206,12 +217,23 @@ Mob* Creatures::create(const std::string& name)
 
 bool Creatures::remove(const std::string& name)
 {
+    lastError_.clear();
     auto it = records.find(name);
     if (it == records.end() || !isValidName(name))
         return false;
-    records.erase(it);
-    ulv::removeFile(folder + name);
-    remember(name, std::nullopt);
+    {
+        ulv::FolderLock lock(folderFd());
+        // A file that changed since Load goes only with the user's "Sim"
+        // (see changedOnDiskToRemove); nothing changes without it.
+        if (!mayReplace(name)) {
+            lastError_ = kChangedText;
+            return false;
+        }
+        records.erase(it);
+        // The link itself goes, never what it leads to.
+        ::unlinkat(folderFd(), name.c_str(), 0);
+        remember(name, std::nullopt);
+    }
     for (auto n = names.begin(); n != names.end(); ++n) {
         if (*n == name) {
             names.erase(n);
@@ -221,11 +243,6 @@ bool Creatures::remove(const std::string& name)
     return false;
 }
 
-namespace {
-
-const char* const kInvalidName = "nome de arquivo inválido";
-
-} // namespace
 
 bool Creatures::save(Mob& record)
 {
@@ -236,6 +253,13 @@ bool Creatures::save(Mob& record)
         return false;
     }
     const Mob image = fileImage(record);
+    // The check and the write under one lock, so that another editor's save
+    // of this folder comes wholly before or wholly after.
+    ulv::FolderLock lock(folderFd());
+    if (!mayReplace(fileName)) {
+        lastError_ = kChangedText;
+        return false;
+    }
     if (!ulv::replaceFile(folder + fileName, bytesOf(image), &lastError_))
         return false;
     remember(fileName, ulv::hash128(bytesOf(image)));
@@ -273,7 +297,9 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
         std::size_t index;
     };
     constexpr std::size_t kNotQueued = static_cast<std::size_t>(-1);
+    constexpr std::size_t kChanged = static_cast<std::size_t>(-2);
     std::vector<Queued> queued;
+    ulv::FolderLock lock(folderFd());
     for (Mob* record : chosen) {
         ++looked;
         tell();
@@ -290,6 +316,11 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
             ++settled;
             continue;
         }
+        if (!mayReplace(fileName)) {
+            queued.push_back({record, std::move(fileName), bytes, kChanged});
+            ++settled;
+            continue;
+        }
         queued.push_back({record, std::move(fileName), bytes, batch.size()});
         batch.add(folder + queued.back().fileName, bytesOf(image));
     }
@@ -297,13 +328,13 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
     int failed = 0;
     for (const auto& [record, fileName, bytes, index] : queued) {
         tell(); // all counted by now, but noting what each file now is takes a while
-        if (index != kNotQueued && batch.saved(index)) {
+        if (index != kNotQueued && index != kChanged && batch.saved(index)) {
             remember(fileName, bytes);
             record->statusCopy = record->status;
             continue;
         }
         if (lastError_.empty())
-            lastError_ = index == kNotQueued ? kInvalidName : batch.error(index);
+            lastError_ = index == kNotQueued ? kInvalidName : index == kChanged ? kChangedText : batch.error(index);
         ++failed;
     }
     counter.finish();
@@ -346,11 +377,52 @@ std::vector<std::string> Creatures::leftOutOfSaveAll() const
     return leftOut;
 }
 
-bool Creatures::changedSince(const std::string& fileName) const
+int Creatures::folderFd() const
+{
+    return held_.fd(folder);
+}
+
+ulv::FileIdentity Creatures::identityOf(const std::string& fileName) const
+{
+    const int fd = folderFd();
+    return fd >= 0 ? ulv::fileIdentityAt(fd, fileName) : ulv::fileIdentityAt(AT_FDCWD, folder + fileName);
+}
+
+bool Creatures::sameVersion(const std::string& fileName, const ulv::FileIdentity& now) const
 {
     auto it = seen_.find(fileName);
-    const ulv::FileIdentity known = it == seen_.end() ? ulv::FileIdentity{} : it->second.identity;
-    return ulv::fileIdentity(folder + fileName) != known;
+    if (it == seen_.end())
+        return !now.exists;
+    const Seen& seen = it->second;
+    if (now == seen.identity)
+        return true;
+    if (!seen.bytes || !ulv::differsInChangeTimeOnly(now, seen.identity))
+        return false;
+    // Only the change time moved: the bytes tell a chmod from a rewrite
+    // whose modification time was put back.
+    Mob image;
+    ulv::FileIdentity read;
+    return readImage(folderFd(), fileName, image, read) && read == now &&
+           ulv::hash128(bytesOf(image)) == *seen.bytes;
+}
+
+bool Creatures::changedSince(const std::string& fileName) const
+{
+    const ulv::FileIdentity now = identityOf(fileName);
+    if (sameVersion(fileName, now))
+        return false;
+    // What the caller is told of is what its user says "Sim" to.
+    asked_[fileName] = now;
+    return true;
+}
+
+bool Creatures::mayReplace(const std::string& fileName) const
+{
+    const ulv::FileIdentity now = identityOf(fileName);
+    if (sameVersion(fileName, now))
+        return true;
+    auto asked = asked_.find(fileName);
+    return asked != asked_.end() && asked->second == now;
 }
 
 // The fingerprint first: a changed record needs no look at the disk.
@@ -359,13 +431,21 @@ bool Creatures::wouldChange(const std::string& fileName, const ulv::Hash128& ima
     auto it = seen_.find(fileName);
     if (it == seen_.end() || !it->second.bytes || *it->second.bytes != image)
         return true;
-    const ulv::FileIdentity now = ulv::fileIdentity(folder + fileName);
+    const ulv::FileIdentity now = identityOf(fileName);
     return !now.exists || now != it->second.identity;
 }
 
 void Creatures::remember(const std::string& fileName, std::optional<ulv::Hash128> bytes)
 {
-    seen_[fileName] = {ulv::fileIdentity(folder + fileName), bytes};
+    seen_[fileName] = {identityOf(fileName), bytes};
+    asked_.erase(fileName);
+}
+
+std::vector<std::string> Creatures::changedOnDiskToRemove(const std::string& key) const
+{
+    if (records.count(key) && isValidName(key) && changedSince(key))
+        return {folder + key};
+    return {};
 }
 
 std::vector<std::string> Creatures::changedOnDisk(const Mob& record) const

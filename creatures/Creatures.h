@@ -5,6 +5,7 @@
 #include "creatures/Mob.h"
 #include "platform/FileIdentity.h"
 #include "platform/Hash128.h"
+#include "platform/HeldFolder.h"
 #include "platform/Progress.h"
 
 #include <map>
@@ -35,12 +36,18 @@ public:
     // file name in the folder (see isValidName).
     Mob* create(const std::string& name);
     // Drops the record and deletes its file (the key's file, never outside
-    // the folder). False when the key is unknown or not in `names`, and when
-    // it is not a valid name (nothing then changes).
+    // the folder; a link there goes, not what it leads to). False when the
+    // key is unknown or not in `names`, and when it is not a valid name
+    // (nothing then changes). False too, with lastError() saying so and
+    // nothing changed, when the file changed on disk since Load and
+    // changedOnDiskToRemove did not report it to the caller first.
     bool remove(const std::string& name);
     // Writes the record to folder + its name field through a safe replacement;
     // false (and nothing written) when the name is not a valid file name or
-    // the file could not be written completely.
+    // the file could not be written completely, and when the file changed on
+    // disk since Load in a way changedOnDisk did not report (another editor
+    // saved it meanwhile: the caller checks again and asks). The check and
+    // the write hold the folder's lock together (see ulv::FolderLock).
     bool save(Mob& record);
     // Saves every record in key order, one record per file (see
     // leftOutOfSaveAll); always true. `failures`, when given, receives how
@@ -66,8 +73,14 @@ public:
     // they are no longer what this store last read or wrote there: changed,
     // removed or created by someone else since, or never read by the store.
     // Paths (folder + name) in key order of the records.
+    // The version each reports is the one that a following save may write
+    // over (the user said "Sim" to it); any other change since Load makes
+    // that save refuse the file.
     std::vector<std::string> changedOnDisk(const Mob& record) const;
     std::vector<std::string> changedOnDisk(const ulv::Progress& progress = {}) const;
+    // The same for the file that remove(key) deletes: its path when it
+    // changed on disk since Load, so that "Deletar" asks as "Salvar" does.
+    std::vector<std::string> changedOnDiskToRemove(const std::string& key) const;
 
     // Whether a name can serve as a file name inside the creature folder: not
     // empty, ".", ".." or a temporary file's name, and without '/', '\',
@@ -81,7 +94,18 @@ public:
 private:
     // `progress` counts the records looked at, with a total of 0.
     std::vector<Mob*> saveAllRecords(std::vector<std::string>* leftOut, const ulv::Progress& progress = {}) const;
+    // The creature folder's handle, opened by the scan (or the first use).
+    int folderFd() const;
+    ulv::FileIdentity identityOf(const std::string& fileName) const;
+    // Whether `now` is the version of the file this store last read or
+    // wrote (or, for a file it never saw, whether there is none).
+    bool sameVersion(const std::string& fileName, const ulv::FileIdentity& now) const;
+    // Whether the file changed since this store last read or wrote it;
+    // notes the version found as the one the caller is told of.
     bool changedSince(const std::string& fileName) const;
+    // Whether a save or removal may go over the file as it is now: the
+    // version last read or written, or the one the caller was told of.
+    bool mayReplace(const std::string& fileName) const;
     // Whether writing an image with this fingerprint would change the file.
     bool wouldChange(const std::string& fileName, const ulv::Hash128& image) const;
     // Notes what the store itself leaves at folder + fileName: the bytes it
@@ -98,5 +122,8 @@ private:
     };
     // File name -> what was seen there. Files the store never touched are not in it.
     std::unordered_map<std::string, Seen> seen_;
+    // File name -> the changed version the last check reported.
+    mutable std::unordered_map<std::string, ulv::FileIdentity> asked_;
+    mutable ulv::HeldFolder held_;
     std::string lastError_;
 };

@@ -1,0 +1,185 @@
+// A server folder that the game server's own user may write while the admin
+// edits as root, and that two editors may save at once: links of other users
+// are not followed, the creature folder is worked in through the handle its
+// scan opened, a file that changed since Load is neither saved over nor
+// removed without the caller's check, and a save waits for another's lock.
+
+#include "creatures/Creatures.h"
+#include "platform/HeldFolder.h"
+
+#include "Privileges.h"
+#include "WorkDir.h"
+
+#include <cstring>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string creatureFile(const std::string& name, char fill = 'x')
+{
+    std::string bytes(kMobFileSize, fill);
+    std::memset(bytes.data(), 0, 16);
+    std::memcpy(bytes.data(), name.data(), std::min<std::size_t>(name.size(), 16));
+    return bytes;
+}
+
+// A symbolic link at `link` to `target`, owned by `uid`.
+void plantLink(const std::string& target, const std::string& link, uid_t uid)
+{
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), uid, static_cast<gid_t>(-1)), 0);
+}
+
+struct SharedFolderTest : ::testing::Test {
+    WorkDir dir;
+    Creatures store;
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "links of another user need root to plant";
+        WorkDir::write("npc/troll", creatureFile("troll"));
+    }
+};
+
+} // namespace
+
+TEST_F(SharedFolderTest, LinksOfAnotherUserAreNotFollowed)
+{
+    // A root-only file that a link of the game server's user leads to.
+    WorkDir::write("secret/root-only", creatureFile("secret", 's'));
+    ::chmod("secret/root-only", 0600);
+    const std::string target = (dir.path() / "secret/root-only").string();
+    plantLink(target, "npc/stolen", kNobody);
+    plantLink(target, "npc/mine", 0);
+    fs::create_directory("elsewhere");
+    WorkDir::write("elsewhere/orc", creatureFile("orc"));
+    plantLink((dir.path() / "elsewhere").string(), "linked-npc", kNobody);
+
+    EXPECT_EQ(store.scan(Creatures::kDefaultFolder), 2) << "troll and the admin's own link";
+    const std::string log = WorkDir::read("Log.log");
+    EXPECT_NE(log.find("err, open stolen \r\n"), std::string::npos) << log;
+    EXPECT_FALSE(store.load("stolen"));
+    ASSERT_TRUE(store.load("mine"));
+    EXPECT_EQ(store.find("mine")->name, std::string("secret"));
+
+    // A folder reached through another user's link is not opened either.
+    Creatures other;
+    EXPECT_EQ(other.scan("linked-npc/"), 0);
+    EXPECT_FALSE(other.load("orc"));
+    int fd = -1;
+    EXPECT_EQ(ulv::openFollowingOwnLinks(AT_FDCWD, "linked-npc/orc", O_RDONLY, fd), ulv::kForeignLink);
+}
+
+TEST_F(SharedFolderTest, TheScannedFolderIsKeptWhenItsPathIsSwapped)
+{
+    WorkDir::write("npc/ghost", creatureFile("ghost"));
+    ASSERT_EQ(store.scan(Creatures::kDefaultFolder), 2);
+    ASSERT_TRUE(store.load("troll"));
+    // The folder the scan opened moves away and another takes its path.
+    fs::rename("npc", "npc.old");
+    WorkDir::write("npc/ghost", creatureFile("ghost", 'n'));
+    EXPECT_TRUE(store.changedOnDisk(*store.find("troll")).empty()) << "troll is still where it was read";
+    ASSERT_TRUE(store.remove("troll"));
+    EXPECT_FALSE(fs::exists("npc.old/troll"));
+    EXPECT_TRUE(fs::exists("npc/ghost"));
+    ASSERT_TRUE(store.load("ghost"));
+    EXPECT_EQ(std::memcmp(store.find("ghost"), creatureFile("ghost").data(), kMobFileSize), 0)
+        << "the held folder's ghost, not the new one";
+}
+
+TEST_F(SharedFolderTest, AChangeSinceLoadIsNeitherSavedOverNorRemovedUnasked)
+{
+    WorkDir::write("npc/ghost", creatureFile("ghost"));
+    ASSERT_EQ(store.scan(Creatures::kDefaultFolder), 2);
+    ASSERT_TRUE(store.load("troll"));
+    ASSERT_TRUE(store.load("ghost"));
+
+    // Changed with its modification time put back: the change time tells.
+    struct stat before {};
+    ASSERT_EQ(::stat("npc/troll", &before), 0);
+    WorkDir::write("npc/troll", creatureFile("troll", 'y'));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, "npc/troll", times, 0), 0);
+    WorkDir::write("npc/ghost", creatureFile("ghost", 'y'));
+
+    store.find("troll")->gold = 7;
+    EXPECT_FALSE(store.save(*store.find("troll"))) << "not asked";
+    EXPECT_EQ(store.lastError(), "o arquivo mudou no disco desde o Load");
+    EXPECT_FALSE(store.remove("ghost")) << "not asked";
+    EXPECT_NE(store.find("ghost"), nullptr);
+    EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", 'y'));
+    EXPECT_EQ(WorkDir::read("npc/ghost"), creatureFile("ghost", 'y'));
+
+    // Reported, and so asked about ("Sim"): then they go.
+    EXPECT_EQ(store.changedOnDisk(*store.find("troll")), std::vector<std::string>{"./npc/troll"});
+    EXPECT_EQ(store.changedOnDiskToRemove("ghost"), std::vector<std::string>{"./npc/ghost"});
+    EXPECT_TRUE(store.save(*store.find("troll")));
+    EXPECT_TRUE(store.remove("ghost"));
+    EXPECT_FALSE(fs::exists("npc/ghost"));
+    EXPECT_TRUE(store.changedOnDisk().empty());
+}
+
+TEST_F(SharedFolderTest, ASaveWaitsForAnotherEditorsLockAndThenSeesItsFile)
+{
+    ASSERT_EQ(store.scan(Creatures::kDefaultFolder), 1);
+    ASSERT_TRUE(store.load("troll"));
+    ASSERT_TRUE(store.changedOnDisk().empty());
+
+    // The other editor holds the folder's lock; when this save starts to
+    // wait for it, the other writes troll and lets go.
+    int toChild[2], toParent[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(toParent), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open("npc", O_RDONLY | O_DIRECTORY);
+        const bool locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+        char c = locked ? 'L' : 'E';
+        (void)!::write(toParent[1], &c, 1);
+        (void)!::read(toChild[0], &c, 1);
+        WorkDir::write("npc/troll", creatureFile("troll", 'o'));
+        ::_exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(toParent[0], &c, 1), 1);
+    ASSERT_EQ(c, 'L');
+    int waited = 0;
+    ulv::setLockWaitNotice([&] {
+        ++waited;
+        char go = 'g';
+        (void)!::write(toChild[1], &go, 1);
+    });
+    int failures = 0;
+    store.find("troll")->gold = 9;
+    store.saveAll(&failures);
+    ulv::setLockWaitNotice({});
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(waited, 1);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(store.lastError(), "o arquivo mudou no disco desde o Load");
+    EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", 'o')) << "the other editor's file stays";
+    EXPECT_EQ(store.changedOnDisk(), std::vector<std::string>{"./npc/troll"}) << "the next check asks";
+}
+
+TEST(SharedFolderLog, TheLogGivesAFilesRealSize)
+{
+    WorkDir dir;
+    fs::create_directory("npc");
+    const int fd = ::open("npc/huge", O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    const long long size = (4LL << 30) + static_cast<long long>(kMobFileSize);
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ::close(fd);
+    Creatures store;
+    EXPECT_EQ(store.scan(Creatures::kDefaultFolder), 0);
+    EXPECT_NE(WorkDir::read("Log.log").find("sucess, size 4294968052 huge \r\n"), std::string::npos);
+}
