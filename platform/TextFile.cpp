@@ -128,6 +128,8 @@ void TextReader::fill(std::size_t wanted)
         std::size_t got = 0;
         const std::size_t room = buffer_.size() - end_;
         failed_ = !readUpTo(fd_, buffer_.data() + end_, room, got);
+        if (observer_ && got)
+            observer_(std::string_view(buffer_.data() + end_, got));
         end_ += got;
         if (failed_ || got < room)
             close(); // the end of the file, or nothing more can be read

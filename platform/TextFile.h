@@ -6,6 +6,7 @@
 #include "platform/Progress.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ public:
     // only one piece is ever in memory. `progress` counts the bytes handed
     // out of the file's size.
     bool open(const std::string& path, Progress progress = {});
+    // Hands every byte read from the file, as it is on disk, to `bytes` as
+    // it is read (set before open).
+    void observeBytes(std::function<void(std::string_view)> bytes) { observer_ = std::move(bytes); }
     // Reads text that is already in memory, as it would be read from disk.
     void openText(std::string_view diskBytes);
     bool isOpen() const { return open_; }
@@ -63,6 +67,7 @@ private:
     bool open_ = false;
     bool failed_ = false;
     Progress progress_;
+    std::function<void(std::string_view)> observer_;
     std::size_t size_ = 0;      // the file's size when it was opened
     std::size_t handedOut_ = 0; // bytes handed out so far
     std::size_t reported_ = 0;  // handedOut_ at the last report

@@ -2,6 +2,7 @@
 
 #include "platform/CharClass.h"
 #include "platform/FixedText.h"
+#include "platform/Hash128.h"
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
 #include "platform/TextOutput.h"
@@ -264,6 +265,8 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*()>& newEn
                    std::optional<std::time_t> backupTime, const ulv::Progress& progress, SpawnReadNotes* notes)
 {
     ulv::TextReader file;
+    ulv::StreamHash read;
+    file.observeBytes([&read](std::string_view bytes) { read.add(bytes); });
     if (!file.open(path, progress)) {
         if (backupTime) {
             ulv::SafeWriter backup(spawnBackupName(*backupTime), ulv::FileKind::newFile);
@@ -277,8 +280,10 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*()>& newEn
         std::string_view line;
         while (file.readLine(line, kLineBuffer))
             reader.readLine(line);
-        if (notes)
+        if (notes) {
             notes->fault = reader.fault();
+            notes->fingerprint = read.value();
+        }
         return !file.failed();
     }
     // The backup goes out piece by piece as the list is read. The list is in
@@ -293,8 +298,10 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*()>& newEn
     // A list the disk failed to give whole leaves no backup of its start.
     if (file.failed())
         return false;
-    if (notes)
+    if (notes) {
         notes->fault = reader.fault();
+        notes->fingerprint = read.value();
+    }
     if (!backup.finish() || !commitBackup(backupFile, *backupTime)) {
         if (notes)
             notes->backupProblem = backupProblem(*backupTime, backupFile);
@@ -333,11 +340,16 @@ std::string spawnListBytes(const SpawnEntries& entries, int& written)
     return bytes;
 }
 
-int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed, std::string* reason)
+int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed, std::string* reason,
+                   std::uint64_t* fingerprint)
 {
     std::vector<Spawn*> passed;
     ulv::SafeWriter file(path);
-    TextOutput out([&](std::string_view piece) { return file.write(piece); });
+    ulv::StreamHash written;
+    TextOutput out([&](std::string_view piece) {
+        written.add(piece);
+        return file.write(piece);
+    });
     const bool ok = formatList(entries, passed, out) && file.commit();
     if (failed)
         *failed = !ok;
@@ -345,6 +357,8 @@ int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* f
         *reason = file.error();
     if (!ok)
         return 0;
+    if (fingerprint)
+        *fingerprint = written.value();
     for (Spawn* spawn : passed)
         storeWrittenDefaults(*spawn);
     return static_cast<int>(passed.size());

@@ -8,6 +8,7 @@
 
 #include "platform/Progress.h"
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -37,6 +38,8 @@ struct SpawnReadNotes {
     // Why no backup was written although one was asked for, naming it;
     // empty when it was written.
     std::string backupProblem;
+    // The fingerprint of the list's bytes as read.
+    std::uint64_t fingerprint = 0;
 };
 bool readSpawnList(const std::string& path, const std::function<Spawn*()>& newEntry,
                    std::optional<std::time_t> backupTime, const ulv::Progress& progress = {},
@@ -61,5 +64,6 @@ std::string spawnListBytes(const SpawnEntries& entries, int& written);
 // tells the two zeros apart, and `reason` receives why it failed (empty when
 // it did not). On success the written points' Ranges and Waits below 1 are
 // stored back as their defaults.
+// `fingerprint`, when given, receives that of the bytes written.
 int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed = nullptr,
-                   std::string* reason = nullptr);
+                   std::string* reason = nullptr, std::uint64_t* fingerprint = nullptr);

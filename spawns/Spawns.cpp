@@ -1,6 +1,11 @@
 #include "spawns/Spawns.h"
 
+#include "platform/Hash128.h"
+#include "platform/HeldFolder.h"
 #include "platform/TextFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <new>
 
@@ -19,7 +24,9 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const ulv::Prog
     // Taken before the reading, so that a change made while it reads shows
     // at the next save.
     seenPath_ = path;
-    seen_ = ulv::fileIdentity(path);
+    seen_ = ulv::fileIdentityAt(AT_FDCWD, path);
+    seenBytes_.reset();
+    asked_.reset();
     // The backup is named by the time the reading starts.
     std::optional<std::time_t> backup;
     if (writeBackup)
@@ -27,6 +34,8 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const ulv::Prog
     SpawnReadNotes notes;
     const bool read = readSpawnList(path, [this] { return newSpawn(); }, backup, progress, &notes);
     backupProblem_ = std::move(notes.backupProblem);
+    if (read)
+        seenBytes_ = notes.fingerprint;
     if (!read) {
         entries.clear(); // the start of a list the disk failed to give whole
         return false;
@@ -54,12 +63,44 @@ std::string Spawns::unreadableListReason() const
     return ulv::readBinaryFile(path, bytes) ? spawnTextFault(bytes, true) : std::string();
 }
 
+bool Spawns::sameVersion(const ulv::FileIdentity& now) const
+{
+    const ulv::FileIdentity known = seenPath_ == path ? seen_ : ulv::FileIdentity{};
+    if (now == known)
+        return true;
+    if (seenPath_ != path || !seenBytes_ || !ulv::differsInChangeTimeOnly(now, known))
+        return false;
+    // Only the change time moved: the bytes tell a chmod from a rewrite
+    // whose modification time was put back.
+    std::string bytes;
+    ulv::StreamHash hash;
+    if (!ulv::readBinaryFile(path, bytes) || ulv::fileIdentityAt(AT_FDCWD, path) != now)
+        return false;
+    hash.add(bytes);
+    return hash.value() == *seenBytes_;
+}
+
 bool Spawns::changedOnDisk() const
 {
     if (path.empty())
         return false;
-    const ulv::FileIdentity known = seenPath_ == path ? seen_ : ulv::FileIdentity{};
-    return ulv::fileIdentity(path) != known;
+    const ulv::FileIdentity now = ulv::fileIdentityAt(AT_FDCWD, path);
+    if (sameVersion(now))
+        return false;
+    // What the caller is told of is what its user says "Sim" to.
+    asked_ = now;
+    askedPath_ = path;
+    return true;
+}
+
+// A list this store never read or wrote at this path has no version to
+// keep: the caller's check is all there is.
+bool Spawns::mayReplace() const
+{
+    if (seenPath_ != path)
+        return true;
+    const ulv::FileIdentity now = ulv::fileIdentityAt(AT_FDCWD, path);
+    return sameVersion(now) || (asked_ && askedPath_ == path && *asked_ == now);
 }
 
 Spawn* Spawns::newSpawn()
@@ -89,10 +130,27 @@ int Spawns::save()
         lastError_ = unreadableReason_;
         return 0;
     }
-    const int written = writeSpawnList(path, entries, &lastSaveFailed_, &lastError_);
+    // The check and the write under the lock of the list's folder, so that
+    // another editor's save comes wholly before or wholly after.
+    int folderFd = -1;
+    std::string name;
+    if (ulv::resolveFollowingOwnLinks(AT_FDCWD, path, folderFd, name) != 0)
+        folderFd = -1;
+    ulv::FolderLock lock(folderFd);
+    if (folderFd >= 0)
+        ::close(folderFd);
+    if (!mayReplace()) {
+        lastSaveFailed_ = true;
+        lastError_ = "o arquivo mudou no disco desde o Load";
+        return 0;
+    }
+    std::uint64_t fingerprint = 0;
+    const int written = writeSpawnList(path, entries, &lastSaveFailed_, &lastError_, &fingerprint);
     if (!lastSaveFailed_) {
         seenPath_ = path;
-        seen_ = ulv::fileIdentity(path);
+        seen_ = ulv::fileIdentityAt(AT_FDCWD, path);
+        seenBytes_ = fingerprint;
+        asked_.reset();
     }
     return written;
 }

@@ -6,7 +6,9 @@
 #include "platform/Progress.h"
 #include "spawns/SpawnList.h"
 
+#include <cstdint>
 #include <ctime>
+#include <optional>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,7 +55,11 @@ public:
     // gravada: disco cheio."); empty when it wrote one.
     const std::string& backupProblem() const { return backupProblem_; }
     // Whether the file at `path` is no longer what this store last read or
-    // wrote there: changed, removed or created by someone else since.
+    // wrote there: changed, removed or created by someone else since. The
+    // version it reports is the one the next save may write over (the user
+    // said "Sim" to it); any other change since Load makes save refuse
+    // ("o arquivo mudou no disco desde o Load"). The save's check and write
+    // hold the folder's lock together (see ulv::FolderLock).
     bool changedOnDisk() const;
 
     std::map<int, std::unique_ptr<Spawn>> entries;
@@ -63,6 +69,8 @@ public:
 
 private:
     std::string unreadableListReason() const;
+    bool sameVersion(const ulv::FileIdentity& now) const;
+    bool mayReplace() const;
 
     bool lastSaveFailed_ = false;
     std::string unreadableReason_;
@@ -70,5 +78,9 @@ private:
     // The version of `seenPath_` this store last read or wrote.
     std::string seenPath_;
     ulv::FileIdentity seen_;
+    std::optional<std::uint64_t> seenBytes_; // the fingerprint of its bytes
+    // The changed version the last check reported, and at which path.
+    mutable std::optional<ulv::FileIdentity> asked_;
+    mutable std::string askedPath_;
     std::string lastError_;
 };

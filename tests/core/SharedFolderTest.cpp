@@ -5,6 +5,7 @@
 // removed without the caller's check, and a save waits for another's lock.
 
 #include "creatures/Creatures.h"
+#include "spawns/Spawns.h"
 #include "platform/HeldFolder.h"
 
 #include "Privileges.h"
@@ -168,6 +169,43 @@ TEST_F(SharedFolderTest, ASaveWaitsForAnotherEditorsLockAndThenSeesItsFile)
     EXPECT_EQ(store.lastError(), "o arquivo mudou no disco desde o Load");
     EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", 'o')) << "the other editor's file stays";
     EXPECT_EQ(store.changedOnDisk(), std::vector<std::string>{"./npc/troll"}) << "the next check asks";
+}
+
+TEST_F(SharedFolderTest, TheSpawnListIsReadAndSavedOnlyAsLoaded)
+{
+    const std::string list = "#\t[   0]\r\n\tMinuteGenerate:\t1\r\n\tMaxNumMob:\t1\r\n\tStartX:\t\t10\r\n\tStartY:\t\t10\r\n";
+    Spawns spawns;
+    spawns.clock = [] { return std::time_t(100); };
+
+    // A link of the game server's user to a root-only file is not read, and
+    // its bytes go into no backup.
+    WorkDir::write("secret", list);
+    ::chmod("secret", 0600);
+    plantLink((dir.path() / "secret").string(), "NPCGener.txt", kNobody);
+    EXPECT_FALSE(spawns.load("NPCGener.txt"));
+    EXPECT_TRUE(spawns.entries.empty());
+    EXPECT_EQ(WorkDir::read(spawnBackupName(100)), "Err, open NPCGener.txt.");
+    fs::remove("NPCGener.txt");
+
+    WorkDir::write("NPCGener.txt", list);
+    ASSERT_TRUE(spawns.load("NPCGener.txt", false));
+    // A chmod changes the change time alone: still the version loaded.
+    ::chmod("NPCGener.txt", 0640);
+    EXPECT_FALSE(spawns.changedOnDisk());
+    // Rewritten with its modification time put back: seen, and not saved
+    // over until the check has reported it.
+    struct stat before {};
+    ASSERT_EQ(::stat("NPCGener.txt", &before), 0);
+    WorkDir::write("NPCGener.txt", list + "// comment: theirs\r\n");
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, "NPCGener.txt", times, 0), 0);
+    EXPECT_EQ(spawns.save(), 0);
+    EXPECT_TRUE(spawns.lastSaveFailed());
+    EXPECT_EQ(spawns.lastError(), "o arquivo mudou no disco desde o Load");
+    EXPECT_EQ(WorkDir::read("NPCGener.txt"), list + "// comment: theirs\r\n");
+    EXPECT_TRUE(spawns.changedOnDisk());
+    EXPECT_EQ(spawns.save(), 1) << "asked, and the answer was \"Sim\"";
+    EXPECT_FALSE(spawns.changedOnDisk());
 }
 
 TEST(SharedFolderLog, TheLogGivesAFilesRealSize)
