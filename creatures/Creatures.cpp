@@ -3,6 +3,7 @@
 #include "platform/FileBytes.h"
 #include "platform/Folder.h"
 #include "platform/HeldFolder.h"
+#include "platform/OldCopy.h"
 #include "platform/FixedText.h"
 #include "platform/SafeSave.h"
 
@@ -130,7 +131,8 @@ Creatures* Creatures::instance()
 bool Creatures::isValidName(std::string_view name)
 {
     // A file named like a temporary one would be skipped by the next scan.
-    return !name.empty() && name != "." && name != ".." && !ulv::isTempFileName(name) && !hasUnsafeBytes(name);
+    return !name.empty() && name != "." && name != ".." && !ulv::isTempFileName(name) && !ulv::isOldCopyName(name) &&
+           !hasUnsafeBytes(name);
 }
 
 int Creatures::scan(const std::string& folderPath, const ulv::Progress& progress)
@@ -139,6 +141,7 @@ int Creatures::scan(const std::string& folderPath, const ulv::Progress& progress
     ulv::eraseInBatches(records, progress);
     ulv::eraseInBatches(seen_, progress);
     asked_.clear();
+    interruptedSaves_.clear();
     names.clear();
 
     // The folder is opened once here; every later read, check, write and
@@ -155,6 +158,11 @@ int Creatures::scan(const std::string& folderPath, const ulv::Progress& progress
         counter.step();
         if (ulv::isTempFileName(entry.name))
             continue; // left by an interrupted save, never a creature
+        if (ulv::isOldCopyName(entry.name)) {
+            interruptedSaves_.push_back(
+                ulv::interruptedSaveText(folder, entry.name.substr(ulv::kOldCopyPrefix.size())));
+            continue;
+        }
         long long size = entry.regularFile ? ulv::readableFileSizeAt(folderFd, entry.name) : -1;
         if (size < 0) {
             log.line("err, open %s", logName(entry.name).c_str());

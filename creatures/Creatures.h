@@ -63,6 +63,11 @@ public:
     // did), in Portuguese; empty when it did not.
     const std::string& lastError() const { return lastError_; }
 
+    // One sentence for each save into the folder that the last scan found
+    // interrupted in the middle of an in-place write, naming the file and
+    // where its old version is (see ulv::interruptedSaveText).
+    const std::vector<std::string>& interruptedSaves() const { return interruptedSaves_; }
+
     // The keys of the records that saveAll leaves out because another record
     // goes to the same file: the record whose key is that file's name (the
     // one read from it, or created under it) is written, else the first in
@@ -83,7 +88,7 @@ public:
     std::vector<std::string> changedOnDiskToRemove(const std::string& key) const;
 
     // Whether a name can serve as a file name inside the creature folder: not
-    // empty, ".", ".." or a temporary file's name, and without '/', '\',
+    // empty, ".", ".." or a temporary file's or old copy's name, and without '/', '\',
     // control bytes (below 32) or DEL (127).
     static bool isValidName(std::string_view name);
 
@@ -125,5 +130,6 @@ private:
     // File name -> the changed version the last check reported.
     mutable std::unordered_map<std::string, ulv::FileIdentity> asked_;
     mutable ulv::HeldFolder held_;
+    std::vector<std::string> interruptedSaves_;
     std::string lastError_;
 };

@@ -2,9 +2,11 @@
 
 #include "platform/Hash128.h"
 #include "platform/HeldFolder.h"
+#include "platform/OldCopy.h"
 #include "platform/TextFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <new>
@@ -21,6 +23,7 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const ulv::Prog
     entries.clear();
     unreadableReason_.clear();
     backupProblem_.clear();
+    interruptedSave_.clear();
     // Taken before the reading, so that a change made while it reads shows
     // at the next save.
     seenPath_ = path;
@@ -31,6 +34,7 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const ulv::Prog
     std::optional<std::time_t> backup;
     if (writeBackup)
         backup = clock();
+    interruptedSave_ = interruptedSaveOf(path);
     SpawnReadNotes notes;
     const bool read = readSpawnList(path, [this] { return newSpawn(); }, backup, progress, &notes);
     backupProblem_ = std::move(notes.backupProblem);
@@ -78,6 +82,21 @@ bool Spawns::sameVersion(const ulv::FileIdentity& now) const
         return false;
     hash.add(bytes);
     return hash.value() == *seenBytes_;
+}
+
+std::string Spawns::interruptedSaveOf(const std::string& listPath)
+{
+    int folderFd = -1;
+    std::string name;
+    if (ulv::resolveFollowingOwnLinks(AT_FDCWD, listPath, folderFd, name) != 0)
+        return {};
+    struct stat st {};
+    const bool found = ::fstatat(folderFd, ulv::oldCopyName(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    ::close(folderFd);
+    if (!found)
+        return {};
+    const auto slash = listPath.find_last_of('/');
+    return ulv::interruptedSaveText(slash == std::string::npos ? std::string() : listPath.substr(0, slash + 1), name);
 }
 
 bool Spawns::changedOnDisk() const

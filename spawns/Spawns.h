@@ -54,6 +54,11 @@ public:
     // it was asked to ("A cópia de segurança spawn[…].BKP.txt não foi
     // gravada: disco cheio."); empty when it wrote one.
     const std::string& backupProblem() const { return backupProblem_; }
+    // The sentence that names a save of the list that was interrupted in the
+    // middle of an in-place write and where its old version is, found by
+    // the last load ("A gravação de ./NPCGener.txt foi interrompida: a versão
+    // anterior está em ./.ulvold-NPCGener.txt."); empty when none was.
+    const std::string& interruptedSave() const { return interruptedSave_; }
     // Whether the file at `path` is no longer what this store last read or
     // wrote there: changed, removed or created by someone else since. The
     // version it reports is the one the next save may write over (the user
@@ -69,12 +74,14 @@ public:
 
 private:
     std::string unreadableListReason() const;
+    static std::string interruptedSaveOf(const std::string& listPath);
     bool sameVersion(const ulv::FileIdentity& now) const;
     bool mayReplace() const;
 
     bool lastSaveFailed_ = false;
     std::string unreadableReason_;
     std::string backupProblem_;
+    std::string interruptedSave_;
     // The version of `seenPath_` this store last read or wrote.
     std::string seenPath_;
     ulv::FileIdentity seen_;

@@ -208,6 +208,25 @@ TEST_F(SharedFolderTest, TheSpawnListIsReadAndSavedOnlyAsLoaded)
     EXPECT_FALSE(spawns.changedOnDisk());
 }
 
+TEST(SharedFolderLoad, AnInterruptedInPlaceSaveIsNamedAtLoad)
+{
+    WorkDir dir;
+    WorkDir::write("npc/troll", creatureFile("troll", 'n'));
+    WorkDir::write("npc/.ulvold-troll", creatureFile("troll", 'o'));
+    WorkDir::write("NPCGener.txt", "");
+    WorkDir::write(".ulvold-NPCGener.txt", "");
+    Creatures store;
+    EXPECT_EQ(store.scan(Creatures::kDefaultFolder), 1) << "the old copy is no creature";
+    EXPECT_EQ(store.interruptedSaves(),
+              std::vector<std::string>{"A gravação de ./npc/troll foi interrompida: a versão anterior está em "
+                                       "./npc/.ulvold-troll."});
+    EXPECT_FALSE(Creatures::isValidName(".ulvold-troll"));
+    Spawns spawns;
+    spawns.load("./NPCGener.txt", false);
+    EXPECT_EQ(spawns.interruptedSave(), "A gravação de ./NPCGener.txt foi interrompida: a versão anterior está em "
+                                        "./.ulvold-NPCGener.txt.");
+}
+
 TEST(SharedFolderLog, TheLogGivesAFilesRealSize)
 {
     WorkDir dir;
