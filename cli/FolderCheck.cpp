@@ -7,6 +7,7 @@
 #include "platform/FixedText.h"
 #include "platform/Folder.h"
 #include "platform/SafeSave.h"
+#include "platform/SystemError.h"
 #include "platform/TextFile.h"
 #include "spawns/Spawns.h"
 

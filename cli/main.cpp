@@ -13,6 +13,7 @@
 #include "items/ItemCsv.h"
 #include "items/Itemlist.h"
 #include "platform/SafeSave.h"
+#include "platform/SystemError.h"
 #include "platform/TextFile.h"
 #include "spawns/Spawns.h"
 

@@ -69,8 +69,6 @@ public:
     // Why the writer failed, in Portuguese ("disco cheio"); empty while it
     // has not.
     std::string error() const;
-    // The system's error number of the failure (0 while none).
-    int errorNumber() const { return error_; }
 
     struct State;
 
@@ -113,14 +111,6 @@ public:
 private:
     std::unique_ptr<State> state_;
 };
-
-// The Portuguese text of a system error number, as the messages show it
-// after the name of the file ("disco cheio", "permissão negada").
-std::string reasonText(int error);
-// Why `path` cannot be read as a file, or listed as a folder, in the same
-// words; empty when it can be now.
-std::string readError(const std::string& path);
-std::string folderReadError(const std::string& path);
 
 // Temporary files are named with this prefix; a crash between writing and
 // renaming may leave one behind, and folder scans must not take it for data.

@@ -1,13 +1,11 @@
 #include "platform/CodePage.h"
 #include "platform/Folder.h"
 #include "platform/Numbers.h"
-#include "platform/SafeSave.h"
 #include "platform/TextFile.h"
 
 #include "WorkDir.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 using namespace ulv;
 
@@ -243,53 +241,4 @@ TEST(CodePage, UnmappableAndMalformedBecomeQuestionMarks)
     EXPECT_EQ(utf8ToCp1252("a\xFF" "b"), "a?b");
     EXPECT_EQ(utf8ToCp1252("\xC3"), "?");
     EXPECT_EQ(utf8ToCp1252("\xF0\x9F\x98\x80"), "?");
-}
-
-namespace {
-int leftoverTempFiles(const std::string& folder)
-{
-    int n = 0;
-    for (auto& e : std::filesystem::directory_iterator(folder))
-        n += isTempFileName(e.path().filename().string());
-    return n;
-}
-} // namespace
-
-TEST(SafeSave, ReplacesAndKeepsPermissions)
-{
-    WorkDir dir;
-    WorkDir::write("t.txt", "old");
-    ::chmod("t.txt", 0640);
-    ASSERT_TRUE(replaceFile("t.txt", "new bytes"));
-    EXPECT_EQ(WorkDir::read("t.txt"), "new bytes");
-    struct stat st {};
-    ::stat("t.txt", &st);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
-    ASSERT_TRUE(replaceFile("./fresh", ""));
-    EXPECT_TRUE(std::filesystem::exists("fresh"));
-    EXPECT_EQ(leftoverTempFiles("."), 0);
-}
-
-TEST(SafeSave, FailureLeavesTheOldFileAndNoTemporary)
-{
-    WorkDir dir;
-    WorkDir::write("d/t.txt", "old");
-    setWriteLimitForTesting(2); // the disk fills up after two bytes
-    EXPECT_FALSE(replaceFile("d/t.txt", "new bytes"));
-    setWriteLimitForTesting(-1);
-    EXPECT_EQ(WorkDir::read("d/t.txt"), "old");
-    EXPECT_EQ(leftoverTempFiles("d"), 0);
-
-    EXPECT_FALSE(replaceFile("gone/t.txt", "x")) << "missing folder";
-    std::filesystem::create_directory("d/sub");
-    EXPECT_FALSE(replaceFile("d/sub", "x")) << "a folder is not replaced";
-    EXPECT_TRUE(std::filesystem::is_directory("d/sub"));
-    if (::geteuid() != 0) { // root writes anywhere
-        ::chmod("d", 0555);
-        ::chmod("d/t.txt", 0444);
-        EXPECT_FALSE(replaceFile("d/t.txt", "x"));
-        ::chmod("d", 0755);
-        EXPECT_EQ(WorkDir::read("d/t.txt"), "old");
-    }
-    EXPECT_EQ(leftoverTempFiles("d"), 0);
 }

@@ -1,36 +1,44 @@
-// Saves that cannot be written: a read-only folder, a read-only file, a
-// folder that vanished after loading, and a disk that fills up part way
-// through a file. Every store reports the failure by its result, the old
-// files stay byte for byte as they were, no temporary file is left, and the
-// same save succeeds once the obstacle is gone.
+// What reaches the disk and what a failure or a crash leaves: the order of
+// the flushes, the removal of old leftovers, and saves that cannot be
+// written (a read-only folder or file, a folder that vanished after loading,
+// a disk that fills up part way through a file). Every store reports the
+// failure by its result, the old files stay byte for byte as they were, side
+// files are whole or absent, no temporary file is left, and the same save
+// succeeds once the obstacle is gone.
 
 #include "creatures/Creatures.h"
 #include "items/Itemlist.h"
-#include "platform/FixedText.h"
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
 #include "spawns/Spawns.h"
 
 #include "Privileges.h"
+#include "SaveFixtures.h"
 #include "WorkDir.h"
 
+#include <ctime>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 namespace fs = std::filesystem;
+using namespace ulv;
+using savetest::creatureFile;
+using savetest::kList;
+using savetest::tempFilesBelow;
+using savetest::tempFilesIn;
 
 namespace {
 
-const std::string kServer = "srv/";
-
-std::string creatureFile(const std::string& name, unsigned char fill)
+void makeOld(const std::string& path)
 {
-    std::string bytes(kMobFileSize, static_cast<char>(fill));
-    ulv::setFixed(reinterpret_cast<Mob*>(bytes.data())->name, name);
-    return bytes;
+    const timeval twoHoursAgo[2] = {{std::time(nullptr) - 7200, 0}, {std::time(nullptr) - 7200, 0}};
+    ::utimes(path.c_str(), twoHoursAgo);
 }
+
+const std::string kServer = "srv/";
 
 // Every file below the server folder, by path.
 std::map<std::string, std::string> serverFiles()
@@ -113,15 +121,6 @@ std::vector<SaveCase> saveCases()
     };
 }
 
-int tempFilesBelow(const std::string& folder)
-{
-    int n = 0;
-    if (fs::exists(folder))
-        for (const auto& e : fs::recursive_directory_iterator(folder))
-            n += ulv::isTempFileName(e.path().filename().string());
-    return n;
-}
-
 // Gives the folder and the files in it these permission bits.
 void setModes(const std::string& folder, mode_t folderMode, mode_t fileMode)
 {
@@ -140,11 +139,103 @@ struct Obstacle {
 
 } // namespace
 
-TEST(ReliabilityWrite, EverySaveFailsWholeAndSucceedsAfterwards)
+TEST(SafeSaveDurability, OneSaveFlushesTheFileBeforeItsRenameAndTheFolderAfter)
+{
+    WorkDir dir;
+    WorkDir::write("f", "old");
+    struct Case {
+        const char* why;
+        bool unnamed;
+        std::vector<std::string> steps;
+    } cases[] = {
+        {"unnamed temporary file", true,
+         {"create unnamed temporary", "write", "flush file", "link", "rename", "flush folder"}},
+        {"named temporary file", false, {"create temporary", "write", "flush file", "rename", "flush folder"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::vector<std::string> steps;
+        setUnnamedTemporariesForTesting(c.unnamed);
+        setSaveStepsForTesting(&steps);
+        const bool saved = replaceFile("f", "new");
+        setSaveStepsForTesting(nullptr);
+        setUnnamedTemporariesForTesting(true);
+        ASSERT_TRUE(saved);
+        if (c.unnamed && steps.front() != c.steps.front())
+            continue; // this file system has no unnamed temporary files
+        EXPECT_EQ(steps, c.steps);
+    }
+}
+
+TEST(SafeSaveDurability, LeftoversOlderThanAnHourGoWithTheNextSaveIntoTheirFolder)
+{
+    WorkDir dir;
+    const std::string old = std::string(kTempFilePrefix) + "crashed";
+    const std::string young = std::string(kTempFilePrefix) + "running";
+    WorkDir::write("d/" + old, "left by a crash");
+    WorkDir::write("d/" + young, "another save under way");
+    WorkDir::write("elsewhere/" + old, "not in the saved folder");
+    makeOld("d/" + old);
+    makeOld("elsewhere/" + old);
+    ASSERT_TRUE(replaceFile("d/f", "new"));
+    EXPECT_FALSE(fs::exists("d/" + old));
+    EXPECT_TRUE(fs::exists("d/" + young));
+    EXPECT_TRUE(fs::exists("elsewhere/" + old));
+}
+
+TEST(SafeSaveDurability, FailureLeavesTheOldFileAndNoTemporary)
+{
+    WorkDir dir;
+    WorkDir::write("d/t.txt", "old");
+    setWriteLimitForTesting(2); // the disk fills up after two bytes
+    EXPECT_FALSE(replaceFile("d/t.txt", "new bytes"));
+    setWriteLimitForTesting(-1);
+    EXPECT_EQ(WorkDir::read("d/t.txt"), "old");
+    EXPECT_EQ(tempFilesIn("d"), 0);
+
+    EXPECT_FALSE(replaceFile("gone/t.txt", "x")) << "missing folder";
+    std::filesystem::create_directory("d/sub");
+    EXPECT_FALSE(replaceFile("d/sub", "x")) << "a folder is not replaced";
+    EXPECT_TRUE(std::filesystem::is_directory("d/sub"));
+    if (::geteuid() != 0) { // root writes anywhere
+        ::chmod("d", 0555);
+        ::chmod("d/t.txt", 0444);
+        EXPECT_FALSE(replaceFile("d/t.txt", "x"));
+        ::chmod("d", 0755);
+        EXPECT_EQ(WorkDir::read("d/t.txt"), "old");
+    }
+    EXPECT_EQ(tempFilesIn("d"), 0);
+}
+
+TEST(SafeSaveDurability, AFullDiskLeavesTheSideFilesWholeOrAbsent)
+{
+    WorkDir dir;
+    WorkDir::write("npc/a", creatureFile("a", 1));
+    WorkDir::write("NPCGener.txt", kList);
+    Creatures creatures;
+    creatures.scan("npc/");
+    const std::string log = WorkDir::read("Log.log");
+    Spawns spawns;
+    spawns.clock = [] { return std::time_t(1000); };
+
+    ulv::setWriteLimitForTesting(10);
+    creatures.scan("npc/");
+    EXPECT_FALSE(creatures.load("missing"));
+    spawns.load("NPCGener.txt");
+    spawns.load("absent.txt"); // its backup only says that it could not open the list
+    ulv::setWriteLimitForTesting(-1);
+
+    EXPECT_EQ(WorkDir::read("Log.log"), log);
+    for (const auto& e : fs::directory_iterator("."))
+        EXPECT_FALSE(e.path().filename().string().starts_with("spawn[")) << e.path();
+    EXPECT_EQ(tempFilesIn("."), 0);
+}
+
+TEST(SafeSaveDurability, EverySaveFailsWholeAndSucceedsAfterwards)
 {
     const Obstacle obstacles[] = {
         // A writable file in a read-only folder is written in place (see
-        // SafeSaveTest); with the files read-only too nothing can be written.
+        // SafeSaveInPlaceTest); with the files read-only too nothing can be written.
         {"read-only folder and files", [](const SaveCase& c) { setModes(c.folder, 0555, 0444); },
          [](const SaveCase& c) { setModes(c.folder, 0755, 0644); }},
         {"disk full at the first byte", [](const SaveCase&) { ulv::setWriteLimitForTesting(0); },
@@ -175,7 +266,7 @@ TEST(ReliabilityWrite, EverySaveFailsWholeAndSucceedsAfterwards)
     }
 }
 
-TEST(ReliabilityWrite, ReadOnlyFilesAreNotReplaced)
+TEST(SafeSaveDurability, ReadOnlyFilesAreNotReplaced)
 {
     // Renaming a new file over a read-only one would get round its
     // permission bits: the save fails as writing it in place would.
@@ -205,7 +296,7 @@ TEST(ReliabilityWrite, ReadOnlyFilesAreNotReplaced)
     }
 }
 
-TEST(ReliabilityWrite, AReadOnlyItemListIsLeftAloneAndTheNewFileWritten)
+TEST(SafeSaveDurability, AReadOnlyItemListIsLeftAloneAndTheNewFileWritten)
 {
     Server server;
     ::chmod((kServer + "itemlist.csv").c_str(), 0444);
@@ -216,7 +307,7 @@ TEST(ReliabilityWrite, AReadOnlyItemListIsLeftAloneAndTheNewFileWritten)
     EXPECT_TRUE(fs::exists(server.items.lastSavedFile()));
 }
 
-TEST(ReliabilityWrite, AVanishedFolderIsNotCreatedAgain)
+TEST(SafeSaveDurability, AVanishedFolderIsNotCreatedAgain)
 {
     for (const auto& c : saveCases()) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,67 @@
+// Writing the bytes of a save: into its temporary file, or over the old file
+// where it is written in place.
+
+#include "platform/FileBytes.h"
+#include "platform/SafeSaveDetail.h"
+#include "platform/SystemError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ulv::detail {
+
+int writeLimited(int fd, std::string_view bytes, long long& written)
+{
+    std::size_t size = bytes.size();
+    if (writeLimit() >= 0) {
+        const long long room = std::max(0LL, writeLimit() - written);
+        size = std::min(size, static_cast<std::size_t>(room));
+    }
+    if (int e = writeAll(fd, bytes.substr(0, size)))
+        return e;
+    written += static_cast<long long>(size);
+    return size < bytes.size() ? ENOSPC : 0;
+}
+
+int flushFile(int fd)
+{
+    step("flush file");
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// Its room is reserved first, so that a full disk is found before a byte
+// changes where the file system can tell.
+int writeInPlace(const std::string& path, std::string_view bytes, bool flush)
+{
+    step("write in place");
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return errno;
+    const auto size = static_cast<off_t>(bytes.size());
+    struct stat st {};
+    int e = 0;
+    if (::fstat(fd, &st) != 0)
+        e = errno;
+    else if (!S_ISREG(st.st_mode))
+        e = kNotAFile;
+    else if (writeLimit() >= 0 && size > writeLimit())
+        e = ENOSPC;
+    else if (size > st.st_size && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
+             (errno == ENOSPC || errno == EDQUOT))
+        e = errno;
+    long long written = 0;
+    if (!e)
+        e = writeLimited(fd, bytes, written);
+    if (!e && ::ftruncate(fd, size) != 0)
+        e = errno;
+    if (!e && flush)
+        e = flushFile(fd);
+    if (::close(fd) != 0 && !e)
+        e = errno;
+    return e;
+}
+
+} // namespace ulv::detail

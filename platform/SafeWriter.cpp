@@ -1,0 +1,131 @@
+// One file saved safely: SafeWriter and replaceFile.
+
+#include "platform/SafeSaveDetail.h"
+#include "platform/SystemError.h"
+
+#include <cerrno>
+#include <new>
+
+namespace ulv {
+
+using namespace detail;
+
+struct SafeWriter::State {
+    Folders folders;
+    Pending file;
+    std::string inPlaceBytes; // held until commit
+    bool wrote = false;
+    bool done = false;
+
+    // Once the file has its name: closes it and flushes its folder, so that
+    // the name is on disk too.
+    int closeInFolder()
+    {
+        const int e = file.closeFile();
+        return e ? e : flushFolder(*file.folder);
+    }
+};
+
+SafeWriter::SafeWriter(const std::string& path, FileKind kind)
+    : path_(path), kind_(kind), state_(std::make_unique<State>())
+{
+    if (int e = prepare(state_->file, path, kind, state_->folders))
+        fail(e);
+}
+
+SafeWriter::~SafeWriter() = default;
+
+bool SafeWriter::fail(int error)
+{
+    if (!error_)
+        error_ = error;
+    state_->file.drop();
+    state_->done = true;
+    return false;
+}
+
+std::string SafeWriter::error() const
+{
+    return error_ ? reasonText(error_) : std::string();
+}
+
+bool SafeWriter::write(std::string_view bytes)
+{
+    State& s = *state_;
+    if (s.done)
+        return false;
+    if (s.file.inPlace()) {
+        try {
+            s.inPlaceBytes.append(bytes);
+        } catch (const std::bad_alloc&) {
+            return fail(ENOMEM);
+        }
+        return true;
+    }
+    if (!s.wrote)
+        step("write");
+    s.wrote = true;
+    if (int e = writeLimited(s.file.fd, bytes, s.file.written))
+        return fail(e);
+    return true;
+}
+
+bool SafeWriter::commit()
+{
+    State& s = *state_;
+    if (s.done)
+        return false;
+    int e = 0;
+    if (s.file.inPlace()) {
+        e = writeInPlace(s.file.target.path, s.inPlaceBytes, true);
+    } else {
+        e = flushFile(s.file.fd);
+        if (!e)
+            e = s.file.install(kind_);
+        if (!e)
+            e = s.closeInFolder();
+    }
+    if (e)
+        return fail(e);
+    s.done = true;
+    return true;
+}
+
+bool SafeWriter::commitNew(const std::function<std::string(long long)>& nameOf, long long first, int tries)
+{
+    State& s = *state_;
+    if (s.done)
+        return false;
+    if (kind_ != FileKind::newFile)
+        return fail(EINVAL);
+    if (int e = flushFile(s.file.fd))
+        return fail(e);
+    for (int i = 0; i < tries; ++i) {
+        std::string candidate = nameOf(first + i);
+        if (folderOf(candidate) != folderOf(path_))
+            return fail(EXDEV);
+        int e = s.file.putInPlace(detail::nameOf(candidate), false);
+        if (e == EEXIST)
+            continue;
+        if (!e) {
+            path_ = std::move(candidate);
+            e = s.closeInFolder();
+        }
+        if (e)
+            return fail(e);
+        s.done = true;
+        return true;
+    }
+    return fail(EEXIST);
+}
+
+bool replaceFile(const std::string& path, std::string_view bytes, std::string* reason)
+{
+    SafeWriter file(path);
+    const bool ok = file.write(bytes) && file.commit();
+    if (reason)
+        *reason = file.error();
+    return ok;
+}
+
+} // namespace ulv

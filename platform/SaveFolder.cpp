@@ -1,0 +1,100 @@
+// The folder a save writes into: opened once for the *at calls, cleared of
+// the temporary files that crashed saves left there, and flushed.
+
+#include "platform/SafeSaveDetail.h"
+
+#include <cerrno>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace ulv::detail {
+
+namespace {
+
+// A temporary file this old is a leftover: no save runs for an hour.
+constexpr std::time_t kLeftoverAge = 60 * 60;
+
+// Removes the temporary files older than an hour that crashed saves left in
+// the folder; younger ones may belong to a save still running. A folder of
+// hundreds of thousands of files takes a while to list: `waiting` hears
+// from the listing meanwhile.
+void removeLeftovers(int folderFd, const Progress& waiting)
+{
+    int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return;
+    DIR* dir = ::fdopendir(listFd);
+    if (!dir) {
+        ::close(listFd);
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    ProgressCounter listed(waiting, 0);
+    while (const dirent* entry = ::readdir(dir)) {
+        listed.step();
+        if (!isTempFileName(entry->d_name))
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            now - st.st_mtime > kLeftoverAge)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+// Opens the folder for the *at calls and clears out its old leftovers. A
+// folder that may be searched but not read is still written into; it cannot
+// be flushed then.
+int openFolder(const std::string& path, Folder& folder, const Progress& waiting)
+{
+    folder.fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folder.flushable = folder.fd >= 0;
+    if (folder.fd < 0 && errno == EACCES)
+        folder.fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder.fd < 0)
+        return errno;
+    struct stat st {};
+    if (::fstat(folder.fd, &st) == 0)
+        folder.device = st.st_dev;
+    folder.defaultAcl = ::getxattr(path.c_str(), "system.posix_acl_default", nullptr, 0) > 0;
+    if (folder.flushable)
+        removeLeftovers(folder.fd, waiting);
+    return 0;
+}
+
+} // namespace
+
+Folder::~Folder()
+{
+    if (fd >= 0)
+        ::close(fd);
+}
+
+int Folders::open(const std::string& path, std::shared_ptr<Folder>& folder)
+{
+    auto [it, fresh] = opened_.try_emplace(path);
+    if (fresh) {
+        auto made = std::make_shared<Folder>();
+        it->second.error = openFolder(path, *made, waiting);
+        if (!it->second.error)
+            it->second.folder = std::move(made);
+    }
+    folder = it->second.folder;
+    return it->second.error;
+}
+
+int flushFolder(const Folder& folder)
+{
+    if (!folder.flushable)
+        return 0;
+    step("flush folder");
+    // Some file systems cannot flush a folder (EINVAL); their renames are
+    // as durable as they get.
+    return ::fsync(folder.fd) == 0 || errno == EINVAL ? 0 : errno;
+}
+
+} // namespace ulv::detail

@@ -1,0 +1,64 @@
+#include "platform/SystemError.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ulv {
+
+std::string reasonText(int error)
+{
+    switch (error) {
+    case kNotAFile: return "não é um arquivo comum";
+    case ENOSPC: return "disco cheio";
+    case EDQUOT: return "cota de disco esgotada";
+    case EACCES: return "permissão negada";
+    case EPERM: return "operação não permitida";
+    case EROFS: return "sistema de arquivos somente leitura";
+    case ENAMETOOLONG: return "nome longo demais";
+    case ENOENT: return "arquivo ou pasta inexistente";
+    case ENOTDIR: return "parte do caminho não é uma pasta";
+    case EISDIR: return "é uma pasta";
+    case ELOOP: return "links simbólicos demais";
+    case EIO: return "erro de entrada e saída";
+    case EEXIST: return "o arquivo já existe";
+    case EMFILE:
+    case ENFILE: return "arquivos abertos demais";
+    case ENOMEM: return "memória insuficiente";
+    case EFBIG: return "arquivo grande demais";
+    case ETXTBSY: return "arquivo em uso";
+    case EBUSY: return "recurso ocupado";
+    case EXDEV: return "pastas em sistemas de arquivos diferentes";
+    case EINVAL: return "nome ou operação inválida neste sistema de arquivos";
+    default: return "erro do sistema " + std::to_string(error);
+    }
+}
+
+std::string readError(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return reasonText(errno);
+    struct stat st {};
+    int e = 0;
+    if (::fstat(fd, &st) != 0)
+        e = errno;
+    else if (S_ISDIR(st.st_mode))
+        e = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        e = kNotAFile;
+    ::close(fd);
+    return e ? reasonText(e) : std::string();
+}
+
+std::string folderReadError(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return reasonText(errno);
+    ::close(fd);
+    return {};
+}
+
+} // namespace ulv

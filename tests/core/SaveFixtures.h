@@ -1,0 +1,101 @@
+#pragma once
+// What the save tests share: counting the temporary files a save left, a
+// file's status, and a working folder with two creatures and a spawn list,
+// loaded and edited, with the store saves that replace its files.
+
+#include "creatures/Creatures.h"
+#include "platform/FixedText.h"
+#include "platform/SafeSave.h"
+#include "spawns/Spawns.h"
+
+#include "WorkDir.h"
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace savetest {
+
+// The temporary files in the folder itself, and in it and all below it.
+inline int tempFilesIn(const std::string& folder)
+{
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        n += ulv::isTempFileName(e.path().filename().string());
+    return n;
+}
+
+inline int tempFilesBelow(const std::string& folder)
+{
+    int n = 0;
+    if (std::filesystem::exists(folder))
+        for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+            n += ulv::isTempFileName(e.path().filename().string());
+    return n;
+}
+
+// The status of what the path names, links followed.
+inline struct stat statOf(const std::string& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st;
+}
+
+inline const std::string kList =
+    "#\t[   0]\r\n\tMinuteGenerate:\t5\r\n\tMaxNumMob:\t2\r\n\tStartX:\t\t100\r\n\tStartY:\t\t200\r\n";
+
+inline std::string creatureFile(const std::string& name, unsigned char fill)
+{
+    std::string bytes(kMobFileSize, static_cast<char>(fill));
+    ulv::setFixed(reinterpret_cast<Mob*>(bytes.data())->name, name);
+    return bytes;
+}
+
+// A working folder with two creatures and a spawn list, loaded and edited.
+struct Server {
+    WorkDir dir;
+    Creatures creatures;
+    Spawns spawns;
+
+    Server()
+    {
+        WorkDir::write("npc/a", creatureFile("a", 0x11));
+        WorkDir::write("npc/b", creatureFile("b", 0x22));
+        WorkDir::write("NPCGener.txt", kList);
+        creatures.scan("npc/");
+        for (const auto& name : creatures.names)
+            creatures.load(name);
+        for (auto& [key, record] : creatures.records)
+            record->gold = 1234;
+        spawns.clock = [] { return std::time_t(1000); };
+        spawns.load("NPCGener.txt");
+        spawns.find(0)->MaxNumMob = 9;
+    }
+};
+
+struct SaveKind {
+    const char* name;
+    std::vector<std::string> files; // the files it replaces
+    std::function<bool(Server&)> save;
+};
+
+inline std::vector<SaveKind> saveKinds()
+{
+    return {
+        {"creature save", {"npc/a"}, [](Server& s) { return s.creatures.save(*s.creatures.find("a")); }},
+        {"creature save all", {"npc/a", "npc/b"},
+         [](Server& s) {
+             int failures = -1;
+             s.creatures.saveAll(&failures);
+             return failures == 0;
+         }},
+        {"spawn list save", {"NPCGener.txt"}, [](Server& s) { return s.spawns.save() == 1; }},
+        {"file written whole", {"npc/a"}, [](Server&) { return ulv::replaceFile("npc/a", creatureFile("a", 0x33)); }},
+    };
+}
+
+} // namespace savetest
