@@ -233,14 +233,15 @@ bool Creatures::remove(const std::string& name)
         ulv::FolderLock lock(folderFd());
         // A file that changed since Load goes only with the user's "Sim"
         // (see changedOnDiskToRemove); nothing changes without it.
-        if (!mayReplace(name)) {
+        ulv::FileIdentity accepted;
+        if (!mayReplace(name, accepted)) {
             lastError_ = kChangedText;
             return false;
         }
         records.erase(it);
         // The link itself goes, never what it leads to.
         ::unlinkat(folderFd(), name.c_str(), 0);
-        remember(name, std::nullopt);
+        remember(name, std::nullopt, {});
     }
     for (auto n = names.begin(); n != names.end(); ++n) {
         if (*n == name) {
@@ -264,13 +265,19 @@ bool Creatures::save(Mob& record)
     // The check and the write under one lock, so that another editor's save
     // of this folder comes wholly before or wholly after.
     ulv::FolderLock lock(folderFd());
-    if (!mayReplace(fileName)) {
+    ulv::FileIdentity accepted;
+    if (!mayReplace(fileName, accepted)) {
         lastError_ = kChangedText;
         return false;
     }
-    if (!ulv::replaceFile(folder + fileName, bytesOf(image), &lastError_))
+    // The save checks the file it replaces against that version once more,
+    // relative to the folder the scan opened.
+    ulv::SafeWriter file(pathIn(fileName), ulv::FileKind::data, {heldFd(), &accepted});
+    const bool written = file.write(bytesOf(image)) && file.commit();
+    lastError_ = file.error();
+    if (!written)
         return false;
-    remember(fileName, ulv::hash128(bytesOf(image)));
+    remember(fileName, ulv::hash128(bytesOf(image)), file.identity());
     record.statusCopy = record.status;
     return true;
 }
@@ -324,20 +331,21 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
             ++settled;
             continue;
         }
-        if (!mayReplace(fileName)) {
+        ulv::FileIdentity accepted;
+        if (!mayReplace(fileName, accepted)) {
             queued.push_back({record, std::move(fileName), bytes, kChanged});
             ++settled;
             continue;
         }
         queued.push_back({record, std::move(fileName), bytes, batch.size()});
-        batch.add(folder + queued.back().fileName, bytesOf(image));
+        batch.add(pathIn(queued.back().fileName), bytesOf(image), {heldFd(), &accepted});
     }
     batch.commit();
     int failed = 0;
     for (const auto& [record, fileName, bytes, index] : queued) {
         tell(); // all counted by now, but noting what each file now is takes a while
         if (index != kNotQueued && index != kChanged && batch.saved(index)) {
-            remember(fileName, bytes);
+            remember(fileName, bytes, batch.identity(index));
             record->statusCopy = record->status;
             continue;
         }
@@ -390,6 +398,17 @@ int Creatures::folderFd() const
     return held_.fd(folder);
 }
 
+int Creatures::heldFd() const
+{
+    const int fd = folderFd();
+    return fd >= 0 ? fd : ulv::kCurrentFolder;
+}
+
+std::string Creatures::pathIn(const std::string& fileName) const
+{
+    return folderFd() >= 0 ? fileName : folder + fileName;
+}
+
 ulv::FileIdentity Creatures::identityOf(const std::string& fileName) const
 {
     const int fd = folderFd();
@@ -424,9 +443,9 @@ bool Creatures::changedSince(const std::string& fileName) const
     return true;
 }
 
-bool Creatures::mayReplace(const std::string& fileName) const
+bool Creatures::mayReplace(const std::string& fileName, ulv::FileIdentity& now) const
 {
-    const ulv::FileIdentity now = identityOf(fileName);
+    now = identityOf(fileName);
     if (sameVersion(fileName, now))
         return true;
     auto asked = asked_.find(fileName);
@@ -443,9 +462,10 @@ bool Creatures::wouldChange(const std::string& fileName, const ulv::Hash128& ima
     return !now.exists || now != it->second.identity;
 }
 
-void Creatures::remember(const std::string& fileName, std::optional<ulv::Hash128> bytes)
+void Creatures::remember(const std::string& fileName, std::optional<ulv::Hash128> bytes,
+                         const ulv::FileIdentity& identity)
 {
-    seen_[fileName] = {identityOf(fileName), bytes};
+    seen_[fileName] = {identity, bytes};
     asked_.erase(fileName);
 }
 

@@ -101,6 +101,10 @@ private:
     std::vector<Mob*> saveAllRecords(std::vector<std::string>* leftOut, const ulv::Progress& progress = {}) const;
     // The creature folder's handle, opened by the scan (or the first use).
     int folderFd() const;
+    // The same for a SafeWriter or SafeBatch (the current folder when it
+    // could not be opened), and the path of a file relative to it.
+    int heldFd() const;
+    std::string pathIn(const std::string& fileName) const;
     ulv::FileIdentity identityOf(const std::string& fileName) const;
     // Whether `now` is the version of the file this store last read or
     // wrote (or, for a file it never saw, whether there is none).
@@ -110,12 +114,15 @@ private:
     bool changedSince(const std::string& fileName) const;
     // Whether a save or removal may go over the file as it is now: the
     // version last read or written, or the one the caller was told of.
-    bool mayReplace(const std::string& fileName) const;
+    // `now` receives the version found, the one a save may then replace.
+    bool mayReplace(const std::string& fileName, ulv::FileIdentity& now) const;
     // Whether writing an image with this fingerprint would change the file.
     bool wouldChange(const std::string& fileName, const ulv::Hash128& image) const;
     // Notes what the store itself leaves at folder + fileName: the bytes it
-    // wrote there, or none when it removed the file.
-    void remember(const std::string& fileName, std::optional<ulv::Hash128> bytes);
+    // wrote there, or none when it removed the file, and the identity of the
+    // file written (taken from the file itself, so that another writer's
+    // file put there just after is not taken for ours).
+    void remember(const std::string& fileName, std::optional<ulv::Hash128> bytes, const ulv::FileIdentity& identity);
 
     // What this store last read, wrote or removed at a file: the identity of
     // that version, and a fingerprint of its bytes (none when the store

@@ -7,18 +7,14 @@
 // writes of one folder take an advisory lock on it for their check and their
 // write together.
 
+#include "platform/SystemError.h"
+
 #include <functional>
 #include <string>
 
 struct stat;
 
 namespace ulv {
-
-// Error numbers of this system's own, beside the system's (see reasonText).
-// A symbolic link on the way belongs to another user and was not followed.
-inline constexpr int kForeignLink = -2;
-// The file is no longer the version Load read (or the user was asked about).
-inline constexpr int kChangedOnDisk = -3;
 
 // Whether a link with this owner may be followed by this process: it belongs
 // to the effective user or to root. Whoever else put it there could lead a

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ulv {
@@ -108,6 +109,8 @@ bool TextReader::open(const std::string& path, Progress progress)
     fd_ = openRegularFile(path, size_);
     if (fd_ < 0)
         return false;
+    if (::fstat(fd_, &status_) != 0)
+        status_ = {};
     // A file that cannot be read from its first byte does not open.
     fill(1);
     open_ = !failed_;

@@ -6,6 +6,7 @@
 #include "platform/Progress.h"
 
 #include <cstddef>
+#include <sys/stat.h>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,9 @@ public:
     // Reads text that is already in memory, as it would be read from disk.
     void openText(std::string_view diskBytes);
     bool isOpen() const { return open_; }
+    // What the file opened was when it was opened (its owner, group and
+    // permission bits among them).
+    const struct stat& status() const { return status_; }
     // Whether a read of the disk failed after the file was opened: the lines
     // handed out were the file's, but the rest of it was never seen.
     bool failed() const { return failed_; }
@@ -69,6 +73,7 @@ private:
     Progress progress_;
     std::function<void(std::string_view)> observer_;
     std::size_t size_ = 0;      // the file's size when it was opened
+    struct stat status_ {};
     std::size_t handedOut_ = 0; // bytes handed out so far
     std::size_t reported_ = 0;  // handedOut_ at the last report
 };

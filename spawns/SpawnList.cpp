@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 #include <cstring>
 #include <vector>
 
@@ -288,8 +289,10 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*()>& newEn
     }
     // The backup goes out piece by piece as the list is read. The list is in
     // memory already, so the backup may even replace it; a backup that cannot
-    // be written does not stop the reading.
-    ulv::SafeWriter backupFile(spawnBackupName(*backupTime), ulv::FileKind::newFile);
+    // be written does not stop the reading. It may be read by whoever may
+    // read the list, and by no one else.
+    const struct stat list = file.status();
+    ulv::SafeWriter backupFile(spawnBackupName(*backupTime), ulv::FileKind::newFile, {ulv::kCurrentFolder, nullptr, &list});
     TextOutput backup([&](std::string_view piece) { return backupFile.write(piece); });
     ListReader reader(newEntry, &backup);
     std::string_view line;
@@ -341,10 +344,10 @@ std::string spawnListBytes(const SpawnEntries& entries, int& written)
 }
 
 int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed, std::string* reason,
-                   std::uint64_t* fingerprint)
+                   std::uint64_t* fingerprint, const ulv::SaveOptions& options, ulv::FileIdentity* identity)
 {
     std::vector<Spawn*> passed;
-    ulv::SafeWriter file(path);
+    ulv::SafeWriter file(path, ulv::FileKind::data, options);
     ulv::StreamHash written;
     TextOutput out([&](std::string_view piece) {
         written.add(piece);
@@ -359,6 +362,8 @@ int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* f
         return 0;
     if (fingerprint)
         *fingerprint = written.value();
+    if (identity)
+        *identity = file.identity();
     for (Spawn* spawn : passed)
         storeWrittenDefaults(*spawn);
     return static_cast<int>(passed.size());

@@ -7,6 +7,7 @@
 #include "spawns/Spawn.h"
 
 #include "platform/Progress.h"
+#include "platform/SafeSave.h"
 
 #include <cstdint>
 #include <ctime>
@@ -64,6 +65,8 @@ std::string spawnListBytes(const SpawnEntries& entries, int& written);
 // tells the two zeros apart, and `reason` receives why it failed (empty when
 // it did not). On success the written points' Ranges and Waits below 1 are
 // stored back as their defaults.
-// `fingerprint`, when given, receives that of the bytes written.
+// `fingerprint`, when given, receives that of the bytes written, and
+// `identity` that of the file written; `options` go to the safe writer.
 int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed = nullptr,
-                   std::string* reason = nullptr, std::uint64_t* fingerprint = nullptr);
+                   std::string* reason = nullptr, std::uint64_t* fingerprint = nullptr,
+                   const ulv::SaveOptions& options = {}, ulv::FileIdentity* identity = nullptr);

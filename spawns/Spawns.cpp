@@ -114,11 +114,11 @@ bool Spawns::changedOnDisk() const
 
 // A list this store never read or wrote at this path has no version to
 // keep: the caller's check is all there is.
-bool Spawns::mayReplace() const
+bool Spawns::mayReplace(ulv::FileIdentity& now) const
 {
+    now = ulv::fileIdentityAt(AT_FDCWD, path);
     if (seenPath_ != path)
         return true;
-    const ulv::FileIdentity now = ulv::fileIdentityAt(AT_FDCWD, path);
     return sameVersion(now) || (asked_ && askedPath_ == path && *asked_ == now);
 }
 
@@ -158,16 +158,21 @@ int Spawns::save()
     ulv::FolderLock lock(folderFd);
     if (folderFd >= 0)
         ::close(folderFd);
-    if (!mayReplace()) {
+    ulv::FileIdentity accepted;
+    if (!mayReplace(accepted)) {
         lastSaveFailed_ = true;
         lastError_ = "o arquivo mudou no disco desde o Load";
         return 0;
     }
+    // The save checks the list it replaces against that version once more.
     std::uint64_t fingerprint = 0;
-    const int written = writeSpawnList(path, entries, &lastSaveFailed_, &lastError_, &fingerprint);
+    ulv::FileIdentity written_;
+    const ulv::SaveOptions options{ulv::kCurrentFolder, seenPath_ == path ? &accepted : nullptr, nullptr};
+    const int written =
+        writeSpawnList(path, entries, &lastSaveFailed_, &lastError_, &fingerprint, options, &written_);
     if (!lastSaveFailed_) {
         seenPath_ = path;
-        seen_ = ulv::fileIdentityAt(AT_FDCWD, path);
+        seen_ = written_;
         seenBytes_ = fingerprint;
         asked_.reset();
     }

@@ -76,7 +76,8 @@ private:
     std::string unreadableListReason() const;
     static std::string interruptedSaveOf(const std::string& listPath);
     bool sameVersion(const ulv::FileIdentity& now) const;
-    bool mayReplace() const;
+    // `now` receives the version found, the one a save may then replace.
+    bool mayReplace(ulv::FileIdentity& now) const;
 
     bool lastSaveFailed_ = false;
     std::string unreadableReason_;
