@@ -159,6 +159,9 @@ void setWriteLimitForTesting(long long bytes);
 // temporary", "write", "flush file", "rename", "flush folder", "flush file
 // system", "write in place", ...); null stops the record.
 void setSaveStepsForTesting(std::vector<std::string>* steps);
+// For tests: `hook` is called as each step of a save begins, with the name
+// the steps record (a test may stop the process there); empty stops it.
+void setSaveStepHookForTesting(std::function<void(std::string_view)> hook);
 // For tests: makes the file system look as if it had no unnamed temporary
 // files, so that the named ones are used.
 void setUnnamedTemporariesForTesting(bool allowed);
