@@ -43,10 +43,11 @@ FileIdentity fileIdentityAt(int folderFd, const std::string& name)
         return {};
     if (!S_ISLNK(st.st_mode))
         return fileIdentity(st);
-    // Only a link that may be followed is looked through.
+    // Only a link that may be followed is looked through; another's, or
+    // one that leads nowhere, is what is there.
     int fd = -1;
     if (openFollowingOwnLinks(folderFd, name, O_PATH, fd) != 0)
-        return {};
+        return fileIdentity(st);
     FileIdentity id = fileIdentity(fd);
     ::close(fd);
     return id;

@@ -12,11 +12,14 @@
 #include "WorkDir.h"
 
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -78,6 +81,111 @@ TEST_F(SharedFolderTest, LinksOfAnotherUserAreNotFollowed)
     EXPECT_EQ(ulv::openFollowingOwnLinks(AT_FDCWD, "linked-npc/orc", O_RDONLY, fd), ulv::kForeignLink);
 }
 
+TEST_F(SharedFolderTest, SavesDoNotWriteThroughLinksOfAnotherUser)
+{
+    WorkDir::write("secret/root-only", creatureFile("secret", 's'));
+    ::chmod("secret/root-only", 0600);
+    WorkDir::write("mine/orc", creatureFile("orc", 'm'));
+    plantLink((dir.path() / "secret/root-only").string(), "npc/stolen", kNobody);
+    plantLink((dir.path() / "mine/orc").string(), "npc/orc", 0);
+    ASSERT_EQ(store.scan(Creatures::kDefaultFolder), 2) << "troll and the admin's own link";
+    ASSERT_TRUE(store.load("orc"));
+    Mob* stolen = store.create("stolen");
+    ASSERT_NE(stolen, nullptr);
+    stolen->gold = 1;
+    store.find("orc")->gold = 2;
+
+    // Asked about and answered "Sim": the link is still not followed.
+    EXPECT_EQ(store.changedOnDisk(*stolen), std::vector<std::string>{"./npc/stolen"});
+    EXPECT_FALSE(store.save(*stolen));
+    EXPECT_EQ(store.lastError(), "link de outro usuário, não seguido");
+    EXPECT_EQ(store.changedOnDisk(), std::vector<std::string>{"./npc/stolen"});
+    int failures = 0;
+    store.saveAll(&failures);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(WorkDir::read("secret/root-only"), creatureFile("secret", 's'));
+    EXPECT_TRUE(fs::is_symlink("npc/stolen"));
+    // The admin's own link is written through, as always.
+    EXPECT_TRUE(fs::is_symlink("npc/orc"));
+    EXPECT_NE(WorkDir::read("mine/orc"), creatureFile("orc", 'm'));
+}
+
+TEST_F(SharedFolderTest, SwappingAFileWithALinkInALoopNeverRedirectsASave)
+{
+    // The game server's user owns npc/ and swaps troll with its own link to
+    // a root-only file, over and over, while root saves.
+    WorkDir::write("secret/root-only", creatureFile("secret", 's'));
+    ::chmod("secret/root-only", 0600);
+    plantLink((dir.path() / "secret/root-only").string(), "npc/.lnk", kNobody);
+    ASSERT_EQ(::chown("npc", kNobody, kNogroup), 0);
+    ASSERT_EQ(::chown("npc/troll", kNobody, kNogroup), 0);
+    ASSERT_EQ(store.scan(Creatures::kDefaultFolder), 1);
+    ASSERT_TRUE(store.load("troll"));
+
+    const pid_t attacker = ::fork();
+    ASSERT_GE(attacker, 0);
+    if (attacker == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
+            ::setresuid(kNobody, kNobody, kNobody) != 0)
+            ::_exit(2);
+        for (;;)
+            ::renameat2(AT_FDCWD, "npc/troll", AT_FDCWD, "npc/.lnk", RENAME_EXCHANGE);
+    }
+    for (int round = 0; round < 300; ++round) {
+        store.find("troll")->gold = round;
+        store.changedOnDisk(*store.find("troll")); // the user answers "Sim" to whatever it finds
+        store.save(*store.find("troll"));
+        int failures = 0;
+        store.find("troll")->gold = -round;
+        store.changedOnDisk();
+        store.saveAll(&failures);
+    }
+    ::kill(attacker, SIGKILL);
+    ::waitpid(attacker, nullptr, 0);
+    EXPECT_EQ(WorkDir::read("secret/root-only"), creatureFile("secret", 's'));
+    struct stat st {};
+    ASSERT_EQ(::stat("secret/root-only", &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+}
+
+TEST_F(SharedFolderTest, SwappingTheFolderWithALinkInALoopNeverRedirectsASave)
+{
+    // The game server's user swaps npc/ itself with its link to a root-only
+    // folder while root saves: nothing there changes hands or bytes.
+    WorkDir::write("rootonly/passwd", creatureFile("passwd", 'p'));
+    ::chmod("rootonly", 0700);
+    ASSERT_EQ(::mkdir("shared", 0755), 0);
+    fs::rename("npc", "shared/npc");
+    plantLink((dir.path() / "rootonly").string(), "shared/lnk", kNobody);
+    WorkDir::write("shared/npc/passwd", creatureFile("passwd", 'c'));
+    ASSERT_EQ(::chown("shared", kNobody, kNogroup), 0);
+    ASSERT_EQ(store.scan("shared/npc/"), 2);
+    ASSERT_TRUE(store.load("passwd"));
+
+    const pid_t attacker = ::fork();
+    ASSERT_GE(attacker, 0);
+    if (attacker == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
+            ::setresuid(kNobody, kNobody, kNobody) != 0)
+            ::_exit(2);
+        for (;;)
+            ::renameat2(AT_FDCWD, "shared/npc", AT_FDCWD, "shared/lnk", RENAME_EXCHANGE);
+    }
+    for (int round = 0; round < 300; ++round) {
+        store.find("passwd")->gold = round;
+        store.changedOnDisk(*store.find("passwd"));
+        store.save(*store.find("passwd"));
+    }
+    ::kill(attacker, SIGKILL);
+    ::waitpid(attacker, nullptr, 0);
+    EXPECT_EQ(WorkDir::read("rootonly/passwd"), creatureFile("passwd", 'p'));
+    struct stat st {};
+    ASSERT_EQ(::stat("rootonly/passwd", &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(std::filesystem::directory_iterator("rootonly")->path().filename(), "passwd") << "nothing added";
+}
+
 TEST_F(SharedFolderTest, TheScannedFolderIsKeptWhenItsPathIsSwapped)
 {
     WorkDir::write("npc/ghost", creatureFile("ghost"));
@@ -87,6 +195,10 @@ TEST_F(SharedFolderTest, TheScannedFolderIsKeptWhenItsPathIsSwapped)
     fs::rename("npc", "npc.old");
     WorkDir::write("npc/ghost", creatureFile("ghost", 'n'));
     EXPECT_TRUE(store.changedOnDisk(*store.find("troll")).empty()) << "troll is still where it was read";
+    store.find("troll")->gold = 3;
+    ASSERT_TRUE(store.save(*store.find("troll")));
+    EXPECT_FALSE(fs::exists("npc/troll")) << "saved where it was read";
+    EXPECT_NE(WorkDir::read("npc.old/troll"), creatureFile("troll"));
     ASSERT_TRUE(store.remove("troll"));
     EXPECT_FALSE(fs::exists("npc.old/troll"));
     EXPECT_TRUE(fs::exists("npc/ghost"));
@@ -225,6 +337,21 @@ TEST(SharedFolderLoad, AnInterruptedInPlaceSaveIsNamedAtLoad)
     spawns.load("./NPCGener.txt", false);
     EXPECT_EQ(spawns.interruptedSave(), "A gravação de ./NPCGener.txt foi interrompida: a versão anterior está em "
                                         "./.ulvold-NPCGener.txt.");
+}
+
+TEST_F(SharedFolderTest, ASpawnBackupDisclosesNoMoreThanTheList)
+{
+    WorkDir::write("NPCGener.txt", "#\t[   0]\r\n\tMinuteGenerate:\t1\r\n");
+    ::chmod("NPCGener.txt", 0600);
+    ASSERT_EQ(::chown("NPCGener.txt", kNobody, kNogroup), 0);
+    Spawns spawns;
+    spawns.clock = [] { return std::time_t(200); };
+    ASSERT_TRUE(spawns.load("NPCGener.txt"));
+    struct stat st {};
+    ASSERT_EQ(::stat(spawnBackupName(200).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_gid, kNogroup);
 }
 
 TEST(SharedFolderLog, TheLogGivesAFilesRealSize)
