@@ -393,6 +393,11 @@ std::vector<std::string> Creatures::leftOutOfSaveAll() const
     return leftOut;
 }
 
+std::unique_ptr<ulv::FolderLock> Creatures::lockFolder(const std::function<void()>& waiting) const
+{
+    return std::make_unique<ulv::FolderLock>(folderFd(), waiting);
+}
+
 int Creatures::folderFd() const
 {
     return held_.fd(folder);

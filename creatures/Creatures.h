@@ -8,6 +8,7 @@
 #include "platform/HeldFolder.h"
 #include "platform/Progress.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -86,6 +87,14 @@ public:
     // The same for the file that remove(key) deletes: its path when it
     // changed on disk since Load, so that "Deletar" asks as "Salvar" does.
     std::vector<std::string> changedOnDiskToRemove(const std::string& key) const;
+
+    // Takes the creature folder's lock for as long as the result lives: a
+    // page holds it over its check (changedOnDisk), its question and its
+    // save or removal, so that another editor's save of the folder comes
+    // wholly before or after. `waiting` is called once when another process
+    // holds it, before the wait ("outra instância está salvando…"). Saves
+    // and removals take it themselves too; within one process the locks nest.
+    std::unique_ptr<ulv::FolderLock> lockFolder(const std::function<void()>& waiting = {}) const;
 
     // Whether a name can serve as a file name inside the creature folder: not
     // empty, ".", ".." or a temporary file's or old copy's name, and without '/', '\',

@@ -84,6 +84,18 @@ bool Spawns::sameVersion(const ulv::FileIdentity& now) const
     return hash.value() == *seenBytes_;
 }
 
+std::unique_ptr<ulv::FolderLock> Spawns::lockFolder(const std::function<void()>& waiting) const
+{
+    int folderFd = -1;
+    std::string name;
+    if (ulv::resolveFollowingOwnLinks(AT_FDCWD, path, folderFd, name) != 0)
+        folderFd = -1;
+    auto lock = std::make_unique<ulv::FolderLock>(folderFd, waiting);
+    if (folderFd >= 0)
+        ::close(folderFd);
+    return lock;
+}
+
 std::string Spawns::interruptedSaveOf(const std::string& listPath)
 {
     int folderFd = -1;
@@ -151,13 +163,7 @@ int Spawns::save()
     }
     // The check and the write under the lock of the list's folder, so that
     // another editor's save comes wholly before or wholly after.
-    int folderFd = -1;
-    std::string name;
-    if (ulv::resolveFollowingOwnLinks(AT_FDCWD, path, folderFd, name) != 0)
-        folderFd = -1;
-    ulv::FolderLock lock(folderFd);
-    if (folderFd >= 0)
-        ::close(folderFd);
+    const auto lock = lockFolder();
     ulv::FileIdentity accepted;
     if (!mayReplace(accepted)) {
         lastSaveFailed_ = true;

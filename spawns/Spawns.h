@@ -3,6 +3,7 @@
 // file order without gaps, loaded from and saved back to one file.
 
 #include "platform/FileIdentity.h"
+#include "platform/HeldFolder.h"
 #include "platform/Progress.h"
 #include "spawns/SpawnList.h"
 
@@ -66,6 +67,11 @@ public:
     // ("o arquivo mudou no disco desde o Load"). The save's check and write
     // hold the folder's lock together (see ulv::FolderLock).
     bool changedOnDisk() const;
+
+    // Takes the lock of the list's folder for as long as the result lives:
+    // the page holds it over changedOnDisk, its question and save (see
+    // Creatures::lockFolder).
+    std::unique_ptr<ulv::FolderLock> lockFolder(const std::function<void()>& waiting = {}) const;
 
     std::map<int, std::unique_ptr<Spawn>> entries;
     std::string path;

@@ -281,6 +281,25 @@ TEST_F(SharedFolderTest, ASaveWaitsForAnotherEditorsLockAndThenSeesItsFile)
     EXPECT_EQ(store.lastError(), "o arquivo mudou no disco desde o Load");
     EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", 'o')) << "the other editor's file stays";
     EXPECT_EQ(store.changedOnDisk(), std::vector<std::string>{"./npc/troll"}) << "the next check asks";
+
+    // A page holds the lock over its check, its question and its save.
+    const auto otherMayLock = [] {
+        const pid_t other = ::fork();
+        if (other == 0) {
+            const int fd = ::open("npc", O_RDONLY | O_DIRECTORY);
+            ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
+        }
+        int code = 0;
+        ::waitpid(other, &code, 0);
+        return WIFEXITED(code) && WEXITSTATUS(code) == 0;
+    };
+    {
+        const auto lock = store.lockFolder();
+        EXPECT_FALSE(otherMayLock());
+        EXPECT_TRUE(store.save(*store.find("troll"))) << "its own save nests in the lock";
+        EXPECT_FALSE(otherMayLock()) << "still held after the save";
+    }
+    EXPECT_TRUE(otherMayLock());
 }
 
 TEST_F(SharedFolderTest, TheSpawnListIsReadAndSavedOnlyAsLoaded)
