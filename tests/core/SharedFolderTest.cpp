@@ -316,6 +316,11 @@ TEST_F(SharedFolderTest, TheSpawnListIsReadAndSavedOnlyAsLoaded)
     EXPECT_FALSE(spawns.load("NPCGener.txt"));
     EXPECT_TRUE(spawns.entries.empty());
     EXPECT_EQ(WorkDir::read(spawnBackupName(100)), "Err, open NPCGener.txt.");
+    // Nor is it replaced by what the store holds (nothing).
+    EXPECT_EQ(spawns.save(), 0);
+    EXPECT_TRUE(spawns.lastSaveFailed());
+    EXPECT_EQ(spawns.lastError(), "link de outro usuário, não seguido");
+    EXPECT_EQ(WorkDir::read("secret"), list);
     fs::remove("NPCGener.txt");
 
     WorkDir::write("NPCGener.txt", list);
