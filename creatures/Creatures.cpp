@@ -6,6 +6,7 @@
 #include "platform/OldCopy.h"
 #include "platform/FixedText.h"
 #include "platform/SafeSave.h"
+#include "platform/SystemError.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,6 @@
 namespace {
 
 constexpr const char* kLogPath = "Log.log";
-const char* const kChangedText = "o arquivo mudou no disco desde o Load";
 const char* const kInvalidName = "nome de arquivo inválido";
 
 // Log.log is a text file: every line ends with a blank and CR LF on disk.
@@ -235,7 +235,7 @@ bool Creatures::remove(const std::string& name)
         // (see changedOnDiskToRemove); nothing changes without it.
         ulv::FileIdentity accepted;
         if (!mayReplace(name, accepted)) {
-            lastError_ = kChangedText;
+            lastError_ = ulv::reasonText(ulv::kChangedOnDisk);
             return false;
         }
         records.erase(it);
@@ -267,7 +267,7 @@ bool Creatures::save(Mob& record)
     ulv::FolderLock lock(folderFd());
     ulv::FileIdentity accepted;
     if (!mayReplace(fileName, accepted)) {
-        lastError_ = kChangedText;
+        lastError_ = ulv::reasonText(ulv::kChangedOnDisk);
         return false;
     }
     // The save checks the file it replaces against that version once more,
@@ -350,7 +350,7 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
             continue;
         }
         if (lastError_.empty())
-            lastError_ = index == kNotQueued ? kInvalidName : index == kChanged ? kChangedText : batch.error(index);
+            lastError_ = index == kNotQueued ? kInvalidName : index == kChanged ? ulv::reasonText(ulv::kChangedOnDisk) : batch.error(index);
         ++failed;
     }
     counter.finish();

@@ -3,6 +3,7 @@
 #include "platform/Hash128.h"
 #include "platform/HeldFolder.h"
 #include "platform/OldCopy.h"
+#include "platform/SystemError.h"
 #include "platform/TextFile.h"
 
 #include <fcntl.h>
@@ -167,18 +168,18 @@ int Spawns::save()
     ulv::FileIdentity accepted;
     if (!mayReplace(accepted)) {
         lastSaveFailed_ = true;
-        lastError_ = "o arquivo mudou no disco desde o Load";
+        lastError_ = ulv::reasonText(ulv::kChangedOnDisk);
         return 0;
     }
     // The save checks the list it replaces against that version once more.
     std::uint64_t fingerprint = 0;
-    ulv::FileIdentity written_;
+    ulv::FileIdentity writtenFile;
     const ulv::SaveOptions options{ulv::kCurrentFolder, seenPath_ == path ? &accepted : nullptr, nullptr};
     const int written =
-        writeSpawnList(path, entries, &lastSaveFailed_, &lastError_, &fingerprint, options, &written_);
+        writeSpawnList(path, entries, &lastSaveFailed_, &lastError_, &fingerprint, options, &writtenFile);
     if (!lastSaveFailed_) {
         seenPath_ = path;
-        seen_ = written_;
+        seen_ = writtenFile;
         seenBytes_ = fingerprint;
         asked_.reset();
     }
