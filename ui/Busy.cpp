@@ -131,13 +131,13 @@ void Busy::step(std::size_t done, std::size_t total)
 
 void Busy::paint(std::size_t done, std::size_t total)
 {
-    const bool waiting = lockWait_->load();
-    if (waiting && label_ != lockWaitText()) {
+    // A page that shows its own progress shows no dialog, not even this one.
+    if (!show_ && lockWait_->load() && label_ != lockWaitText()) {
         label_ = lockWaitText();
         if (dialog_)
             dialog_->setLabelText(label_);
     }
-    if (show_ && !waiting) {
+    if (show_) {
         show_(done, total);
     } else if (!label_.isEmpty() && started_.elapsed() >= showAfterMs) {
         if (!dialog_) {

@@ -7,8 +7,9 @@
 // dialog appears, unless the page shows its own progress.
 //
 // While a save of the handler waits for another instance's lock on its
-// folder, the dialog appears (also for a Busy without a label) and says
-// "outra instância está salvando…"; the save must then run through run().
+// folder, the dialog appears (also for a Busy without a label, though not
+// with showWith) and says "outra instância está salvando…"; the save must
+// then run through run() for the dialog to be painted.
 //
 // Everything is undone when the Busy goes out of scope, also when an error
 // ends the handler.
