@@ -2,18 +2,25 @@
 
 #include "platform/FileBytes.h"
 #include "platform/Folder.h"
+#include "platform/HeldFolder.h"
+#include "platform/OldCopy.h"
 #include "platform/FixedText.h"
 #include "platform/SafeSave.h"
+#include "platform/SystemError.h"
 #include "platform/Trash.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <new>
 #include <unordered_set>
 
 namespace {
 
 constexpr const char* kLogPath = "Log.log";
+const char* const kInvalidName = "nome de arquivo inválido";
 
 // Log.log is a text file: every line ends with a blank and CR LF on disk.
 // The lines gather in memory and replace the log whole when it closes, so a
@@ -49,10 +56,10 @@ private:
 
 // Reads a whole creature image; the record is left as it was when the file
 // does not hold exactly one image.
-bool readImage(const std::string& path, Mob& record, ulv::FileIdentity& identity)
+bool readImage(int folderFd, const std::string& name, Mob& record, ulv::FileIdentity& identity)
 {
     Mob image;
-    if (!ulv::readExactFile(path, &image, kMobFileSize, identity))
+    if (!ulv::readExactFileAt(folderFd, name, &image, kMobFileSize, identity))
         return false;
     record = image;
     return true;
@@ -126,7 +133,8 @@ Creatures* Creatures::instance()
 bool Creatures::isValidName(std::string_view name)
 {
     // A file named like a temporary one would be skipped by the next scan.
-    return !name.empty() && name != "." && name != ".." && !ulv::isTempFileName(name) && !hasUnsafeBytes(name);
+    return !name.empty() && name != "." && name != ".." && !ulv::isTempFileName(name) && !ulv::isOldCopyName(name) &&
+           !hasUnsafeBytes(name);
 }
 
 int Creatures::scan(const std::string& folderPath, const ulv::Progress& progress)
@@ -134,10 +142,16 @@ int Creatures::scan(const std::string& folderPath, const ulv::Progress& progress
     folder = folderPath;
     ulv::eraseInBatches(records, progress);
     ulv::eraseInBatches(seen_, progress);
+    asked_.clear();
+    interruptedSaves_.clear();
     names.clear();
 
+    // The folder is opened once here; every later read, check, write and
+    // removal goes through this handle, wherever its path leads meanwhile.
+    held_.close();
+    const int folderFd = held_.fd(folder);
     std::vector<ulv::FolderEntry> entries;
-    bool listed = ulv::listFolder(folder, entries, progress);
+    bool listed = folderFd >= 0 && ulv::listFolder(folderFd, entries, progress);
     ScanLog log;
     if (!listed)
         log.line("err, open %s", logName(folder).c_str());
@@ -146,14 +160,20 @@ int Creatures::scan(const std::string& folderPath, const ulv::Progress& progress
         counter.step();
         if (ulv::isTempFileName(entry.name))
             continue; // left by an interrupted save, never a creature
-        long long size = entry.regularFile ? ulv::readableFileSize(folder + entry.name) : -1;
+        if (ulv::isOldCopyName(entry.name)) {
+            interruptedSaves_.push_back(
+                ulv::interruptedSaveText(folder, entry.name.substr(ulv::kOldCopyPrefix.size())));
+            continue;
+        }
+        long long size = entry.regularFile ? ulv::readableFileSizeAt(folderFd, entry.name) : -1;
         if (size < 0) {
             log.line("err, open %s", logName(entry.name).c_str());
             continue;
         }
         if (size == static_cast<long long>(kMobFileSize))
             names.push_back(entry.name);
-        log.line("sucess, size %i %s", static_cast<int>(size), logName(entry.name).c_str());
+        // The real size, however large: a file of 4 GiB and 756 bytes is no creature.
+        log.line("sucess, size %lld %s", size, logName(entry.name).c_str());
     }
     log.line("Loads %i files", static_cast<int>(names.size()));
     // Room for what the loads will note, so that no load of a large folder
@@ -168,7 +188,7 @@ bool Creatures::load(const std::string& fileName)
     std::string path = folder + fileName;
     auto record = std::make_unique<Mob>();
     ulv::FileIdentity identity;
-    if (!readImage(path, *record, identity)) {
+    if (!readImage(folderFd(), fileName, *record, identity)) {
         // Whatever is there now was not read: a save over it asks first.
         seen_.erase(fileName);
         ScanLog log;
@@ -211,18 +231,31 @@ bool Creatures::remove(const std::string& name)
     auto it = records.find(name);
     if (it == records.end() || !isValidName(name))
         return false;
-    // The file goes to the desktop's trash, from where it can be restored; on
-    // a file system without one it is removed. A record never saved has no
-    // file to move, and a file the trash cannot take stays with its record.
-    const ulv::TrashResult trashed = ulv::moveToTrash(folder + name);
-    if (trashed.outcome == ulv::TrashOutcome::failed && ulv::fileIdentity(folder + name).exists) {
-        lastError_ = trashed.reason;
-        return false;
+    {
+        ulv::FolderLock lock(folderFd());
+        // A file that changed since Load goes only with the user's "Sim"
+        // (see changedOnDiskToRemove); nothing changes without it.
+        ulv::FileIdentity accepted;
+        if (!mayReplace(name, accepted)) {
+            lastError_ = ulv::reasonText(ulv::kChangedOnDisk);
+            return false;
+        }
+        // The file goes to the desktop's trash, from where it can be
+        // restored; on a file system without one it is removed (the link
+        // itself, never what it leads to). A record never saved has no file
+        // to move, and a file the trash cannot take stays with its record.
+        const ulv::TrashResult trashed = ulv::moveToTrash(folderFd(), name);
+        struct stat st;
+        if (trashed.outcome == ulv::TrashOutcome::failed
+            && ::fstatat(folderFd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            lastError_ = trashed.reason;
+            return false;
+        }
+        if (trashed.outcome == ulv::TrashOutcome::noTrash)
+            ::unlinkat(folderFd(), name.c_str(), 0);
+        records.erase(it);
+        remember(name, std::nullopt, {});
     }
-    if (trashed.outcome == ulv::TrashOutcome::noTrash)
-        ulv::removeFile(folder + name);
-    records.erase(it);
-    remember(name, std::nullopt);
     for (auto n = names.begin(); n != names.end(); ++n) {
         if (*n == name) {
             names.erase(n);
@@ -232,11 +265,6 @@ bool Creatures::remove(const std::string& name)
     return false;
 }
 
-namespace {
-
-const char* const kInvalidName = "nome de arquivo inválido";
-
-} // namespace
 
 bool Creatures::save(Mob& record)
 {
@@ -247,9 +275,22 @@ bool Creatures::save(Mob& record)
         return false;
     }
     const Mob image = fileImage(record);
-    if (!ulv::replaceFile(folder + fileName, bytesOf(image), &lastError_))
+    // The check and the write under one lock, so that another editor's save
+    // of this folder comes wholly before or wholly after.
+    ulv::FolderLock lock(folderFd());
+    ulv::FileIdentity accepted;
+    if (!mayReplace(fileName, accepted)) {
+        lastError_ = ulv::reasonText(ulv::kChangedOnDisk);
         return false;
-    remember(fileName, ulv::hash128(bytesOf(image)));
+    }
+    // The save checks the file it replaces against that version once more,
+    // relative to the folder the scan opened.
+    ulv::SafeWriter file(pathIn(fileName), ulv::FileKind::data, {heldFd(), &accepted});
+    const bool written = file.write(bytesOf(image)) && file.commit();
+    lastError_ = file.error();
+    if (!written)
+        return false;
+    remember(fileName, ulv::hash128(bytesOf(image)), file.identity());
     record.statusCopy = record.status;
     return true;
 }
@@ -284,7 +325,9 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
         std::size_t index;
     };
     constexpr std::size_t kNotQueued = static_cast<std::size_t>(-1);
+    constexpr std::size_t kChanged = static_cast<std::size_t>(-2);
     std::vector<Queued> queued;
+    ulv::FolderLock lock(folderFd());
     for (Mob* record : chosen) {
         ++looked;
         tell();
@@ -301,20 +344,26 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
             ++settled;
             continue;
         }
+        ulv::FileIdentity accepted;
+        if (!mayReplace(fileName, accepted)) {
+            queued.push_back({record, std::move(fileName), bytes, kChanged});
+            ++settled;
+            continue;
+        }
         queued.push_back({record, std::move(fileName), bytes, batch.size()});
-        batch.add(folder + queued.back().fileName, bytesOf(image));
+        batch.add(pathIn(queued.back().fileName), bytesOf(image), {heldFd(), &accepted});
     }
     batch.commit();
     int failed = 0;
     for (const auto& [record, fileName, bytes, index] : queued) {
         tell(); // all counted by now, but noting what each file now is takes a while
-        if (index != kNotQueued && batch.saved(index)) {
-            remember(fileName, bytes);
+        if (index != kNotQueued && index != kChanged && batch.saved(index)) {
+            remember(fileName, bytes, batch.identity(index));
             record->statusCopy = record->status;
             continue;
         }
         if (lastError_.empty())
-            lastError_ = index == kNotQueued ? kInvalidName : batch.error(index);
+            lastError_ = index == kNotQueued ? kInvalidName : index == kChanged ? ulv::reasonText(ulv::kChangedOnDisk) : batch.error(index);
         ++failed;
     }
     counter.finish();
@@ -357,11 +406,68 @@ std::vector<std::string> Creatures::leftOutOfSaveAll() const
     return leftOut;
 }
 
-bool Creatures::changedSince(const std::string& fileName) const
+std::unique_ptr<ulv::FolderLock> Creatures::lockFolder(const std::function<void()>& waiting) const
+{
+    return std::make_unique<ulv::FolderLock>(folderFd(), waiting);
+}
+
+int Creatures::folderFd() const
+{
+    return held_.fd(folder);
+}
+
+int Creatures::heldFd() const
+{
+    const int fd = folderFd();
+    return fd >= 0 ? fd : ulv::kCurrentFolder;
+}
+
+std::string Creatures::pathIn(const std::string& fileName) const
+{
+    return folderFd() >= 0 ? fileName : folder + fileName;
+}
+
+ulv::FileIdentity Creatures::identityOf(const std::string& fileName) const
+{
+    const int fd = folderFd();
+    return fd >= 0 ? ulv::fileIdentityAt(fd, fileName) : ulv::fileIdentityAt(AT_FDCWD, folder + fileName);
+}
+
+bool Creatures::sameVersion(const std::string& fileName, const ulv::FileIdentity& now) const
 {
     auto it = seen_.find(fileName);
-    const ulv::FileIdentity known = it == seen_.end() ? ulv::FileIdentity{} : it->second.identity;
-    return ulv::fileIdentity(folder + fileName) != known;
+    if (it == seen_.end())
+        return !now.exists;
+    const Seen& seen = it->second;
+    if (now == seen.identity)
+        return true;
+    if (!seen.bytes || !ulv::differsInChangeTimeOnly(now, seen.identity))
+        return false;
+    // Only the change time moved: the bytes tell a chmod from a rewrite
+    // whose modification time was put back.
+    Mob image;
+    ulv::FileIdentity read;
+    return readImage(folderFd(), fileName, image, read) && read == now &&
+           ulv::hash128(bytesOf(image)) == *seen.bytes;
+}
+
+bool Creatures::changedSince(const std::string& fileName) const
+{
+    const ulv::FileIdentity now = identityOf(fileName);
+    if (sameVersion(fileName, now))
+        return false;
+    // What the caller is told of is what its user says "Sim" to.
+    asked_[fileName] = now;
+    return true;
+}
+
+bool Creatures::mayReplace(const std::string& fileName, ulv::FileIdentity& now) const
+{
+    now = identityOf(fileName);
+    if (sameVersion(fileName, now))
+        return true;
+    auto asked = asked_.find(fileName);
+    return asked != asked_.end() && asked->second == now;
 }
 
 // The fingerprint first: a changed record needs no look at the disk.
@@ -370,13 +476,22 @@ bool Creatures::wouldChange(const std::string& fileName, const ulv::Hash128& ima
     auto it = seen_.find(fileName);
     if (it == seen_.end() || !it->second.bytes || *it->second.bytes != image)
         return true;
-    const ulv::FileIdentity now = ulv::fileIdentity(folder + fileName);
+    const ulv::FileIdentity now = identityOf(fileName);
     return !now.exists || now != it->second.identity;
 }
 
-void Creatures::remember(const std::string& fileName, std::optional<ulv::Hash128> bytes)
+void Creatures::remember(const std::string& fileName, std::optional<ulv::Hash128> bytes,
+                         const ulv::FileIdentity& identity)
 {
-    seen_[fileName] = {ulv::fileIdentity(folder + fileName), bytes};
+    seen_[fileName] = {identity, bytes};
+    asked_.erase(fileName);
+}
+
+std::vector<std::string> Creatures::changedOnDiskToRemove(const std::string& key) const
+{
+    if (records.count(key) && isValidName(key) && changedSince(key))
+        return {folder + key};
+    return {};
 }
 
 std::vector<std::string> Creatures::changedOnDisk(const Mob& record) const

@@ -5,8 +5,10 @@
 #include "creatures/Mob.h"
 #include "platform/FileIdentity.h"
 #include "platform/Hash128.h"
+#include "platform/HeldFolder.h"
 #include "platform/Progress.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,14 +37,20 @@ public:
     // file name in the folder (see isValidName).
     Mob* create(const std::string& name);
     // Drops the record and moves its file (the key's file, never outside the
-    // folder) to the desktop's trash, or deletes it where its file system has
-    // no trash. False when the key is unknown or not in `names`, when it is
-    // not a valid name, and when the trash could not take the file (nothing
-    // then changes; lastError says why).
+    // folder; a link there goes, not what it leads to) to the desktop's
+    // trash, or deletes it where its file system has no trash. False when
+    // the key is unknown or not in `names`, when it is not a valid name, and
+    // when the trash could not take the file (nothing then changes;
+    // lastError says why). False too, with lastError() saying so and nothing
+    // changed, when the file changed on disk since Load and
+    // changedOnDiskToRemove did not report it to the caller first.
     bool remove(const std::string& name);
     // Writes the record to folder + its name field through a safe replacement;
     // false (and nothing written) when the name is not a valid file name or
-    // the file could not be written completely.
+    // the file could not be written completely, and when the file changed on
+    // disk since Load in a way changedOnDisk did not report (another editor
+    // saved it meanwhile: the caller checks again and asks). The check and
+    // the write hold the folder's lock together (see ulv::FolderLock).
     bool save(Mob& record);
     // Saves every record in key order, one record per file (see
     // leftOutOfSaveAll); always true. `failures`, when given, receives how
@@ -58,6 +66,11 @@ public:
     // file that did), in Portuguese; empty when it did not.
     const std::string& lastError() const { return lastError_; }
 
+    // One sentence for each save into the folder that the last scan found
+    // interrupted in the middle of an in-place write, naming the file and
+    // where its old version is (see ulv::interruptedSaveText).
+    const std::vector<std::string>& interruptedSaves() const { return interruptedSaves_; }
+
     // The keys of the records that saveAll leaves out because another record
     // goes to the same file: the record whose key is that file's name (the
     // one read from it, or created under it) is written, else the first in
@@ -68,11 +81,25 @@ public:
     // they are no longer what this store last read or wrote there: changed,
     // removed or created by someone else since, or never read by the store.
     // Paths (folder + name) in key order of the records.
+    // The version each reports is the one that a following save may write
+    // over (the user said "Sim" to it); any other change since Load makes
+    // that save refuse the file.
     std::vector<std::string> changedOnDisk(const Mob& record) const;
     std::vector<std::string> changedOnDisk(const ulv::Progress& progress = {}) const;
+    // The same for the file that remove(key) deletes: its path when it
+    // changed on disk since Load, so that "Deletar" asks as "Salvar" does.
+    std::vector<std::string> changedOnDiskToRemove(const std::string& key) const;
+
+    // Takes the creature folder's lock for as long as the result lives: a
+    // page holds it over its check (changedOnDisk), its question and its
+    // save or removal, so that another editor's save of the folder comes
+    // wholly before or after. `waiting` is called once when another process
+    // holds it, before the wait ("outra instância está salvando…"). Saves
+    // and removals take it themselves too; within one process the locks nest.
+    std::unique_ptr<ulv::FolderLock> lockFolder(const std::function<void()>& waiting = {}) const;
 
     // Whether a name can serve as a file name inside the creature folder: not
-    // empty, ".", ".." or a temporary file's name, and without '/', '\',
+    // empty, ".", ".." or a temporary file's or old copy's name, and without '/', '\',
     // control bytes (below 32) or DEL (127).
     static bool isValidName(std::string_view name);
 
@@ -83,12 +110,30 @@ public:
 private:
     // `progress` counts the records looked at, with a total of 0.
     std::vector<Mob*> saveAllRecords(std::vector<std::string>* leftOut, const ulv::Progress& progress = {}) const;
+    // The creature folder's handle, opened by the scan (or the first use).
+    int folderFd() const;
+    // The same for a SafeWriter or SafeBatch (the current folder when it
+    // could not be opened), and the path of a file relative to it.
+    int heldFd() const;
+    std::string pathIn(const std::string& fileName) const;
+    ulv::FileIdentity identityOf(const std::string& fileName) const;
+    // Whether `now` is the version of the file this store last read or
+    // wrote (or, for a file it never saw, whether there is none).
+    bool sameVersion(const std::string& fileName, const ulv::FileIdentity& now) const;
+    // Whether the file changed since this store last read or wrote it;
+    // notes the version found as the one the caller is told of.
     bool changedSince(const std::string& fileName) const;
+    // Whether a save or removal may go over the file as it is now: the
+    // version last read or written, or the one the caller was told of.
+    // `now` receives the version found, the one a save may then replace.
+    bool mayReplace(const std::string& fileName, ulv::FileIdentity& now) const;
     // Whether writing an image with this fingerprint would change the file.
     bool wouldChange(const std::string& fileName, const ulv::Hash128& image) const;
     // Notes what the store itself leaves at folder + fileName: the bytes it
-    // wrote there, or none when it removed the file.
-    void remember(const std::string& fileName, std::optional<ulv::Hash128> bytes);
+    // wrote there, or none when it removed the file, and the identity of the
+    // file written (taken from the file itself, so that another writer's
+    // file put there just after is not taken for ours).
+    void remember(const std::string& fileName, std::optional<ulv::Hash128> bytes, const ulv::FileIdentity& identity);
 
     // What this store last read, wrote or removed at a file: the identity of
     // that version, and a fingerprint of its bytes (none when the store
@@ -100,5 +145,9 @@ private:
     };
     // File name -> what was seen there. Files the store never touched are not in it.
     std::unordered_map<std::string, Seen> seen_;
+    // File name -> the changed version the last check reported.
+    mutable std::unordered_map<std::string, ulv::FileIdentity> asked_;
+    mutable ulv::HeldFolder held_;
+    std::vector<std::string> interruptedSaves_;
     std::string lastError_;
 };

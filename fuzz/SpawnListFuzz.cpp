@@ -6,6 +6,7 @@
 #include "spawns/Spawns.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -23,7 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Spawns store;
     store.clock = [] { return std::time_t(0); };
-    if (!store.load("NPCGener.txt")) {
+    const bool loaded = store.load("NPCGener.txt");
+    // Every load writes its backup under the first free name: each run takes
+    // its own away again, so that the next one finds the folder as clean.
+    FUZZ_CHECK(store.backupProblem().empty());
+    FUZZ_CHECK(std::remove(spawnBackupName(0).c_str()) == 0);
+    if (!loaded) {
         // Text the reader cannot take is never replaced.
         FUZZ_CHECK(!store.unreadableReason().empty() && store.entries.empty());
         FUZZ_CHECK(store.save() == 0 && store.lastSaveFailed());

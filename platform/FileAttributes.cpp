@@ -14,19 +14,19 @@ namespace ulv::detail {
 
 namespace {
 
-// The extended attribute names of a file.
+// The extended attribute names of a file (`path` through /proc: see procPath).
 int listAttributes(const std::string& path, std::vector<std::string>& names)
 {
     names.clear();
     std::string buffer;
     for (;;) {
-        ssize_t size = ::llistxattr(path.c_str(), nullptr, 0);
+        ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
         if (size < 0)
             return errno == ENOTSUP ? 0 : errno;
         if (size == 0)
             return 0; // none: the usual case
         buffer.resize(static_cast<std::size_t>(size));
-        size = ::llistxattr(path.c_str(), buffer.data(), buffer.size());
+        size = ::listxattr(path.c_str(), buffer.data(), buffer.size());
         if (size < 0 && errno == ERANGE)
             continue; // grew meanwhile
         if (size < 0)
@@ -48,11 +48,11 @@ int listAttributes(const std::string& path, std::vector<std::string>& names)
 int readAttribute(const std::string& path, const std::string& name, std::string& value)
 {
     for (;;) {
-        ssize_t size = ::lgetxattr(path.c_str(), name.c_str(), nullptr, 0);
+        ssize_t size = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
         if (size < 0)
             return errno;
         value.resize(static_cast<std::size_t>(size));
-        size = ::lgetxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        size = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
         if (size < 0 && errno == ERANGE)
             continue;
         if (size < 0)
@@ -76,12 +76,14 @@ int keepAttributes(int fd, const Target& original, const Folder& folder)
     const struct stat& st = original.st;
     if ((now.st_uid != st.st_uid || now.st_gid != st.st_gid) && ::fchown(fd, st.st_uid, st.st_gid) != 0)
         return errno;
+    // Read from the file replaced itself, through its own handle.
     std::vector<std::string> names;
-    if (int e = listAttributes(original.path, names))
+    const std::string path = procPath(original.originalFd);
+    if (int e = listAttributes(path, names))
         return e;
     std::string value;
     for (const auto& name : names) {
-        if (int e = readAttribute(original.path, name, value))
+        if (int e = readAttribute(path, name, value))
             return e;
         if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0)
             return errno;

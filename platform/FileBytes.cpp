@@ -1,5 +1,7 @@
 #include "platform/FileBytes.h"
 
+#include "platform/HeldFolder.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -47,10 +49,29 @@ long long readableFileSize(const std::string& path)
     return st.st_size;
 }
 
+long long readableFileSizeAt(int folderFd, const std::string& name)
+{
+    struct stat st {};
+    if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    if (S_ISLNK(st.st_mode)) {
+        int fd = -1;
+        if (openFollowingOwnLinks(folderFd, name, O_PATH, fd) != 0)
+            return -1;
+        const int got = ::fstat(fd, &st);
+        ::close(fd);
+        if (got != 0)
+            return -1;
+    }
+    if (!S_ISREG(st.st_mode) || ::faccessat(folderFd, name.c_str(), R_OK, AT_EACCESS) != 0)
+        return -1;
+    return st.st_size;
+}
+
 int openRegularFile(const std::string& path, std::size_t& size)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    int fd = -1;
+    if (openFollowingOwnLinks(AT_FDCWD, path, O_RDONLY | O_NONBLOCK, fd) != 0)
         return -1;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -63,8 +84,13 @@ int openRegularFile(const std::string& path, std::size_t& size)
 
 bool readExactFile(const std::string& path, void* bytes, std::size_t size, FileIdentity& identity)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    return readExactFileAt(AT_FDCWD, path, bytes, size, identity);
+}
+
+bool readExactFileAt(int folderFd, const std::string& name, void* bytes, std::size_t size, FileIdentity& identity)
+{
+    int fd = -1;
+    if (openFollowingOwnLinks(folderFd, name, O_RDONLY | O_NONBLOCK, fd) != 0)
         return false;
     identity = fileIdentity(fd);
     std::size_t got = 0;

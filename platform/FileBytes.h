@@ -22,7 +22,12 @@ int writeAll(int fd, std::string_view bytes);
 // rather than by opening it: a scan of thousands of files pays for every call.
 long long readableFileSize(const std::string& path);
 
-// Opens a regular file for reading: its descriptor, with its size in `size`,
+// The same for `name` in the folder `folderFd`, following only the links of
+// the user or root (see HeldFolder.h).
+long long readableFileSizeAt(int folderFd, const std::string& name);
+
+// Opens a regular file for reading, following only the links of the user or
+// root (see HeldFolder.h): its descriptor, with its size in `size`,
 // or -1 when it is missing, unreadable or not a regular file (a folder opens
 // on this platform, so it is checked). Opening does not block on a named
 // pipe put in a file's place.
@@ -34,6 +39,9 @@ int openRegularFile(const std::string& path, std::size_t& size);
 // pipe put in a file's place does not block (O_NONBLOCK), and a folder,
 // which opens here, fails to read.
 bool readExactFile(const std::string& path, void* bytes, std::size_t size, FileIdentity& identity);
+
+// The same for `name` in the folder `folderFd` (AT_FDCWD: the current one).
+bool readExactFileAt(int folderFd, const std::string& name, void* bytes, std::size_t size, FileIdentity& identity);
 
 // Removes the file; false when it could not be removed.
 bool removeFile(const std::string& path);

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ulv {
 
@@ -23,10 +24,26 @@ bool isRegular(int dirFd, const dirent& e)
 
 bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries, const Progress& progress)
 {
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool listed = fd >= 0 && listFolder(fd, entries, progress);
+    if (fd >= 0)
+        ::close(fd);
+    if (!listed)
+        entries.clear();
+    return listed;
+}
+
+bool listFolder(int folderFd, std::vector<FolderEntry>& entries, const Progress& progress)
+{
     entries.clear();
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
+    // A listing of its own, so that the held handle's position stays.
+    const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    if (!dir) {
+        if (listFd >= 0)
+            ::close(listFd);
         return false;
+    }
     // The folder's own entries first, whatever order the listing gives.
     entries.push_back({".", false});
     entries.push_back({"..", false});

@@ -18,5 +18,7 @@ struct FolderEntry {
 // False when the folder cannot be listed; `entries` is then empty.
 // `progress` counts the entries found, with a total of 0.
 bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries, const Progress& progress = {});
+// The same for the folder held open as `folderFd`.
+bool listFolder(int folderFd, std::vector<FolderEntry>& entries, const Progress& progress = {});
 
 } // namespace ulv

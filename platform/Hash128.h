@@ -17,4 +17,19 @@ struct Hash128 {
 
 Hash128 hash128(std::string_view bytes);
 
+// A 64-bit fingerprint (FNV-1a) of bytes that come in pieces, the same
+// however they are cut: for a file read or written a piece at a time.
+class StreamHash {
+public:
+    void add(std::string_view bytes)
+    {
+        for (unsigned char c : bytes)
+            value_ = (value_ ^ c) * 0x100000001b3ULL;
+    }
+    std::uint64_t value() const { return value_; }
+
+private:
+    std::uint64_t value_ = 0xcbf29ce484222325ULL;
+};
+
 } // namespace ulv

@@ -2,6 +2,7 @@
 // where it is written in place.
 
 #include "platform/FileBytes.h"
+#include "platform/OldCopy.h"
 #include "platform/SafeSaveDetail.h"
 #include "platform/SystemError.h"
 
@@ -34,12 +35,17 @@ int flushFile(int fd)
 
 // Its room is reserved first, so that a full disk is found before a byte
 // changes where the file system can tell.
-int writeInPlace(const std::string& path, std::string_view bytes, bool flush)
+int writeInPlace(const Target& target, int folderFd, std::string_view bytes, bool flush, bool& oldCopy,
+                 FileIdentity& identity)
 {
     step("write in place");
-    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    oldCopy = false;
+    int fd = ::openat(target.folderFd, target.name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const bool readable = fd >= 0;
+    if (fd < 0 && errno == EACCES)
+        fd = ::openat(target.folderFd, target.name.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
-        return errno;
+        return errno == ELOOP ? kChangedOnDisk : errno; // a link put in its place
     const auto size = static_cast<off_t>(bytes.size());
     struct stat st {};
     int e = 0;
@@ -47,11 +53,20 @@ int writeInPlace(const std::string& path, std::string_view bytes, bool flush)
         e = errno;
     else if (!S_ISREG(st.st_mode))
         e = kNotAFile;
+    else if (st.st_dev != target.st.st_dev || st.st_ino != target.st.st_ino)
+        e = kChangedOnDisk; // not the file the save looked at
     else if (writeLimit() >= 0 && size > writeLimit())
         e = ENOSPC;
     else if (size > st.st_size && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) != 0 &&
              (errno == ENOSPC || errno == EDQUOT))
         e = errno;
+    // A folder that takes no new files takes no copy either: the file is
+    // then written in place as before.
+    if (!e && readable) {
+        const int copied = keepOldCopy(folderFd, target.name, fd, oldCopy);
+        if (copied && copied != EACCES && copied != EPERM && copied != EROFS)
+            e = copied;
+    }
     long long written = 0;
     if (!e)
         e = writeLimited(fd, bytes, written);
@@ -59,8 +74,16 @@ int writeInPlace(const std::string& path, std::string_view bytes, bool flush)
         e = errno;
     if (!e && flush)
         e = flushFile(fd);
+    if (!e)
+        identity = fileIdentity(fd);
     if (::close(fd) != 0 && !e)
         e = errno;
+    // The copy goes once the new bytes are on disk, or when not a byte of
+    // the file changed.
+    if (oldCopy && ((!e && flush) || (e && written == 0))) {
+        dropOldCopy(folderFd, target.name);
+        oldCopy = false;
+    }
     return e;
 }
 

@@ -3,8 +3,12 @@
 
 #include "platform/SafeSaveDetail.h"
 
+#include "platform/SystemError.h"
+
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace ulv::detail {
@@ -41,21 +45,32 @@ SaveStrategy chooseStrategy(FileKind kind, bool exists, Obstacle obstacle)
 }
 
 // Gets the temporary file of a replacement ready, carrying over the old
-// file's attributes when it is kept (`keep`), until something stands in the
-// way; `error` receives the system's reason, if any.
-Obstacle readyTemporary(Pending& file, bool keep, Folders& folders, int& error)
+// file's attributes when it is kept (`keep`), or those of the file it
+// stands for (`like`, for a new file), until something stands in the way;
+// `folderError` is why its folder could not be opened, if it could not, and
+// `error` receives the system's reason, if any.
+Obstacle readyTemporary(Pending& file, bool keep, int folderError, const struct stat* like, int& error)
 {
     error = 0;
     if (keep && file.target.st.st_nlink > 1)
         return Obstacle::otherNames;
-    if ((error = folders.open(file.target.folder, file.folder)))
+    if ((error = folderError))
         return error == EACCES ? Obstacle::folderRefused : Obstacle::none;
-    if ((error = createTemporary(file.folder->fd, keep ? 0600 : 0666, true, file.fd, file.tempName)))
+    if ((error = createTemporary(file.folder->fd, keep || like ? 0600 : 0666, true, file.fd, file.tempName)))
         return error == EACCES || error == EPERM ? Obstacle::folderRefused : Obstacle::none;
     if (keep && keepAttributes(file.fd, file.target, *file.folder) != 0) {
         error = 0;
         file.drop();
         return Obstacle::attributesLost;
+    }
+    // A new file that stands for another (a backup) may be read by whoever
+    // may read that one; an owner that cannot be given leaves it the saving
+    // user's, with those permission bits.
+    if (!keep && like) {
+        if (::fchown(file.fd, like->st_uid, like->st_gid) != 0 && errno != EPERM)
+            error = errno;
+        else if (::fchmod(file.fd, like->st_mode & 07777) != 0)
+            error = errno;
     }
     return Obstacle::none;
 }
@@ -84,17 +99,21 @@ int Pending::putInPlace(const std::string& name, bool replace)
     if (tempName.empty()) {
         if (!replace)
             return linkUnnamed(fd, folder->fd, name);
-        // A link cannot replace a file: link it in under a fresh temporary
-        // name and rename that.
-        int e = EEXIST;
-        for (int attempt = 0; attempt < 100 && e == EEXIST; ++attempt) {
-            std::string fresh = randomTempName();
-            e = linkUnnamed(fd, folder->fd, fresh);
-            if (!e)
-                tempName = fresh;
+        // A link cannot replace a file: link it in under a temporary name
+        // of this file's own and rename that. One found there was left by a
+        // save of the same file that stopped between the two: within the
+        // folder's lock no save of ours is using it, so it goes.
+        const std::string own = linkTempName(name);
+        int e = linkUnnamed(fd, folder->fd, own);
+        if (e == EEXIST) {
+            struct stat st {};
+            if (::fstatat(folder->fd, own.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+                ::unlinkat(folder->fd, own.c_str(), 0);
+            e = linkUnnamed(fd, folder->fd, own);
         }
         if (e)
             return e;
+        tempName = own;
     }
     if (replace) {
         step("rename");
@@ -118,19 +137,42 @@ int Pending::install(FileKind kind)
     return e == EEXIST ? putInPlace(target.name, true) : e;
 }
 
-int prepare(Pending& file, const std::string& path, FileKind kind, Folders& folders)
+int prepare(Pending& file, const std::string& path, FileKind kind, Folders& folders, const SaveOptions& options)
 {
-    if (int e = resolve(path, kind, file.target))
+    if (int e = resolve(options.folderFd, path, kind, file.target))
         return e;
     const bool keep = kind == FileKind::data && file.target.exists;
+    // The folder's lock first: what follows is checked in a folder that no
+    // other editor writes meanwhile.
+    const int folderError = folders.open(file.target.folderFd, file.folder);
+    // The file replaced as it is now, under the lock, against the version
+    // the caller accepted.
+    if (keep && ::fstat(file.target.originalFd, &file.target.st) != 0)
+        return errno;
+    if (options.expected && (keep ? fileIdentity(file.target.st) : FileIdentity{}) != *options.expected)
+        return kChangedOnDisk;
     // A file that may not be written is not replaced either: renaming over
     // it would get round its permission bits.
-    if (keep && ::faccessat(AT_FDCWD, file.target.path.c_str(), W_OK, AT_EACCESS) != 0)
+    if (keep && ::faccessat(file.target.folderFd, file.target.name.c_str(), W_OK, AT_EACCESS) != 0)
         return errno;
     int error = 0;
-    const Obstacle obstacle = readyTemporary(file, keep, folders, error);
+    const Obstacle obstacle = readyTemporary(file, keep, folderError, options.like, error);
     file.strategy = chooseStrategy(kind, file.target.exists, obstacle);
     return file.strategy == SaveStrategy::writeInPlace ? 0 : error;
+}
+
+int withNoInodes(int error, const Pending& file)
+{
+    if (error != ENOSPC)
+        return error;
+    const int fd = file.folder ? file.folder->fd : file.target.folderFd;
+    struct statvfs fs {};
+    if (fd < 0 || ::fstatvfs(fd, &fs) != 0 || fs.f_files == 0)
+        return error;
+    const bool root = ::geteuid() == 0;
+    const auto inodesLeft = root ? fs.f_ffree : fs.f_favail;
+    const auto blocksLeft = root ? fs.f_bfree : fs.f_bavail;
+    return inodesLeft == 0 && blocksLeft > 0 ? kNoInodes : error;
 }
 
 } // namespace ulv::detail

@@ -3,12 +3,15 @@
 // unnamed temporary files open needs.
 
 #include "platform/SafeSaveDetail.h"
+#include "platform/OldCopy.h"
 #include "platform/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <future>
 #include <sys/resource.h>
 #include <system_error>
@@ -113,10 +116,9 @@ struct SafeBatch::State {
     {
         if (file.inPlace()) {
             // Flushed with the chunk where its folder can be flushed.
-            if (!file.folder)
-                folders.open(file.target.folder, file.folder);
             const bool withChunk = file.folder && file.folder->flushable;
-            return writeInPlace(file.target.path, bytes, !withChunk);
+            return writeInPlace(file.target, file.folder ? file.folder->fd : file.target.folderFd, bytes, !withChunk,
+                                file.oldCopy, file.identity);
         }
         step("write");
         int e = writeLimited(file.fd, bytes, file.written);
@@ -153,11 +155,23 @@ struct SafeBatch::State {
             if (file.error)
                 continue;
             int e = file.folder && file.folder->flushable ? flushed[file.folder->device] : 0;
+            if (!e && file.oldCopy) {
+                dropOldCopy(file.folder->fd, file.target.name); // its in-place bytes are on disk now
+                file.oldCopy = false;
+            }
             if (!e && !file.inPlace())
                 e = file.install(FileKind::data);
+            // Taken from the file itself now that it has its name (a named
+            // temporary file, closed already, just after its rename).
+            if (!e && !file.inPlace()) {
+                struct stat st {};
+                if (file.fd >= 0 ? ::fstat(file.fd, &st) == 0
+                                 : ::fstatat(file.folder->fd, file.target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                    file.identity = fileIdentity(st);
+            }
             if (!e && file.fd >= 0)
                 e = file.closeFile();
-            file.error = e;
+            file.error = withNoInodes(e, file);
             file.saved = !e;
             if (e)
                 file.drop();
@@ -179,14 +193,18 @@ SafeBatch::SafeBatch(Progress progress) : state_(std::make_unique<State>())
 
 SafeBatch::~SafeBatch() = default;
 
-bool SafeBatch::add(const std::string& path, std::string_view bytes)
+bool SafeBatch::add(const std::string& path, std::string_view bytes, const SaveOptions& options)
 {
     State& s = *state_;
     s.makeRoom();
     auto& file = *s.files.emplace_back(std::make_unique<Pending>());
-    file.error = prepare(file, path, FileKind::data, s.folders);
+    file.error = prepare(file, path, FileKind::data, s.folders, options);
     if (!file.error)
         file.error = s.write(file, bytes);
+    file.error = withNoInodes(file.error, file);
+    // The batch holds the file's folder from here on: the file's own
+    // handles go, so that a batch of many files holds no more than it must.
+    file.target.release();
     if (file.error)
         file.drop();
     else if (file.heldOpen())
@@ -224,6 +242,12 @@ std::size_t SafeBatch::size() const
 bool SafeBatch::saved(std::size_t index) const
 {
     return state_->files.at(index)->saved;
+}
+
+FileIdentity SafeBatch::identity(std::size_t index) const
+{
+    const Pending& file = *state_->files.at(index);
+    return file.saved ? file.identity : FileIdentity{};
 }
 
 std::string SafeBatch::error(std::size_t index) const

@@ -20,8 +20,14 @@
 // through. A new file (a spawn backup, a saved item list) never replaces
 // anything and never follows a link: it takes the first free name.
 //
+// A data file's links are followed only when they belong to the user who
+// saves or to root (see HeldFolder.h), and every write takes its folder's
+// lock for its check and its write together. A file written in place keeps
+// its old bytes in an old copy until the new ones are on disk (OldCopy.h).
+//
 // Every failure keeps the system's reason, readable with error().
 
+#include "platform/FileIdentity.h"
 #include "platform/Progress.h"
 
 #include <functional>
@@ -31,6 +37,25 @@
 #include <vector>
 
 namespace ulv {
+
+// A path relative to the current folder, not to a held one.
+inline constexpr int kCurrentFolder = -100; // AT_FDCWD
+
+// Where a save finds its file, and what it checks before writing it.
+struct SaveOptions {
+    // The folder the path is relative to: a handle the caller holds (see
+    // HeldFolder.h), so that a folder renamed or swapped since it was opened
+    // redirects nothing.
+    int folderFd = kCurrentFolder;
+    // The version of the file the caller accepted (an identity that does not
+    // exist: no file). Checked, within the folder's lock, against the file
+    // the save replaces; any other version fails the save with
+    // kChangedOnDisk and leaves it as it is.
+    const FileIdentity* expected = nullptr;
+    // For a new file that stands for another (a backup): that file's owner,
+    // group and permission bits are given to it.
+    const struct stat* like = nullptr;
+};
 
 enum class FileKind {
     data,    // a file the admin keeps: see above
@@ -48,7 +73,7 @@ bool replaceFile(const std::string& path, std::string_view bytes, std::string* r
 // temporary file and leaves the target as it was.
 class SafeWriter {
 public:
-    explicit SafeWriter(const std::string& path, FileKind kind = FileKind::data);
+    explicit SafeWriter(const std::string& path, FileKind kind = FileKind::data, const SaveOptions& options = {});
     ~SafeWriter();
     SafeWriter(const SafeWriter&) = delete;
     SafeWriter& operator=(const SafeWriter&) = delete;
@@ -66,9 +91,14 @@ public:
 
     // The file written (after commitNew, the name it took).
     const std::string& path() const { return path_; }
+    // The identity of the file written, taken from the written file itself
+    // once it is in place; none before then or after a failure.
+    FileIdentity identity() const;
     // Why the writer failed, in Portuguese ("disco cheio"); empty while it
     // has not.
     std::string error() const;
+    // The error number of the failure (see SystemError.h), 0 while none.
+    int errorNumber() const { return error_; }
 
     struct State;
 
@@ -98,12 +128,14 @@ public:
 
     // Adds the next file; false (and error() of its index says why) when it
     // could not be written. Files are numbered from 0 in the order added.
-    bool add(const std::string& path, std::string_view bytes);
+    bool add(const std::string& path, std::string_view bytes, const SaveOptions& options = {});
     // True when every file added is now on disk.
     bool commit();
 
     std::size_t size() const;
     bool saved(std::size_t index) const;
+    // The identity of a file saved, taken from the written file itself.
+    FileIdentity identity(std::size_t index) const;
     std::string error(std::size_t index) const;
 
     struct State;
@@ -127,6 +159,9 @@ void setWriteLimitForTesting(long long bytes);
 // temporary", "write", "flush file", "rename", "flush folder", "flush file
 // system", "write in place", ...); null stops the record.
 void setSaveStepsForTesting(std::vector<std::string>* steps);
+// For tests: `hook` is called as each step of a save begins, with the name
+// the steps record (a test may stop the process there); empty stops it.
+void setSaveStepHookForTesting(std::function<void(std::string_view)> hook);
 // For tests: makes the file system look as if it had no unnamed temporary
 // files, so that the named ones are used.
 void setUnnamedTemporariesForTesting(bool allowed);

@@ -4,6 +4,7 @@
 // and how it gets to disk. Every function returns 0 or the system's error
 // number.
 
+#include "platform/HeldFolder.h"
 #include "platform/Progress.h"
 #include "platform/SafeSave.h"
 
@@ -31,19 +32,35 @@ bool unnamedAllowed();
 // "dir/name" split into "dir" and "name"; a bare name is in ".".
 std::string folderOf(const std::string& path);
 std::string nameOf(const std::string& path);
-std::string join(const std::string& folder, const std::string& name);
 
+// The file a save writes, found through handles: the folder it is in, held
+// open, and the file it replaces (when there is one) as a handle of its own,
+// opened without following a link, so that what the save looks at, takes
+// attributes from and checks is the file itself, wherever its path leads
+// meanwhile.
 struct Target {
-    std::string folder; // where the file is, links followed
-    std::string name;   // its name there
-    std::string path;   // the two joined
+    int folderFd = -1;   // where the file is, links followed (O_PATH)
+    int originalFd = -1; // the data file replaced (O_PATH | O_NOFOLLOW)
+    std::string name;    // its name there
     bool exists = false;
     struct stat st {};
+
+    Target() = default;
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+    ~Target() { release(); }
+    // Closes the handles once nothing more is looked up through them.
+    void release();
 };
 
-// Finds the file that a save of `path` writes: for data files the end of a
-// chain of symbolic links, for side files the path itself.
-int resolve(const std::string& path, FileKind kind, Target& target);
+// Finds the file that a save of `path` (relative to the folder `at`) writes:
+// for data files the end of a chain of symbolic links that belong to the
+// user or root (see HeldFolder.h), for side and new files the path itself.
+int resolve(int at, const std::string& path, FileKind kind, Target& target);
+
+// The path through which the attributes of a file are reached for a handle
+// (O_PATH) that the *xattr calls do not take.
+std::string procPath(int fd);
 
 // ---- folders (SaveFolder.cpp) -----------------------------------------------
 
@@ -52,6 +69,7 @@ struct Folder {
     bool flushable = false; // opened for reading, as fsync and syncfs need
     dev_t device = 0;
     bool defaultAcl = false; // new files in it are given an ACL
+    std::unique_ptr<FolderLock> lock; // held while the save or batch lives
     Folder() = default;
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
@@ -65,14 +83,16 @@ public:
     // Called while a folder is opened, with nothing counted.
     Progress waiting;
 
-    int open(const std::string& path, std::shared_ptr<Folder>& folder);
+    // Opens the folder that the handle `handle` (see Target) names, and
+    // takes its lock (waiting for another writer's).
+    int open(int handle, std::shared_ptr<Folder>& folder);
 
 private:
     struct Opened {
         std::shared_ptr<Folder> folder;
         int error = 0;
     };
-    std::map<std::string, Opened> opened_;
+    std::map<std::pair<dev_t, ino_t>, Opened> opened_; // by device and inode
 };
 
 int flushFolder(const Folder& folder);
@@ -85,6 +105,10 @@ std::string randomTempName();
 // file system has them and `unnamed` is asked for, so that a crash leaves
 // nothing behind.
 int createTemporary(int folderFd, mode_t mode, bool unnamed, int& fd, std::string& name);
+// The temporary name under which an unnamed file for `target` is linked in
+// just before it is renamed over it: the file's own, so that the next save
+// of it finds what a save stopped between the two left there.
+std::string linkTempName(const std::string& target);
 // Links an unnamed temporary file into the folder under `name`; EEXIST when
 // the name is taken.
 int linkUnnamed(int fd, int folderFd, const std::string& name);
@@ -103,8 +127,13 @@ int keepAttributes(int fd, const Target& original, const Folder& folder);
 // full; `written` counts what the file holds so far.
 int writeLimited(int fd, std::string_view bytes, long long& written);
 int flushFile(int fd);
-// Writes the file over its old bytes, keeping everything else about it.
-int writeInPlace(const std::string& path, std::string_view bytes, bool flush);
+// Writes the file over its old bytes, keeping everything else about it: the
+// file the save looked at (kChangedOnDisk for any other found there now),
+// with its old bytes kept in its old copy (OldCopy.h, in `folderFd`) until
+// they are flushed. `oldCopy` tells whether the copy is left for the caller
+// to drop after a later flush; `identity` receives the file's once written.
+int writeInPlace(const Target& target, int folderFd, std::string_view bytes, bool flush, bool& oldCopy,
+                 FileIdentity& identity);
 
 // ---- one file on its way (PendingSave.cpp) ----------------------------------
 
@@ -121,6 +150,8 @@ struct Pending {
     int fd = -1;          // the temporary file while it is open
     std::string tempName; // its name in the folder; empty while unnamed
     SaveStrategy strategy = SaveStrategy::replace;
+    bool oldCopy = false;  // written in place, its old copy still there
+    FileIdentity identity; // of the file written, once in place
     long long written = 0;
     int error = 0;
     bool saved = false;
@@ -143,9 +174,13 @@ struct Pending {
     int install(FileKind kind);
 };
 
-// Gets a save of `path` ready: finds the file, chooses its strategy and, but
-// for a write in place, creates its temporary file with the old file's
-// attributes. 0, or the reason the save cannot be made.
-int prepare(Pending& file, const std::string& path, FileKind kind, Folders& folders);
+// Gets a save of `path` ready: finds the file, takes its folder's lock,
+// checks the file against the version the caller accepted, chooses its
+// strategy and, but for a write in place, creates its temporary file with
+// the old file's attributes. 0, or the reason the save cannot be made.
+int prepare(Pending& file, const std::string& path, FileKind kind, Folders& folders, const SaveOptions& options);
+// The error to keep for a failure of the file: ENOSPC becomes kNoInodes
+// where the disk has blocks left but no inode to give.
+int withNoInodes(int error, const Pending& file);
 
 } // namespace ulv::detail

@@ -26,10 +26,10 @@ struct SafeWriter::State {
     }
 };
 
-SafeWriter::SafeWriter(const std::string& path, FileKind kind)
+SafeWriter::SafeWriter(const std::string& path, FileKind kind, const SaveOptions& options)
     : path_(path), kind_(kind), state_(std::make_unique<State>())
 {
-    if (int e = prepare(state_->file, path, kind, state_->folders))
+    if (int e = prepare(state_->file, path, kind, state_->folders, options))
         fail(e);
 }
 
@@ -38,7 +38,7 @@ SafeWriter::~SafeWriter() = default;
 bool SafeWriter::fail(int error)
 {
     if (!error_)
-        error_ = error;
+        error_ = withNoInodes(error, state_->file);
     state_->file.drop();
     state_->done = true;
     return false;
@@ -77,11 +77,16 @@ bool SafeWriter::commit()
         return false;
     int e = 0;
     if (s.file.inPlace()) {
-        e = writeInPlace(s.file.target.path, s.inPlaceBytes, true);
+        e = writeInPlace(s.file.target, s.file.folder ? s.file.folder->fd : s.file.target.folderFd, s.inPlaceBytes,
+                         true, s.file.oldCopy, s.file.identity);
     } else {
         e = flushFile(s.file.fd);
         if (!e)
             e = s.file.install(kind_);
+        // Taken from the file itself now that it has its name: another
+        // writer's file put there just after is not taken for this one.
+        if (!e)
+            s.file.identity = fileIdentity(s.file.fd);
         if (!e)
             e = s.closeInFolder();
     }
@@ -109,6 +114,7 @@ bool SafeWriter::commitNew(const std::function<std::string(long long)>& nameOf, 
             continue;
         if (!e) {
             path_ = std::move(candidate);
+            s.file.identity = fileIdentity(s.file.fd);
             e = s.closeInFolder();
         }
         if (e)
@@ -117,6 +123,11 @@ bool SafeWriter::commitNew(const std::function<std::string(long long)>& nameOf, 
         return true;
     }
     return fail(EEXIST);
+}
+
+FileIdentity SafeWriter::identity() const
+{
+    return state_->done && !error_ ? state_->file.identity : FileIdentity{};
 }
 
 bool replaceFile(const std::string& path, std::string_view bytes, std::string* reason)

@@ -46,21 +46,23 @@ void removeLeftovers(int folderFd, const Progress& waiting)
     ::closedir(dir);
 }
 
-// Opens the folder for the *at calls and clears out its old leftovers. A
-// folder that may be searched but not read is still written into; it cannot
-// be flushed then.
-int openFolder(const std::string& path, Folder& folder, const Progress& waiting)
+// Opens the folder that `handle` names for the *at calls, takes its lock
+// (for the check and the write together: see FolderLock) and clears out its
+// old leftovers. A folder that may be searched but not read is still written
+// into; it cannot be flushed (or locked) then.
+int openFolder(int handle, Folder& folder, const Progress& waiting)
 {
-    folder.fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    folder.fd = ::openat(handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     folder.flushable = folder.fd >= 0;
     if (folder.fd < 0 && errno == EACCES)
-        folder.fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        folder.fd = ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
     if (folder.fd < 0)
         return errno;
     struct stat st {};
     if (::fstat(folder.fd, &st) == 0)
         folder.device = st.st_dev;
-    folder.defaultAcl = ::getxattr(path.c_str(), "system.posix_acl_default", nullptr, 0) > 0;
+    folder.defaultAcl = ::getxattr(procPath(folder.fd).c_str(), "system.posix_acl_default", nullptr, 0) > 0;
+    folder.lock = std::make_unique<FolderLock>(folder.fd);
     if (folder.flushable)
         removeLeftovers(folder.fd, waiting);
     return 0;
@@ -70,16 +72,20 @@ int openFolder(const std::string& path, Folder& folder, const Progress& waiting)
 
 Folder::~Folder()
 {
+    lock.reset();
     if (fd >= 0)
         ::close(fd);
 }
 
-int Folders::open(const std::string& path, std::shared_ptr<Folder>& folder)
+int Folders::open(int handle, std::shared_ptr<Folder>& folder)
 {
-    auto [it, fresh] = opened_.try_emplace(path);
+    struct stat st {};
+    if (::fstat(handle, &st) != 0)
+        return errno;
+    auto [it, fresh] = opened_.try_emplace({st.st_dev, st.st_ino});
     if (fresh) {
         auto made = std::make_shared<Folder>();
-        it->second.error = openFolder(path, *made, waiting);
+        it->second.error = openFolder(handle, *made, waiting);
         if (!it->second.error)
             it->second.folder = std::move(made);
     }

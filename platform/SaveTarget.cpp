@@ -1,35 +1,14 @@
-// The real file behind the path a save is given.
+// The real file behind the path a save is given, found through handles.
 
 #include "platform/SafeSaveDetail.h"
 #include "platform/SystemError.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace ulv::detail {
-
-namespace {
-
-// Longer chains of symbolic links are taken for a loop, as the system does.
-constexpr int kMaxLinks = 40;
-
-int readLink(const std::string& path, std::string& target)
-{
-    std::string buffer(256, '\0');
-    for (;;) {
-        ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
-        if (n < 0)
-            return errno;
-        if (static_cast<std::size_t>(n) < buffer.size()) {
-            target.assign(buffer.data(), static_cast<std::size_t>(n));
-            return 0;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
-
-} // namespace
 
 std::string folderOf(const std::string& path)
 {
@@ -45,48 +24,57 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string join(const std::string& folder, const std::string& name)
+void Target::release()
 {
-    return folder.ends_with('/') ? folder + name : folder + '/' + name;
+    if (folderFd >= 0)
+        ::close(folderFd);
+    if (originalFd >= 0)
+        ::close(originalFd);
+    folderFd = originalFd = -1;
 }
 
-int resolve(const std::string& path, FileKind kind, Target& target)
+int resolve(int at, const std::string& path, FileKind kind, Target& target)
 {
     if (path.empty())
         return ENOENT;
-    std::string at = path;
-    for (int hops = 0;; ++hops) {
-        struct stat st {};
-        if (::lstat(at.c_str(), &st) != 0) {
-            if (errno != ENOENT)
-                return errno;
-            target.exists = false;
-            break;
-        }
-        if (!S_ISLNK(st.st_mode) || kind != FileKind::data) {
-            target.exists = true;
-            target.st = st;
-            break;
-        }
-        if (hops == kMaxLinks)
-            return ELOOP;
-        std::string link;
-        if (int e = readLink(at, link))
-            return e;
-        at = link.starts_with('/') ? link : join(folderOf(at), link);
+    int e = 0;
+    if (kind == FileKind::data) {
+        e = resolveFollowingOwnLinks(at, path, target.folderFd, target.name);
+    } else {
+        target.name = nameOf(path);
+        e = openFollowingOwnLinks(at, folderOf(path), O_PATH | O_DIRECTORY, target.folderFd);
     }
-    target.folder = folderOf(at);
-    target.name = nameOf(at);
-    target.path = join(target.folder, target.name);
+    if (e)
+        return e;
     if (target.name.empty() || target.name == "." || target.name == "..")
         return EISDIR;
-    if (target.exists && kind != FileKind::newFile) {
-        if (S_ISDIR(target.st.st_mode))
-            return EISDIR;
-        if (kind == FileKind::data && !S_ISREG(target.st.st_mode))
+    if (::fstatat(target.folderFd, target.name.c_str(), &target.st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            return errno;
+        target.exists = false;
+        return 0;
+    }
+    target.exists = true;
+    if (kind == FileKind::newFile)
+        return 0;
+    if (S_ISDIR(target.st.st_mode))
+        return EISDIR;
+    if (kind == FileKind::data && !S_ISREG(target.st.st_mode))
+        return kNotAFile;
+    if (kind == FileKind::data) {
+        // The file itself, whatever its name holds by the time it is written.
+        target.originalFd = ::openat(target.folderFd, target.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (target.originalFd < 0 || ::fstat(target.originalFd, &target.st) != 0)
+            return errno;
+        if (!S_ISREG(target.st.st_mode))
             return kNotAFile;
     }
     return 0;
+}
+
+std::string procPath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
 } // namespace ulv::detail

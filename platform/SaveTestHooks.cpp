@@ -8,6 +8,7 @@ namespace {
 
 long long g_writeLimit = -1;
 std::vector<std::string>* g_steps = nullptr;
+std::function<void(std::string_view)> g_stepHook;
 bool g_unnamedAllowed = true;
 
 } // namespace
@@ -18,6 +19,8 @@ void step(const char* what)
 {
     if (g_steps)
         g_steps->push_back(what);
+    if (g_stepHook)
+        g_stepHook(what);
 }
 
 long long writeLimit()
@@ -40,6 +43,11 @@ void setWriteLimitForTesting(long long bytes)
 void setSaveStepsForTesting(std::vector<std::string>* steps)
 {
     g_steps = steps;
+}
+
+void setSaveStepHookForTesting(std::function<void(std::string_view)> hook)
+{
+    g_stepHook = std::move(hook);
 }
 
 void setUnnamedTemporariesForTesting(bool allowed)

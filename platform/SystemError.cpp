@@ -1,5 +1,7 @@
 #include "platform/SystemError.h"
 
+#include "platform/HeldFolder.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +13,9 @@ std::string reasonText(int error)
 {
     switch (error) {
     case kNotAFile: return "não é um arquivo comum";
+    case kForeignLink: return "link de outro usuário, não seguido";
+    case kChangedOnDisk: return "o arquivo mudou no disco desde o Load";
+    case kNoInodes: return "sem inodes livres";
     case ENOSPC: return "disco cheio";
     case EDQUOT: return "cota de disco esgotada";
     case EACCES: return "permissão negada";
@@ -37,9 +42,9 @@ std::string reasonText(int error)
 
 std::string readError(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return reasonText(errno);
+    int fd = -1;
+    if (int e = openFollowingOwnLinks(AT_FDCWD, path, O_RDONLY | O_NONBLOCK, fd))
+        return reasonText(e);
     struct stat st {};
     int e = 0;
     if (::fstat(fd, &st) != 0)

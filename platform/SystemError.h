@@ -9,6 +9,14 @@ namespace ulv {
 // An error number of this system's own: the path holds something other than
 // a regular file (a pipe, a device, a socket).
 inline constexpr int kNotAFile = -1;
+// A symbolic link on the way belongs to another user and was not followed
+// (see HeldFolder.h).
+inline constexpr int kForeignLink = -2;
+// The file is no longer the version its store read (or its user was asked
+// about).
+inline constexpr int kChangedOnDisk = -3;
+// The disk has blocks left but no inode for a new file.
+inline constexpr int kNoInodes = -4;
 
 // The Portuguese text of a system error number, as the messages show it
 // after the name of the file ("disco cheio", "permissão negada").

@@ -4,6 +4,8 @@
 
 #include "platform/SafeSaveDetail.h"
 
+#include "platform/Hash128.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -74,6 +76,16 @@ int createTemporary(int folderFd, mode_t mode, bool unnamed, int& fd, std::strin
             return errno;
     }
     return createNamedTemporary(folderFd, mode, fd, name);
+}
+
+std::string linkTempName(const std::string& target)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string name(kTempFilePrefix);
+    std::uint64_t h = hash128(target).low;
+    for (int i = 0; i < 16; ++i, h >>= 4)
+        name.push_back(kHex[h & 15]);
+    return name;
 }
 
 int linkUnnamed(int fd, int folderFd, const std::string& name)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ulv {
@@ -108,6 +109,8 @@ bool TextReader::open(const std::string& path, Progress progress)
     fd_ = openRegularFile(path, size_);
     if (fd_ < 0)
         return false;
+    if (::fstat(fd_, &status_) != 0)
+        status_ = {};
     // A file that cannot be read from its first byte does not open.
     fill(1);
     open_ = !failed_;
@@ -128,6 +131,8 @@ void TextReader::fill(std::size_t wanted)
         std::size_t got = 0;
         const std::size_t room = buffer_.size() - end_;
         failed_ = !readUpTo(fd_, buffer_.data() + end_, room, got);
+        if (observer_ && got)
+            observer_(std::string_view(buffer_.data() + end_, got));
         end_ += got;
         if (failed_ || got < room)
             close(); // the end of the file, or nothing more can be read

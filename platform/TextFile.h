@@ -6,6 +6,8 @@
 #include "platform/Progress.h"
 
 #include <cstddef>
+#include <sys/stat.h>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -34,9 +36,15 @@ public:
     // only one piece is ever in memory. `progress` counts the bytes handed
     // out of the file's size.
     bool open(const std::string& path, Progress progress = {});
+    // Hands every byte read from the file, as it is on disk, to `bytes` as
+    // it is read (set before open).
+    void observeBytes(std::function<void(std::string_view)> bytes) { observer_ = std::move(bytes); }
     // Reads text that is already in memory, as it would be read from disk.
     void openText(std::string_view diskBytes);
     bool isOpen() const { return open_; }
+    // What the file opened was when it was opened (its owner, group and
+    // permission bits among them).
+    const struct stat& status() const { return status_; }
     // Whether a read of the disk failed after the file was opened: the lines
     // handed out were the file's, but the rest of it was never seen.
     bool failed() const { return failed_; }
@@ -63,7 +71,9 @@ private:
     bool open_ = false;
     bool failed_ = false;
     Progress progress_;
+    std::function<void(std::string_view)> observer_;
     std::size_t size_ = 0;      // the file's size when it was opened
+    struct stat status_ {};
     std::size_t handedOut_ = 0; // bytes handed out so far
     std::size_t reported_ = 0;  // handedOut_ at the last report
 };

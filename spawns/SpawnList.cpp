@@ -2,11 +2,14 @@
 
 #include "platform/CharClass.h"
 #include "platform/FixedText.h"
+#include "platform/Hash128.h"
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
 #include "platform/TextOutput.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 #include <cstring>
 #include <vector>
 
@@ -49,12 +52,58 @@ std::string_view nextWord(const char*& p, const char* end)
     return std::string_view(start, static_cast<std::size_t>(p - start));
 }
 
+// Wide text (a NUL beside nearly every character) and line ends of CR
+// alone, looked for in every piece of the list rather than in its start only:
+// a list that turns into either part way through would otherwise be read in
+// part, and its save would drop the rest. Both are told by their shape, so
+// that a stray NUL or CR in a list of good lines (or in binary garbage) does
+// not count: wide text in a piece of some length, and CR-only line ends by a
+// CR before the start of a line of the list (a tab, "#" or "/") at least
+// three times in one piece.
+std::string pieceTextFault(std::string_view piece)
+{
+    constexpr std::size_t kShortestWide = 16;
+    constexpr int kCrLineEnds = 3;
+    const auto nulBytes = static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\0'));
+    if (piece.size() >= kShortestWide && nulBytes * 4 >= piece.size())
+        return "o arquivo parece estar em UTF-16 ou UTF-32";
+    int crLineEnds = 0;
+    for (std::size_t cr = piece.find('\r'); cr != std::string_view::npos; cr = piece.find('\r', cr + 1)) {
+        const char next = cr + 1 < piece.size() ? piece[cr + 1] : '\n';
+        if ((next == '\t' || next == '#' || next == '/') && ++crLineEnds == kCrLineEnds)
+            return "as linhas terminam só com CR, sem LF";
+    }
+    return {};
+}
+
+// Whether a line holds nothing the reader could take: white space, NULs.
+bool isBlank(std::string_view line)
+{
+    return std::all_of(line.begin(), line.end(), [](char c) { return c == '\0' || ulv::isCSpace(c); });
+}
+
 class ListReader {
 public:
     ListReader(const std::function<Spawn*(int line)>& newEntry, TextOutput* backup) : newEntry_(newEntry), backup_(backup) {}
 
+    // Why the list was not read whole: wide text or CR-only line ends in any
+    // piece, or lines that are neither blank nor comments with no entry
+    // header anywhere. Empty when it was.
+    std::string fault() const
+    {
+        if (!fault_.empty())
+            return fault_;
+        if (header_ < 0 && contentLines_)
+            return "nenhuma entrada: nenhuma linha começa com \"#\"";
+        return {};
+    }
+
     void readLine(std::string_view line)
     {
+        if (fault_.empty())
+            fault_ = pieceTextFault(line);
+        if (!line.empty() && line.front() != '/' && !isBlank(line))
+            ++contentLines_;
         // A read without its line feed is the start of a longer line.
         const int lineNumber = line_;
         if (!line.empty() && line.back() == '\n')
@@ -111,6 +160,8 @@ private:
     Spawn* current_ = nullptr;
     int header_ = -1;
     int line_ = 1;
+    std::size_t contentLines_ = 0;
+    std::string fault_;
 };
 
 // ---- Writing --------------------------------------------------------------
@@ -195,10 +246,18 @@ bool formatList(const SpawnEntries& entries, std::vector<Spawn*>& passed, TextOu
 
 // The backup goes in under the first free second from `seconds` on: an
 // existing backup, or anything else found under its name, is never replaced.
-void commitBackup(ulv::SafeWriter& backup, std::time_t seconds)
+bool commitBackup(ulv::SafeWriter& backup, std::time_t seconds)
 {
-    backup.commitNew([](long long s) { return spawnBackupName(static_cast<std::time_t>(s)); },
+    return backup.commitNew([](long long s) { return spawnBackupName(static_cast<std::time_t>(s)); },
                      static_cast<long long>(seconds));
+}
+
+// A backup whose every name was taken says so rather than "already exists".
+std::string backupProblem(std::time_t seconds, const ulv::SafeWriter& backup)
+{
+    const std::string reason = backup.errorNumber() == EEXIST ? "todos os nomes a partir deste já estão ocupados"
+                                                              : backup.error();
+    return "A cópia de segurança " + spawnBackupName(seconds) + " não foi gravada: " + reason + ".";
 }
 
 } // namespace
@@ -209,9 +268,11 @@ std::string spawnBackupName(std::time_t seconds)
 }
 
 bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)>& newEntry,
-                   std::optional<std::time_t> backupTime, const ulv::Progress& progress)
+                   std::optional<std::time_t> backupTime, const ulv::Progress& progress, SpawnReadNotes* notes)
 {
     ulv::TextReader file;
+    ulv::StreamHash read;
+    file.observeBytes([&read](std::string_view bytes) { read.add(bytes); });
     if (!file.open(path, progress)) {
         if (backupTime) {
             ulv::SafeWriter backup(spawnBackupName(*backupTime), ulv::FileKind::newFile);
@@ -225,12 +286,18 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)
         std::string_view line;
         while (file.readLine(line, kLineBuffer))
             reader.readLine(line);
+        if (notes) {
+            notes->fault = reader.fault();
+            notes->fingerprint = read.value();
+        }
         return !file.failed();
     }
     // The backup goes out piece by piece as the list is read. The list is in
     // memory already, so the backup may even replace it; a backup that cannot
-    // be written does not stop the reading.
-    ulv::SafeWriter backupFile(spawnBackupName(*backupTime), ulv::FileKind::newFile);
+    // be written does not stop the reading. It may be read by whoever may
+    // read the list, and by no one else.
+    const struct stat list = file.status();
+    ulv::SafeWriter backupFile(spawnBackupName(*backupTime), ulv::FileKind::newFile, {ulv::kCurrentFolder, nullptr, &list});
     TextOutput backup([&](std::string_view piece) { return backupFile.write(piece); });
     ListReader reader(newEntry, &backup);
     std::string_view line;
@@ -239,8 +306,14 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)
     // A list the disk failed to give whole leaves no backup of its start.
     if (file.failed())
         return false;
-    if (backup.finish())
-        commitBackup(backupFile, *backupTime);
+    if (notes) {
+        notes->fault = reader.fault();
+        notes->fingerprint = read.value();
+    }
+    if (!backup.finish() || !commitBackup(backupFile, *backupTime)) {
+        if (notes)
+            notes->backupProblem = backupProblem(*backupTime, backupFile);
+    }
     return true;
 }
 
@@ -275,11 +348,16 @@ std::string spawnListBytes(const SpawnEntries& entries, int& written)
     return bytes;
 }
 
-int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed, std::string* reason)
+int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed, std::string* reason,
+                   std::uint64_t* fingerprint, const ulv::SaveOptions& options, ulv::FileIdentity* identity)
 {
     std::vector<Spawn*> passed;
-    ulv::SafeWriter file(path);
-    TextOutput out([&](std::string_view piece) { return file.write(piece); });
+    ulv::SafeWriter file(path, ulv::FileKind::data, options);
+    ulv::StreamHash written;
+    TextOutput out([&](std::string_view piece) {
+        written.add(piece);
+        return file.write(piece);
+    });
     const bool ok = formatList(entries, passed, out) && file.commit();
     if (failed)
         *failed = !ok;
@@ -287,6 +365,10 @@ int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* f
         *reason = file.error();
     if (!ok)
         return 0;
+    if (fingerprint)
+        *fingerprint = written.value();
+    if (identity)
+        *identity = file.identity();
     for (Spawn* spawn : passed)
         storeWrittenDefaults(*spawn);
     return static_cast<int>(passed.size());

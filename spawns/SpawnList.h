@@ -7,7 +7,9 @@
 #include "spawns/Spawn.h"
 
 #include "platform/Progress.h"
+#include "platform/SafeSave.h"
 
+#include <cstdint>
 #include <ctime>
 #include <functional>
 #include <map>
@@ -28,9 +30,22 @@ std::string spawnBackupName(std::time_t seconds);
 // or not at all. False when the list cannot be opened; the backup then says
 // "Err, open <path>.". False too when the disk fails before the end of the
 // list; no backup is written then. `progress` follows the reading (see
-// ulv::TextReader::open).
+// ulv::TextReader::open). `notes`, when given, receives what the reading
+// found besides the entries (see SpawnReadNotes).
+struct SpawnReadNotes {
+    // Why the list was not read whole although it opened: wide text or
+    // CR-only line ends anywhere in it, or lines that are neither blank nor
+    // comments and no entry header. Empty when it was.
+    std::string fault;
+    // Why no backup was written although one was asked for, naming it;
+    // empty when it was written.
+    std::string backupProblem;
+    // The fingerprint of the list's bytes as read.
+    std::uint64_t fingerprint = 0;
+};
 bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)>& newEntry,
-                   std::optional<std::time_t> backupTime, const ulv::Progress& progress = {});
+                   std::optional<std::time_t> backupTime, const ulv::Progress& progress = {},
+                   SpawnReadNotes* notes = nullptr);
 
 // Why these bytes, the start of a spawn list or all of it, are not plain
 // 8-bit text with line feeds as the reader takes it: a UTF-16 or UTF-32
@@ -51,5 +66,8 @@ std::string spawnListBytes(const SpawnEntries& entries, int& written);
 // tells the two zeros apart, and `reason` receives why it failed (empty when
 // it did not). On success the written points' Ranges and Waits below 1 are
 // stored back as their defaults.
+// `fingerprint`, when given, receives that of the bytes written, and
+// `identity` that of the file written; `options` go to the safe writer.
 int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed = nullptr,
-                   std::string* reason = nullptr);
+                   std::string* reason = nullptr, std::uint64_t* fingerprint = nullptr,
+                   const ulv::SaveOptions& options = {}, ulv::FileIdentity* identity = nullptr);

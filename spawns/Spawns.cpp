@@ -1,6 +1,14 @@
 #include "spawns/Spawns.h"
 
+#include "platform/Hash128.h"
+#include "platform/HeldFolder.h"
+#include "platform/OldCopy.h"
+#include "platform/SystemError.h"
 #include "platform/TextFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <new>
 
@@ -15,22 +23,31 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const ulv::Prog
     path = listPath;
     entries.clear();
     unreadableReason_.clear();
+    backupProblem_.clear();
+    interruptedSave_.clear();
     // Taken before the reading, so that a change made while it reads shows
     // at the next save.
     seenPath_ = path;
-    seen_ = ulv::fileIdentity(path);
+    seen_ = ulv::fileIdentityAt(AT_FDCWD, path);
+    seenBytes_.reset();
+    asked_.reset();
     // The backup is named by the time the reading starts.
     std::optional<std::time_t> backup;
     if (writeBackup)
         backup = clock();
+    interruptedSave_ = interruptedSaveOf(path);
     headerLines_.clear();
+    SpawnReadNotes notes;
     const bool read = readSpawnList(
         path,
         [this](int line) {
             headerLines_.push_back(line);
             return newSpawn();
         },
-        backup, progress);
+        backup, progress, &notes);
+    backupProblem_ = std::move(notes.backupProblem);
+    if (read)
+        seenBytes_ = notes.fingerprint;
     if (!read) {
         entries.clear(); // the start of a list the disk failed to give whole
         headerLines_.clear();
@@ -38,6 +55,8 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const ulv::Prog
     }
     if (seen_.size > 0)
         unreadableReason_ = unreadableListReason();
+    if (unreadableReason_.empty())
+        unreadableReason_ = std::move(notes.fault);
     if (unreadableReason_.empty())
         return true;
     entries.clear(); // at best fragments of lines, read across their ends
@@ -58,12 +77,71 @@ std::string Spawns::unreadableListReason() const
     return ulv::readBinaryFile(path, bytes) ? spawnTextFault(bytes, true) : std::string();
 }
 
+bool Spawns::sameVersion(const ulv::FileIdentity& now) const
+{
+    const ulv::FileIdentity known = seenPath_ == path ? seen_ : ulv::FileIdentity{};
+    if (now == known)
+        return true;
+    if (seenPath_ != path || !seenBytes_ || !ulv::differsInChangeTimeOnly(now, known))
+        return false;
+    // Only the change time moved: the bytes tell a chmod from a rewrite
+    // whose modification time was put back.
+    std::string bytes;
+    ulv::StreamHash hash;
+    if (!ulv::readBinaryFile(path, bytes) || ulv::fileIdentityAt(AT_FDCWD, path) != now)
+        return false;
+    hash.add(bytes);
+    return hash.value() == *seenBytes_;
+}
+
+std::unique_ptr<ulv::FolderLock> Spawns::lockFolder(const std::function<void()>& waiting) const
+{
+    int folderFd = -1;
+    std::string name;
+    if (ulv::resolveFollowingOwnLinks(AT_FDCWD, path, folderFd, name) != 0)
+        folderFd = -1;
+    auto lock = std::make_unique<ulv::FolderLock>(folderFd, waiting);
+    if (folderFd >= 0)
+        ::close(folderFd);
+    return lock;
+}
+
+std::string Spawns::interruptedSaveOf(const std::string& listPath)
+{
+    int folderFd = -1;
+    std::string name;
+    if (ulv::resolveFollowingOwnLinks(AT_FDCWD, listPath, folderFd, name) != 0)
+        return {};
+    struct stat st {};
+    const bool found = ::fstatat(folderFd, ulv::oldCopyName(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    ::close(folderFd);
+    if (!found)
+        return {};
+    const auto slash = listPath.find_last_of('/');
+    return ulv::interruptedSaveText(slash == std::string::npos ? std::string() : listPath.substr(0, slash + 1), name);
+}
+
 bool Spawns::changedOnDisk() const
 {
     if (path.empty())
         return false;
-    const ulv::FileIdentity known = seenPath_ == path ? seen_ : ulv::FileIdentity{};
-    return ulv::fileIdentity(path) != known;
+    const ulv::FileIdentity now = ulv::fileIdentityAt(AT_FDCWD, path);
+    if (sameVersion(now))
+        return false;
+    // What the caller is told of is what its user says "Sim" to.
+    asked_ = now;
+    askedPath_ = path;
+    return true;
+}
+
+// A list this store never read or wrote at this path has no version to
+// keep: the caller's check is all there is.
+bool Spawns::mayReplace(ulv::FileIdentity& now) const
+{
+    now = ulv::fileIdentityAt(AT_FDCWD, path);
+    if (seenPath_ != path)
+        return true;
+    return sameVersion(now) || (asked_ && askedPath_ == path && *asked_ == now);
 }
 
 Spawn* Spawns::newSpawn()
@@ -93,10 +171,26 @@ int Spawns::save()
         lastError_ = unreadableReason_;
         return 0;
     }
-    const int written = writeSpawnList(path, entries, &lastSaveFailed_, &lastError_);
+    // The check and the write under the lock of the list's folder, so that
+    // another editor's save comes wholly before or wholly after.
+    const auto lock = lockFolder();
+    ulv::FileIdentity accepted;
+    if (!mayReplace(accepted)) {
+        lastSaveFailed_ = true;
+        lastError_ = ulv::reasonText(ulv::kChangedOnDisk);
+        return 0;
+    }
+    // The save checks the list it replaces against that version once more.
+    std::uint64_t fingerprint = 0;
+    ulv::FileIdentity writtenFile;
+    const ulv::SaveOptions options{ulv::kCurrentFolder, seenPath_ == path ? &accepted : nullptr, nullptr};
+    const int written =
+        writeSpawnList(path, entries, &lastSaveFailed_, &lastError_, &fingerprint, options, &writtenFile);
     if (!lastSaveFailed_) {
         seenPath_ = path;
-        seen_ = ulv::fileIdentity(path);
+        seen_ = writtenFile;
+        seenBytes_ = fingerprint;
+        asked_.reset();
     }
     return written;
 }

@@ -3,10 +3,13 @@
 // file order without gaps, loaded from and saved back to one file.
 
 #include "platform/FileIdentity.h"
+#include "platform/HeldFolder.h"
 #include "platform/Progress.h"
 #include "spawns/SpawnList.h"
 
+#include <cstdint>
 #include <ctime>
+#include <optional>
 #include <functional>
 #include <map>
 #include <memory>
@@ -44,15 +47,34 @@ public:
     // Why the last save failed, in Portuguese; empty when it did not.
     const std::string& lastError() const { return lastError_; }
 
-    // Why the last load could not read the list although it holds bytes (not
-    // plain 8-bit text with line feeds, and no entry found); empty when it
+    // Why the last load could not read the list whole although it holds
+    // bytes (not plain 8-bit text with line feeds anywhere in it, or lines
+    // that are neither blank nor comments and no entry); empty when it
     // could. Until a load reads it, save refuses to replace it.
     const std::string& unreadableReason() const { return unreadableReason_; }
+    // The sentence that tells why the last load wrote no backup although
+    // it was asked to ("A cópia de segurança spawn[…].BKP.txt não foi
+    // gravada: disco cheio."); empty when it wrote one.
+    const std::string& backupProblem() const { return backupProblem_; }
+    // The sentence that names a save of the list that was interrupted in the
+    // middle of an in-place write and where its old version is, found by
+    // the last load ("A gravação de ./NPCGener.txt foi interrompida: a versão
+    // anterior está em ./.ulvold-NPCGener.txt."); empty when none was.
+    const std::string& interruptedSave() const { return interruptedSave_; }
     // Whether the file at `path` is no longer what this store last read or
-    // wrote there: changed, removed or created by someone else since.
+    // wrote there: changed, removed or created by someone else since. The
+    // version it reports is the one the next save may write over (the user
+    // said "Sim" to it); any other change since Load makes save refuse
+    // ("o arquivo mudou no disco desde o Load"). The save's check and write
+    // hold the folder's lock together (see ulv::FolderLock).
     bool changedOnDisk() const;
     // The file line of each entry's header in the last load, in entry order.
     const std::vector<int>& headerLines() const { return headerLines_; }
+
+    // Takes the lock of the list's folder for as long as the result lives:
+    // the page holds it over changedOnDisk, its question and save (see
+    // Creatures::lockFolder).
+    std::unique_ptr<ulv::FolderLock> lockFolder(const std::function<void()>& waiting = {}) const;
 
     std::map<int, std::unique_ptr<Spawn>> entries;
     std::string path;
@@ -61,12 +83,22 @@ public:
 
 private:
     std::string unreadableListReason() const;
+    static std::string interruptedSaveOf(const std::string& listPath);
+    bool sameVersion(const ulv::FileIdentity& now) const;
+    // `now` receives the version found, the one a save may then replace.
+    bool mayReplace(ulv::FileIdentity& now) const;
 
     bool lastSaveFailed_ = false;
     std::string unreadableReason_;
+    std::string backupProblem_;
+    std::string interruptedSave_;
     // The version of `seenPath_` this store last read or wrote.
     std::string seenPath_;
     ulv::FileIdentity seen_;
+    std::optional<std::uint64_t> seenBytes_; // the fingerprint of its bytes
+    // The changed version the last check reported, and at which path.
+    mutable std::optional<ulv::FileIdentity> asked_;
+    mutable std::string askedPath_;
     std::string lastError_;
     std::vector<int> headerLines_;
 };

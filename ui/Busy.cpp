@@ -1,5 +1,7 @@
 #include "ui/Busy.h"
 
+#include "platform/HeldFolder.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
@@ -56,10 +58,12 @@ Busy::Busy(QWidget* window, const QString& label) : window_(window), label_(labe
     qApp->installEventFilter(this);
     started_.start();
     sincePaint_.start();
+    setLockWaitNotice(lockWaiting());
 }
 
 Busy::~Busy()
 {
+    setLockWaitNotice({});
     qApp->removeEventFilter(this);
     delete dialog_;
     QGuiApplication::restoreOverrideCursor();
@@ -68,6 +72,16 @@ Busy::~Busy()
 void Busy::showWith(std::function<void(std::size_t, std::size_t)> show)
 {
     show_ = std::move(show);
+}
+
+std::function<void()> Busy::lockWaiting() const
+{
+    return [waiting = lockWait_] { waiting->store(true); };
+}
+
+QString lockWaitText()
+{
+    return QStringLiteral("outra instância está salvando…");
 }
 
 Progress Busy::progress()
@@ -117,6 +131,12 @@ void Busy::step(std::size_t done, std::size_t total)
 
 void Busy::paint(std::size_t done, std::size_t total)
 {
+    // A page that shows its own progress shows no dialog, not even this one.
+    if (!show_ && lockWait_->load() && label_ != lockWaitText()) {
+        label_ = lockWaitText();
+        if (dialog_)
+            dialog_->setLabelText(label_);
+    }
     if (show_) {
         show_(done, total);
     } else if (!label_.isEmpty() && started_.elapsed() >= showAfterMs) {

@@ -6,6 +6,11 @@
 // be closed. When the work goes on for more than about 0.3 s, a progress
 // dialog appears, unless the page shows its own progress.
 //
+// While a save of the handler waits for another instance's lock on its
+// folder, the dialog appears (also for a Busy without a label, though not
+// with showWith) and says "outra instância está salvando…"; the save must
+// then run through run() for the dialog to be painted.
+//
 // Everything is undone when the Busy goes out of scope, also when an error
 // ends the handler.
 
@@ -15,8 +20,10 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 class QProgressDialog;
 class QWidget;
@@ -47,6 +54,10 @@ public:
     // Instead of the dialog, `show` gets the progress each time the window is
     // about to be painted.
     void showWith(std::function<void(std::size_t done, std::size_t total)> show);
+    // The `waiting` callback for a store's lockFolder: tells this Busy that
+    // another instance holds the lock. Safe to call from run()'s thread.
+    // Saves that take the lock themselves tell the Busy alive at the time.
+    std::function<void()> lockWaiting() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -60,7 +71,11 @@ private:
     std::function<void(std::size_t, std::size_t)> show_;
     QElapsedTimer started_;
     QElapsedTimer sincePaint_;
+    std::shared_ptr<std::atomic<bool>> lockWait_ = std::make_shared<std::atomic<bool>>(false);
 };
+
+// The text of the busy dialog while a save waits for another instance.
+QString lockWaitText();
 
 // For tests: the dialog appears after `showAfterMs` and the window is painted
 // at most every `paintEveryMs` (0 and 0: at every step). Negative values

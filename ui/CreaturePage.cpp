@@ -555,6 +555,14 @@ void CreaturePage::load()
     }
     countLabel_->setText(QStringLiteral("Check(%1) | Loader(%2)").arg(found).arg(progressBar_->value()));
 
+    // Saves that a crash cut short in the middle of an in-place write.
+    if (!store->interruptedSaves().empty()) {
+        QStringList sentences;
+        for (const std::string& sentence : store->interruptedSaves())
+            sentences.append(QString::fromStdString(sentence));
+        ulv::showMessage(sentences.join(QLatin1Char('\n')));
+    }
+
     std::vector<ulv::FolderEntry> entries;
     if (found == 0 && !ulv::listFolder(kCreatureFolder, entries)) {
         const QString folder = ulv::fromCp1252(kCreatureFolder);
@@ -646,6 +654,19 @@ void CreaturePage::deleteOpen()
             ulv::showMessage(QStringLiteral("Nome de criatura inválido: %1.").arg(entry->text()));
             return;
         }
+        // The folder's lock is held over the check, the question and the
+        // removal, so that another editor's save comes wholly before or after.
+        std::unique_ptr<ulv::FolderLock> lock;
+        std::vector<std::string> changed;
+        {
+            ulv::Busy busy(window());
+            busy.run([&](const ulv::Progress&) {
+                lock = store->lockFolder(busy.lockWaiting());
+                changed = store->changedOnDiskToRemove(key);
+            });
+        }
+        if (!ulv::askToOverwrite(shownTexts(changed), QStringLiteral("Nada foi deletado.")))
+            return;
         if (!store->remove(key)) {
             ulv::showMessage(QStringLiteral("Não foi possível deletar a criatura %1: %2.")
                                  .arg(entry->text(), QString::fromStdString(store->lastError())));
@@ -665,7 +686,17 @@ void CreaturePage::saveOpen()
         return;
     readRecord(*open_);
     Creatures* store = &creatures_;
-    if (!ulv::askToOverwrite(shownTexts(store->changedOnDisk(*open_))))
+    // The folder's lock is held over the check, the question and the save.
+    std::unique_ptr<ulv::FolderLock> lock;
+    std::vector<std::string> changed;
+    {
+        ulv::Busy busy(window());
+        busy.run([&](const ulv::Progress&) {
+            lock = store->lockFolder(busy.lockWaiting());
+            changed = store->changedOnDisk(*open_);
+        });
+    }
+    if (!ulv::askToOverwrite(shownTexts(changed)))
         return;
     if (!store->save(*open_))
         ulv::showMessage(QStringLiteral("Não foi possível salvar a criatura %1: %2.")
@@ -679,10 +710,15 @@ void CreaturePage::saveAll()
     Creatures* store = &creatures_;
     const QString saving = QStringLiteral("Salvando criaturas…");
     // Both steps wait on the disk: they run beside the event loop.
+    // The folder's lock is held over the check, the question and the save.
+    std::unique_ptr<ulv::FolderLock> lock;
     std::vector<std::string> changed;
     {
         ulv::Busy busy(window(), saving);
-        busy.run([&](const ulv::Progress& progress) { changed = store->changedOnDisk(progress); });
+        busy.run([&](const ulv::Progress& progress) {
+            lock = store->lockFolder(busy.lockWaiting());
+            changed = store->changedOnDisk(progress);
+        });
     }
     if (!ulv::askToOverwrite(shownTexts(changed)))
         return;

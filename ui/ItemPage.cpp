@@ -701,7 +701,11 @@ void ItemPage::clear()
 void ItemPage::saveList()
 {
     Itemlist* store = &items_;
-    store->save();
+    {
+        // The save waits on the disk, and on another instance's lock.
+        ulv::Busy busy(window());
+        busy.run([&](const ulv::Progress&) { store->save(); });
+    }
     if (store->lastSaveFailed())
         ulv::showMessage(QStringLiteral("Não foi possível salvar o arquivo %1: %2.")
                              .arg(fromPath(store->lastSavedFile()), QString::fromStdString(store->lastError())));

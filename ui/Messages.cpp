@@ -49,7 +49,7 @@ bool askYesNo(const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
-bool askToOverwrite(const QStringList& files)
+bool askToOverwrite(const QStringList& files, const QString& declined)
 {
     constexpr qsizetype kListed = 5;
     if (files.isEmpty())
@@ -70,7 +70,7 @@ bool askToOverwrite(const QStringList& files)
     }
     if (askYesNo(text))
         return true;
-    showMessage(QStringLiteral("Nada foi salvo."));
+    showMessage(declined);
     return false;
 }
 

@@ -37,8 +37,8 @@ bool askYesNo(const QString& text);
 // Before a save writes over files that are no longer what the editor read
 // (changed, created or removed by someone else since): one question naming
 // them, the first few when there are many. True when there are none or the
-// answer is "Sim"; on "Não" it says that nothing was saved.
-bool askToOverwrite(const QStringList& files);
+// answer is "Sim"; on "Não" it says `declined` (that nothing was saved).
+bool askToOverwrite(const QStringList& files, const QString& declined = QStringLiteral("Nada foi salvo."));
 
 // Routes messages, errors and questions to `sink` (null restores the boxes) and
 // returns the sink that was installed before.

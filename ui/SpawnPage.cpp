@@ -438,6 +438,10 @@ void SpawnPage::load()
     }
     if (!store->unreadableReason().empty())
         ulv::showMessage(unreadableText(*store));
+    if (!store->interruptedSave().empty())
+        ulv::showMessage(QString::fromStdString(store->interruptedSave()));
+    if (!store->backupProblem().empty())
+        ulv::showMessage(QString::fromStdString(store->backupProblem()));
 }
 
 void SpawnPage::openSelected()
@@ -487,7 +491,17 @@ void SpawnPage::saveList()
                          QStringLiteral(" Ele não será substituído até que um Load o leia; nada foi salvo."));
         return;
     }
-    if (store->changedOnDisk() && !ulv::askToOverwrite({ulv::fromCp1252(store->path)}))
+    // The folder's lock is held over the check, the question and the save.
+    std::unique_ptr<ulv::FolderLock> lock;
+    bool changed = false;
+    {
+        ulv::Busy busy(window());
+        busy.run([&](const ulv::Progress&) {
+            lock = store->lockFolder(busy.lockWaiting());
+            changed = store->changedOnDisk();
+        });
+    }
+    if (changed && !ulv::askToOverwrite({ulv::fromCp1252(store->path)}))
         return;
     const int written = store->save();
     if (store->lastSaveFailed()) {

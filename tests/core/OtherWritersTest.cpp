@@ -73,6 +73,8 @@ TEST(OtherWriters, CreatureSavesSeeWhatChangedSinceTheLoad)
         {"this store removed ghost's file after someone made it",
          [](Creatures& store) {
              WorkDir::write("npc/ghost", creatureFile("ghost"));
+             // "Deletar" asks first, as "Salvar" does; the answer is "Sim".
+             ASSERT_EQ(store.changedOnDiskToRemove("ghost"), std::vector<std::string>{"./npc/ghost"});
              ASSERT_TRUE(store.remove("ghost"));
              ASSERT_NE(store.create("ghost"), nullptr);
          },

@@ -6,6 +6,7 @@
 #include "platform/FileIdentity.h"
 #include "platform/FixedText.h"
 #include "platform/SafeSave.h"
+#include "ui/Busy.h"
 #include "ui/ItemSlotDialog.h"
 
 #include "EditorWindow.h"
@@ -13,12 +14,67 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
+
+// Another editor saving the creature folder: a child process holding the
+// folder's lock (a flock of its own open folder, as FolderLock takes it)
+// until release(), or for 30 s at most.
+class OtherInstance {
+public:
+    OtherInstance()
+    {
+        int ready[2], hold[2];
+        if (::pipe(ready) != 0 || ::pipe(hold) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(hold[1]);
+            ::alarm(30);
+            const int folder = ::open("npc", O_RDONLY | O_DIRECTORY);
+            char c = ::flock(folder, LOCK_EX) == 0 ? 1 : 0;
+            (void)!::write(ready[1], &c, 1);
+            (void)!::read(hold[0], &c, 1); // ends when the parent closes its end
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(hold[0]);
+        release_ = hold[1];
+        char c = 0;
+        locked_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1 && c == 1;
+        ::close(ready[0]);
+    }
+    ~OtherInstance() { release(); }
+    OtherInstance(const OtherInstance&) = delete;
+    OtherInstance& operator=(const OtherInstance&) = delete;
+
+    bool locked() const { return locked_; }
+    void release()
+    {
+        if (release_ >= 0)
+            ::close(release_);
+        release_ = -1;
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool locked_ = false;
+};
 
 class CreaturePageTest : public QObject {
     Q_OBJECT
@@ -67,6 +123,7 @@ private slots:
     void cleanup()
     {
         ulv::setWriteLimitForTesting(-1);
+        ulv::setBusyTimingForTesting(-1, -1);
         tools.reset();
         recorder.reset();
         dir.reset();
@@ -391,6 +448,91 @@ private slots:
         QCOMPARE(listed(), QStringList({name}));
         QVERIFY(fs::exists("npc/a\rb"));
         QVERIFY(openCreature(*tools));
+    }
+
+    // "Deletar" asks as "Salvar" does when the file changed since Load; "Não"
+    // changes nothing, "Sim" moves the new version to the trash. An unchanged
+    // file goes without a question.
+    void deleteAsksWhenTheFileChangedSinceLoad()
+    {
+        writeCreature("a", creatureBytes("a", 1));
+        writeCreature("b", creatureBytes("b", 1));
+        findControl<QPushButton>(*tools, "Button29")->click();
+        fs::remove("npc/a"); // the server writes it anew
+        writeCreature("a", creatureBytes("a", 2));
+        open("a");
+        findControl<QListWidget>(*tools, "ListBox1")->setCurrentRow(rowOf("a"));
+        findControl<QPushButton>(*tools, "DeleteMob")->click();
+        const QString question = QStringLiteral("./npc/a não é mais o arquivo que o Load leu: foi alterado, "
+                                                "criado ou removido desde então.\nSobrescrever mesmo assim?");
+        QCOMPARE(recorder->questions, QStringList({question}));
+        QCOMPARE(recorder->messages, QStringList({"Nada foi deletado."}));
+        QCOMPARE(listed(), QStringList({"a", "b"}));
+        QCOMPARE(readCreature("a"), creatureBytes("a", 2));
+        QCOMPARE(openCreature(*tools), tools->creatures().find("a"));
+
+        recorder->answers << true;
+        findControl<QPushButton>(*tools, "DeleteMob")->click();
+        QCOMPARE(recorder->questions, QStringList({question, question}));
+        QCOMPARE(listed(), QStringList({"b"}));
+        QVERIFY(!fs::exists("npc/a"));
+        QCOMPARE(WorkDir::read(dir->trash() / "files" / "a"), creatureBytes("a", 2));
+
+        open("b");
+        findControl<QListWidget>(*tools, "ListBox1")->setCurrentRow(rowOf("b"));
+        findControl<QPushButton>(*tools, "DeleteMob")->click();
+        QCOMPARE(recorder->questions.size(), 2);
+        QCOMPARE(recorder->messages.size(), 1);
+        QVERIFY(listed().isEmpty());
+    }
+
+    // While another editor holds the folder's lock, each action that writes
+    // the folder waits with "outra instância está salvando…"; once the lock
+    // is free, its check sees what the other editor wrote and asks.
+    void savesWaitForAnotherInstanceAndThenAsk()
+    {
+        ulv::setBusyTimingForTesting(0, 0);
+        for (const char* button : {"SaveMob", "SaveAllMobs", "DeleteMob"}) {
+            fs::remove_all("npc");
+            writeCreature("a", creatureBytes("a", 1));
+            findControl<QPushButton>(*tools, "Button29")->click();
+            open("a");
+            findControl<QListWidget>(*tools, "ListBox1")->setCurrentRow(rowOf("a"));
+            recorder->questions.clear();
+            recorder->messages.clear();
+
+            OtherInstance other;
+            QVERIFY(other.locked());
+            bool waitShown = false;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                for (const QProgressDialog* dialog : tools->findChildren<QProgressDialog*>())
+                    if (dialog->isVisible() && dialog->labelText() == ulv::lockWaitText())
+                        waitShown = true;
+                if (!waitShown)
+                    return;
+                poll.stop();
+                fs::remove("npc/a"); // the other editor's save, then its lock goes
+                writeCreature("a", creatureBytes("a", 2));
+                other.release();
+            });
+            poll.start(5);
+            findControl<QPushButton>(*tools, button)->click();
+            QVERIFY2(waitShown, button);
+            QCOMPARE(recorder->questions.size(), 1);
+            QVERIFY(recorder->questions[0].startsWith("./npc/a não é mais o arquivo que o Load leu"));
+            QCOMPARE(readCreature("a"), creatureBytes("a", 2));
+        }
+    }
+
+    void loadNamesSavesCutShortInTheMiddleOfAnInPlaceWrite()
+    {
+        writeCreature("a", creatureBytes("a", 2));
+        writeCreature(".ulvold-a", creatureBytes("a", 1));
+        findControl<QPushButton>(*tools, "Button29")->click();
+        QCOMPARE(listed(), QStringList({"a"}));
+        QCOMPARE(recorder->messages, QStringList({"A gravação de ./npc/a foi interrompida: a versão anterior "
+                                                  "está em ./npc/.ulvold-a."}));
     }
 
     void searchOpensExactMatchesOnly()

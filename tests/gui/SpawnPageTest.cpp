@@ -115,6 +115,14 @@ private slots:
         dir.reset();
     }
 
+    void loadNamesASaveOfTheListCutShort()
+    {
+        WorkDir::write(".ulvold-NPCGener.txt", crlf(kList));
+        load();
+        QCOMPARE(recorder->messages, QStringList({"A gravação de ./NPCGener.txt foi interrompida: a versão "
+                                                  "anterior está em ./.ulvold-NPCGener.txt."}));
+    }
+
     void controlsStartWithTheirTextsAndLimits_data()
     {
         QTest::addColumn<QString>("control");

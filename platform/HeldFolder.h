@@ -1,0 +1,95 @@
+#pragma once
+// A shared server folder: the game server's own user may write it while an
+// admin edits as root, and two editors may save it at once. So a folder is
+// opened once and everything after is done relative to that handle (a folder
+// renamed or swapped meanwhile redirects nothing), a symbolic link is
+// followed only when it belongs to the user who saves or to root, and the
+// writes of one folder take an advisory lock on it for their check and their
+// write together.
+
+#include "platform/SystemError.h"
+
+#include <functional>
+#include <string>
+
+struct stat;
+
+namespace ulv {
+
+// Whether a link with this owner may be followed by this process: it belongs
+// to the effective user or to root. Whoever else put it there could lead a
+// save of ours to a file of theirs choosing. Where the link leads must still
+// let the user in as any other file does: a write through it is checked
+// against the file it reaches.
+bool mayFollowLinkOf(unsigned ownerUid);
+
+// Opens `path`, relative to the folder `at` (AT_FDCWD: the current folder),
+// a component at a time, following only links mayFollowLinkOf allows (40 at
+// most, as the system does). `flags` are those of the last component (other
+// components open as folders); 0, or why it could not be opened
+// (kForeignLink, or the system's error number), with the descriptor in `fd`.
+int openFollowingOwnLinks(int at, const std::string& path, int flags, int& fd);
+
+// The folder and name that `path` (relative to `at`) leads to, its links
+// followed as above but the last name not opened: what a save replaces.
+// `folderFd` is an O_PATH handle of that folder, `name` the file's name in
+// it. 0, or why it cannot be found.
+int resolveFollowingOwnLinks(int at, const std::string& path, int& folderFd, std::string& name);
+
+// A folder opened once, by its path when first asked for; every later file
+// operation of its store goes relative to fd().
+class HeldFolder {
+public:
+    HeldFolder() = default;
+    ~HeldFolder();
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    // A store reset by assignment takes the other's handle and closes its own.
+    HeldFolder(HeldFolder&& other) noexcept;
+    HeldFolder& operator=(HeldFolder&& other) noexcept;
+
+    // The handle of `path` ("" is the current folder): opened on the first
+    // call, or again when the path given is another; -1 when it cannot be
+    // opened (error() says why).
+    int fd(const std::string& path);
+    // The handle held, -1 when none.
+    int fd() const { return fd_; }
+    int error() const { return error_; }
+    // Drops the handle, so that the next fd() opens the folder anew (a new
+    // Load sees the folder that is there now).
+    void close();
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+// Holds the advisory lock of a folder for its lifetime. Locks of one folder
+// within one process nest: only the first takes it from the system, so a
+// store's lock and the safe-save helper's lock of the same folder do not
+// wait for each other. A folder that cannot be locked (the file system has
+// no locks, the folder cannot be read) is written unlocked, as before.
+class FolderLock {
+public:
+    // Locks the folder of the handle `folderFd`; while another process holds
+    // it, `waiting` (when given) is called once before the wait begins, so
+    // that the user can be told ("outra instância está salvando…").
+    explicit FolderLock(int folderFd, const std::function<void()>& waiting = {});
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    unsigned long long device_ = 0;
+    unsigned long long inode_ = 0;
+    bool held_ = false;
+};
+
+// Called whenever a save finds its folder locked by another process, before
+// it waits (null: nobody is told). The editor sets it to show its busy
+// dialog's "outra instância está salvando…"; it may be called on the thread
+// that saves.
+void setLockWaitNotice(std::function<void()> notice);
+
+} // namespace ulv
