@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+struct XXH3_state_s;
+
 namespace ulv {
 
 struct Hash128 {
@@ -17,19 +19,20 @@ struct Hash128 {
 
 Hash128 hash128(std::string_view bytes);
 
-// A 64-bit fingerprint (FNV-1a) of bytes that come in pieces, the same
-// however they are cut: for a file read or written a piece at a time.
+// A 64-bit fingerprint (xxHash's XXH3) of bytes that come in pieces, the
+// same however they are cut: for a file read or written a piece at a time.
 class StreamHash {
 public:
-    void add(std::string_view bytes)
-    {
-        for (unsigned char c : bytes)
-            value_ = (value_ ^ c) * 0x100000001b3ULL;
-    }
-    std::uint64_t value() const { return value_; }
+    StreamHash();
+    ~StreamHash();
+    StreamHash(const StreamHash&) = delete;
+    StreamHash& operator=(const StreamHash&) = delete;
+
+    void add(std::string_view bytes);
+    std::uint64_t value() const;
 
 private:
-    std::uint64_t value_ = 0xcbf29ce484222325ULL;
+    XXH3_state_s* state_;
 };
 
 } // namespace ulv
