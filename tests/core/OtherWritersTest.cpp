@@ -5,6 +5,7 @@
 #include "platform/FixedText.h"
 #include "spawns/Spawns.h"
 
+#include "SaveFixtures.h"
 #include "WorkDir.h"
 
 #include <algorithm>
@@ -17,13 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string creatureFile(const std::string& name, char fill = 'x')
-{
-    std::string bytes(kMobFileSize, fill);
-    std::memset(bytes.data(), 0, 16);
-    std::memcpy(bytes.data(), name.data(), std::min<std::size_t>(name.size(), 16));
-    return bytes;
-}
+using savetest::creatureFile;
 
 // New bytes in the same file, as the server writes in place. The clock of
 // the file system may not have moved on yet, so the time is set later by hand.

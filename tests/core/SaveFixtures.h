@@ -48,7 +48,7 @@ inline struct stat statOf(const std::string& path)
 inline const std::string kList =
     "#\t[   0]\r\n\tMinuteGenerate:\t5\r\n\tMaxNumMob:\t2\r\n\tStartX:\t\t100\r\n\tStartY:\t\t200\r\n";
 
-inline std::string creatureFile(const std::string& name, unsigned char fill)
+inline std::string creatureFile(const std::string& name, unsigned char fill = 'x')
 {
     std::string bytes(kMobFileSize, static_cast<char>(fill));
     ulv::setFixed(reinterpret_cast<Mob*>(bytes.data())->name, name);

@@ -9,6 +9,7 @@
 #include "platform/HeldFolder.h"
 
 #include "Privileges.h"
+#include "SaveFixtures.h"
 #include "WorkDir.h"
 
 #include <cstring>
@@ -26,19 +27,28 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string creatureFile(const std::string& name, char fill = 'x')
-{
-    std::string bytes(kMobFileSize, fill);
-    std::memset(bytes.data(), 0, 16);
-    std::memcpy(bytes.data(), name.data(), std::min<std::size_t>(name.size(), 16));
-    return bytes;
-}
+using savetest::creatureFile;
 
 // A symbolic link at `link` to `target`, owned by `uid`.
 void plantLink(const std::string& target, const std::string& link, uid_t uid)
 {
     ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
     ASSERT_EQ(::lchown(link.c_str(), uid, static_cast<gid_t>(-1)), 0);
+}
+
+// A child process that, as the game server's user, swaps `a` and `b` in a
+// loop until it is killed; its pid, or -1.
+pid_t swapInALoopAsNobody(const char* a, const char* b)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
+            ::setresuid(kNobody, kNobody, kNobody) != 0)
+            ::_exit(2);
+        for (;;)
+            ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_EXCHANGE);
+    }
+    return child;
 }
 
 struct SharedFolderTest : ::testing::Test {
@@ -122,15 +132,8 @@ TEST_F(SharedFolderTest, SwappingAFileWithALinkInALoopNeverRedirectsASave)
     ASSERT_EQ(store.scan(Creatures::kDefaultFolder), 1);
     ASSERT_TRUE(store.load("troll"));
 
-    const pid_t attacker = ::fork();
+    const pid_t attacker = swapInALoopAsNobody("npc/troll", "npc/.lnk");
     ASSERT_GE(attacker, 0);
-    if (attacker == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
-            ::setresuid(kNobody, kNobody, kNobody) != 0)
-            ::_exit(2);
-        for (;;)
-            ::renameat2(AT_FDCWD, "npc/troll", AT_FDCWD, "npc/.lnk", RENAME_EXCHANGE);
-    }
     for (int round = 0; round < 300; ++round) {
         store.find("troll")->gold = round;
         store.changedOnDisk(*store.find("troll")); // the user answers "Sim" to whatever it finds
@@ -163,15 +166,8 @@ TEST_F(SharedFolderTest, SwappingTheFolderWithALinkInALoopNeverRedirectsASave)
     ASSERT_EQ(store.scan("shared/npc/"), 2);
     ASSERT_TRUE(store.load("passwd"));
 
-    const pid_t attacker = ::fork();
+    const pid_t attacker = swapInALoopAsNobody("shared/npc", "shared/lnk");
     ASSERT_GE(attacker, 0);
-    if (attacker == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
-            ::setresuid(kNobody, kNobody, kNobody) != 0)
-            ::_exit(2);
-        for (;;)
-            ::renameat2(AT_FDCWD, "shared/npc", AT_FDCWD, "shared/lnk", RENAME_EXCHANGE);
-    }
     for (int round = 0; round < 300; ++round) {
         store.find("passwd")->gold = round;
         store.changedOnDisk(*store.find("passwd"));
