@@ -5,6 +5,13 @@
 #include <QPushButton>
 
 namespace ulv {
+
+bool isPlainEnter(const QKeyEvent& key)
+{
+    return (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) &&
+           (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 namespace {
 
 class BoxKeys : public QObject {
@@ -19,8 +26,7 @@ public:
         if (event->type() != QEvent::KeyPress)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-                           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        const bool enter = isPlainEnter(*key);
         if (enter) {
             (cancel_->hasFocus() ? cancel_ : ok_)->click();
             return true;

@@ -1,6 +1,7 @@
 #include "ui/RecordList.h"
 
 #include "ui/Guard.h"
+#include "ui/Keyboard.h"
 
 #include <QColor>
 #include <QKeyEvent>
@@ -64,9 +65,7 @@ protected:
     {
         if (event->type() != QEvent::KeyPress)
             return false;
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
-                           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        const bool enter = isPlainEnter(*static_cast<QKeyEvent*>(event));
         if (!enter)
             return false;
         open_();
