@@ -3,7 +3,7 @@
 #include "app/StartUp.h"
 #include "creatures/Creatures.h"
 #include "items/Effects.h"
-#include "items/Itemlist.h"
+#include "items/Items.h"
 #include "spawns/Spawns.h"
 #include "ui/CreaturePage.h"
 #include "ui/Guard.h"
@@ -93,8 +93,8 @@ WebLinks WebLinks::fromSettings()
 TTools::TTools(QWidget* parent)
     : QMainWindow(parent), openAddress([](const QUrl& url) { QDesktopServices::openUrl(url); }),
       chooseFolder(ulv::askForServerFolder), links_(WebLinks::fromSettings()),
-      creatures_(std::make_unique<Creatures>()), spawns_(std::make_unique<Spawns>()),
-      items_(std::make_unique<Itemlist>()), effects_(std::make_unique<Effects>())
+      creatures_(std::make_unique<ulv::Creatures>()), spawns_(std::make_unique<ulv::Spawns>()),
+      items_(std::make_unique<ulv::Items>()), effects_(std::make_unique<ulv::Effects>())
 {
     buildFrame();
     buildPages();
@@ -295,10 +295,10 @@ void TTools::forgetLoaded()
 {
     for (int i = 0; i < pageControl_->count(); ++i)
         static_cast<ulv::EditorPage*>(pageControl_->widget(i))->reset();
-    *creatures_ = Creatures();
-    *spawns_ = Spawns();
-    *items_ = Itemlist();
-    *effects_ = Effects();
+    *creatures_ = ulv::Creatures();
+    *spawns_ = ulv::Spawns();
+    *items_ = ulv::Items();
+    *effects_ = ulv::Effects();
 }
 
 void TTools::showWorkFolder()

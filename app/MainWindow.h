@@ -17,12 +17,12 @@ class QAction;
 class QLabel;
 class QMenu;
 class QTabWidget;
-class Creatures;
-class Effects;
-class Itemlist;
-class Spawns;
 
 namespace ulv {
+class Creatures;
+class Effects;
+class Items;
+class Spawns;
 class CreaturePage;
 class ItemPage;
 class ItemSlotDialog;
@@ -51,10 +51,10 @@ public:
     ~TTools() override;
 
     // The stores the pages work on; the window owns them.
-    Creatures& creatures() { return *creatures_; }
-    Spawns& spawns() { return *spawns_; }
-    Itemlist& items() { return *items_; }
-    Effects& effects() { return *effects_; }
+    ulv::Creatures& creatures() { return *creatures_; }
+    ulv::Spawns& spawns() { return *spawns_; }
+    ulv::Items& items() { return *items_; }
+    ulv::Effects& effects() { return *effects_; }
 
     // Shows an address in the desktop's browser; tests replace it.
     std::function<void(const QUrl&)> openAddress;
@@ -86,10 +86,10 @@ private:
     void attachPopup(QWidget* widget);
 
     WebLinks links_;
-    std::unique_ptr<Creatures> creatures_;
-    std::unique_ptr<Spawns> spawns_;
-    std::unique_ptr<Itemlist> items_;
-    std::unique_ptr<Effects> effects_;
+    std::unique_ptr<ulv::Creatures> creatures_;
+    std::unique_ptr<ulv::Spawns> spawns_;
+    std::unique_ptr<ulv::Items> items_;
+    std::unique_ptr<ulv::Effects> effects_;
 
     QTabWidget* pageControl_ = nullptr;
     QMenu* popupMenu_ = nullptr;

@@ -1,7 +1,7 @@
 #include "app/StartUp.h"
 
 #include "creatures/Creatures.h"
-#include "items/Itemlist.h"
+#include "items/Items.h"
 #include "spawns/Spawns.h"
 
 #include <QCoreApplication>
@@ -106,7 +106,7 @@ bool isServerFolder(const QString& folder)
     const QDir dir(folder);
     return QFileInfo(dir.filePath(QString::fromLatin1(Creatures::kDefaultFolder))).isDir() ||
            QFileInfo(dir.filePath(QString::fromLatin1(Spawns::kDefaultPath))).isFile() ||
-           QFileInfo(dir.filePath(QString::fromLatin1(Itemlist::kDefaultPath))).isFile();
+           QFileInfo(dir.filePath(QString::fromLatin1(Items::kDefaultPath))).isFile();
 }
 
 QSettings editorSettings()

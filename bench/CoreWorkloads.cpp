@@ -5,7 +5,7 @@
 #include "bench/Workloads.h"
 
 #include "creatures/Creatures.h"
-#include "items/Itemlist.h"
+#include "items/Items.h"
 #include "platform/FileBytes.h"
 #include "platform/FixedText.h"
 #include "platform/TextFile.h"
@@ -29,7 +29,7 @@ const std::string kCreatureFolder = Creatures::kDefaultFolder;
 // the identity the store knows them by.
 const std::string kCreatureFloorFolder = "./npc-floor/";
 const std::string kSpawnList = Spawns::kDefaultPath;
-const std::string kItemList = Itemlist::kDefaultPath;
+const std::string kItemList = Items::kDefaultPath;
 
 // The peer readers: what a script that reads the same file into rows does.
 // Both take every byte as one character (latin-1), the cheapest decoding
@@ -167,9 +167,9 @@ std::unique_ptr<Spawns> spawnStore()
     return store;
 }
 
-std::unique_ptr<Itemlist> itemStore()
+std::unique_ptr<Items> itemStore()
 {
-    auto store = std::make_unique<Itemlist>();
+    auto store = std::make_unique<Items>();
     store->setSource(0, 0, kItemList);
     return store;
 }
@@ -515,7 +515,7 @@ std::vector<Held> CoreBench::heldMemory()
         return std::pair{store->entries.size(), store};
     });
     measureStore("item", static_cast<double>(fileSize(kItemList)), 4, [] {
-        std::shared_ptr<Itemlist> store = itemStore();
+        std::shared_ptr<Items> store = itemStore();
         store->load();
         return std::pair{store->items.size(), store};
     });

@@ -11,7 +11,7 @@
 
 #include "app/MainWindow.h"
 #include "creatures/Creatures.h"
-#include "items/Itemlist.h"
+#include "items/Items.h"
 #include "platform/FixedText.h"
 #include "platform/TextFile.h"
 #include "spawns/Spawns.h"
@@ -196,7 +196,7 @@ std::vector<PageLoad> pageLoads(std::size_t creatures, std::size_t spawns, std::
          }},
         {"GUI item list Ok", "item list Ok (load)", 1.5, "ItemPage", "item_IO_ButtonOk", "item_ListBox", items,
          [] {
-             Itemlist& store = *Itemlist::instance();
+             Items& store = *Items::instance();
              store.setSource(0, 0, "./itemlist.csv");
              store.load();
          },

@@ -3,7 +3,7 @@
 // against a Python reader of the same file. The stores are the editor's own,
 // which live as long as the process, as they do in the editor.
 
-#include "items/Itemlist.h"
+#include "items/Items.h"
 #include "spawns/Spawns.h"
 
 #include <cstdio>
@@ -14,12 +14,12 @@ int main(int argc, char** argv)
     const std::string kind = argc == 3 ? argv[1] : "";
     std::size_t records = 0;
     if (kind == "items") {
-        Itemlist& store = *Itemlist::instance();
+        ulv::Items& store = *ulv::Items::instance();
         store.setSource(0, 0, argv[2]);
         store.load();
         records = store.items.size();
     } else if (kind == "spawns") {
-        Spawns& store = *Spawns::instance();
+        ulv::Spawns& store = *ulv::Spawns::instance();
         if (!store.load(argv[2], false))
             return 1;
         records = store.entries.size();

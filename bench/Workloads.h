@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+namespace ulv {
 class Creatures;
-class Itemlist;
+class Items;
 class Spawns;
 struct Mob;
+} // namespace ulv
 
 namespace ulv::bench {
 
@@ -101,14 +103,14 @@ private:
     std::vector<Mob*> everyCreature_; // the records of savedCreatures_, in key order
     std::vector<Mob*> tenCreatures_;  // ten of them, spread over the key order
     std::unique_ptr<Spawns> savedSpawns_;
-    std::unique_ptr<Itemlist> savedItems_;
+    std::unique_ptr<Items> savedItems_;
     std::string spawnBytes_; // what saving the spawn list writes
     std::string itemBytes_;  // what saving the item list writes
     std::string readBuffer_; // the floors read into this, sized once
     // The fresh stores of the load workloads, made and dropped untimed.
     std::unique_ptr<Creatures> creatures_;
     std::unique_ptr<Spawns> spawns_;
-    std::unique_ptr<Itemlist> items_;
+    std::unique_ptr<Items> items_;
 };
 
 // The editor's own buttons on the offscreen platform against the store calls

@@ -40,12 +40,6 @@ bool endsWithSeparator(const std::string& piece)
 
 // --- spawn list ------------------------------------------------------------
 
-// A route point that holds nothing loses nothing when it is left out.
-bool hasRouteData(const Spawn& s, int point)
-{
-    return s.x(point) || s.y(point) || s.range(point) || s.wait(point) || s.action(point)[0];
-}
-
 std::string joined(const std::vector<std::string>& parts)
 {
     std::string text;
@@ -98,7 +92,7 @@ public:
         if (fields.empty())
             return false; // a blank line holds nothing to lose
 
-        Item_t item;
+        Item item;
         if (!parseItemText(piece, item)) {
             report("o número do item " + quoted(fields[0]) + " não é 1 ou mais: a linha é ignorada");
             return false;
@@ -198,12 +192,12 @@ bool checkSpawnList(const std::string& path, CheckReport& report)
             report.findings.push_back(where + " seria descartada ao salvar: " + joined(saveTestReasons(*spawn)));
             continue;
         }
-        for (int p = Segment1; p <= Dest; ++p) {
+        for (RoutePoint p : kPointsAfterStart) {
             if (isValidPoint(*spawn, p) || !hasRouteData(*spawn, p))
                 continue;
             ++points;
-            report.findings.push_back(where + ": " + std::string(kRoutePointNames[p]) +
-                                      (p == Dest ? " seria trocado pelo ponto Start ao salvar"
+            report.findings.push_back(where + ": " + std::string(routePointName(p)) +
+                                      (p == RoutePoint::Dest ? " seria trocado pelo ponto Start ao salvar"
                                                  : " seria omitido ao salvar") +
                                       " (X " + std::to_string(spawn->x(p)) + ", Y " + std::to_string(spawn->y(p)) +
                                       ", fora de 1..4095)");
@@ -224,7 +218,7 @@ bool checkItemList(const std::string& path, CheckReport& report)
         return false;
     // A list the editor saved is in the written layout: every line would be
     // reported, for one cause.
-    std::map<int, Item_t> written;
+    std::map<int, Item> written;
     int badLine = 0;
     if (readWrittenLayout(path, written, badLine) && !written.empty()) {
         report.findings.push_back(

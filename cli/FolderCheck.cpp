@@ -159,7 +159,7 @@ std::vector<std::map<std::string, int>> nameLines(const std::string& path)
 
 struct ListedItem {
     int line;
-    Item_t item;
+    Item item;
 };
 
 // The items in the order the item reader takes them, each with its line.
@@ -170,7 +170,7 @@ bool readItemLines(const std::string& path, std::vector<ListedItem>& items)
         return false;
     int line = 1;
     for (std::string piece; file.readLine(piece, kItemLineBuffer);) {
-        Item_t item;
+        Item item;
         if (parseItemText(piece, item))
             items.push_back({line, std::move(item)});
         if (piece.back() == '\n')

@@ -27,24 +27,24 @@ constexpr long long kMaxShort = std::numeric_limits<std::int16_t>::max();
 // The 16-bit fields after the name, in record order.
 struct ShortField {
     const char* name;
-    std::int16_t Item_t::* member;
+    std::int16_t Item::* member;
 };
 constexpr ShortField kGroupFields[] = {
-    {"meshId", &Item_t::meshId},     {"dotFirst", &Item_t::dotFirst}, {"dotSecond", &Item_t::dotSecond},
-    {"reqLevel", &Item_t::reqLevel}, {"reqStr", &Item_t::reqStr},     {"reqInt", &Item_t::reqInt},
-    {"reqDex", &Item_t::reqDex},     {"reqCons", &Item_t::reqCons},
+    {"meshId", &Item::meshId},     {"dotFirst", &Item::dotFirst}, {"dotSecond", &Item::dotSecond},
+    {"reqLevel", &Item::reqLevel}, {"reqStr", &Item::reqStr},     {"reqInt", &Item::reqInt},
+    {"reqDex", &Item::reqDex},     {"reqCons", &Item::reqCons},
 };
 constexpr ShortField kTailFields[] = {
-    {"type", &Item_t::type},
-    {"posMask", &Item_t::posMask},
-    {"transform", &Item_t::transform},
-    {"effectType", &Item_t::effectType},
+    {"type", &Item::type},
+    {"posMask", &Item::posMask},
+    {"transform", &Item::transform},
+    {"effectType", &Item::effectType},
 };
 
 std::string utf8(const std::string& bytes) { return ulv::cp1252ToUtf8(bytes); }
 
 // The adds of a record as (name, value), in `order` first, then the rest in name order.
-std::vector<std::pair<std::string, std::int16_t>> orderedAdds(const Item_t& item, const AddOrder& order, int key)
+std::vector<std::pair<std::string, std::int16_t>> orderedAdds(const Item& item, const AddOrder& order, int key)
 {
     std::vector<std::pair<std::string, std::int16_t>> adds;
     auto given = order.find(key);
@@ -79,7 +79,7 @@ std::vector<std::string> lineAddNames(std::string_view piece)
     return names;
 }
 
-ordered_json itemToJson(const Item_t& item, const AddOrder& order, int key)
+ordered_json itemToJson(const Item& item, const AddOrder& order, int key)
 {
     ordered_json out;
     out["number"] = item.number;
@@ -96,7 +96,7 @@ ordered_json itemToJson(const Item_t& item, const AddOrder& order, int key)
     return out;
 }
 
-void itemFromJson(const json& in, Item_t& item, const std::string& name, JsonFields& fields)
+void itemFromJson(const json& in, Item& item, const std::string& name, JsonFields& fields)
 {
     if (!fields.object(in,
                        {"number", "name", "meshId", "dotFirst", "dotSecond", "reqLevel", "reqStr", "reqInt", "reqDex",
@@ -146,9 +146,9 @@ bool hasSeparator(const std::string& text)
     return text.find_first_of(" ,") != std::string::npos;
 }
 
-bool isBare(const Item_t& item)
+bool isBare(const Item& item)
 {
-    Item_t bare;
+    Item bare;
     bare.number = item.number;
     bare.meshId = item.meshId;
     return item == bare;
@@ -188,7 +188,7 @@ std::size_t fullStops(std::string_view text) { return static_cast<std::size_t>(s
 
 } // namespace
 
-bool parseWrittenItemLine(std::string_view line, Item_t& item)
+bool parseWrittenItemLine(std::string_view line, Item& item)
 {
     std::vector<std::string_view> fields;
     for (std::size_t start = 0;;) {
@@ -229,7 +229,7 @@ bool parseWrittenItemLine(std::string_view line, Item_t& item)
     return true;
 }
 
-bool readWrittenLayout(const std::string& path, std::map<int, Item_t>& items, int& badLine)
+bool readWrittenLayout(const std::string& path, std::map<int, Item>& items, int& badLine)
 {
     items.clear();
     badLine = 0;
@@ -245,7 +245,7 @@ bool readWrittenLayout(const std::string& path, std::map<int, Item_t>& items, in
         ++line;
         if (content.empty())
             continue;
-        Item_t item;
+        Item item;
         if (!parseWrittenItemLine(content, item)) {
             items.clear();
             badLine = line;
@@ -256,7 +256,7 @@ bool readWrittenLayout(const std::string& path, std::map<int, Item_t>& items, in
     return true;
 }
 
-bool readItemList(const std::string& path, std::map<int, Item_t>& items, AddOrder& order)
+bool readItemList(const std::string& path, std::map<int, Item>& items, AddOrder& order)
 {
     items.clear();
     order.clear();
@@ -265,7 +265,7 @@ bool readItemList(const std::string& path, std::map<int, Item_t>& items, AddOrde
         return false;
     std::string_view piece;
     while (file.readLine(piece, kItemLineBuffer)) {
-        Item_t item;
+        Item item;
         if (!parseItemText(piece, item))
             continue;
         const int key = static_cast<int>(items.size());
@@ -293,7 +293,7 @@ AddOrder addOrderOf(const ordered_json& document)
     return order;
 }
 
-ordered_json itemsToJson(const std::map<int, Item_t>& items, const AddOrder& order)
+ordered_json itemsToJson(const std::map<int, Item>& items, const AddOrder& order)
 {
     ordered_json list = ordered_json::array();
     for (const auto& [key, item] : items)
@@ -303,7 +303,7 @@ ordered_json itemsToJson(const std::map<int, Item_t>& items, const AddOrder& ord
     return document;
 }
 
-bool itemsFromJson(const json& document, std::map<int, Item_t>& items, std::vector<std::string>& errors)
+bool itemsFromJson(const json& document, std::map<int, Item>& items, std::vector<std::string>& errors)
 {
     std::size_t before = errors.size();
     JsonFields fields(errors);
@@ -316,7 +316,7 @@ bool itemsFromJson(const json& document, std::map<int, Item_t>& items, std::vect
     return errors.size() == before;
 }
 
-bool readLayoutText(const std::map<int, Item_t>& items, const AddOrder& order, std::string& text,
+bool readLayoutText(const std::map<int, Item>& items, const AddOrder& order, std::string& text,
                     std::vector<std::string>& errors, std::vector<std::string>& warnings)
 {
     std::size_t before = errors.size();

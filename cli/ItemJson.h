@@ -23,10 +23,10 @@ using AddOrder = std::map<int, std::vector<std::string>>;
 // Reads the list as the editor does (a record per line the reader keeps,
 // under the keys 0, 1, ...), with the order of each line's adds. False when
 // the file cannot be read.
-bool readItemList(const std::string& path, std::map<int, Item_t>& items, AddOrder& order);
+bool readItemList(const std::string& path, std::map<int, Item>& items, AddOrder& order);
 
 // {"items": [...]}, records in key order, adds in the given order.
-nlohmann::ordered_json itemsToJson(const std::map<int, Item_t>& items, const AddOrder& order = {});
+nlohmann::ordered_json itemsToJson(const std::map<int, Item>& items, const AddOrder& order = {});
 
 // The order of each record's adds in a document that itemsFromJson took.
 AddOrder addOrderOf(const nlohmann::ordered_json& document);
@@ -34,27 +34,27 @@ AddOrder addOrderOf(const nlohmann::ordered_json& document);
 // The records a document describes, under the keys 0, 1, ... in list order.
 // Every field must be present, known and within its type's range; otherwise
 // false, with one message per faulty field in `errors`.
-bool itemsFromJson(const nlohmann::json& document, std::map<int, Item_t>& items, std::vector<std::string>& errors);
+bool itemsFromJson(const nlohmann::json& document, std::map<int, Item>& items, std::vector<std::string>& errors);
 
 // The list in the read layout, as it goes to disk (CR LF). False, with one
 // message per record that this layout cannot give back (an item number below
 // 1, a name or add name that is empty or holds a separator, a line longer
 // than one read), when any cannot. A meshId other than 0, which the layout
 // has no column for, only adds a message to `warnings`.
-bool readLayoutText(const std::map<int, Item_t>& items, const AddOrder& order, std::string& text,
+bool readLayoutText(const std::map<int, Item>& items, const AddOrder& order, std::string& text,
                     std::vector<std::string>& errors, std::vector<std::string>& warnings);
 
 // One line of the written layout (without its line end) into a fresh record:
 // number, name, meshId, the dot and requirement groups when they are there
 // (told apart by their full stops), the five numbers, the adds, and the comma
 // that ends every written line. False when the line is not in that layout.
-bool parseWrittenItemLine(std::string_view line, Item_t& item);
+bool parseWrittenItemLine(std::string_view line, Item& item);
 
 // A whole list in the written layout, as the editor saves it, into records
 // under the keys 0, 1, ...; blank lines are passed over. False when the file
 // cannot be read (`badLine` 0) or a line is not in that layout (`badLine` is
 // its number).
-bool readWrittenLayout(const std::string& path, std::map<int, Item_t>& items, int& badLine);
+bool readWrittenLayout(const std::string& path, std::map<int, Item>& items, int& badLine);
 
 // The document as JSON text: one record per line.
 inline constexpr JsonLayout kItemsJsonLayout{.expanded = 2, .spaced = true, .inlineScalarLists = true};

@@ -35,7 +35,7 @@ int showItems(const Invocation& call)
     if (!validLayout(call))
         return layoutError(call);
     const std::string& path = call.args[0];
-    std::map<int, Item_t> items;
+    std::map<int, Item> items;
     AddOrder order;
     if (call.value("--layout") == "written") {
         int badLine = 0;
@@ -65,7 +65,7 @@ int packItems(const Invocation& call)
     if (!validLayout(call))
         return layoutError(call);
     const bool readLayout = call.value("--layout") != "written";
-    std::map<int, Item_t> items;
+    std::map<int, Item> items;
     std::string text;
     return pack(
         call,

@@ -46,8 +46,8 @@ std::string withoutColon(std::string_view word)
 std::vector<Member> makeEntryLayout()
 {
     std::vector<Member> plain, points, lists;
-    for (int p = Start; p <= Dest; ++p)
-        points.push_back({std::string(kRoutePointNames[p]), Member::Point, {}, {}});
+    for (RoutePoint p : kRoutePoints)
+        points.push_back({std::string(routePointName(p)), Member::Point, {}, {}});
     for (const SpawnKeyword& keyword : spawnKeywords()) {
         std::string key = withoutColon(keyword.word);
         switch (keyword.kind) {
@@ -65,7 +65,7 @@ std::vector<Member> makeEntryLayout()
         case SpawnKind::PointX:
         case SpawnKind::PointY:
         case SpawnKind::PointRange:
-        case SpawnKind::PointWait: points[static_cast<std::size_t>(keyword.point)].keywords.push_back(&keyword); break;
+        case SpawnKind::PointWait: points[pointIndex(*keyword.point)].keywords.push_back(&keyword); break;
         }
     }
     for (Member& point : points) {

@@ -34,12 +34,6 @@ std::string lowerExtension(const std::string& path)
     return ext;
 }
 
-// A route point that holds nothing is not part of the route.
-bool hasRouteData(const Spawn& s, int point)
-{
-    return s.x(point) || s.y(point) || s.range(point) || s.wait(point) || s.action(point)[0];
-}
-
 // The same leader always gets the same colour.
 QColor leaderColour(const char (&leader)[16])
 {
@@ -134,10 +128,10 @@ private:
         QPolygonF line{at(s.StartX, s.StartY)};
         std::vector<QPointF> segments, dropped;
         bool destKept = false;
-        for (int point = Segment1; point <= Dest; ++point) {
+        for (RoutePoint point : kPointsAfterStart) {
             if (isValidPoint(s, point)) {
                 line << at(s.x(point), s.y(point));
-                if (point == Dest)
+                if (point == RoutePoint::Dest)
                     destKept = true;
                 else
                     segments.push_back(line.back());

@@ -17,6 +17,8 @@
 #include <new>
 #include <unordered_set>
 
+namespace ulv {
+
 namespace {
 
 constexpr const char* kLogPath = "Log.log";
@@ -34,7 +36,7 @@ public:
         if (!file_)
             return;
         std::fclose(file_);
-        ulv::SafeWriter log(kLogPath, ulv::FileKind::side);
+        SafeWriter log(kLogPath, FileKind::side);
         if (log.write(std::string_view(text_, size_)))
             log.commit();
         std::free(text_);
@@ -56,10 +58,10 @@ private:
 
 // Reads a whole creature image; the record is left as it was when the file
 // does not hold exactly one image.
-bool readImage(int folderFd, const std::string& name, Mob& record, ulv::FileIdentity& identity)
+bool readImage(int folderFd, const std::string& name, Mob& record, FileIdentity& identity)
 {
     Mob image;
-    if (!ulv::readExactFileAt(folderFd, name, &image, kMobFileSize, identity))
+    if (!readExactFileAt(folderFd, name, &image, kMobFileSize, identity))
         return false;
     record = image;
     return true;
@@ -133,15 +135,15 @@ Creatures* Creatures::instance()
 bool Creatures::isValidName(std::string_view name)
 {
     // A file named like a temporary one would be skipped by the next scan.
-    return !name.empty() && name != "." && name != ".." && !ulv::isTempFileName(name) && !ulv::isOldCopyName(name) &&
+    return !name.empty() && name != "." && name != ".." && !isTempFileName(name) && !isOldCopyName(name) &&
            !hasUnsafeBytes(name);
 }
 
-int Creatures::scan(const std::string& folderPath, const ulv::Progress& progress)
+int Creatures::scan(const std::string& folderPath, const Progress& progress)
 {
     folder = folderPath;
-    ulv::eraseInBatches(records, progress);
-    ulv::eraseInBatches(seen_, progress);
+    eraseInBatches(records, progress);
+    eraseInBatches(seen_, progress);
     asked_.clear();
     interruptedSaves_.clear();
     names.clear();
@@ -150,22 +152,22 @@ int Creatures::scan(const std::string& folderPath, const ulv::Progress& progress
     // removal goes through this handle, wherever its path leads meanwhile.
     held_.close();
     const int folderFd = held_.fd(folder);
-    std::vector<ulv::FolderEntry> entries;
-    bool listed = folderFd >= 0 && ulv::listFolder(folderFd, entries, progress);
+    std::vector<FolderEntry> entries;
+    bool listed = folderFd >= 0 && listFolder(folderFd, entries, progress);
     ScanLog log;
     if (!listed)
         log.line("err, open %s", logName(folder).c_str());
-    ulv::ProgressCounter counter(progress, entries.size());
+    ProgressCounter counter(progress, entries.size());
     for (const auto& entry : entries) {
         counter.step();
-        if (ulv::isTempFileName(entry.name))
+        if (isTempFileName(entry.name))
             continue; // left by an interrupted save, never a creature
-        if (ulv::isOldCopyName(entry.name)) {
+        if (isOldCopyName(entry.name)) {
             interruptedSaves_.push_back(
-                ulv::interruptedSaveText(folder, entry.name.substr(ulv::kOldCopyPrefix.size())));
+                interruptedSaveText(folder, entry.name.substr(kOldCopyPrefix.size())));
             continue;
         }
-        long long size = entry.regularFile ? ulv::readableFileSizeAt(folderFd, entry.name) : -1;
+        long long size = entry.regularFile ? readableFileSizeAt(folderFd, entry.name) : -1;
         if (size < 0) {
             log.line("err, open %s", logName(entry.name).c_str());
             continue;
@@ -187,7 +189,7 @@ bool Creatures::load(const std::string& fileName)
 {
     std::string path = folder + fileName;
     auto record = std::make_unique<Mob>();
-    ulv::FileIdentity identity;
+    FileIdentity identity;
     if (!readImage(folderFd(), fileName, *record, identity)) {
         // Whatever is there now was not read: a save over it asks first.
         seen_.erase(fileName);
@@ -197,7 +199,7 @@ bool Creatures::load(const std::string& fileName)
     }
     // The fingerprint is of the bytes as read, before the status copy: a file
     // whose two status blocks differ is rewritten by the next save all.
-    seen_[fileName] = {identity, ulv::hash128(bytesOf(*record))};
+    seen_[fileName] = {identity, hash128(bytesOf(*record))};
     record->status = record->statusCopy;
     records[fileName] = std::move(record);
     return true;
@@ -216,8 +218,8 @@ Mob* Creatures::create(const std::string& name)
     std::unique_ptr<Mob> record(new (std::nothrow) Mob());
     if (!record)
         return nullptr;
-    ulv::setFixed(record->name, name);
-    if (!isValidName(ulv::getFixed(record->name)))
+    setFixed(record->name, name);
+    if (!isValidName(getFixed(record->name)))
         return nullptr;
     Mob* raw = record.get();
     records[name] = std::move(record);
@@ -232,26 +234,26 @@ bool Creatures::remove(const std::string& name)
     if (it == records.end() || !isValidName(name))
         return false;
     {
-        ulv::FolderLock lock(folderFd());
+        FolderLock lock(folderFd());
         // A file that changed since Load goes only with the user's "Sim"
         // (see changedOnDiskToRemove); nothing changes without it.
-        ulv::FileIdentity accepted;
+        FileIdentity accepted;
         if (!mayReplace(name, accepted)) {
-            lastError_ = ulv::reasonText(ulv::kChangedOnDisk);
+            lastError_ = reasonText(kChangedOnDisk);
             return false;
         }
         // The file goes to the desktop's trash, from where it can be
         // restored; on a file system without one it is removed (the link
         // itself, never what it leads to). A record never saved has no file
         // to move, and a file the trash cannot take stays with its record.
-        const ulv::TrashResult trashed = ulv::moveToTrash(folderFd(), name);
+        const TrashResult trashed = moveToTrash(folderFd(), name);
         struct stat st;
-        if (trashed.outcome == ulv::TrashOutcome::failed
+        if (trashed.outcome == TrashOutcome::failed
             && ::fstatat(folderFd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             lastError_ = trashed.reason;
             return false;
         }
-        if (trashed.outcome == ulv::TrashOutcome::noTrash)
+        if (trashed.outcome == TrashOutcome::noTrash)
             ::unlinkat(folderFd(), name.c_str(), 0);
         records.erase(it);
         remember(name, std::nullopt, {});
@@ -269,7 +271,7 @@ bool Creatures::remove(const std::string& name)
 bool Creatures::save(Mob& record)
 {
     lastError_.clear();
-    std::string fileName = ulv::getFixed(record.name);
+    std::string fileName = getFixed(record.name);
     if (!isValidName(fileName)) {
         lastError_ = kInvalidName;
         return false;
@@ -277,27 +279,27 @@ bool Creatures::save(Mob& record)
     const Mob image = fileImage(record);
     // The check and the write under one lock, so that another editor's save
     // of this folder comes wholly before or wholly after.
-    ulv::FolderLock lock(folderFd());
-    ulv::FileIdentity accepted;
+    FolderLock lock(folderFd());
+    FileIdentity accepted;
     if (!mayReplace(fileName, accepted)) {
-        lastError_ = ulv::reasonText(ulv::kChangedOnDisk);
+        lastError_ = reasonText(kChangedOnDisk);
         return false;
     }
     // The save checks the file it replaces against that version once more,
     // relative to the folder the scan opened.
-    ulv::SafeWriter file(pathIn(fileName), ulv::FileKind::data, {heldFd(), &accepted});
+    SafeWriter file(pathIn(fileName), FileKind::data, {heldFd(), &accepted});
     const bool written = file.write(bytesOf(image)) && file.commit();
     lastError_ = file.error();
     if (!written)
         return false;
-    remember(fileName, ulv::hash128(bytesOf(image)), file.identity());
+    remember(fileName, hash128(bytesOf(image)), file.identity());
     record.statusCopy = record.status;
     return true;
 }
 
 // The files that would change go out as one batch, made durable with one
 // flush for them all.
-bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
+bool Creatures::saveAll(int* failures, const Progress& progress)
 {
     lastError_.clear();
     std::vector<std::string> leftOut;
@@ -308,9 +310,9 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
     std::size_t looked = 0;
     std::size_t settled = 0;
     std::size_t placed = 0;
-    ulv::ProgressCounter counter(progress, 2 * count);
+    ProgressCounter counter(progress, 2 * count);
     const auto tell = [&] { counter.at(looked + settled + placed); };
-    ulv::SafeBatch batch([&](std::size_t done, std::size_t) {
+    SafeBatch batch([&](std::size_t done, std::size_t) {
         placed = done;
         counter.at(looked + settled + placed);
         counter.report();
@@ -321,19 +323,19 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
     struct Queued {
         Mob* record;
         std::string fileName;
-        ulv::Hash128 bytes;
+        Hash128 bytes;
         std::size_t index;
     };
     constexpr std::size_t kNotQueued = static_cast<std::size_t>(-1);
     constexpr std::size_t kChanged = static_cast<std::size_t>(-2);
     std::vector<Queued> queued;
-    ulv::FolderLock lock(folderFd());
+    FolderLock lock(folderFd());
     for (Mob* record : chosen) {
         ++looked;
         tell();
-        std::string fileName = ulv::getFixed(record->name);
+        std::string fileName = getFixed(record->name);
         const Mob image = fileImage(*record);
-        const ulv::Hash128 bytes = ulv::hash128(bytesOf(image));
+        const Hash128 bytes = hash128(bytesOf(image));
         if (!isValidName(fileName)) {
             queued.push_back({record, std::move(fileName), bytes, kNotQueued});
             ++settled;
@@ -344,7 +346,7 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
             ++settled;
             continue;
         }
-        ulv::FileIdentity accepted;
+        FileIdentity accepted;
         if (!mayReplace(fileName, accepted)) {
             queued.push_back({record, std::move(fileName), bytes, kChanged});
             ++settled;
@@ -363,7 +365,7 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
             continue;
         }
         if (lastError_.empty())
-            lastError_ = index == kNotQueued ? kInvalidName : index == kChanged ? ulv::reasonText(ulv::kChangedOnDisk) : batch.error(index);
+            lastError_ = index == kNotQueued ? kInvalidName : index == kChanged ? reasonText(kChangedOnDisk) : batch.error(index);
         ++failed;
     }
     counter.finish();
@@ -372,7 +374,7 @@ bool Creatures::saveAll(int* failures, const ulv::Progress& progress)
     return true;
 }
 
-std::vector<Mob*> Creatures::saveAllRecords(std::vector<std::string>* leftOut, const ulv::Progress& progress) const
+std::vector<Mob*> Creatures::saveAllRecords(std::vector<std::string>* leftOut, const Progress& progress) const
 {
     // Nearly every record is named like its key and writes its own file. The
     // few others go to a file that belongs to the record under that key when
@@ -380,7 +382,7 @@ std::vector<Mob*> Creatures::saveAllRecords(std::vector<std::string>* leftOut, c
     std::unordered_set<std::string_view> claimed; // by a record named unlike its key
     std::vector<Mob*> chosen;
     chosen.reserve(records.size());
-    ulv::ProgressCounter counter(progress, 0);
+    ProgressCounter counter(progress, 0);
     for (const auto& [key, record] : records) {
         counter.step();
         const std::string_view file = nameOf(*record);
@@ -406,9 +408,9 @@ std::vector<std::string> Creatures::leftOutOfSaveAll() const
     return leftOut;
 }
 
-std::unique_ptr<ulv::FolderLock> Creatures::lockFolder(const std::function<void()>& waiting) const
+std::unique_ptr<FolderLock> Creatures::lockFolder(const std::function<void()>& waiting) const
 {
-    return std::make_unique<ulv::FolderLock>(folderFd(), waiting);
+    return std::make_unique<FolderLock>(folderFd(), waiting);
 }
 
 int Creatures::folderFd() const
@@ -419,7 +421,7 @@ int Creatures::folderFd() const
 int Creatures::heldFd() const
 {
     const int fd = folderFd();
-    return fd >= 0 ? fd : ulv::kCurrentFolder;
+    return fd >= 0 ? fd : kCurrentFolder;
 }
 
 std::string Creatures::pathIn(const std::string& fileName) const
@@ -427,13 +429,13 @@ std::string Creatures::pathIn(const std::string& fileName) const
     return folderFd() >= 0 ? fileName : folder + fileName;
 }
 
-ulv::FileIdentity Creatures::identityOf(const std::string& fileName) const
+FileIdentity Creatures::identityOf(const std::string& fileName) const
 {
     const int fd = folderFd();
-    return fd >= 0 ? ulv::fileIdentityAt(fd, fileName) : ulv::fileIdentityAt(AT_FDCWD, folder + fileName);
+    return fd >= 0 ? fileIdentityAt(fd, fileName) : fileIdentityAt(AT_FDCWD, folder + fileName);
 }
 
-bool Creatures::sameVersion(const std::string& fileName, const ulv::FileIdentity& now) const
+bool Creatures::sameVersion(const std::string& fileName, const FileIdentity& now) const
 {
     auto it = seen_.find(fileName);
     if (it == seen_.end())
@@ -441,19 +443,19 @@ bool Creatures::sameVersion(const std::string& fileName, const ulv::FileIdentity
     const Seen& seen = it->second;
     if (now == seen.identity)
         return true;
-    if (!seen.bytes || !ulv::differsInChangeTimeOnly(now, seen.identity))
+    if (!seen.bytes || !differsInChangeTimeOnly(now, seen.identity))
         return false;
     // Only the change time moved: the bytes tell a chmod from a rewrite
     // whose modification time was put back.
     Mob image;
-    ulv::FileIdentity read;
+    FileIdentity read;
     return readImage(folderFd(), fileName, image, read) && read == now &&
-           ulv::hash128(bytesOf(image)) == *seen.bytes;
+           hash128(bytesOf(image)) == *seen.bytes;
 }
 
 bool Creatures::changedSince(const std::string& fileName) const
 {
-    const ulv::FileIdentity now = identityOf(fileName);
+    const FileIdentity now = identityOf(fileName);
     if (sameVersion(fileName, now))
         return false;
     // What the caller is told of is what its user says "Sim" to.
@@ -461,7 +463,7 @@ bool Creatures::changedSince(const std::string& fileName) const
     return true;
 }
 
-bool Creatures::mayReplace(const std::string& fileName, ulv::FileIdentity& now) const
+bool Creatures::mayReplace(const std::string& fileName, FileIdentity& now) const
 {
     now = identityOf(fileName);
     if (sameVersion(fileName, now))
@@ -471,17 +473,17 @@ bool Creatures::mayReplace(const std::string& fileName, ulv::FileIdentity& now) 
 }
 
 // The fingerprint first: a changed record needs no look at the disk.
-bool Creatures::wouldChange(const std::string& fileName, const ulv::Hash128& image) const
+bool Creatures::wouldChange(const std::string& fileName, const Hash128& image) const
 {
     auto it = seen_.find(fileName);
     if (it == seen_.end() || !it->second.bytes || *it->second.bytes != image)
         return true;
-    const ulv::FileIdentity now = identityOf(fileName);
+    const FileIdentity now = identityOf(fileName);
     return !now.exists || now != it->second.identity;
 }
 
-void Creatures::remember(const std::string& fileName, std::optional<ulv::Hash128> bytes,
-                         const ulv::FileIdentity& identity)
+void Creatures::remember(const std::string& fileName, std::optional<Hash128> bytes,
+                         const FileIdentity& identity)
 {
     seen_[fileName] = {identity, bytes};
     asked_.erase(fileName);
@@ -496,23 +498,25 @@ std::vector<std::string> Creatures::changedOnDiskToRemove(const std::string& key
 
 std::vector<std::string> Creatures::changedOnDisk(const Mob& record) const
 {
-    const std::string file = ulv::getFixed(record.name);
+    const std::string file = getFixed(record.name);
     if (isValidName(file) && changedSince(file))
         return {folder + file};
     return {};
 }
 
-std::vector<std::string> Creatures::changedOnDisk(const ulv::Progress& progress) const
+std::vector<std::string> Creatures::changedOnDisk(const Progress& progress) const
 {
     std::vector<std::string> changed;
     const std::vector<Mob*> chosen = saveAllRecords(nullptr, progress);
-    ulv::ProgressCounter counter(progress, chosen.size());
+    ProgressCounter counter(progress, chosen.size());
     for (Mob* record : chosen) {
         counter.step();
-        const std::string file = ulv::getFixed(record->name);
+        const std::string file = getFixed(record->name);
         if (isValidName(file) && changedSince(file))
             changed.push_back(folder + file);
     }
     counter.finish();
     return changed;
 }
+
+} // namespace ulv

@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace ulv {
+
 class Creatures {
 public:
     // The creature folder of the working folder.
@@ -27,7 +29,7 @@ public:
     // Lists `folder` (ending in '/'), keeps the names of the 756-byte files and
     // writes Log.log afresh. Frees every record held. Returns names.size().
     // `progress` counts the folder's entries.
-    int scan(const std::string& folder, const ulv::Progress& progress = {});
+    int scan(const std::string& folder, const Progress& progress = {});
     // Reads folder + fileName into a new record under that key. A file that
     // does not hold exactly 756 bytes when it is read (one being rewritten
     // meanwhile) is not taken and is logged like one that cannot be opened.
@@ -50,7 +52,7 @@ public:
     // the file could not be written completely, and when the file changed on
     // disk since Load in a way changedOnDisk did not report (another editor
     // saved it meanwhile: the caller checks again and asks). The check and
-    // the write hold the folder's lock together (see ulv::FolderLock).
+    // the write hold the folder's lock together (see FolderLock).
     bool save(Mob& record);
     // Saves every record in key order, one record per file (see
     // leftOutOfSaveAll); always true. `failures`, when given, receives how
@@ -61,14 +63,14 @@ public:
     // folder ends up as writing every record would leave it. The files
     // written are made durable together, with one flush for the batch.
     // `progress` counts each record twice: looked at, and settled.
-    bool saveAll(int* failures = nullptr, const ulv::Progress& progress = {});
+    bool saveAll(int* failures = nullptr, const Progress& progress = {});
     // Why the last save, saveAll or remove failed (for saveAll, the first
     // file that did), in Portuguese; empty when it did not.
     const std::string& lastError() const { return lastError_; }
 
     // One sentence for each save into the folder that the last scan found
     // interrupted in the middle of an in-place write, naming the file and
-    // where its old version is (see ulv::interruptedSaveText).
+    // where its old version is (see interruptedSaveText).
     const std::vector<std::string>& interruptedSaves() const { return interruptedSaves_; }
 
     // The keys of the records that saveAll leaves out because another record
@@ -85,7 +87,7 @@ public:
     // over (the user said "Sim" to it); any other change since Load makes
     // that save refuse the file.
     std::vector<std::string> changedOnDisk(const Mob& record) const;
-    std::vector<std::string> changedOnDisk(const ulv::Progress& progress = {}) const;
+    std::vector<std::string> changedOnDisk(const Progress& progress = {}) const;
     // The same for the file that remove(key) deletes: its path when it
     // changed on disk since Load, so that "Deletar" asks as "Salvar" does.
     std::vector<std::string> changedOnDiskToRemove(const std::string& key) const;
@@ -96,7 +98,7 @@ public:
     // wholly before or after. `waiting` is called once when another process
     // holds it, before the wait ("outra instância está salvando…"). Saves
     // and removals take it themselves too; within one process the locks nest.
-    std::unique_ptr<ulv::FolderLock> lockFolder(const std::function<void()>& waiting = {}) const;
+    std::unique_ptr<FolderLock> lockFolder(const std::function<void()>& waiting = {}) const;
 
     // Whether a name can serve as a file name inside the creature folder: not
     // empty, ".", ".." or a temporary file's or old copy's name, and without '/', '\',
@@ -109,45 +111,47 @@ public:
 
 private:
     // `progress` counts the records looked at, with a total of 0.
-    std::vector<Mob*> saveAllRecords(std::vector<std::string>* leftOut, const ulv::Progress& progress = {}) const;
+    std::vector<Mob*> saveAllRecords(std::vector<std::string>* leftOut, const Progress& progress = {}) const;
     // The creature folder's handle, opened by the scan (or the first use).
     int folderFd() const;
     // The same for a SafeWriter or SafeBatch (the current folder when it
     // could not be opened), and the path of a file relative to it.
     int heldFd() const;
     std::string pathIn(const std::string& fileName) const;
-    ulv::FileIdentity identityOf(const std::string& fileName) const;
+    FileIdentity identityOf(const std::string& fileName) const;
     // Whether `now` is the version of the file this store last read or
     // wrote (or, for a file it never saw, whether there is none).
-    bool sameVersion(const std::string& fileName, const ulv::FileIdentity& now) const;
+    bool sameVersion(const std::string& fileName, const FileIdentity& now) const;
     // Whether the file changed since this store last read or wrote it;
     // notes the version found as the one the caller is told of.
     bool changedSince(const std::string& fileName) const;
     // Whether a save or removal may go over the file as it is now: the
     // version last read or written, or the one the caller was told of.
     // `now` receives the version found, the one a save may then replace.
-    bool mayReplace(const std::string& fileName, ulv::FileIdentity& now) const;
+    bool mayReplace(const std::string& fileName, FileIdentity& now) const;
     // Whether writing an image with this fingerprint would change the file.
-    bool wouldChange(const std::string& fileName, const ulv::Hash128& image) const;
+    bool wouldChange(const std::string& fileName, const Hash128& image) const;
     // Notes what the store itself leaves at folder + fileName: the bytes it
     // wrote there, or none when it removed the file, and the identity of the
     // file written (taken from the file itself, so that another writer's
     // file put there just after is not taken for ours).
-    void remember(const std::string& fileName, std::optional<ulv::Hash128> bytes, const ulv::FileIdentity& identity);
+    void remember(const std::string& fileName, std::optional<Hash128> bytes, const FileIdentity& identity);
 
     // What this store last read, wrote or removed at a file: the identity of
     // that version, and a fingerprint of its bytes (none when the store
     // removed it). A fingerprint rather than a copy keeps a folder of
     // hundreds of thousands of creatures small.
     struct Seen {
-        ulv::FileIdentity identity;
-        std::optional<ulv::Hash128> bytes;
+        FileIdentity identity;
+        std::optional<Hash128> bytes;
     };
     // File name -> what was seen there. Files the store never touched are not in it.
     std::unordered_map<std::string, Seen> seen_;
     // File name -> the changed version the last check reported.
-    mutable std::unordered_map<std::string, ulv::FileIdentity> asked_;
-    mutable ulv::HeldFolder held_;
+    mutable std::unordered_map<std::string, FileIdentity> asked_;
+    mutable HeldFolder held_;
     std::vector<std::string> interruptedSaves_;
     std::string lastError_;
 };
+
+} // namespace ulv

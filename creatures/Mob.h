@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace ulv {
+
 static_assert(std::endian::native == std::endian::little,
               "creature files are little-endian images of Mob");
 
@@ -87,3 +89,5 @@ static_assert(offsetof(Mob, learn) == 732 && offsetof(Mob, habilityBonus) == 736
               offsetof(Mob, masterBonus) == 738 && offsetof(Mob, skillBonus) == 740);
 static_assert(offsetof(Mob, saveMana) == 743 && offsetof(Mob, skills) == 744 &&
               offsetof(Mob, regenHp) == 750 && offsetof(Mob, regenMp) == 751 && offsetof(Mob, resist) == 752);
+
+} // namespace ulv

@@ -139,8 +139,6 @@ consteval LayoutField recordField(std::size_t offset, const char* name, std::spa
             fields};
 }
 
-} // namespace ulv
-
 #define ULV_MEMBER_TYPE(Record, member) std::remove_cvref_t<decltype(std::declval<Record&>().member)>
 
 // Member type, offset and name taken from the declaration of Record::member.
@@ -165,11 +163,11 @@ inline constexpr auto add3 = ULV_INT_FIELD(ItemSlot, add3);
 inline constexpr auto val3 = ULV_INT_FIELD(ItemSlot, val3);
 } // namespace SlotField
 
-inline constexpr ulv::LayoutField kItemSlotLayout[] = {
+inline constexpr LayoutField kItemSlotLayout[] = {
     SlotField::item, SlotField::add1, SlotField::val1, SlotField::add2,
     SlotField::val2, SlotField::add3, SlotField::val3,
 };
-static_assert(ulv::coversRecord(kItemSlotLayout, sizeof(ItemSlot)));
+static_assert(coversRecord(kItemSlotLayout, sizeof(ItemSlot)));
 
 namespace StatusField {
 inline constexpr auto level = ULV_INT_FIELD(MobStatus, level);
@@ -188,13 +186,13 @@ inline constexpr auto constitution = ULV_INT_FIELD(MobStatus, constitution);
 inline constexpr auto special = ULV_INT_FIELD(MobStatus, special);
 } // namespace StatusField
 
-inline constexpr ulv::LayoutField kMobStatusLayout[] = {
+inline constexpr LayoutField kMobStatusLayout[] = {
     StatusField::level,    StatusField::defense,  StatusField::damage,       StatusField::attackSpeed,
     StatusField::runSpeed, StatusField::maxHp,    StatusField::maxMp,        StatusField::hp,
     StatusField::mp,       StatusField::strength, StatusField::intelligence, StatusField::dexterity,
     StatusField::constitution, StatusField::special,
 };
-static_assert(ulv::coversRecord(kMobStatusLayout, sizeof(MobStatus)));
+static_assert(coversRecord(kMobStatusLayout, sizeof(MobStatus)));
 
 namespace MobField {
 inline constexpr auto race = ULV_INT_FIELD(Mob, race);
@@ -218,14 +216,14 @@ inline constexpr auto resist = ULV_INT_FIELD(Mob, resist);
 
 // The shown status: its fields, as fields of the whole record.
 template <typename Field>
-constexpr ulv::IntField<Mob> status(Field field)
+constexpr IntField<Mob> status(Field field)
 {
-    return ulv::within<Mob>(offsetof(Mob, status), field);
+    return within<Mob>(offsetof(Mob, status), field);
 }
 } // namespace MobField
 
 // The whole record, in file order.
-inline constexpr ulv::LayoutField kMobLayout[] = {
+inline constexpr LayoutField kMobLayout[] = {
     ULV_TEXT_FIELD(Mob, name),
     MobField::race,
     MobField::merchant,
@@ -253,4 +251,6 @@ inline constexpr ulv::LayoutField kMobLayout[] = {
     MobField::regenMp,
     MobField::resist,
 };
-static_assert(ulv::coversRecord(kMobLayout, sizeof(Mob)));
+static_assert(coversRecord(kMobLayout, sizeof(Mob)));
+
+} // namespace ulv

@@ -17,6 +17,8 @@
 #include <optional>
 #include <set>
 
+using namespace ulv;
+
 namespace fs = std::filesystem;
 
 namespace {

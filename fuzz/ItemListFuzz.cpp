@@ -4,10 +4,12 @@
 
 #include "FuzzSupport.h"
 #include "items/ItemCsv.h"
-#include "items/Itemlist.h"
+#include "items/Items.h"
 
 #include <cstdint>
 #include <cstdio>
+
+using namespace ulv;
 
 namespace {
 
@@ -41,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::enterScratchFolder();
     fuzz::writeFile("itemlist.csv", std::string_view(reinterpret_cast<const char*>(data), size));
 
-    Itemlist store;
+    Items store;
     store.setSource(0, 0, "itemlist.csv");
     int taken = store.load();
     FUZZ_CHECK(taken >= 0 && static_cast<std::size_t>(taken) == store.items.size());
@@ -65,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A written line has its item number first, so each one that fits in one
     // read comes back as one item with that number.
     if (fitsOneRead) {
-        Itemlist again;
+        Items again;
         again.setSource(0, 0, store.lastSavedFile());
         FUZZ_CHECK(again.load() == taken);
         for (const auto& [k, item] : store.items)

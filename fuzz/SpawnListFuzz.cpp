@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 
+using namespace ulv;
+
 namespace {
 
 std::string writtenList(Spawns& store, int& written)

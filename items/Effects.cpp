@@ -5,6 +5,8 @@
 #include "platform/Scan.h"
 #include "platform/TextFile.h"
 
+namespace ulv {
+
 namespace {
 
 // fgets(buf, 255, f): one read takes at most 254 characters.
@@ -23,18 +25,18 @@ bool Effects::parseLine(std::string_view line, std::string_view& name, short& va
     line = line.substr(0, line.find('\0')); // the C string ends there
     if (!line.empty() && line.front() == '\r')
         return false;
-    ulv::Tokens tokens(line);
+    Tokens tokens(line);
     std::string_view keyword, valueText;
     if (!tokens.next(keyword) || keyword != "#define" || !tokens.next(name) ||
         !tokens.next(valueText))
         return false;
-    value = low16(ulv::atol32(valueText));
+    value = low16(atol32(valueText));
     return true;
 }
 
 int Effects::read(const std::string& path)
 {
-    ulv::TextReader file;
+    TextReader file;
     if (!file.open(path))
         return -1;
     std::string line;
@@ -45,3 +47,5 @@ int Effects::read(const std::string& path)
             names[std::string(name)] = value;
     return static_cast<int>(names.size());
 }
+
+} // namespace ulv

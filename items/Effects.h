@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace ulv {
+
 class Effects {
 public:
     // The effect header of the working folder.
@@ -26,3 +28,5 @@ public:
 
     std::map<std::string, short> names;
 };
+
+} // namespace ulv

@@ -8,11 +8,13 @@
 #include <string>
 #include <string_view>
 
+namespace ulv {
+
 // An item's adds, effect name -> value, in byte order of the names (the
 // order the writer puts them in). Looked up by std::string_view as well.
 using ItemAdds = std::map<std::string, short, std::less<>>;
 
-struct Item_t {
+struct Item {
     std::int32_t number = 0;   // the item's own number, first column of the file
     std::string name{};
     std::int16_t meshId = 0;
@@ -30,7 +32,7 @@ struct Item_t {
     std::int16_t effectType = 0;
     ItemAdds adds{};
 
-    bool operator==(const Item_t&) const = default;
+    bool operator==(const Item&) const = default;
 };
 
 // The low 16 bits of a 32-bit value, read as a signed number: what a 16-bit
@@ -39,3 +41,5 @@ inline std::int16_t low16(std::int32_t value)
 {
     return static_cast<std::int16_t>(value);
 }
+
+} // namespace ulv

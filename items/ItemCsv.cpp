@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace ulv {
+
 namespace {
 
 // ---- Reading ----------------------------------------------------------------
@@ -53,7 +55,7 @@ public:
     }
 
     // The field at the cursor read like atol; the cursor moves past it.
-    std::int32_t number() { return ulv::atol32(text()); }
+    std::int32_t number() { return atol32(text()); }
 
     // A "%d.%d..." group of N numbers; a leading full stop counts as a blank,
     // and the numbers from the first mismatch on are 0.
@@ -64,7 +66,7 @@ public:
         if (field.starts_with('.'))
             field.remove_prefix(1);
         std::int32_t values[N] = {};
-        ulv::scanDottedInts(field, values, static_cast<int>(N));
+        scanDottedInts(field, values, static_cast<int>(N));
         for (std::size_t i = 0; i < N; ++i)
             *targets[i] = low16(values[i]);
     }
@@ -89,7 +91,7 @@ bool isEmptyText(const std::string& text)
 
 // number,name,meshId,[dotFirst.dotSecond,][reqLevel.reqStr.reqInt.reqDex.reqCons,]
 // type,gold,posMask,transform,effectType,{addName,addValue,}
-void writeLine(ulv::TextOutput& out, const Item_t& item)
+void writeLine(TextOutput& out, const Item& item)
 {
     out << item.number << ',' << (isEmptyText(item.name) ? "NO_DEF" : cString(item.name)) << ',' << item.meshId
         << ',';
@@ -107,7 +109,7 @@ void writeLine(ulv::TextOutput& out, const Item_t& item)
 
 } // namespace
 
-bool parseItemText(std::string_view line, Item_t& item)
+bool parseItemText(std::string_view line, Item& item)
 {
     // The line is a C string: it ends at a zero byte. Its line feed stays on
     // the last field, so a line feed after a final comma is a field of its
@@ -156,17 +158,17 @@ bool parseItemText(std::string_view line, Item_t& item)
     return true;
 }
 
-bool writeItemLines(const std::map<int, Item_t>& items, const std::function<bool(std::string_view)>& take)
+bool writeItemLines(const std::map<int, Item>& items, const std::function<bool(std::string_view)>& take)
 {
-    ulv::TextOutput out(take);
+    TextOutput out(take);
     for (const auto& entry : items)
         writeLine(out, entry.second);
     return out.finish();
 }
 
-void appendItemLine(std::string& out, const Item_t& item)
+void appendItemLine(std::string& out, const Item& item)
 {
-    ulv::TextOutput line([&out](std::string_view piece) {
+    TextOutput line([&out](std::string_view piece) {
         out += piece;
         return true;
     });
@@ -178,3 +180,5 @@ std::string savedFileName(const std::string& path, long long seconds)
 {
     return path + "[" + std::to_string(seconds) + "]";
 }
+
+} // namespace ulv

@@ -9,9 +9,12 @@
 #include <type_traits>
 #include <unordered_map>
 
+namespace ulv {
+
 namespace {
 
 using enum SpawnKind;
+using enum RoutePoint;
 
 constexpr SpawnKeyword kKeywords[] = {
     {"MinuteGenerate:", &Spawn::MinuteGenerate, Number},
@@ -62,7 +65,7 @@ constexpr SpawnKeyword kKeywords[] = {
 };
 
 static_assert(std::ranges::all_of(kKeywords, [](const SpawnKeyword& keyword) {
-    return keyword.point < 0 || keyword.word.starts_with(kRoutePointNames[keyword.point]);
+    return !keyword.point || keyword.word.starts_with(routePointName(*keyword.point));
 }));
 
 } // namespace
@@ -92,9 +95,9 @@ void setSpawnField(Spawn& spawn, const SpawnField& field, std::string_view value
         [&](auto member) {
             auto& target = spawn.*member;
             if constexpr (std::is_same_v<decltype(member), std::int32_t Spawn::*>)
-                target = ulv::atol32(value);
+                target = atol32(value);
             else
-                ulv::setFixed(target, value);
+                setFixed(target, value);
         },
         field);
 }
@@ -106,9 +109,14 @@ bool isMapCoordinate(std::int32_t value)
     return value >= 1 && value <= 4095;
 }
 
-bool isValidPoint(const Spawn& spawn, int point)
+bool isValidPoint(const Spawn& spawn, RoutePoint point)
 {
     return isMapCoordinate(spawn.x(point)) && isMapCoordinate(spawn.y(point));
+}
+
+bool hasRouteData(const Spawn& spawn, RoutePoint point)
+{
+    return spawn.x(point) || spawn.y(point) || spawn.range(point) || spawn.wait(point) || spawn.action(point)[0];
 }
 
 unsigned saveTestFaults(const Spawn& spawn)
@@ -144,3 +152,4 @@ std::int32_t writtenWait(std::int32_t wait)
     return wait < 1 ? kDefaultWait : wait;
 }
 
+} // namespace ulv

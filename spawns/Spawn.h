@@ -5,16 +5,33 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <variant>
 
+namespace ulv {
+
 // The five route points of an entry, in file and record order.
-enum RoutePoint : int { Start, Segment1, Segment2, Segment3, Dest };
+enum class RoutePoint : int { Start, Segment1, Segment2, Segment3, Dest };
+inline constexpr RoutePoint kRoutePoints[] = {RoutePoint::Start, RoutePoint::Segment1, RoutePoint::Segment2,
+                                              RoutePoint::Segment3, RoutePoint::Dest};
 inline constexpr int kRoutePointCount = 5;
-// Their names, with which the keywords of their fields begin ("StartX:").
-inline constexpr std::string_view kRoutePointNames[kRoutePointCount] = {"Start", "Segment1", "Segment2", "Segment3",
-                                                                        "Dest"};
+// The points after Start: those a save may leave out (or, for Dest, replace).
+inline constexpr std::span<const RoutePoint> kPointsAfterStart = std::span(kRoutePoints).subspan(1);
+
+// A route point's place in kRoutePoints and in the grouped fields below.
+constexpr std::size_t pointIndex(RoutePoint point)
+{
+    return static_cast<std::size_t>(point);
+}
+
+// The name with which the keywords of its fields begin ("StartX:").
+constexpr std::string_view routePointName(RoutePoint point)
+{
+    constexpr std::string_view names[kRoutePointCount] = {"Start", "Segment1", "Segment2", "Segment3", "Dest"};
+    return names[pointIndex(point)];
+}
 
 using SpawnText = char[80];   // the seventeen action texts
 using SpawnName = char[16];   // Leader and Follower
@@ -46,17 +63,17 @@ struct Spawn {
     SpawnName Leader = {};
     SpawnName Follower = {};
 
-    // The fields of route point `point` (0..4, see RoutePoint).
-    std::int32_t& x(int point);
-    std::int32_t& y(int point);
-    std::int32_t& range(int point);
-    std::int32_t& wait(int point);
-    SpawnText& action(int point);
-    std::int32_t x(int point) const;
-    std::int32_t y(int point) const;
-    std::int32_t range(int point) const;
-    std::int32_t wait(int point) const;
-    const SpawnText& action(int point) const;
+    // The fields of route point `point`.
+    std::int32_t& x(RoutePoint point);
+    std::int32_t& y(RoutePoint point);
+    std::int32_t& range(RoutePoint point);
+    std::int32_t& wait(RoutePoint point);
+    SpawnText& action(RoutePoint point);
+    std::int32_t x(RoutePoint point) const;
+    std::int32_t y(RoutePoint point) const;
+    std::int32_t range(RoutePoint point) const;
+    std::int32_t wait(RoutePoint point) const;
+    const SpawnText& action(RoutePoint point) const;
 };
 
 static_assert(sizeof(Spawn) == 1508);
@@ -80,7 +97,7 @@ struct SpawnKeyword {
     std::string_view word; // as in the file, colon included
     SpawnField field;
     SpawnKind kind;
-    int point = -1; // the route point of the Point kinds
+    std::optional<RoutePoint> point = {}; // the route point of the Point kinds
 };
 
 // Every keyword, in the order the writer puts them in an entry.
@@ -98,7 +115,10 @@ void setSpawnField(Spawn& spawn, const SpawnField& field, std::string_view value
 // A map coordinate that the server accepts: 1..4095.
 bool isMapCoordinate(std::int32_t value);
 // A route point whose X and Y are both map coordinates.
-bool isValidPoint(const Spawn& spawn, int point);
+bool isValidPoint(const Spawn& spawn, RoutePoint point);
+// A route point that holds something: one that holds nothing loses nothing
+// when a save leaves it out, and is not part of the route.
+bool hasRouteData(const Spawn& spawn, RoutePoint point);
 
 // The conditions of the save test; an entry is written only when none fails.
 enum SaveTestFault : unsigned {
@@ -136,13 +156,15 @@ inline constexpr SpawnText Spawn::* kAction[kRoutePointCount] = {
     &Spawn::DestAction};
 } // namespace spawn_detail
 
-inline std::int32_t& Spawn::x(int point) { return this->*spawn_detail::kX[point]; }
-inline std::int32_t& Spawn::y(int point) { return this->*spawn_detail::kY[point]; }
-inline std::int32_t& Spawn::range(int point) { return this->*spawn_detail::kRange[point]; }
-inline std::int32_t& Spawn::wait(int point) { return this->*spawn_detail::kWait[point]; }
-inline SpawnText& Spawn::action(int point) { return this->*spawn_detail::kAction[point]; }
-inline std::int32_t Spawn::x(int point) const { return this->*spawn_detail::kX[point]; }
-inline std::int32_t Spawn::y(int point) const { return this->*spawn_detail::kY[point]; }
-inline std::int32_t Spawn::range(int point) const { return this->*spawn_detail::kRange[point]; }
-inline std::int32_t Spawn::wait(int point) const { return this->*spawn_detail::kWait[point]; }
-inline const SpawnText& Spawn::action(int point) const { return this->*spawn_detail::kAction[point]; }
+inline std::int32_t& Spawn::x(RoutePoint point) { return this->*spawn_detail::kX[pointIndex(point)]; }
+inline std::int32_t& Spawn::y(RoutePoint point) { return this->*spawn_detail::kY[pointIndex(point)]; }
+inline std::int32_t& Spawn::range(RoutePoint point) { return this->*spawn_detail::kRange[pointIndex(point)]; }
+inline std::int32_t& Spawn::wait(RoutePoint point) { return this->*spawn_detail::kWait[pointIndex(point)]; }
+inline SpawnText& Spawn::action(RoutePoint point) { return this->*spawn_detail::kAction[pointIndex(point)]; }
+inline std::int32_t Spawn::x(RoutePoint point) const { return this->*spawn_detail::kX[pointIndex(point)]; }
+inline std::int32_t Spawn::y(RoutePoint point) const { return this->*spawn_detail::kY[pointIndex(point)]; }
+inline std::int32_t Spawn::range(RoutePoint point) const { return this->*spawn_detail::kRange[pointIndex(point)]; }
+inline std::int32_t Spawn::wait(RoutePoint point) const { return this->*spawn_detail::kWait[pointIndex(point)]; }
+inline const SpawnText& Spawn::action(RoutePoint point) const { return this->*spawn_detail::kAction[pointIndex(point)]; }
+
+} // namespace ulv

@@ -13,7 +13,8 @@
 #include <cstring>
 #include <vector>
 
-using ulv::TextOutput;
+namespace ulv {
+
 
 namespace {
 
@@ -44,10 +45,10 @@ void putHeader(TextOutput& out, int number)
 // stops every later word too).
 std::string_view nextWord(const char*& p, const char* end)
 {
-    while (p != end && ulv::isCSpace(*p))
+    while (p != end && isCSpace(*p))
         ++p;
     const char* start = p;
-    while (p != end && *p != '\0' && !ulv::isCSpace(*p))
+    while (p != end && *p != '\0' && !isCSpace(*p))
         ++p;
     return std::string_view(start, static_cast<std::size_t>(p - start));
 }
@@ -79,7 +80,7 @@ std::string pieceTextFault(std::string_view piece)
 // Whether a line holds nothing the reader could take: white space, NULs.
 bool isBlank(std::string_view line)
 {
-    return std::all_of(line.begin(), line.end(), [](char c) { return c == '\0' || ulv::isCSpace(c); });
+    return std::all_of(line.begin(), line.end(), [](char c) { return c == '\0' || isCSpace(c); });
 }
 
 class ListReader {
@@ -183,21 +184,22 @@ void putNumberLine(TextOutput& out, std::string_view keyword, std::int32_t value
 
 // Start and the valid points are written; Dest stands in with Start's values
 // when it is not valid.
-bool writesPoint(const Spawn& spawn, int point)
+bool writesPoint(const Spawn& spawn, RoutePoint point)
 {
-    return point == Start || isValidPoint(spawn, point);
+    return point == RoutePoint::Start || isValidPoint(spawn, point);
 }
 
 void putEntry(TextOutput& out, const Spawn& spawn, int number)
 {
     out << "\n\n// comment:\n";
     putHeader(out, number);
-    const bool destValid = isValidPoint(spawn, Dest);
+    const bool destValid = isValidPoint(spawn, RoutePoint::Dest);
     for (const SpawnKeyword& keyword : spawnKeywords()) {
-        int from = keyword.point;
-        if (keyword.point == Dest && !destValid)
-            from = Start;
-        else if (keyword.point >= 0 && !writesPoint(spawn, keyword.point))
+        // The point whose values a route point's line carries.
+        RoutePoint from = keyword.point.value_or(RoutePoint::Start);
+        if (keyword.point == RoutePoint::Dest && !destValid)
+            from = RoutePoint::Start;
+        else if (keyword.point && !writesPoint(spawn, *keyword.point))
             continue;
         const std::string_view word = keyword.word;
         switch (keyword.kind) {
@@ -221,7 +223,7 @@ void putEntry(TextOutput& out, const Spawn& spawn, int number)
 
 void storeWrittenDefaults(Spawn& spawn)
 {
-    for (int point = Start; point <= Dest; ++point) {
+    for (RoutePoint point : kRoutePoints) {
         if (writesPoint(spawn, point)) {
             spawn.range(point) = writtenRange(spawn.range(point));
             spawn.wait(point) = writtenWait(spawn.wait(point));
@@ -246,14 +248,14 @@ bool formatList(const SpawnEntries& entries, std::vector<Spawn*>& passed, TextOu
 
 // The backup goes in under the first free second from `seconds` on: an
 // existing backup, or anything else found under its name, is never replaced.
-bool commitBackup(ulv::SafeWriter& backup, std::time_t seconds)
+bool commitBackup(SafeWriter& backup, std::time_t seconds)
 {
     return backup.commitNew([](long long s) { return spawnBackupName(static_cast<std::time_t>(s)); },
                      static_cast<long long>(seconds));
 }
 
 // A backup whose every name was taken says so rather than "already exists".
-std::string backupProblem(std::time_t seconds, const ulv::SafeWriter& backup)
+std::string backupProblem(std::time_t seconds, const SafeWriter& backup)
 {
     const std::string reason = backup.errorNumber() == EEXIST ? "todos os nomes a partir deste já estão ocupados"
                                                               : backup.error();
@@ -268,15 +270,15 @@ std::string spawnBackupName(std::time_t seconds)
 }
 
 bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)>& newEntry,
-                   std::optional<std::time_t> backupTime, const ulv::Progress& progress, SpawnReadNotes* notes)
+                   std::optional<std::time_t> backupTime, const Progress& progress, SpawnReadNotes* notes)
 {
-    ulv::TextReader file;
-    ulv::StreamHash read;
+    TextReader file;
+    StreamHash read;
     file.observeBytes([&read](std::string_view bytes) { read.add(bytes); });
     if (!file.open(path, progress)) {
         if (backupTime) {
-            ulv::SafeWriter backup(spawnBackupName(*backupTime), ulv::FileKind::newFile);
-            if (backup.write(ulv::toCrLf("Err, open " + path + ".")))
+            SafeWriter backup(spawnBackupName(*backupTime), FileKind::newFile);
+            if (backup.write(toCrLf("Err, open " + path + ".")))
                 commitBackup(backup, *backupTime);
         }
         return false;
@@ -297,7 +299,7 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)
     // be written does not stop the reading. It may be read by whoever may
     // read the list, and by no one else.
     const struct stat list = file.status();
-    ulv::SafeWriter backupFile(spawnBackupName(*backupTime), ulv::FileKind::newFile, {ulv::kCurrentFolder, nullptr, &list});
+    SafeWriter backupFile(spawnBackupName(*backupTime), FileKind::newFile, {kCurrentFolder, nullptr, &list});
     TextOutput backup([&](std::string_view piece) { return backupFile.write(piece); });
     ListReader reader(newEntry, &backup);
     std::string_view line;
@@ -349,11 +351,11 @@ std::string spawnListBytes(const SpawnEntries& entries, int& written)
 }
 
 int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed, std::string* reason,
-                   std::uint64_t* fingerprint, const ulv::SaveOptions& options, ulv::FileIdentity* identity)
+                   std::uint64_t* fingerprint, const SaveOptions& options, FileIdentity* identity)
 {
     std::vector<Spawn*> passed;
-    ulv::SafeWriter file(path, ulv::FileKind::data, options);
-    ulv::StreamHash written;
+    SafeWriter file(path, FileKind::data, options);
+    StreamHash written;
     TextOutput out([&](std::string_view piece) {
         written.add(piece);
         return file.write(piece);
@@ -373,3 +375,5 @@ int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* f
         storeWrittenDefaults(*spawn);
     return static_cast<int>(passed.size());
 }
+
+} // namespace ulv

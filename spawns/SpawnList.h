@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+namespace ulv {
+
 // "spawn[<seconds>].BKP.txt", the backup name of a reading at that time.
 std::string spawnBackupName(std::time_t seconds);
 
@@ -30,7 +32,7 @@ std::string spawnBackupName(std::time_t seconds);
 // or not at all. False when the list cannot be opened; the backup then says
 // "Err, open <path>.". False too when the disk fails before the end of the
 // list; no backup is written then. `progress` follows the reading (see
-// ulv::TextReader::open). `notes`, when given, receives what the reading
+// TextReader::open). `notes`, when given, receives what the reading
 // found besides the entries (see SpawnReadNotes).
 struct SpawnReadNotes {
     // Why the list was not read whole although it opened: wide text or
@@ -44,7 +46,7 @@ struct SpawnReadNotes {
     std::uint64_t fingerprint = 0;
 };
 bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)>& newEntry,
-                   std::optional<std::time_t> backupTime, const ulv::Progress& progress = {},
+                   std::optional<std::time_t> backupTime, const Progress& progress = {},
                    SpawnReadNotes* notes = nullptr);
 
 // Why these bytes, the start of a spawn list or all of it, are not plain
@@ -70,4 +72,6 @@ std::string spawnListBytes(const SpawnEntries& entries, int& written);
 // `identity` that of the file written; `options` go to the safe writer.
 int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed = nullptr,
                    std::string* reason = nullptr, std::uint64_t* fingerprint = nullptr,
-                   const ulv::SaveOptions& options = {}, ulv::FileIdentity* identity = nullptr);
+                   const SaveOptions& options = {}, FileIdentity* identity = nullptr);
+
+} // namespace ulv

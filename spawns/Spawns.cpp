@@ -12,13 +12,15 @@
 
 #include <new>
 
+namespace ulv {
+
 Spawns* Spawns::instance()
 {
     static Spawns* store = new Spawns;
     return store;
 }
 
-bool Spawns::load(const std::string& listPath, bool writeBackup, const ulv::Progress& progress)
+bool Spawns::load(const std::string& listPath, bool writeBackup, const Progress& progress)
 {
     path = listPath;
     entries.clear();
@@ -28,7 +30,7 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const ulv::Prog
     // Taken before the reading, so that a change made while it reads shows
     // at the next save.
     seenPath_ = path;
-    seen_ = ulv::fileIdentityAt(AT_FDCWD, path);
+    seen_ = fileIdentityAt(AT_FDCWD, path);
     seenBytes_.reset();
     asked_.reset();
     // The backup is named by the time the reading starts.
@@ -73,34 +75,34 @@ std::string Spawns::unreadableListReason() const
     constexpr std::size_t kHead = 4096;
     std::string bytes;
     if (!entries.empty())
-        return ulv::readFileStart(path, kHead, bytes) ? spawnTextFault(bytes, false) : std::string();
-    return ulv::readBinaryFile(path, bytes) ? spawnTextFault(bytes, true) : std::string();
+        return readFileStart(path, kHead, bytes) ? spawnTextFault(bytes, false) : std::string();
+    return readBinaryFile(path, bytes) ? spawnTextFault(bytes, true) : std::string();
 }
 
-bool Spawns::sameVersion(const ulv::FileIdentity& now) const
+bool Spawns::sameVersion(const FileIdentity& now) const
 {
-    const ulv::FileIdentity known = seenPath_ == path ? seen_ : ulv::FileIdentity{};
+    const FileIdentity known = seenPath_ == path ? seen_ : FileIdentity{};
     if (now == known)
         return true;
-    if (seenPath_ != path || !seenBytes_ || !ulv::differsInChangeTimeOnly(now, known))
+    if (seenPath_ != path || !seenBytes_ || !differsInChangeTimeOnly(now, known))
         return false;
     // Only the change time moved: the bytes tell a chmod from a rewrite
     // whose modification time was put back.
     std::string bytes;
-    ulv::StreamHash hash;
-    if (!ulv::readBinaryFile(path, bytes) || ulv::fileIdentityAt(AT_FDCWD, path) != now)
+    StreamHash hash;
+    if (!readBinaryFile(path, bytes) || fileIdentityAt(AT_FDCWD, path) != now)
         return false;
     hash.add(bytes);
     return hash.value() == *seenBytes_;
 }
 
-std::unique_ptr<ulv::FolderLock> Spawns::lockFolder(const std::function<void()>& waiting) const
+std::unique_ptr<FolderLock> Spawns::lockFolder(const std::function<void()>& waiting) const
 {
     int folderFd = -1;
     std::string name;
-    if (ulv::resolveFollowingOwnLinks(AT_FDCWD, path, folderFd, name) != 0)
+    if (resolveFollowingOwnLinks(AT_FDCWD, path, folderFd, name) != 0)
         folderFd = -1;
-    auto lock = std::make_unique<ulv::FolderLock>(folderFd, waiting);
+    auto lock = std::make_unique<FolderLock>(folderFd, waiting);
     if (folderFd >= 0)
         ::close(folderFd);
     return lock;
@@ -110,22 +112,22 @@ std::string Spawns::interruptedSaveOf(const std::string& listPath)
 {
     int folderFd = -1;
     std::string name;
-    if (ulv::resolveFollowingOwnLinks(AT_FDCWD, listPath, folderFd, name) != 0)
+    if (resolveFollowingOwnLinks(AT_FDCWD, listPath, folderFd, name) != 0)
         return {};
     struct stat st {};
-    const bool found = ::fstatat(folderFd, ulv::oldCopyName(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool found = ::fstatat(folderFd, oldCopyName(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     ::close(folderFd);
     if (!found)
         return {};
     const auto slash = listPath.find_last_of('/');
-    return ulv::interruptedSaveText(slash == std::string::npos ? std::string() : listPath.substr(0, slash + 1), name);
+    return interruptedSaveText(slash == std::string::npos ? std::string() : listPath.substr(0, slash + 1), name);
 }
 
 bool Spawns::changedOnDisk() const
 {
     if (path.empty())
         return false;
-    const ulv::FileIdentity now = ulv::fileIdentityAt(AT_FDCWD, path);
+    const FileIdentity now = fileIdentityAt(AT_FDCWD, path);
     if (sameVersion(now))
         return false;
     // What the caller is told of is what its user says "Sim" to.
@@ -136,9 +138,9 @@ bool Spawns::changedOnDisk() const
 
 // A list this store never read or wrote at this path has no version to
 // keep: the caller's check is all there is.
-bool Spawns::mayReplace(ulv::FileIdentity& now) const
+bool Spawns::mayReplace(FileIdentity& now) const
 {
-    now = ulv::fileIdentityAt(AT_FDCWD, path);
+    now = fileIdentityAt(AT_FDCWD, path);
     if (seenPath_ != path)
         return true;
     return sameVersion(now) || (asked_ && askedPath_ == path && *asked_ == now);
@@ -174,16 +176,16 @@ int Spawns::save()
     // The check and the write under the lock of the list's folder, so that
     // another editor's save comes wholly before or wholly after.
     const auto lock = lockFolder();
-    ulv::FileIdentity accepted;
+    FileIdentity accepted;
     if (!mayReplace(accepted)) {
         lastSaveFailed_ = true;
-        lastError_ = ulv::reasonText(ulv::kChangedOnDisk);
+        lastError_ = reasonText(kChangedOnDisk);
         return 0;
     }
     // The save checks the list it replaces against that version once more.
     std::uint64_t fingerprint = 0;
-    ulv::FileIdentity writtenFile;
-    const ulv::SaveOptions options{ulv::kCurrentFolder, seenPath_ == path ? &accepted : nullptr, nullptr};
+    FileIdentity writtenFile;
+    const SaveOptions options{kCurrentFolder, seenPath_ == path ? &accepted : nullptr, nullptr};
     const int written =
         writeSpawnList(path, entries, &lastSaveFailed_, &lastError_, &fingerprint, options, &writtenFile);
     if (!lastSaveFailed_) {
@@ -194,3 +196,5 @@ int Spawns::save()
     }
     return written;
 }
+
+} // namespace ulv

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace ulv {
+
 class Spawns {
 public:
     // The spawn list of the working folder.
@@ -30,8 +32,8 @@ public:
     // one). False when the list cannot be opened or read to its end, or
     // when it is a file this reader cannot read (see unreadableReason); the
     // store is then empty.
-    // `progress` follows the reading of the list (see ulv::TextReader::open).
-    bool load(const std::string& listPath, bool writeBackup = true, const ulv::Progress& progress = {});
+    // `progress` follows the reading of the list (see TextReader::open).
+    bool load(const std::string& listPath, bool writeBackup = true, const Progress& progress = {});
     // A new all-zero entry under the next number; null when it cannot be
     // allocated.
     Spawn* newSpawn();
@@ -66,7 +68,7 @@ public:
     // version it reports is the one the next save may write over (the user
     // said "Sim" to it); any other change since Load makes save refuse
     // ("o arquivo mudou no disco desde o Load"). The save's check and write
-    // hold the folder's lock together (see ulv::FolderLock).
+    // hold the folder's lock together (see FolderLock).
     bool changedOnDisk() const;
     // The file line of each entry's header in the last load, in entry order.
     const std::vector<int>& headerLines() const { return headerLines_; }
@@ -74,7 +76,7 @@ public:
     // Takes the lock of the list's folder for as long as the result lives:
     // the page holds it over changedOnDisk, its question and save (see
     // Creatures::lockFolder).
-    std::unique_ptr<ulv::FolderLock> lockFolder(const std::function<void()>& waiting = {}) const;
+    std::unique_ptr<FolderLock> lockFolder(const std::function<void()>& waiting = {}) const;
 
     std::map<int, std::unique_ptr<Spawn>> entries;
     std::string path;
@@ -84,9 +86,9 @@ public:
 private:
     std::string unreadableListReason() const;
     static std::string interruptedSaveOf(const std::string& listPath);
-    bool sameVersion(const ulv::FileIdentity& now) const;
+    bool sameVersion(const FileIdentity& now) const;
     // `now` receives the version found, the one a save may then replace.
-    bool mayReplace(ulv::FileIdentity& now) const;
+    bool mayReplace(FileIdentity& now) const;
 
     bool lastSaveFailed_ = false;
     std::string unreadableReason_;
@@ -94,11 +96,13 @@ private:
     std::string interruptedSave_;
     // The version of `seenPath_` this store last read or wrote.
     std::string seenPath_;
-    ulv::FileIdentity seen_;
+    FileIdentity seen_;
     std::optional<std::uint64_t> seenBytes_; // the fingerprint of its bytes
     // The changed version the last check reported, and at which path.
-    mutable std::optional<ulv::FileIdentity> asked_;
+    mutable std::optional<FileIdentity> asked_;
     mutable std::string askedPath_;
     std::string lastError_;
     std::vector<int> headerLines_;
 };
+
+} // namespace ulv

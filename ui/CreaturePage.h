@@ -13,10 +13,11 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class Creatures;
-struct Mob;
 
 namespace ulv {
+
+class Creatures;
+struct Mob;
 
 class ItemSlotDialog;
 class RecordList;

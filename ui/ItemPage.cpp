@@ -6,7 +6,7 @@
 #include "ui/ItemPage.h"
 
 #include "items/Effects.h"
-#include "items/Itemlist.h"
+#include "items/Items.h"
 #include "platform/CodePage.h"
 #include "platform/Numbers.h"
 #include "ui/Binding.h"
@@ -91,7 +91,7 @@ std::int32_t valueOf(const QLineEdit* edit)
     return ulv::strToInt(edit->text().toStdString());
 }
 
-using ItemRow = ulv::Row<ItemPage, ulv::MemberField<Item_t>>;
+using ItemRow = ulv::Row<ItemPage, ulv::MemberField<Item>>;
 
 } // namespace
 
@@ -102,9 +102,9 @@ struct ItemPage::Rows {
     static const auto& beforeKinds()
     {
         static const ItemRow rows[] = {
-            {&ItemPage::meshIdEdit_, "item_meshid", "Mesh id", 5, ulv::memberField<&Item_t::meshId>()},
-            {&ItemPage::transformEdit_, "item_transform", "Transforme", kNoLimit, ulv::memberField<&Item_t::transform>()},
-            {&ItemPage::goldEdit_, "item_gold", "Gold", kNoLimit, ulv::memberField<&Item_t::gold>()},
+            {&ItemPage::meshIdEdit_, "item_meshid", "Mesh id", 5, ulv::memberField<&Item::meshId>()},
+            {&ItemPage::transformEdit_, "item_transform", "Transforme", kNoLimit, ulv::memberField<&Item::transform>()},
+            {&ItemPage::goldEdit_, "item_gold", "Gold", kNoLimit, ulv::memberField<&Item::gold>()},
         };
         return rows;
     }
@@ -112,11 +112,11 @@ struct ItemPage::Rows {
     static const auto& afterKinds()
     {
         static const ItemRow rows[] = {
-            {&ItemPage::reqLevelEdit_, "item_req_lvl", "Level", kNoLimit, ulv::memberField<&Item_t::reqLevel>()},
-            {&ItemPage::reqStrEdit_, "item_req_str", "Str", kNoLimit, ulv::memberField<&Item_t::reqStr>()},
-            {&ItemPage::reqIntEdit_, "item_req_int", "Int", kNoLimit, ulv::memberField<&Item_t::reqInt>()},
-            {&ItemPage::reqDexEdit_, "item_req_dex", "Dex", kNoLimit, ulv::memberField<&Item_t::reqDex>()},
-            {&ItemPage::reqConsEdit_, "item_req_cons", "Cons", kNoLimit, ulv::memberField<&Item_t::reqCons>()},
+            {&ItemPage::reqLevelEdit_, "item_req_lvl", "Level", kNoLimit, ulv::memberField<&Item::reqLevel>()},
+            {&ItemPage::reqStrEdit_, "item_req_str", "Str", kNoLimit, ulv::memberField<&Item::reqStr>()},
+            {&ItemPage::reqIntEdit_, "item_req_int", "Int", kNoLimit, ulv::memberField<&Item::reqInt>()},
+            {&ItemPage::reqDexEdit_, "item_req_dex", "Dex", kNoLimit, ulv::memberField<&Item::reqDex>()},
+            {&ItemPage::reqConsEdit_, "item_req_cons", "Cons", kNoLimit, ulv::memberField<&Item::reqCons>()},
         };
         return rows;
     }
@@ -149,14 +149,14 @@ QString listRow(std::int32_t number, const std::string& name)
 
 class ItemListBox : public RecordList {
 public:
-    ItemListBox(Itemlist& items, QWidget* parent, const char* name, QRect geometry)
+    ItemListBox(Items& items, QWidget* parent, const char* name, QRect geometry)
         : RecordList(parent, name, geometry, Look::Plain), items_(items)
     {
     }
 
     QString rowText(int row) const
     {
-        const Item_t* item = items_.find(row);
+        const Item* item = items_.find(row);
         if (!item)
             return QString();
         if (const auto kept = kept_.find(item); kept != kept_.end())
@@ -165,15 +165,15 @@ public:
     }
 
     // The row of `item` goes on showing what it shows now, until the next refill.
-    void keepRowText(const Item_t* item) { kept_.try_emplace(item, listRow(item->number, item->name)); }
+    void keepRowText(const Item* item) { kept_.try_emplace(item, listRow(item->number, item->name)); }
 
     // Every row shows its record as it is: after a refill, and when the
     // records are released (a later record may take the address of a gone one).
     void dropKeptTexts() { kept_.clear(); }
 
 private:
-    Itemlist& items_;
-    std::map<const Item_t*, QString> kept_;
+    Items& items_;
+    std::map<const Item*, QString> kept_;
 };
 
 namespace {
@@ -202,7 +202,7 @@ QString addsRow(const std::string& name, short value)
 
 // The add at the selected row of the adds list. End when no row is selected,
 // or (after saying so) when the item has no add at that row.
-ItemAdds::iterator chosenAdd(Item_t& item, const QListWidget* list)
+ItemAdds::iterator chosenAdd(Item& item, const QListWidget* list)
 {
     const int row = selectedRow(list);
     if (row < 0)
@@ -257,7 +257,7 @@ void captionedEdit(ItemPage& page, const ItemRow& row, QWidget* parent, QRect ge
 
 // ---- page construction ---------------------------------------------------
 
-ItemPage::ItemPage(Itemlist& items, Effects& effects, QWidget* parent)
+ItemPage::ItemPage(Items& items, Effects& effects, QWidget* parent)
     : EditorPage(parent), items_(items), effects_(effects)
 {
     setObjectName(QStringLiteral("ItemPage"));
@@ -431,7 +431,7 @@ void ItemPage::buildLoadBox()
     csvRadio_->setChecked(true);
 
     makeLabel(box, QStringLiteral("Dir"), {10, 128, 28, kEditHeight});
-    pathEdit_ = makeEdit(box, "item_IO_EditDir", QString::fromLatin1(Itemlist::kDefaultPath), {40, 128, 172, kEditHeight});
+    pathEdit_ = makeEdit(box, "item_IO_EditDir", QString::fromLatin1(Items::kDefaultPath), {40, 128, 172, kEditHeight});
     choosePathButton_ = place(new QToolButton(box), "item_IO_ButtonDir", {214, 128, 26, kEditHeight});
     choosePathButton_->setText(QStringLiteral("…"));
     choosePathButton_->setToolTip(QStringLiteral("Escolher o arquivo da lista de itens"));
@@ -454,7 +454,7 @@ void ItemPage::buildLoadBox()
 
 // ---- binding -------------------------------------------------------------
 
-void ItemPage::showRecord(const Item_t& record)
+void ItemPage::showRecord(const Item& record)
 {
     const QString name = ulv::fromCp1252(record.name);
     // A longer name from the file is shown whole, so "Confirmar" keeps it.
@@ -473,7 +473,7 @@ void ItemPage::showRecord(const Item_t& record)
 // Each field takes its value right after its own conversion: a text that is
 // not a number ends the read there, with the fields before it already stored.
 // posMask and adds change at once when edited and are not read here.
-void ItemPage::readRecord(Item_t& record)
+void ItemPage::readRecord(Item& record)
 {
     record.name = ulv::toCp1252(nameEdit_->text());
     ulv::readFields(*this, Rows::beforeKinds(), record);
@@ -534,7 +534,7 @@ void ItemPage::refillList(const ulv::Progress& progress)
     countLabel_->setText(QString::number(list_->count()));
 }
 
-void ItemPage::refreshAdds(const Item_t& record)
+void ItemPage::refreshAdds(const Item& record)
 {
     QStringList rows;
     for (const auto& [name, value] : record.adds)
@@ -564,7 +564,7 @@ void ItemPage::reset()
     closeLoadBox();
     version6Radio_->setChecked(true);
     csvRadio_->setChecked(true);
-    pathEdit_->setText(QString::fromLatin1(Itemlist::kDefaultPath));
+    pathEdit_->setText(QString::fromLatin1(Items::kDefaultPath));
     list_->dropKeptTexts();
     list_->clear();
     list_->addItem(kPlaceholderRow);
@@ -602,7 +602,7 @@ void ItemPage::loadList()
     }
     const std::uint8_t version = version6Radio_->isChecked() ? 0 : version7Radio_->isChecked() ? 1 : 2;
     const std::uint8_t layout = csvRadio_->isChecked() ? 0 : binRadio_->isChecked() ? 1 : 2;
-    Itemlist* store = &items_;
+    Items* store = &items_;
     store->setSource(layout, version, toPath(path));
     // The load frees every record, the open one included.
     open_ = nullptr;
@@ -670,7 +670,7 @@ void ItemPage::openSelected()
     const int row = list_->selectedRow();
     if (row < 0)
         return;
-    if (Item_t* record = items_.find(row)) {
+    if (Item* record = items_.find(row)) {
         open_ = record;
         showRecord(*record);
     } else {
@@ -700,7 +700,7 @@ void ItemPage::clear()
 
 void ItemPage::saveList()
 {
-    Itemlist* store = &items_;
+    Items* store = &items_;
     {
         // The save waits on the disk, and on another instance's lock.
         ulv::Busy busy(window());

@@ -22,11 +22,12 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
-class Effects;
-class Itemlist;
-struct Item_t;
 
 namespace ulv {
+
+class Effects;
+class Items;
+struct Item;
 
 class ItemListBox;
 
@@ -34,10 +35,10 @@ class ItemPage : public EditorPage {
     Q_OBJECT
 
 public:
-    ItemPage(Itemlist& items, Effects& effects, QWidget* parent = nullptr);
+    ItemPage(Items& items, Effects& effects, QWidget* parent = nullptr);
 
     // The item open on the page, or null; the store owns it.
-    Item_t* openRecord() const { return open_; }
+    Item* openRecord() const { return open_; }
 
     QAbstractButton* saveButton() const override;
     QLineEdit* searchField() const override;
@@ -76,20 +77,20 @@ private:
     void togglePosition(QObject* sender); // all fifteen position buttons
 
     // Record <-> fields.
-    void showRecord(const Item_t& record);
-    void readRecord(Item_t& record);
+    void showRecord(const Item& record);
+    void readRecord(Item& record);
     void clearRecord();
     // `progress` hears from a refill of millions of rows between batches.
     void refillList(const Progress& progress = {});
-    void refreshAdds(const Item_t& record);
+    void refreshAdds(const Item& record);
     // The position button of a tag 1..15, or null.
     QPushButton* positionButton(int tag) const;
     // Turns every position button on or off after `mask` and shows it.
     void showPositions(int mask);
 
-    Itemlist& items_;
+    Items& items_;
     Effects& effects_;
-    Item_t* open_ = nullptr;
+    Item* open_ = nullptr;
     // True until the effect names have been read once with success.
     bool effectsPending_ = true;
 

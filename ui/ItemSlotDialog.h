@@ -7,9 +7,10 @@
 
 class QAbstractButton;
 class QLineEdit;
-struct ItemSlot;
 
 namespace ulv {
+
+struct ItemSlot;
 
 class ItemSlotDialog : public QDialog {
     Q_OBJECT

@@ -10,10 +10,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class Spawns;
-struct Spawn;
 
 namespace ulv {
+
+class Spawns;
+struct Spawn;
 
 class RecordList;
 

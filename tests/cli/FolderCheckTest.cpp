@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+using namespace ulv;
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 

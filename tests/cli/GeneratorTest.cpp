@@ -1,7 +1,7 @@
 #include "sample/Generator.h"
 #include "creatures/Creatures.h"
 #include "items/Effects.h"
-#include "items/Itemlist.h"
+#include "items/Items.h"
 #include "platform/FixedText.h"
 #include "spawns/Spawns.h"
 
@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sstream>
+
+using namespace ulv;
 
 namespace fs = std::filesystem;
 
@@ -49,11 +51,6 @@ bool hasLoneLineFeed(const std::string& text)
         if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
             return true;
     return false;
-}
-
-bool hasRouteData(const Spawn& s, int point)
-{
-    return s.x(point) || s.y(point) || s.range(point) || s.wait(point) || s.action(point)[0];
 }
 
 } // namespace
@@ -129,7 +126,7 @@ TEST(Generator, SpawnListHasEveryKeywordAndAFewFaultyEntries)
     int dropped = 0, omittedPoints = 0;
     for (const auto& [number, s] : store.entries) {
         dropped += !passesSaveTest(*s);
-        for (int p = Segment1; p <= Dest; ++p)
+        for (RoutePoint p : kPointsAfterStart)
             omittedPoints += hasRouteData(*s, p) && !isValidPoint(*s, p);
         EXPECT_FALSE(ulv::getFixed(s->Leader).empty());
     }
@@ -150,7 +147,7 @@ TEST(Generator, ItemListReadsWholeWithGroupsAndKnownAdds)
     ASSERT_EQ(effects.read("w/ItemEffect.h"), int(ulv::gen::effectNames().size()));
     EXPECT_GE(effects.names.size(), 100u);
 
-    Itemlist list;
+    Items list;
     list.setSource(0, 0, "w/itemlist.csv");
     ASSERT_EQ(list.load(), k);
     int dotSeconds = 0, levels = 0, withAdds = 0;

@@ -2,7 +2,7 @@
 #include "WorkDir.h"
 
 #include "sample/Generator.h"
-#include "items/Itemlist.h"
+#include "items/Items.h"
 #include "platform/TextFile.h"
 #include "spawns/Spawns.h"
 
@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+using namespace ulv;
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -118,13 +120,13 @@ TEST_F(ListJson, ItemsPackWrittenIsTheStoresSaveAndReadIsReadBackIntoTheSameReco
     ok({"items", "pack", "items.json", "written.csv", "--layout=written"});
     ok({"items", "pack", "items.json", "read.csv"});
 
-    Itemlist store;
+    Items store;
     store.setSource(0, 0, "w/itemlist.csv");
     ASSERT_EQ(store.load(), 150);
     ASSERT_EQ(store.save(), 150);
     EXPECT_EQ(WorkDir::read("written.csv"), WorkDir::read(store.lastSavedFile()));
 
-    Itemlist back;
+    Items back;
     back.setSource(0, 0, "read.csv");
     ASSERT_EQ(back.load(), 150);
     EXPECT_EQ(back.items, store.items);

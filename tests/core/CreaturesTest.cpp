@@ -15,6 +15,8 @@
 #include <random>
 #include <set>
 
+using namespace ulv;
+
 namespace {
 
 std::string image(const Mob& m)

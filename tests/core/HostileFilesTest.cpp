@@ -6,7 +6,7 @@
 
 #include "creatures/Creatures.h"
 #include "items/Effects.h"
-#include "items/Itemlist.h"
+#include "items/Items.h"
 #include "platform/FixedText.h"
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
@@ -22,6 +22,8 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace ulv;
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -49,10 +51,10 @@ Spawns loadSpawns(const std::string& diskBytes)
     return store;
 }
 
-Itemlist loadItems(const std::string& diskBytes)
+Items loadItems(const std::string& diskBytes)
 {
     WorkDir::write("itemlist.csv", diskBytes);
-    Itemlist store;
+    Items store;
     store.setSource(0, 0, "itemlist.csv");
     store.load();
     return store;
@@ -93,7 +95,7 @@ TEST(HostileFiles, BinaryGarbageAsEveryTextFile)
         int rewritten = 0;
         EXPECT_EQ(spawnListBytes(again.entries, rewritten), WorkDir::read("NPCGener.txt"));
 
-        Itemlist items = loadItems(bytes);
+        Items items = loadItems(bytes);
         for (const auto& [key, item] : items.items) {
             EXPECT_GE(item.number, 1);
             EXPECT_TRUE(item.name.empty() || noSeparator(item.name)) << item.name;
@@ -133,7 +135,7 @@ TEST(HostileFiles, AZeroByteEndsTheLineForEveryReader)
     EXPECT_EQ(s.MinGroup, 0);
     EXPECT_EQ(s.MaxGroup, 7);
 
-    Itemlist items = loadItems("5,Sw\0ord,1.2\r\n"
+    Items items = loadItems("5,Sw\0ord,1.2\r\n"
                                "\0 6,X\r\n"
                                "7,Arco,2.3,\0 1.1.1.1.1\r\n"s);
     ASSERT_EQ(items.items.size(), 2u);
@@ -167,7 +169,7 @@ TEST(HostileFiles, LinesOfSeveralMegabytesAreReadInPieces)
     std::string sevens;
     for (std::size_t i = 0; i < 4096 * 1023 / 2; ++i)
         sevens += "7,";
-    Itemlist items = loadItems(sevens + "\r\n8,Ultimo\r\n");
+    Items items = loadItems(sevens + "\r\n8,Ultimo\r\n");
     ASSERT_EQ(items.items.size(), 4097u);
     EXPECT_EQ(items.find(4095)->number, 7);
     EXPECT_EQ(items.find(4096)->name, "Ultimo");
@@ -202,11 +204,11 @@ TEST(HostileFiles, NumbersBeyondEveryRange)
         EXPECT_NE(list.find(line), std::string::npos) << line;
 
     // Item fields keep their low 16 bits of the clamped 32-bit value.
-    Itemlist items = loadItems("99999999999,Big,70000.-70000,65537.32768.-32769.1.2,65536,99999999999,"
+    Items items = loadItems("99999999999,Big,70000.-70000,65537.32768.-32769.1.2,65536,99999999999,"
                                "32768,-65535,131071,EF_A,99999\r\n"
                                "-99999999999,Neg\r\n");
     ASSERT_EQ(items.items.size(), 1u);
-    Item_t expected;
+    Item expected;
     expected.number = INT32_MAX;
     expected.name = "Big";
     expected.dotFirst = 4464;
@@ -297,7 +299,7 @@ TEST(HostileFiles, ANamedPipeInPlaceOfATextFileIsNoFile)
     ::alarm(30);
     Spawns spawns;
     EXPECT_FALSE(spawns.load("NPCGener.txt", false));
-    Itemlist items;
+    Items items;
     items.setSource(0, 0, "itemlist.csv");
     EXPECT_EQ(items.load(), 0);
     Effects effects;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+using namespace ulv;
+
 // Failures show the record in the written layout.
-void PrintTo(const Item_t& item, std::ostream* os)
+void PrintTo(const Item& item, std::ostream* os)
 {
     std::string line;
     appendItemLine(line, item);
@@ -14,7 +16,7 @@ void PrintTo(const Item_t& item, std::ostream* os)
 
 namespace {
 
-std::string lineOf(const Item_t& item)
+std::string lineOf(const Item& item)
 {
     std::string line;
     appendItemLine(line, item);
@@ -67,7 +69,7 @@ TEST(ItemFieldScan, DottedGroupsFollowScanfRules)
 TEST(ItemLineReader, FieldRules)
 {
     const ItemAdds ab = {{"EF_A", 5}, {"EF_B", -6}};
-    struct Case { std::string line; Item_t item; const char* why; };
+    struct Case { std::string line; Item item; const char* why; };
     const Case cases[] = {
         {"1,Sword,2.3,10.20.30.40.50,4,1000,6,7,8,EF_B,-6,EF_A,5\n",
          {.number = 1, .name = "Sword", .dotFirst = 2, .dotSecond = 3, .reqLevel = 10, .reqStr = 20,
@@ -117,7 +119,7 @@ TEST(ItemLineReader, FieldRules)
         {"1,\n", {.number = 1}, "no name"},
     };
     for (auto c : cases) {
-        Item_t item;
+        Item item;
         ASSERT_TRUE(parseItemText(c.line, item)) << c.why;
         EXPECT_EQ(item, c.item) << c.why;
     }
@@ -135,15 +137,15 @@ TEST(ItemLineReader, LinesThatAreNoItems)
         {"", "empty read"},
     };
     for (auto c : cases) {
-        Item_t item;
+        Item item;
         EXPECT_FALSE(parseItemText(c.line, item)) << c.why;
-        EXPECT_EQ(item, Item_t{}) << c.why;
+        EXPECT_EQ(item, Item{}) << c.why;
     }
 }
 
 TEST(ItemLineWriter, ExactBytes)
 {
-    struct Case { Item_t item; std::string line; const char* why; };
+    struct Case { Item item; std::string line; const char* why; };
     const Case cases[] = {
         {{.number = 1, .name = "Sword", .meshId = 3, .dotFirst = 2, .dotSecond = 3, .reqLevel = 10,
           .reqStr = 20, .reqInt = 30, .reqDex = 40, .reqCons = 50, .gold = 1000, .type = 4,
@@ -171,14 +173,14 @@ TEST(ItemLineWriter, WrittenLinesReadBackInTheReadLayout)
     // shifts what follows, so the last column becomes an add name whose value
     // is the line feed after the final comma. Kept as it is; only the read
     // layout is the server's.
-    Item_t written{.number = 5, .name = "Axe", .meshId = 9, .dotFirst = 1, .dotSecond = 2,
+    Item written{.number = 5, .name = "Axe", .meshId = 9, .dotFirst = 1, .dotSecond = 2,
                    .reqLevel = 10, .gold = 100, .type = 2};
     std::string line = lineOf(written);
     ASSERT_EQ(line, "5,Axe,9,1.2,10.0.0.0.0,2,100,0,0,0,\r\n");
     line.erase(line.size() - 2, 1); // as text mode hands it to the reader
-    Item_t read;
+    Item read;
     ASSERT_TRUE(parseItemText(line, read));
-    EXPECT_EQ(read, (Item_t{.number = 5, .name = "Axe", .dotFirst = 9, .reqLevel = 1, .reqStr = 2,
+    EXPECT_EQ(read, (Item{.number = 5, .name = "Axe", .dotFirst = 9, .reqLevel = 1, .reqStr = 2,
                             .gold = 2, .type = 10, .posMask = 100, .adds = {{"0", 0}}}));
 }
 

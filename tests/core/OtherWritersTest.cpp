@@ -14,6 +14,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using namespace ulv;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -2,7 +2,7 @@
 // so that the editor can keep its window painted meanwhile.
 
 #include "creatures/Creatures.h"
-#include "items/Itemlist.h"
+#include "items/Items.h"
 #include "platform/Folder.h"
 #include "platform/Progress.h"
 #include "spawns/Spawns.h"
@@ -16,6 +16,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+using namespace ulv;
 
 namespace {
 
@@ -53,7 +55,7 @@ TEST(Progress, LongOperationsReportOftenAndEndAtTheirTotal)
     WorkDir::write("NPCGener.txt", spawns);
 
     Creatures creatures;
-    Itemlist itemlist;
+    Items itemlist;
     itemlist.setSource(0, 0, "itemlist.csv");
     Spawns spawnList;
     const std::size_t entries = kCreatures + 2; // and the folder's "." and ".."

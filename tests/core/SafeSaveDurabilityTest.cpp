@@ -7,7 +7,7 @@
 // succeeds once the obstacle is gone.
 
 #include "creatures/Creatures.h"
-#include "items/Itemlist.h"
+#include "items/Items.h"
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
 #include "spawns/Spawns.h"
@@ -57,7 +57,7 @@ struct Server {
     WorkDir dir;
     Creatures creatures;
     Spawns spawns;
-    Itemlist items;
+    Items items;
 
     Server()
     {

@@ -1,7 +1,7 @@
 // Every failed save keeps the system's reason in the words the messages
 // show, in the safe-save helper and in every store.
 
-#include "items/Itemlist.h"
+#include "items/Items.h"
 #include "platform/SafeSave.h"
 
 #include "Privileges.h"
@@ -60,7 +60,7 @@ TEST(SafeSaveErrorText, EveryFailureKeepsItsReason)
 TEST(SafeSaveErrorText, StoresKeepTheReasonOfAFailedSave)
 {
     Server server;
-    Itemlist items;
+    Items items;
     WorkDir::write("itemlist.csv", "1,Espada,1.2,3.4.5.6.7,1,100,6,0,2,EF_HP,5\r\n");
     items.setSource(0, 0, "itemlist.csv");
     items.load();

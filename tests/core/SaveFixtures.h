@@ -50,16 +50,16 @@ inline const std::string kList =
 
 inline std::string creatureFile(const std::string& name, unsigned char fill = 'x')
 {
-    std::string bytes(kMobFileSize, static_cast<char>(fill));
-    ulv::setFixed(reinterpret_cast<Mob*>(bytes.data())->name, name);
+    std::string bytes(ulv::kMobFileSize, static_cast<char>(fill));
+    ulv::setFixed(reinterpret_cast<ulv::Mob*>(bytes.data())->name, name);
     return bytes;
 }
 
 // A working folder with two creatures and a spawn list, loaded and edited.
 struct Server {
     WorkDir dir;
-    Creatures creatures;
-    Spawns spawns;
+    ulv::Creatures creatures;
+    ulv::Spawns spawns;
 
     Server()
     {

@@ -9,6 +9,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+using namespace ulv;
+
 namespace {
 
 const std::string kBanner = "// ********************************************\n";
@@ -61,11 +63,11 @@ TEST(SpawnRecord, StartsZeroAndReachesPointsByIndex)
     auto s = std::make_unique<Spawn>();
     EXPECT_EQ(bytesOf(*s), std::string(sizeof(Spawn), '\0'));
 
-    EXPECT_EQ(&s->x(Start), &s->StartX);
-    EXPECT_EQ(&s->y(Segment1), &s->Segment1Y);
-    EXPECT_EQ(&s->range(Segment2), &s->Segment2Range);
-    EXPECT_EQ(&s->wait(Segment3), &s->Segment3Wait);
-    EXPECT_EQ(&s->action(Dest), &s->DestAction);
+    EXPECT_EQ(&s->x(RoutePoint::Start), &s->StartX);
+    EXPECT_EQ(&s->y(RoutePoint::Segment1), &s->Segment1Y);
+    EXPECT_EQ(&s->range(RoutePoint::Segment2), &s->Segment2Range);
+    EXPECT_EQ(&s->wait(RoutePoint::Segment3), &s->Segment3Wait);
+    EXPECT_EQ(&s->action(RoutePoint::Dest), &s->DestAction);
 }
 
 TEST_F(SpawnFileTest, EveryKeywordSetsItsOwnFieldAndNoOther)
@@ -371,7 +373,7 @@ TEST(SpawnSaveTest, RoutePointValidity)
     for (const auto& c : cases) {
         Spawn s;
         s.Segment2X = c.x, s.Segment2Y = c.y;
-        EXPECT_EQ(isValidPoint(s, Segment2), c.valid) << c.x << "," << c.y;
+        EXPECT_EQ(isValidPoint(s, RoutePoint::Segment2), c.valid) << c.x << "," << c.y;
     }
 }
 
@@ -425,9 +427,10 @@ TEST_F(SpawnFileTest, RoundTripKeepsEntriesButForTheKnownChanges)
     ulv::setFixed(rich.Follower, "follower");
     ulv::setFixed(rich.StartAction, "two words");
     rich.StartRange = 4, rich.StartWait = 5;
-    for (int p = Segment1; p <= Dest; ++p) {
-        rich.x(p) = 10 * p, rich.y(p) = 20 * p, rich.range(p) = p, rich.wait(p) = 0;
-        ulv::setFixed(rich.action(p), "act" + std::to_string(p));
+    for (RoutePoint p : kPointsAfterStart) {
+        const int i = static_cast<int>(pointIndex(p));
+        rich.x(p) = 10 * i, rich.y(p) = 20 * i, rich.range(p) = i, rich.wait(p) = 0;
+        ulv::setFixed(rich.action(p), "act" + std::to_string(i));
     }
 
     Spawn failing = rich;
@@ -446,7 +449,7 @@ TEST_F(SpawnFileTest, RoundTripKeepsEntriesButForTheKnownChanges)
 
     Spawn richBack = rich;
     ulv::setFixed(richBack.StartAction, "two");
-    for (int p = Segment1; p <= Dest; ++p)
+    for (RoutePoint p : kPointsAfterStart)
         richBack.wait(p) = 10;
     Spawn oddBack = odd;
     oddBack.StartRange = 8, oddBack.StartWait = 10;

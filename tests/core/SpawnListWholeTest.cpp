@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ulv;
+
 namespace {
 
 const std::string kEntries =

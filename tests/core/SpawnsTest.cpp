@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace ulv;
+
 namespace {
 
 const char* const kThreeEntries =

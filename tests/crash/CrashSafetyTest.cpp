@@ -33,6 +33,8 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace ulv;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 

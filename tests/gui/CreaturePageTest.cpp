@@ -25,6 +25,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace ulv;
+
 namespace fs = std::filesystem;
 
 // Another editor saving the creature folder: a child process holding the

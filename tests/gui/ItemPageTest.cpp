@@ -4,7 +4,7 @@
 
 #include "app/MainWindow.h"
 #include "items/Effects.h"
-#include "items/Itemlist.h"
+#include "items/Items.h"
 #include "platform/SafeSave.h"
 
 #include "EditorWindow.h"
@@ -22,6 +22,8 @@
 #include <QStyle>
 #include <filesystem>
 #include <memory>
+
+using namespace ulv;
 
 namespace fs = std::filesystem;
 
@@ -82,7 +84,7 @@ class ItemPageTest : public QObject {
         findControl<QPushButton>(*tools, "item_IO_ButtonOk")->click();
     }
     void open(int row) { doubleClickRow(findControl<QListWidget>(*tools, "item_ListBox"), row); }
-    Item_t& record(int key) { return *tools->items().find(key); }
+    Item& record(int key) { return *tools->items().find(key); }
     QStringList adds() const { return rowsOf(findControl<QListWidget>(*tools, "item_ListBoxAdds")); }
     void selectAdd(int row) { findControl<QListWidget>(*tools, "item_ListBoxAdds")->setCurrentRow(row); }
     void chooseEffect(const QString& name)
@@ -314,7 +316,7 @@ private slots:
         findControl<QLineEdit>(*tools, "item_name")->setText(QStringLiteral("Espada_Longa+9"));
         findControl<QPushButton>(*tools, "item_SaveItem")->click();
 
-        const Item_t& item = record(0);
+        const Item& item = record(0);
         const std::map<QString, int> fields = {
             {"item_meshid", item.meshId},    {"item_transform", item.transform}, {"item_gold", item.gold},
             {"item_req_lvl", item.reqLevel}, {"item_req_str", item.reqStr},      {"item_req_int", item.reqInt},
@@ -342,7 +344,7 @@ private slots:
         findControl<QPushButton>(*tools, "item_SaveItem")->click();
 
         QCOMPARE(recorder->errors, QStringList({"'1 2' is not a valid integer value"}));
-        const Item_t& item = record(0);
+        const Item& item = record(0);
         QCOMPARE(item.name, std::string("Novo_Nome"));
         QCOMPARE(item.meshId, 33);
         QCOMPARE(item.gold, 1500);
@@ -369,7 +371,7 @@ private slots:
         QFETCH(QString, name);
         load();
         open(0);
-        const Item_t before = record(0);
+        const Item before = record(0);
         findControl<QLineEdit>(*tools, "item_name")->setText(name);
         findControl<QLineEdit>(*tools, "item_gold")->setText(QStringLiteral("9"));
         findControl<QPushButton>(*tools, "item_SaveItem")->click();
@@ -398,7 +400,7 @@ private slots:
         QCOMPARE(findControl<QLabel>(*tools, "item_posLabel77")->text(), QStringLiteral("6"));
 
         findControl<QPushButton>(*tools, "item_SaveItem")->click();
-        const Item_t& item = record(0);
+        const Item& item = record(0);
         QCOMPARE(item.name, std::string());
         QCOMPARE(item.gold, 0);
         QCOMPARE(item.type, 0);
@@ -471,7 +473,7 @@ private slots:
     {
         load();
         open(0);
-        const Item_t before = record(0);
+        const Item before = record(0);
 
         findControl<QComboBox>(*tools, "item_addslist_ComboBox1")->setCurrentIndex(-1); // shows "Indefinido"
         findControl<QPushButton>(*tools, "item_insertAdd")->click();

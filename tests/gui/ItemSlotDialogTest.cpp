@@ -14,6 +14,8 @@
 #include <cstring>
 #include <memory>
 
+using namespace ulv;
+
 class ItemSlotDialogTest : public QObject {
     Q_OBJECT
 

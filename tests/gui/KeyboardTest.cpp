@@ -5,7 +5,7 @@
 #include "app/MainWindow.h"
 #include "creatures/Creatures.h"
 #include "items/Effects.h"
-#include "items/Itemlist.h"
+#include "items/Items.h"
 #include "spawns/Spawns.h"
 
 #include "EditorWindow.h"

@@ -4,7 +4,7 @@
 
 #include "app/MainWindow.h"
 #include "items/Effects.h"
-#include "items/Itemlist.h"
+#include "items/Items.h"
 #include "ui/ItemSlotDialog.h"
 
 #include "EditorWindow.h"

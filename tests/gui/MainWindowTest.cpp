@@ -6,7 +6,7 @@
 #include "app/StartUp.h"
 #include "creatures/Creatures.h"
 #include "items/Effects.h"
-#include "items/Itemlist.h"
+#include "items/Items.h"
 #include "spawns/Spawns.h"
 #include "platform/Numbers.h"
 #include "ui/Guard.h"

@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <memory>
 
+using namespace ulv;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -9,14 +9,14 @@
 #include <cstring>
 #include <string>
 
-inline std::string imageOf(const Mob& record)
+inline std::string imageOf(const ulv::Mob& record)
 {
     return std::string(reinterpret_cast<const char*>(&record), sizeof record);
 }
 
-inline Mob mobFromImage(const std::string& bytes)
+inline ulv::Mob mobFromImage(const std::string& bytes)
 {
-    Mob record;
+    ulv::Mob record;
     std::memcpy(&record, bytes.data(), sizeof record);
     return record;
 }
@@ -36,7 +36,7 @@ inline std::string readCreature(const std::string& fileName)
 // generator, so that unused bytes are not zero.
 inline std::string creatureBytes(const std::string& name, unsigned seed = 7)
 {
-    std::string bytes(kMobFileSize, '\0');
+    std::string bytes(ulv::kMobFileSize, '\0');
     for (std::size_t i = 16; i < bytes.size(); ++i) {
         seed = seed * 1103515245u + 12345u;
         bytes[i] = static_cast<char>(seed >> 16);

@@ -59,15 +59,15 @@ Control* findControl(const QObject& root, const QString& name)
 }
 
 // The record open on each editing page, or null.
-inline Mob* openCreature(const QObject& window)
+inline ulv::Mob* openCreature(const QObject& window)
 {
     return findControl<ulv::CreaturePage>(window, "CreaturePage")->openRecord();
 }
-inline Spawn* openSpawn(const QObject& window)
+inline ulv::Spawn* openSpawn(const QObject& window)
 {
     return findControl<ulv::SpawnPage>(window, "SpawnPage")->openRecord();
 }
-inline Item_t* openItem(const QObject& window)
+inline ulv::Item* openItem(const QObject& window)
 {
     return findControl<ulv::ItemPage>(window, "ItemPage")->openRecord();
 }

@@ -1,4 +1,4 @@
-#include "items/Itemlist.h"
+#include "items/Items.h"
 #include "items/ItemCsv.h"
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
@@ -9,16 +9,18 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+using namespace ulv;
+
 namespace {
 
-struct ItemlistTest : ::testing::Test {
+struct ItemsTest : ::testing::Test {
     WorkDir dir;
-    Itemlist store;
+    Items store;
 
     int loadCsv(const std::string& disk)
     {
         WorkDir::write("itemlist.csv", disk);
-        store.setSource(0, 0, Itemlist::kDefaultPath);
+        store.setSource(0, 0, Items::kDefaultPath);
         return store.load();
     }
     std::vector<int> numbers() const
@@ -52,7 +54,7 @@ struct ItemlistTest : ::testing::Test {
 
 } // namespace
 
-TEST_F(ItemlistTest, PositionKeysFollowFileOrder)
+TEST_F(ItemsTest, PositionKeysFollowFileOrder)
 {
     EXPECT_EQ(loadCsv("7,Seven\r\n0,Dropped\r\n3,Three\r\n\r\n7,Again\r\n"), 3);
     EXPECT_EQ(keys(), (std::vector<int>{0, 1, 2}));
@@ -67,7 +69,7 @@ TEST_F(ItemlistTest, PositionKeysFollowFileOrder)
     EXPECT_EQ(numbers(), (std::vector<int>{9}));
 }
 
-TEST_F(ItemlistTest, LongLinesAreReadIn1023CharacterPieces)
+TEST_F(ItemsTest, LongLinesAreReadIn1023CharacterPieces)
 {
     std::string first = "1,First,";
     first.resize(1023, ',');
@@ -75,7 +77,7 @@ TEST_F(ItemlistTest, LongLinesAreReadIn1023CharacterPieces)
     EXPECT_EQ(numbers(), (std::vector<int>{1, 2}));
 }
 
-TEST_F(ItemlistTest, LoadTakesEachReadAsTheLineParserDoes)
+TEST_F(ItemsTest, LoadTakesEachReadAsTheLineParserDoes)
 {
     // Line ends, zero bytes, white space inside fields, clamped numbers and a
     // line longer than one read: the store holds exactly what the line parser
@@ -88,11 +90,11 @@ TEST_F(ItemlistTest, LoadTakesEachReadAsTheLineParserDoes)
                              "EF_MANASTEAL_PERC,-3,EF_A,4,EF_MANASTEAL_PERC,5,EF_B\r\n" + longLine +
                              "\r\n6,Sem_fim\r";
     WorkDir::write("expected.csv", disk);
-    std::vector<Item_t> expected;
+    std::vector<Item> expected;
     ulv::TextReader file;
     ASSERT_TRUE(file.open("expected.csv"));
     for (std::string line; file.readLine(line, kItemLineBuffer);) {
-        Item_t item;
+        Item item;
         if (parseItemText(line, item))
             expected.push_back(item);
     }
@@ -104,12 +106,12 @@ TEST_F(ItemlistTest, LoadTakesEachReadAsTheLineParserDoes)
     EXPECT_EQ(store.find(3)->gold, 2147483647);
 }
 
-TEST_F(ItemlistTest, LayoutsAndMissingFiles)
+TEST_F(ItemsTest, LayoutsAndMissingFiles)
 {
     ASSERT_EQ(loadCsv("1,A\r\n2,B\r\n"), 2);
     for (std::uint8_t layout : {1, 2, 7}) {
         loadCsv("1,A\r\n");
-        store.setSource(layout, 1, Itemlist::kDefaultPath);
+        store.setSource(layout, 1, Items::kDefaultPath);
         EXPECT_EQ(store.load(), -1) << int(layout);
         EXPECT_TRUE(store.items.empty()) << "emptied before the layout is looked at";
     }
@@ -122,16 +124,16 @@ TEST_F(ItemlistTest, LayoutsAndMissingFiles)
     EXPECT_EQ(store.find(0), nullptr);
 }
 
-TEST_F(ItemlistTest, AddEntersUnderTheNextKey)
+TEST_F(ItemsTest, AddEntersUnderTheNextKey)
 {
-    Item_t* a = store.add(50);
-    Item_t* b = store.add(50);
-    EXPECT_EQ(*a, Item_t{.number = 50});
+    Item* a = store.add(50);
+    Item* b = store.add(50);
+    EXPECT_EQ(*a, Item{.number = 50});
     EXPECT_EQ(store.find(0), a);
     EXPECT_EQ(store.find(1), b);
 }
 
-TEST_F(ItemlistTest, SaveWritesANewFileAndLeavesTheListAlone)
+TEST_F(ItemsTest, SaveWritesANewFileAndLeavesTheListAlone)
 {
     const std::string original = "12,Bow,1.2,3.4.5.6.7,1,300,4,0,2,EF_B,9,EF_A,-1\r\n"
                                  "13,Cap\r\n";
@@ -143,7 +145,7 @@ TEST_F(ItemlistTest, SaveWritesANewFileAndLeavesTheListAlone)
     EXPECT_EQ(WorkDir::read("itemlist.csv"), original);
 }
 
-TEST_F(ItemlistTest, SaveOfAnEmptyStoreAndWithoutAPath)
+TEST_F(ItemsTest, SaveOfAnEmptyStoreAndWithoutAPath)
 {
     EXPECT_EQ(saveAndRead(0), "") << "no path: only the bracketed time, in the working folder";
     EXPECT_EQ(store.lastSavedFile().front(), '[');
@@ -153,7 +155,7 @@ TEST_F(ItemlistTest, SaveOfAnEmptyStoreAndWithoutAPath)
     EXPECT_EQ(saveAndRead(0), "") << "a failed load leaves nothing to write";
 }
 
-TEST_F(ItemlistTest, FailedSaveLeavesNoFileAndSaysSo)
+TEST_F(ItemsTest, FailedSaveLeavesNoFileAndSaysSo)
 {
     ASSERT_EQ(loadCsv("1,A\r\n2,B\r\n3,C\r\n"), 3);
     ulv::setWriteLimitForTesting(10);
@@ -170,12 +172,12 @@ TEST_F(ItemlistTest, FailedSaveLeavesNoFileAndSaysSo)
     EXPECT_EQ(store.save(), -1) << "a folder that does not exist";
     EXPECT_TRUE(store.lastSaveFailed());
 
-    store.path = Itemlist::kDefaultPath;
+    store.path = Items::kDefaultPath;
     EXPECT_EQ(store.save(), 3);
     EXPECT_FALSE(store.lastSaveFailed()) << "the next good save clears the failure";
 }
 
-TEST_F(ItemlistTest, SavesNeverReplaceAFileOfTheirName)
+TEST_F(ItemsTest, SavesNeverReplaceAFileOfTheirName)
 {
     ASSERT_EQ(loadCsv("1,A\r\n"), 1);
     store.clock = [] { return std::time_t(100); };
@@ -193,12 +195,12 @@ TEST_F(ItemlistTest, SavesNeverReplaceAFileOfTheirName)
     EXPECT_FALSE(std::filesystem::exists("nowhere")) << "a link in the way is not followed";
 }
 
-TEST(ItemlistStore, StartsEmptyAndHasOneInstance)
+TEST(ItemsStore, StartsEmptyAndHasOneInstance)
 {
-    Itemlist fresh;
+    Items fresh;
     EXPECT_EQ(fresh.layout, 0);
     EXPECT_EQ(fresh.version, 0);
     EXPECT_TRUE(fresh.items.empty());
     EXPECT_TRUE(fresh.path.empty());
-    EXPECT_EQ(Itemlist::instance(), Itemlist::instance());
+    EXPECT_EQ(Items::instance(), Items::instance());
 }

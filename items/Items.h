@@ -11,12 +11,14 @@
 #include <map>
 #include <string>
 
-class Itemlist {
+namespace ulv {
+
+class Items {
 public:
     // The item list of the working folder.
     static constexpr char kDefaultPath[] = "./itemlist.csv";
 
-    static Itemlist* instance();
+    static Items* instance();
 
     // Records the layout (0 ".Csv", 1 ".Bin", 2 ".XmL"), the version (kept,
     // never consulted) and the path. Nothing is read.
@@ -25,16 +27,16 @@ public:
     // number of item lines taken for layout 0 (0 also when the file cannot be
     // opened or read to its end, with no record kept), -1 for every other
     // layout, which has no reader. `progress`
-    // follows the reading of the file (see ulv::TextReader::open).
-    int load(const ulv::Progress& progress = {});
+    // follows the reading of the file (see TextReader::open).
+    int load(const Progress& progress = {});
     // A new record with this item number and everything else empty, entered
     // under the next position key.
-    Item_t* add(int number);
+    Item* add(int number);
     // The record under a position key, or null.
-    Item_t* find(int key);
+    Item* find(int key);
     // The comma-separated reader: adds the file's item lines in file order and
     // returns how many were taken.
-    int readCsv(const ulv::Progress& progress = {});
+    int readCsv(const Progress& progress = {});
     // Writes every record, in key order and in the written comma-separated
     // layout, to a new file named path + "[seconds]" through a safe
     // replacement. An existing file of that name is never replaced: the next
@@ -50,7 +52,7 @@ public:
 
     std::uint8_t layout = 0;
     std::uint8_t version = 0;
-    std::map<int, Item_t> items; // position key -> record; pointers stay valid until the next load
+    std::map<int, Item> items; // position key -> record; pointers stay valid until the next load
     std::string path;
     // Names the saved files; tests set their own.
     std::function<std::time_t()> clock = [] { return std::time(nullptr); };
@@ -60,3 +62,5 @@ private:
     std::string lastSavedFile_;
     std::string lastError_;
 };
+
+} // namespace ulv

@@ -1,4 +1,4 @@
-#include "items/Itemlist.h"
+#include "items/Items.h"
 
 #include "items/ItemCsv.h"
 #include "platform/SafeSave.h"
@@ -6,45 +6,47 @@
 
 #include <string_view>
 
-Itemlist* Itemlist::instance()
+namespace ulv {
+
+Items* Items::instance()
 {
-    static Itemlist* store = new Itemlist;
+    static Items* store = new Items;
     return store;
 }
 
-void Itemlist::setSource(std::uint8_t newLayout, std::uint8_t newVersion, const std::string& newPath)
+void Items::setSource(std::uint8_t newLayout, std::uint8_t newVersion, const std::string& newPath)
 {
     layout = newLayout;
     version = newVersion;
     path = newPath;
 }
 
-int Itemlist::load(const ulv::Progress& progress)
+int Items::load(const Progress& progress)
 {
-    ulv::eraseInBatches(items, progress);
+    eraseInBatches(items, progress);
     switch (layout) {
     case 0: return readCsv(progress);
     default: return -1; // the binary and XML layouts have no reader
     }
 }
 
-Item_t* Itemlist::add(int number)
+Item* Items::add(int number)
 {
     int key = static_cast<int>(items.size());
-    auto it = items.emplace_hint(items.end(), key, Item_t{});
+    auto it = items.emplace_hint(items.end(), key, Item{});
     it->second.number = number;
     return &it->second;
 }
 
-Item_t* Itemlist::find(int key)
+Item* Items::find(int key)
 {
     auto it = items.find(key);
     return it == items.end() ? nullptr : &it->second;
 }
 
-int Itemlist::readCsv(const ulv::Progress& progress)
+int Items::readCsv(const Progress& progress)
 {
-    ulv::TextReader file;
+    TextReader file;
     if (!file.open(path, progress))
         return 0;
     int taken = 0;
@@ -56,7 +58,7 @@ int Itemlist::readCsv(const ulv::Progress& progress)
         auto it = items.try_emplace(items.end(), static_cast<int>(before));
         if (items.size() == before) {
             // The key is held already: the record is replaced only by an item.
-            Item_t parsed;
+            Item parsed;
             if (parseItemText(line, parsed)) {
                 it->second = std::move(parsed);
                 ++taken;
@@ -70,22 +72,24 @@ int Itemlist::readCsv(const ulv::Progress& progress)
     if (file.failed()) {
         // The disk failed before the end: the list is not taken in part,
         // just as a file that cannot be opened gives no record.
-        ulv::eraseInBatches(items, progress);
+        eraseInBatches(items, progress);
         return 0;
     }
     return taken;
 }
 
-int Itemlist::save()
+int Items::save()
 {
     // A file saved before under the same name, in this second or by a clock
     // that was set back, is kept: the next free second names this one.
     const long long now = static_cast<long long>(clock());
     auto nameOf = [this](long long seconds) { return savedFileName(path, seconds); };
-    ulv::SafeWriter file(nameOf(now), ulv::FileKind::newFile);
+    SafeWriter file(nameOf(now), FileKind::newFile);
     const bool ok = writeItemLines(items, [&](std::string_view piece) { return file.write(piece); });
     lastSaveFailed_ = !(ok && file.commitNew(nameOf, now));
     lastSavedFile_ = file.path();
     lastError_ = file.error();
     return lastSaveFailed_ ? -1 : static_cast<int>(items.size());
 }
+
+} // namespace ulv
