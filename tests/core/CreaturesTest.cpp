@@ -307,10 +307,7 @@ TEST_F(CreaturesTest, SaveAllCountsFailuresAndKeepsOldFilesWhole)
     EXPECT_EQ(store.find("a")->gold, 77);
     EXPECT_TRUE(store.saveAll(&failures));
     EXPECT_EQ(failures, 0);
-    Mob check;
-    std::string a = WorkDir::read("npc/a");
-    std::memcpy(&check, a.data(), sizeof check);
-    EXPECT_EQ(check.gold, 77);
+    EXPECT_EQ(mobFromImage(WorkDir::read("npc/a")).gold, 77);
 }
 
 TEST(CreaturesSaveAll, WritesOnlyTheFilesThatWouldChange)

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -170,9 +169,7 @@ TEST(OtherWriters, SaveAllWritesOneRecordPerFile)
     EXPECT_TRUE(store.saveAll(&failures));
     EXPECT_EQ(failures, 3) << "the records left out count as not saved";
 
-    Mob rato;
-    std::memcpy(&rato, WorkDir::read("npc/Rato").data(), sizeof rato);
-    EXPECT_EQ(rato.gold, 42) << "the record read from npc/Rato is the one written there";
+    EXPECT_EQ(mobFromImage(WorkDir::read("npc/Rato")).gold, 42) << "the record read from npc/Rato is the one written there";
     EXPECT_EQ(WorkDir::read("npc/y"), creatureFile("y", Fill{'1'})) << "no record of its own: the first in key order";
     EXPECT_EQ(WorkDir::read("npc/Old-Rato"), creatureFile("Rato", Fill{'o'}));
     EXPECT_EQ(WorkDir::read("npc/Rato.old"), creatureFile("Rato", Fill{'p'}));
