@@ -87,7 +87,8 @@ inline std::vector<SaveKind> saveKinds()
              return failures == 0;
          }},
         {"spawn list save", {"NPCGener.txt"}, [](Server& s) { return s.spawns.save() == 1; }},
-        {"file written whole", {"npc/a"}, [](Server&) { return ulv::replaceFile("npc/a", creatureFile("a", Fill{0x33})); }},
+        {"file written whole", {"npc/a"},
+         [](Server&) { return ulv::replaceFile("npc/a", creatureFile("a", Fill{0x33})); }},
     };
 }
 
