@@ -1,3 +1,4 @@
+#include "CreatureFiles.h"
 #include "RunUlv.h"
 #include "WorkDir.h"
 
@@ -5,27 +6,15 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <random>
 
 using nlohmann::json;
 
 namespace {
 
-std::string randomImage(unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::string bytes(756, '\0');
-    for (auto& c : bytes)
-        c = static_cast<char>(rng());
-    return bytes;
-}
-
 // A readable creature with a name and the given bytes set.
 std::string image(std::initializer_list<std::pair<int, unsigned char>> bytes)
 {
-    std::string image(756, '\0');
-    std::string name = "Lobo";
-    image.replace(0, name.size(), name);
+    std::string image = creatureFile("Lobo", Fill{0});
     for (auto [offset, value] : bytes)
         image[static_cast<std::size_t>(offset)] = static_cast<char>(value);
     return image;

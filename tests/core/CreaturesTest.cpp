@@ -5,6 +5,7 @@
 #include "platform/Hash128.h"
 #include "platform/SafeSave.h"
 
+#include "CreatureFiles.h"
 #include "WorkDir.h"
 
 #include <chrono>
@@ -12,43 +13,11 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
-#include <random>
 #include <set>
 
 using namespace ulv;
 
 namespace {
-
-std::string image(const Mob& m)
-{
-    return std::string(reinterpret_cast<const char*>(&m), sizeof m);
-}
-
-std::string randomBytes(std::size_t n, unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (auto& c : s)
-        c = static_cast<char>(rng());
-    return s;
-}
-
-// A 756-byte file whose name field says `name`, the rest random.
-std::string creatureFile(const std::string& name, unsigned seed = 1)
-{
-    std::string bytes = randomBytes(kMobFileSize, seed);
-    std::memset(bytes.data(), 0, 16);
-    std::memcpy(bytes.data(), name.data(), std::min<std::size_t>(name.size(), 16));
-    return bytes;
-}
-
-// The same file as a save leaves it: both status blocks alike.
-std::string savedCreatureFile(const std::string& name, unsigned seed = 1)
-{
-    std::string bytes = creatureFile(name, seed);
-    bytes.replace(36, 28, bytes.substr(64, 28));
-    return bytes;
-}
 
 // Every file of the folder with its bytes.
 std::map<std::string, std::string> folderFiles(const std::string& folder)
@@ -75,7 +44,7 @@ struct CreaturesTest : ::testing::Test {
 TEST(MobRecord, DefaultIsAllZero)
 {
     Mob m;
-    EXPECT_EQ(image(m), std::string(kMobFileSize, '\0'));
+    EXPECT_EQ(imageOf(m), std::string(kMobFileSize, '\0'));
 }
 
 TEST(MobRecord, FieldsLieAtTheirFileOffsets)
@@ -124,7 +93,7 @@ TEST(MobRecord, FieldsReadAndWriteTheirMembers)
         c.field.set(m, c.stored);
         EXPECT_EQ(c.field.get(m), c.readBack) << c.stored;
         EXPECT_EQ(c.member(m), c.readBack) << c.stored;
-        std::string changed = image(m);
+        std::string changed = imageOf(m);
         for (std::size_t i = 0; i < kMobFileSize; ++i) {
             if (i < c.field.offset || i >= c.field.offset + std::size_t(c.field.width)) {
                 ASSERT_EQ(changed[i], '\0') << "byte " << i << " outside the field changed";
@@ -172,15 +141,13 @@ TEST_F(CreaturesTest, ScanSkipsTemporaryFilesOfInterruptedSaves)
 TEST_F(CreaturesTest, LoadSaveRoundTripIsByteExactButForTheStatusCopy)
 {
     for (unsigned seed = 1; seed <= 20; ++seed) {
-        std::string file = creatureFile("troll", seed);
+        std::string file = creatureFile("troll", Random{seed});
         WorkDir::write("npc/troll", file);
         loadAll();
         Mob* m = store.find("troll");
         ASSERT_NE(m, nullptr);
         ASSERT_TRUE(store.save(*m));
-        std::string expected = file;
-        expected.replace(36, 28, file.substr(64, 28));
-        ASSERT_EQ(WorkDir::read("npc/troll"), expected) << "seed " << seed;
+        ASSERT_EQ(WorkDir::read("npc/troll"), asSaved(file)) << "seed " << seed;
     }
 }
 
@@ -222,7 +189,7 @@ TEST_F(CreaturesTest, FailedLoadRewritesTheLogWithOneLine)
 
 TEST_F(CreaturesTest, StatusCopyWinsOnLoadAndStatusOnSave)
 {
-    std::string file = creatureFile("troll", 7);
+    std::string file = creatureFile("troll", Random{7});
     WorkDir::write("npc/troll", file);
     loadAll();
     Mob* m = store.find("troll");
@@ -328,8 +295,8 @@ TEST_F(CreaturesTest, UnsafeNamesNeverReachTheFileSystem)
 
 TEST_F(CreaturesTest, SaveAllCountsFailuresAndKeepsOldFilesWhole)
 {
-    WorkDir::write("npc/a", creatureFile("a", 1));
-    WorkDir::write("npc/b", creatureFile("b", 2));
+    WorkDir::write("npc/a", creatureFile("a", Random{1}));
+    WorkDir::write("npc/b", creatureFile("b", Random{2}));
     loadAll();
     std::string oldA = WorkDir::read("npc/a");
     store.find("a")->gold = 77;
@@ -342,10 +309,7 @@ TEST_F(CreaturesTest, SaveAllCountsFailuresAndKeepsOldFilesWhole)
     EXPECT_EQ(store.find("a")->gold, 77);
     EXPECT_TRUE(store.saveAll(&failures));
     EXPECT_EQ(failures, 0);
-    Mob check;
-    std::string a = WorkDir::read("npc/a");
-    std::memcpy(&check, a.data(), sizeof check);
-    EXPECT_EQ(check.gold, 77);
+    EXPECT_EQ(mobFromImage(WorkDir::read("npc/a")).gold, 77);
 }
 
 TEST(CreaturesSaveAll, WritesOnlyTheFilesThatWouldChange)
@@ -390,8 +354,8 @@ TEST(CreaturesSaveAll, WritesOnlyTheFilesThatWouldChange)
          {"a"}},
         {"a removed by someone else since", [](Creatures&) { std::filesystem::remove("npc/a"); }, {"a"},
          {"./npc/a"}},
-        {"a rewritten by someone else since", [&](Creatures&) { rewriteA(savedCreatureFile("a", 9)); }, {"a"},
-         {"./npc/a"}},
+        {"a rewritten by someone else since",
+         [&](Creatures&) { rewriteA(asSaved(creatureFile("a", Random{9}))); }, {"a"}, {"./npc/a"}},
         {"a rewritten by someone else with the same bytes",
          [&](Creatures&) { rewriteA(WorkDir::read("npc/a")); }, {"a"}, {"./npc/a"}},
         {"a read with two different status blocks", [](Creatures&) {}, {"a"}, {}, true},
@@ -399,8 +363,9 @@ TEST(CreaturesSaveAll, WritesOnlyTheFilesThatWouldChange)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WorkDir dir;
-        WorkDir::write("npc/a", c.statusBlocksDiffer ? creatureFile("a", 1) : savedCreatureFile("a", 1));
-        WorkDir::write("npc/b", savedCreatureFile("b", 2));
+        const std::string a = creatureFile("a", Random{1});
+        WorkDir::write("npc/a", c.statusBlocksDiffer ? a : asSaved(a));
+        WorkDir::write("npc/b", asSaved(creatureFile("b", Random{2})));
         Creatures store;
         store.scan("./npc/");
         for (const auto& name : store.names)
@@ -413,7 +378,7 @@ TEST(CreaturesSaveAll, WritesOnlyTheFilesThatWouldChange)
         for (const auto& [key, record] : store.records) {
             Mob saved = *record;
             saved.statusCopy = saved.status;
-            expected[ulv::getFixed(record->name)] = image(saved);
+            expected[ulv::getFixed(record->name)] = imageOf(saved);
         }
         std::map<std::string, ulv::FileIdentity> before;
         for (const auto& [name, bytes] : expected)
@@ -433,7 +398,7 @@ TEST(CreaturesSaveAll, WritesOnlyTheFilesThatWouldChange)
 TEST(CreaturesSaveAll, FingerprintSeesAChangeAnywhereInTheImage)
 {
     // A 756-byte image ends in a partial block of the hash: every byte counts.
-    std::string bytes = randomBytes(kMobFileSize, 3);
+    std::string bytes = randomImage(3);
     const ulv::Hash128 original = ulv::hash128(bytes);
     for (std::size_t at = 0; at < bytes.size(); ++at) {
         std::string changed = bytes;
@@ -454,7 +419,7 @@ TEST_F(CreaturesTest, FileOfAnotherSizeWhenReadIsNotLoadedNorWritten)
         SCOPED_TRACE(size);
         WorkDir::write("npc/troll", creatureFile("troll"));
         ASSERT_EQ(store.scan(Creatures::kDefaultFolder), 1);
-        const std::string rewritten = creatureFile("troll", 9).substr(0, std::min(size, kMobFileSize)) +
+        const std::string rewritten = creatureFile("troll", Random{9}).substr(0, std::min(size, kMobFileSize)) +
                                       std::string(size > kMobFileSize ? size - kMobFileSize : 0, 'z');
         WorkDir::write("npc/troll", rewritten); // the server rewrites it after the scan
         EXPECT_FALSE(store.load("troll"));

@@ -12,11 +12,11 @@
 #include "platform/TextFile.h"
 #include "spawns/Spawns.h"
 
+#include "CreatureFiles.h"
 #include "WorkDir.h"
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -234,18 +234,10 @@ TEST(HostileFiles, NumbersBeyondEveryRange)
 TEST(HostileFiles, CreatureFolderOfOddSizesAndDangerousNames)
 {
     WorkDir dir;
-    std::mt19937 rng(5);
-    // A 756-byte image with the given name field (16 bytes as given), both
-    // status blocks equal so that a save without edits changes nothing.
-    auto creature = [&](const std::string& nameField) {
-        std::string bytes(kMobFileSize, '\0');
-        for (auto& c : bytes)
-            c = static_cast<char>(rng());
-        std::memcpy(bytes.data() + 36, bytes.data() + 64, 28);
-        std::memset(bytes.data(), 0, 16);
-        std::memcpy(bytes.data(), nameField.data(), std::min<std::size_t>(nameField.size(), 16));
-        return bytes;
-    };
+    // Each creature with bytes of its own, as a save leaves them, so that a
+    // save without edits changes nothing.
+    unsigned seed = 0;
+    auto creature = [&seed](const std::string& nameField) { return asSaved(creatureFile(nameField, Random{++seed})); };
     struct File {
         std::string name;
         std::string bytes;

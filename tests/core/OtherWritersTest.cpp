@@ -5,12 +5,12 @@
 #include "platform/FixedText.h"
 #include "spawns/Spawns.h"
 
+#include "CreatureFiles.h"
 #include "SaveFixtures.h"
 #include "WorkDir.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using savetest::creatureFile;
 
 // New bytes in the same file, as the server writes in place. The clock of
 // the file system may not have moved on yet, so the time is set later by hand.
@@ -56,10 +55,10 @@ TEST(OtherWriters, CreatureSavesSeeWhatChangedSinceTheLoad)
          },
          {"./npc/troll"}},
         {"the server rewrote troll in place",
-         [](Creatures&) { rewriteInPlace("npc/troll", creatureFile("troll", 'y')); },
+         [](Creatures&) { rewriteInPlace("npc/troll", creatureFile("troll", Fill{'y'})); },
          {"./npc/troll"}},
         {"troll was removed", [](Creatures&) { fs::remove("npc/troll"); }, {"./npc/troll"}},
-        {"ghost was created on disk", [](Creatures&) { WorkDir::write("npc/ghost", creatureFile("ghost")); },
+        {"ghost was created on disk", [](Creatures&) { WorkDir::write("npc/ghost", creatureFile("ghost", Fill{'x'})); },
          {"./npc/ghost"}},
         {"this store saved both",
          [](Creatures& store) {
@@ -69,7 +68,7 @@ TEST(OtherWriters, CreatureSavesSeeWhatChangedSinceTheLoad)
          {}},
         {"this store removed ghost's file after someone made it",
          [](Creatures& store) {
-             WorkDir::write("npc/ghost", creatureFile("ghost"));
+             WorkDir::write("npc/ghost", creatureFile("ghost", Fill{'x'}));
              // "Deletar" asks first, as "Salvar" does; the answer is "Sim".
              ASSERT_EQ(store.changedOnDiskToRemove("ghost"), std::vector<std::string>{"./npc/ghost"});
              ASSERT_TRUE(store.remove("ghost"));
@@ -80,7 +79,7 @@ TEST(OtherWriters, CreatureSavesSeeWhatChangedSinceTheLoad)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WorkDir dir;
-        WorkDir::write("npc/troll", creatureFile("troll"));
+        WorkDir::write("npc/troll", creatureFile("troll", Fill{'x'}));
         Creatures store;
         store.scan(Creatures::kDefaultFolder);
         ASSERT_TRUE(store.load("troll"));
@@ -156,11 +155,11 @@ TEST(OtherWriters, SaveAllWritesOneRecordPerFile)
     WorkDir dir;
     // Stale copies whose name field still names another file, on either side
     // of it in key order; x1 and x2 both name a file that neither was read from.
-    WorkDir::write("npc/Rato", creatureFile("Rato", 'n'));
-    WorkDir::write("npc/Old-Rato", creatureFile("Rato", 'o'));
-    WorkDir::write("npc/Rato.old", creatureFile("Rato", 'p'));
-    WorkDir::write("npc/x1", creatureFile("y", '1'));
-    WorkDir::write("npc/x2", creatureFile("y", '2'));
+    WorkDir::write("npc/Rato", creatureFile("Rato", Fill{'n'}));
+    WorkDir::write("npc/Old-Rato", creatureFile("Rato", Fill{'o'}));
+    WorkDir::write("npc/Rato.old", creatureFile("Rato", Fill{'p'}));
+    WorkDir::write("npc/x1", creatureFile("y", Fill{'1'}));
+    WorkDir::write("npc/x2", creatureFile("y", Fill{'2'}));
     Creatures store;
     store.scan(Creatures::kDefaultFolder);
     for (const auto& name : store.names)
@@ -172,10 +171,8 @@ TEST(OtherWriters, SaveAllWritesOneRecordPerFile)
     EXPECT_TRUE(store.saveAll(&failures));
     EXPECT_EQ(failures, 3) << "the records left out count as not saved";
 
-    Mob rato;
-    std::memcpy(&rato, WorkDir::read("npc/Rato").data(), sizeof rato);
-    EXPECT_EQ(rato.gold, 42) << "the record read from npc/Rato is the one written there";
-    EXPECT_EQ(WorkDir::read("npc/y"), creatureFile("y", '1')) << "no record of its own: the first in key order";
-    EXPECT_EQ(WorkDir::read("npc/Old-Rato"), creatureFile("Rato", 'o'));
-    EXPECT_EQ(WorkDir::read("npc/Rato.old"), creatureFile("Rato", 'p'));
+    EXPECT_EQ(mobFromImage(WorkDir::read("npc/Rato")).gold, 42) << "the record read from npc/Rato is the one written there";
+    EXPECT_EQ(WorkDir::read("npc/y"), creatureFile("y", Fill{'1'})) << "no record of its own: the first in key order";
+    EXPECT_EQ(WorkDir::read("npc/Old-Rato"), creatureFile("Rato", Fill{'o'}));
+    EXPECT_EQ(WorkDir::read("npc/Rato.old"), creatureFile("Rato", Fill{'p'}));
 }

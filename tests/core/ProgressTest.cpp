@@ -7,6 +7,7 @@
 #include "platform/Progress.h"
 #include "spawns/Spawns.h"
 
+#include "CreatureFiles.h"
 #include "WorkDir.h"
 
 #include <algorithm>
@@ -28,14 +29,6 @@ ulv::Progress recordInto(Calls& calls)
     return [&calls](std::size_t done, std::size_t total) { calls.emplace_back(done, total); };
 }
 
-std::string creatureFile(const std::string& name)
-{
-    std::string bytes(kMobFileSize, 'x');
-    std::fill_n(bytes.begin(), 16, '\0');
-    std::copy(name.begin(), name.end(), bytes.begin());
-    return bytes;
-}
-
 } // namespace
 
 TEST(Progress, LongOperationsReportOftenAndEndAtTheirTotal)
@@ -43,7 +36,7 @@ TEST(Progress, LongOperationsReportOftenAndEndAtTheirTotal)
     WorkDir dir;
     constexpr int kCreatures = 700;
     for (int i = 0; i < kCreatures; ++i)
-        WorkDir::write("npc/c" + std::to_string(i), creatureFile("c" + std::to_string(i)));
+        WorkDir::write("npc/c" + std::to_string(i), creatureFile("c" + std::to_string(i), Fill{'x'}));
     std::string items;
     for (int i = 1; items.size() < 3 * ulv::kProgressBytes; ++i)
         items += std::to_string(i) + ",Espada,1.2,3.4.5.6.7,1,100,6,0,2,EF_HP,5\r\n";

@@ -12,6 +12,7 @@
 #include "platform/TextFile.h"
 #include "spawns/Spawns.h"
 
+#include "CreatureFiles.h"
 #include "Privileges.h"
 #include "SaveFixtures.h"
 #include "WorkDir.h"
@@ -25,7 +26,6 @@
 
 namespace fs = std::filesystem;
 using namespace ulv;
-using savetest::creatureFile;
 using savetest::kList;
 using savetest::tempFilesBelow;
 using savetest::tempFilesIn;
@@ -61,8 +61,8 @@ struct Server {
 
     Server()
     {
-        WorkDir::write(kServer + "npc/a", creatureFile("a", 0x11));
-        WorkDir::write(kServer + "npc/b", creatureFile("b", 0x22));
+        WorkDir::write(kServer + "npc/a", creatureFile("a", Fill{0x11}));
+        WorkDir::write(kServer + "npc/b", creatureFile("b", Fill{0x22}));
         WorkDir::write(kServer + "NPCGener.txt",
                        ulv::toCrLf("#\t[   0]\n\tMinuteGenerate:\t5\n\tMaxNumMob:\t2\n"
                                    "\tStartX:\t\t100\n\tStartY:\t\t200\n"));
@@ -210,7 +210,7 @@ TEST(SafeSaveDurability, FailureLeavesTheOldFileAndNoTemporary)
 TEST(SafeSaveDurability, AFullDiskLeavesTheSideFilesWholeOrAbsent)
 {
     WorkDir dir;
-    WorkDir::write("npc/a", creatureFile("a", 1));
+    WorkDir::write("npc/a", creatureFile("a", Fill{1}));
     WorkDir::write("NPCGener.txt", kList);
     Creatures creatures;
     creatures.scan("npc/");

@@ -6,6 +6,7 @@
 #include "platform/SafeSave.h"
 #include "spawns/Spawns.h"
 
+#include "CreatureFiles.h"
 #include "SaveFixtures.h"
 #include "WorkDir.h"
 
@@ -104,7 +105,7 @@ TEST(SafeSaveLinksOwners, LinksPlantedAtTheSideFilesAreReplacedNotFollowed)
 {
     WorkDir dir;
     WorkDir::write("victim", "root only");
-    WorkDir::write("npc/a", creatureFile("a", 1));
+    WorkDir::write("npc/a", creatureFile("a", Fill{1}));
     WorkDir::write("NPCGener.txt", kList);
     fs::create_symlink("victim", "Log.log");
     fs::create_symlink("victim", "spawn[1000].BKP.txt");

@@ -4,10 +4,10 @@
 // loaded and edited, with the store saves that replace its files.
 
 #include "creatures/Creatures.h"
-#include "platform/FixedText.h"
 #include "platform/SafeSave.h"
 #include "spawns/Spawns.h"
 
+#include "CreatureFiles.h"
 #include "WorkDir.h"
 
 #include <ctime>
@@ -48,13 +48,6 @@ inline struct stat statOf(const std::string& path)
 inline const std::string kList =
     "#\t[   0]\r\n\tMinuteGenerate:\t5\r\n\tMaxNumMob:\t2\r\n\tStartX:\t\t100\r\n\tStartY:\t\t200\r\n";
 
-inline std::string creatureFile(const std::string& name, unsigned char fill = 'x')
-{
-    std::string bytes(ulv::kMobFileSize, static_cast<char>(fill));
-    ulv::setFixed(reinterpret_cast<ulv::Mob*>(bytes.data())->name, name);
-    return bytes;
-}
-
 // A working folder with two creatures and a spawn list, loaded and edited.
 struct Server {
     WorkDir dir;
@@ -63,8 +56,8 @@ struct Server {
 
     Server()
     {
-        WorkDir::write("npc/a", creatureFile("a", 0x11));
-        WorkDir::write("npc/b", creatureFile("b", 0x22));
+        WorkDir::write("npc/a", creatureFile("a", Fill{0x11}));
+        WorkDir::write("npc/b", creatureFile("b", Fill{0x22}));
         WorkDir::write("NPCGener.txt", kList);
         creatures.scan("npc/");
         for (const auto& name : creatures.names)
@@ -94,7 +87,8 @@ inline std::vector<SaveKind> saveKinds()
              return failures == 0;
          }},
         {"spawn list save", {"NPCGener.txt"}, [](Server& s) { return s.spawns.save() == 1; }},
-        {"file written whole", {"npc/a"}, [](Server&) { return ulv::replaceFile("npc/a", creatureFile("a", 0x33)); }},
+        {"file written whole", {"npc/a"},
+         [](Server&) { return ulv::replaceFile("npc/a", creatureFile("a", Fill{0x33})); }},
     };
 }
 

@@ -8,6 +8,7 @@
 #include "spawns/Spawns.h"
 #include "platform/HeldFolder.h"
 
+#include "CreatureFiles.h"
 #include "Privileges.h"
 #include "SaveFixtures.h"
 #include "WorkDir.h"
@@ -29,7 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using savetest::creatureFile;
 
 // A symbolic link at `link` to `target`, owned by `uid`.
 void plantLink(const std::string& target, const std::string& link, uid_t uid)
@@ -60,7 +60,7 @@ struct SharedFolderTest : ::testing::Test {
     {
         if (::geteuid() != 0)
             GTEST_SKIP() << "links of another user need root to plant";
-        WorkDir::write("npc/troll", creatureFile("troll"));
+        WorkDir::write("npc/troll", creatureFile("troll", Fill{'x'}));
     }
 };
 
@@ -69,13 +69,13 @@ struct SharedFolderTest : ::testing::Test {
 TEST_F(SharedFolderTest, LinksOfAnotherUserAreNotFollowed)
 {
     // A root-only file that a link of the game server's user leads to.
-    WorkDir::write("secret/root-only", creatureFile("secret", 's'));
+    WorkDir::write("secret/root-only", creatureFile("secret", Fill{'s'}));
     ::chmod("secret/root-only", 0600);
     const std::string target = (dir.path() / "secret/root-only").string();
     plantLink(target, "npc/stolen", kNobody);
     plantLink(target, "npc/mine", 0);
     fs::create_directory("elsewhere");
-    WorkDir::write("elsewhere/orc", creatureFile("orc"));
+    WorkDir::write("elsewhere/orc", creatureFile("orc", Fill{'x'}));
     plantLink((dir.path() / "elsewhere").string(), "linked-npc", kNobody);
 
     EXPECT_EQ(store.scan(Creatures::kDefaultFolder), 2) << "troll and the admin's own link";
@@ -95,9 +95,9 @@ TEST_F(SharedFolderTest, LinksOfAnotherUserAreNotFollowed)
 
 TEST_F(SharedFolderTest, SavesDoNotWriteThroughLinksOfAnotherUser)
 {
-    WorkDir::write("secret/root-only", creatureFile("secret", 's'));
+    WorkDir::write("secret/root-only", creatureFile("secret", Fill{'s'}));
     ::chmod("secret/root-only", 0600);
-    WorkDir::write("mine/orc", creatureFile("orc", 'm'));
+    WorkDir::write("mine/orc", creatureFile("orc", Fill{'m'}));
     plantLink((dir.path() / "secret/root-only").string(), "npc/stolen", kNobody);
     plantLink((dir.path() / "mine/orc").string(), "npc/orc", 0);
     ASSERT_EQ(store.scan(Creatures::kDefaultFolder), 2) << "troll and the admin's own link";
@@ -115,18 +115,18 @@ TEST_F(SharedFolderTest, SavesDoNotWriteThroughLinksOfAnotherUser)
     int failures = 0;
     store.saveAll(&failures);
     EXPECT_EQ(failures, 1);
-    EXPECT_EQ(WorkDir::read("secret/root-only"), creatureFile("secret", 's'));
+    EXPECT_EQ(WorkDir::read("secret/root-only"), creatureFile("secret", Fill{'s'}));
     EXPECT_TRUE(fs::is_symlink("npc/stolen"));
     // The admin's own link is written through, as always.
     EXPECT_TRUE(fs::is_symlink("npc/orc"));
-    EXPECT_NE(WorkDir::read("mine/orc"), creatureFile("orc", 'm'));
+    EXPECT_NE(WorkDir::read("mine/orc"), creatureFile("orc", Fill{'m'}));
 }
 
 TEST_F(SharedFolderTest, SwappingAFileWithALinkInALoopNeverRedirectsASave)
 {
     // The game server's user owns npc/ and swaps troll with its own link to
     // a root-only file, over and over, while root saves.
-    WorkDir::write("secret/root-only", creatureFile("secret", 's'));
+    WorkDir::write("secret/root-only", creatureFile("secret", Fill{'s'}));
     ::chmod("secret/root-only", 0600);
     plantLink((dir.path() / "secret/root-only").string(), "npc/.lnk", kNobody);
     ASSERT_EQ(::chown("npc", kNobody, kNogroup), 0);
@@ -147,7 +147,7 @@ TEST_F(SharedFolderTest, SwappingAFileWithALinkInALoopNeverRedirectsASave)
     }
     ::kill(attacker, SIGKILL);
     ::waitpid(attacker, nullptr, 0);
-    EXPECT_EQ(WorkDir::read("secret/root-only"), creatureFile("secret", 's'));
+    EXPECT_EQ(WorkDir::read("secret/root-only"), creatureFile("secret", Fill{'s'}));
     struct stat st {};
     ASSERT_EQ(::stat("secret/root-only", &st), 0);
     EXPECT_EQ(st.st_uid, 0u);
@@ -158,12 +158,12 @@ TEST_F(SharedFolderTest, SwappingTheFolderWithALinkInALoopNeverRedirectsASave)
 {
     // The game server's user swaps npc/ itself with its link to a root-only
     // folder while root saves: nothing there changes hands or bytes.
-    WorkDir::write("rootonly/passwd", creatureFile("passwd", 'p'));
+    WorkDir::write("rootonly/passwd", creatureFile("passwd", Fill{'p'}));
     ::chmod("rootonly", 0700);
     ASSERT_EQ(::mkdir("shared", 0755), 0);
     fs::rename("npc", "shared/npc");
     plantLink((dir.path() / "rootonly").string(), "shared/lnk", kNobody);
-    WorkDir::write("shared/npc/passwd", creatureFile("passwd", 'c'));
+    WorkDir::write("shared/npc/passwd", creatureFile("passwd", Fill{'c'}));
     ASSERT_EQ(::chown("shared", kNobody, kNogroup), 0);
     ASSERT_EQ(store.scan("shared/npc/"), 2);
     ASSERT_TRUE(store.load("passwd"));
@@ -177,7 +177,7 @@ TEST_F(SharedFolderTest, SwappingTheFolderWithALinkInALoopNeverRedirectsASave)
     }
     ::kill(attacker, SIGKILL);
     ::waitpid(attacker, nullptr, 0);
-    EXPECT_EQ(WorkDir::read("rootonly/passwd"), creatureFile("passwd", 'p'));
+    EXPECT_EQ(WorkDir::read("rootonly/passwd"), creatureFile("passwd", Fill{'p'}));
     struct stat st {};
     ASSERT_EQ(::stat("rootonly/passwd", &st), 0);
     EXPECT_EQ(st.st_uid, 0u);
@@ -186,28 +186,28 @@ TEST_F(SharedFolderTest, SwappingTheFolderWithALinkInALoopNeverRedirectsASave)
 
 TEST_F(SharedFolderTest, TheScannedFolderIsKeptWhenItsPathIsSwapped)
 {
-    WorkDir::write("npc/ghost", creatureFile("ghost"));
+    WorkDir::write("npc/ghost", creatureFile("ghost", Fill{'x'}));
     ASSERT_EQ(store.scan(Creatures::kDefaultFolder), 2);
     ASSERT_TRUE(store.load("troll"));
     // The folder the scan opened moves away and another takes its path.
     fs::rename("npc", "npc.old");
-    WorkDir::write("npc/ghost", creatureFile("ghost", 'n'));
+    WorkDir::write("npc/ghost", creatureFile("ghost", Fill{'n'}));
     EXPECT_TRUE(store.changedOnDisk(*store.find("troll")).empty()) << "troll is still where it was read";
     store.find("troll")->gold = 3;
     ASSERT_TRUE(store.save(*store.find("troll")));
     EXPECT_FALSE(fs::exists("npc/troll")) << "saved where it was read";
-    EXPECT_NE(WorkDir::read("npc.old/troll"), creatureFile("troll"));
+    EXPECT_NE(WorkDir::read("npc.old/troll"), creatureFile("troll", Fill{'x'}));
     ASSERT_TRUE(store.remove("troll"));
     EXPECT_FALSE(fs::exists("npc.old/troll"));
     EXPECT_TRUE(fs::exists("npc/ghost"));
     ASSERT_TRUE(store.load("ghost"));
-    EXPECT_EQ(std::memcmp(store.find("ghost"), creatureFile("ghost").data(), kMobFileSize), 0)
+    EXPECT_EQ(std::memcmp(store.find("ghost"), creatureFile("ghost", Fill{'x'}).data(), kMobFileSize), 0)
         << "the held folder's ghost, not the new one";
 }
 
 TEST_F(SharedFolderTest, AChangeSinceLoadIsNeitherSavedOverNorRemovedUnasked)
 {
-    WorkDir::write("npc/ghost", creatureFile("ghost"));
+    WorkDir::write("npc/ghost", creatureFile("ghost", Fill{'x'}));
     ASSERT_EQ(store.scan(Creatures::kDefaultFolder), 2);
     ASSERT_TRUE(store.load("troll"));
     ASSERT_TRUE(store.load("ghost"));
@@ -215,18 +215,18 @@ TEST_F(SharedFolderTest, AChangeSinceLoadIsNeitherSavedOverNorRemovedUnasked)
     // Changed with its modification time put back: the change time tells.
     struct stat before {};
     ASSERT_EQ(::stat("npc/troll", &before), 0);
-    WorkDir::write("npc/troll", creatureFile("troll", 'y'));
+    WorkDir::write("npc/troll", creatureFile("troll", Fill{'y'}));
     const timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, "npc/troll", times, 0), 0);
-    WorkDir::write("npc/ghost", creatureFile("ghost", 'y'));
+    WorkDir::write("npc/ghost", creatureFile("ghost", Fill{'y'}));
 
     store.find("troll")->gold = 7;
     EXPECT_FALSE(store.save(*store.find("troll"))) << "not asked";
     EXPECT_EQ(store.lastError(), "o arquivo mudou no disco desde o Load");
     EXPECT_FALSE(store.remove("ghost")) << "not asked";
     EXPECT_NE(store.find("ghost"), nullptr);
-    EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", 'y'));
-    EXPECT_EQ(WorkDir::read("npc/ghost"), creatureFile("ghost", 'y'));
+    EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", Fill{'y'}));
+    EXPECT_EQ(WorkDir::read("npc/ghost"), creatureFile("ghost", Fill{'y'}));
 
     // Reported, and so asked about ("Sim"): then they go.
     EXPECT_EQ(store.changedOnDisk(*store.find("troll")), std::vector<std::string>{"./npc/troll"});
@@ -256,7 +256,7 @@ TEST_F(SharedFolderTest, ASaveWaitsForAnotherEditorsLockAndThenSeesItsFile)
         char c = locked ? 'L' : 'E';
         (void)!::write(toParent[1], &c, 1);
         (void)!::read(toChild[0], &c, 1);
-        WorkDir::write("npc/troll", creatureFile("troll", 'o'));
+        WorkDir::write("npc/troll", creatureFile("troll", Fill{'o'}));
         ::_exit(0);
     }
     char c = 0;
@@ -277,7 +277,7 @@ TEST_F(SharedFolderTest, ASaveWaitsForAnotherEditorsLockAndThenSeesItsFile)
     EXPECT_EQ(waited, 1);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(store.lastError(), "o arquivo mudou no disco desde o Load");
-    EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", 'o')) << "the other editor's file stays";
+    EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", Fill{'o'})) << "the other editor's file stays";
     EXPECT_EQ(store.changedOnDisk(), std::vector<std::string>{"./npc/troll"}) << "the next check asks";
 
     // A page holds the lock over its check, its question and its save.
@@ -345,8 +345,8 @@ TEST_F(SharedFolderTest, TheSpawnListIsReadAndSavedOnlyAsLoaded)
 TEST(SharedFolderLoad, AnInterruptedInPlaceSaveIsNamedAtLoad)
 {
     WorkDir dir;
-    WorkDir::write("npc/troll", creatureFile("troll", 'n'));
-    WorkDir::write("npc/.ulvold-troll", creatureFile("troll", 'o'));
+    WorkDir::write("npc/troll", creatureFile("troll", Fill{'n'}));
+    WorkDir::write("npc/.ulvold-troll", creatureFile("troll", Fill{'o'}));
     WorkDir::write("NPCGener.txt", "");
     WorkDir::write(".ulvold-NPCGener.txt", "");
     Creatures store;

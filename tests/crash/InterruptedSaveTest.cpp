@@ -9,10 +9,10 @@
 #include "platform/SafeSave.h"
 #include "spawns/Spawns.h"
 
+#include "CreatureFiles.h"
 #include "WorkDir.h"
 
 #include <csignal>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <gtest/gtest.h>
@@ -26,14 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kList = "#\t[   0]\r\n\tMinuteGenerate:\t1\r\n\tMaxNumMob:\t1\r\n\tStartX:\t\t10\r\n\tStartY:\t\t10\r\n";
-
-std::string creatureFile(const std::string& name, char fill)
-{
-    std::string bytes(kMobFileSize, fill);
-    std::memset(bytes.data(), 0, 16);
-    std::memcpy(bytes.data(), name.data(), name.size());
-    return bytes;
-}
 
 // A save in two parts: `load` reads and edits, `save` writes.
 struct SaveJob {
@@ -99,7 +91,7 @@ TEST(InterruptedSave, AnInPlaceWriteKeepsTheOldBytesAndLoadNamesIt)
              spawns.load("./NPCGener.txt", false);
              return std::vector<std::string>{spawns.interruptedSave()};
          }},
-        {"creature save all", "npc/troll", creatureFile("troll", 'o'),
+        {"creature save all", "npc/troll", creatureFile("troll", Fill{'o'}),
          [] {
              auto store = std::make_shared<Creatures>();
              return SaveJob{[=] {
@@ -140,8 +132,8 @@ TEST(InterruptedSave, AnInPlaceWriteKeepsTheOldBytesAndLoadNamesIt)
 TEST(InterruptedSave, TheLeftoverOfTheLinkToRenameStepGoesWithTheNextSaveOfTheFile)
 {
     WorkDir dir;
-    WorkDir::write("npc/troll", creatureFile("troll", 'o'));
-    WorkDir::write("npc/orc", creatureFile("orc", 'o'));
+    WorkDir::write("npc/troll", creatureFile("troll", Fill{'o'}));
+    WorkDir::write("npc/orc", creatureFile("orc", Fill{'o'}));
     const auto save = [](const char* name) {
         Creatures store;
         store.scan(Creatures::kDefaultFolder);
@@ -158,7 +150,7 @@ TEST(InterruptedSave, TheLeftoverOfTheLinkToRenameStepGoesWithTheNextSaveOfTheFi
                       [&] { killed.save(*killed.find("troll")); }};
     ASSERT_TRUE(killedAt(job, "rename", "link"));
     ASSERT_EQ(leftovers("npc").size(), 1u);
-    EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", 'o')) << "the old file stays whole";
+    EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", Fill{'o'})) << "the old file stays whole";
 
     EXPECT_TRUE(save("orc"));
     EXPECT_EQ(leftovers("npc").size(), 1u) << "another file's save leaves it alone";

@@ -95,7 +95,7 @@ private slots:
         constexpr int kCreatures = 150;
         for (int i = 0; i < kCreatures; ++i) {
             const std::string name = "mob" + std::to_string(i);
-            writeCreature(name, creatureBytes(name));
+            writeCreature(name, creatureFile(name));
         }
         findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "CreaturePage"));
         const Seen seen = watch(findControl<QPushButton>(*tools, "Button29"), [this] {
@@ -137,7 +137,7 @@ private slots:
         WorkDir::write("NPCGener.txt", "#\t[   0]\r\n\tMinuteGenerate:\t1\r\n\tMaxNumMob:\t1\r\n");
         WorkDir::write("itemlist.csv", "1,Espada,1.2,3.4.5.6.7,1,100,6,0,2,EF_HP,5\r\n");
         WorkDir::write("ItemEffect.h", "#define EF_HP 1\r\n");
-        writeCreature("troll", creatureBytes("troll"));
+        writeCreature("troll", creatureFile("troll"));
         findControl<QPushButton>(*tools, "Button29")->click();
         tools->creatures().find("troll")->gold += 1;
         findControl<QPushButton>(*tools, "item_LoaderItemList")->click();

@@ -107,12 +107,6 @@ class CreaturePageTest : public QObject {
     {
         tools->findChild<QLineEdit*>(control)->setText(text);
     }
-    // The image a loaded file is saved back as: status taken from the copy.
-    static std::string loadedImage(std::string bytes)
-    {
-        bytes.replace(36, 28, bytes.substr(64, 28));
-        return bytes;
-    }
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
@@ -133,9 +127,9 @@ private slots:
 
     void loadListsTheCreatureFilesAndCountsThem()
     {
-        writeCreature("b_orc", creatureBytes("b_orc"));
-        writeCreature("a_troll", creatureBytes("a_troll"));
-        writeCreature("c_short", creatureBytes("c_short").substr(0, 755));
+        writeCreature("b_orc", creatureFile("b_orc"));
+        writeCreature("a_troll", creatureFile("a_troll"));
+        writeCreature("c_short", creatureFile("c_short").substr(0, 755));
         fs::create_directories("npc/old");
 
         findControl<QPushButton>(*tools, "Button29")->click();
@@ -146,7 +140,7 @@ private slots:
 
         open("b_orc");
         QVERIFY(openCreature(*tools));
-        writeCreature("d_wolf", creatureBytes("d_wolf"));
+        writeCreature("d_wolf", creatureFile("d_wolf"));
         findControl<QPushButton>(*tools, "Button29")->click();
         QCOMPARE(listed(), QStringList({"a_troll", "b_orc", "d_wolf"}));
         QCOMPARE(findControl<QLabel>(*tools, "Label62")->text(), QStringLiteral("Check(3) | Loader(3)"));
@@ -157,7 +151,7 @@ private slots:
 
     void loadWithoutCreatureFolderSaysSo()
     {
-        writeCreature("troll", creatureBytes("troll"));
+        writeCreature("troll", creatureFile("troll"));
         findControl<QPushButton>(*tools, "Button29")->click();
         QCOMPARE(listed().size(), 1);
         fs::remove_all("npc");
@@ -202,7 +196,7 @@ private slots:
         QFETCH(int, offset);
         QFETCH(QByteArray, bytes);
         QFETCH(QString, shown);
-        std::string image = creatureBytes("mob");
+        std::string image = creatureFile("mob");
         image.replace(offset, bytes.size(), bytes.constData(), bytes.size());
         writeCreature("mob", image);
         findControl<QPushButton>(*tools, "Button29")->click();
@@ -237,14 +231,14 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, offset);
         QFETCH(QByteArray, bytes);
-        const std::string original = creatureBytes("mob");
+        const std::string original = creatureFile("mob");
         writeCreature("mob", original);
         findControl<QPushButton>(*tools, "Button29")->click();
         open("mob");
         setText(control, text);
         findControl<QPushButton>(*tools, "SaveMob")->click();
 
-        std::string expected = loadedImage(original);
+        std::string expected = asSaved(original);
         expected.replace(offset, bytes.size(), bytes.constData(), bytes.size());
         expected.replace(64, 28, expected.substr(36, 28));
         const std::string file = control == "EditMobName" ? std::string("mob\xE9") : std::string("mob");
@@ -264,22 +258,21 @@ private slots:
     {
         QFETCH(QByteArray, nameField);
         QFETCH(QByteArray, savedName);
-        std::string original = creatureBytes("");
-        original.replace(0, 16, nameField.constData(), 16);
+        const std::string original = creatureFile(nameField.toStdString());
         const std::string fileName = ulv::getFixed(mobFromImage(original).name);
         writeCreature(fileName, original);
         findControl<QPushButton>(*tools, "Button29")->click();
         open(QString::fromStdString(fileName));
         findControl<QPushButton>(*tools, "SaveMob")->click();
 
-        std::string expected = loadedImage(original);
+        std::string expected = asSaved(original);
         expected.replace(0, 16, savedName.constData(), 16);
         QCOMPARE(readCreature(fileName), expected);
     }
 
     void conversionErrorEndsSaveWithTheFieldsBeforeItStored()
     {
-        const std::string original = creatureBytes("mob");
+        const std::string original = creatureFile("mob");
         writeCreature("mob", original);
         findControl<QPushButton>(*tools, "Button29")->click();
         open("mob");
@@ -291,7 +284,7 @@ private slots:
         findControl<QPushButton>(*tools, "SaveMob")->click();
 
         QCOMPARE(recorder->errors, QStringList({"'' is not a valid integer value"}));
-        const Mob before = mobFromImage(loadedImage(original));
+        const Mob before = mobFromImage(asSaved(original));
         const Mob& now = *openCreature(*tools);
         QCOMPARE(ulv::getFixed(now.name), std::string("novo"));
         QCOMPARE(now.race, std::int8_t(9));
@@ -317,7 +310,7 @@ private slots:
     {
         QFETCH(QString, control);
         QFETCH(QString, text);
-        writeCreature("mob", creatureBytes("mob"));
+        writeCreature("mob", creatureFile("mob"));
         findControl<QPushButton>(*tools, "Button29")->click();
         open("mob");
         setText(control, text);
@@ -327,7 +320,7 @@ private slots:
 
     void newCreatesInTwoSteps()
     {
-        writeCreature("zeta", creatureBytes("zeta"));
+        writeCreature("zeta", creatureFile("zeta"));
         findControl<QPushButton>(*tools, "Button29")->click();
 
         findControl<QPushButton>(*tools, "NewMob")->click();
@@ -353,9 +346,7 @@ private slots:
         QVERIFY(!fs::exists("npc/abcde"));
 
         findControl<QPushButton>(*tools, "SaveMob")->click();
-        std::string expected(kMobFileSize, '\0');
-        expected.replace(0, 5, "abcde");
-        QCOMPARE(readCreature("abcde"), expected);
+        QCOMPARE(readCreature("abcde"), creatureFile("abcde", Fill{0}));
         QVERIFY(recorder->messages.isEmpty());
     }
 
@@ -373,7 +364,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QString, message);
-        writeCreature("troll", creatureBytes("troll"));
+        writeCreature("troll", creatureFile("troll"));
         findControl<QPushButton>(*tools, "Button29")->click();
         findControl<QPushButton>(*tools, "NewMob")->click();
         findControl<QLineEdit>(*tools, "NameOnUseMob")->setText(name);
@@ -389,7 +380,7 @@ private slots:
     void deleteRemovesOnlyTheOpenCreature()
     {
         for (const char* name : {"a", "b", "c"})
-            writeCreature(name, creatureBytes(name));
+            writeCreature(name, creatureFile(name));
         findControl<QPushButton>(*tools, "Button29")->click();
         open("b");
         findControl<QListWidget>(*tools, "ListBox1")->setCurrentRow(rowOf("c"));
@@ -400,7 +391,7 @@ private slots:
         findControl<QPushButton>(*tools, "DeleteMob")->click();
         QCOMPARE(listed(), QStringList({"a", "c"}));
         QVERIFY(!fs::exists("npc/b"));
-        QCOMPARE(WorkDir::read(dir->trash() / "files" / "b"), creatureBytes("b"));
+        QCOMPARE(WorkDir::read(dir->trash() / "files" / "b"), creatureFile("b"));
         QVERIFY(fs::exists("npc/a") && fs::exists("npc/c"));
         QVERIFY(!openCreature(*tools));
         QVERIFY(!tools->creatures().find("b"));
@@ -424,7 +415,7 @@ private slots:
     // A file the trash cannot take stays, with its entry and the open record.
     void deleteThatTheTrashRefusesChangesNothing()
     {
-        writeCreature("b", creatureBytes("b"));
+        writeCreature("b", creatureFile("b"));
         WorkDir::write(dir->trash(), "a file where the trash folder should be");
         findControl<QPushButton>(*tools, "Button29")->click();
         open("b");
@@ -434,7 +425,7 @@ private slots:
                                                   QString::fromStdString(dir->trash().string()) + ": "),
                  qPrintable(recorder->messages[0]));
         QCOMPARE(listed(), QStringList({"b"}));
-        QCOMPARE(WorkDir::read("npc/b"), creatureBytes("b"));
+        QCOMPARE(WorkDir::read("npc/b"), creatureFile("b"));
         QCOMPARE(openCreature(*tools), tools->creatures().find("b"));
         QVERIFY(openCreature(*tools));
     }
@@ -442,7 +433,7 @@ private slots:
     void deleteRefusesANameWithControlBytes()
     {
         const QString name = QStringLiteral("a\rb");
-        writeCreature("a\rb", creatureBytes("a"));
+        writeCreature("a\rb", creatureFile("a"));
         findControl<QPushButton>(*tools, "Button29")->click();
         open(name);
         findControl<QPushButton>(*tools, "DeleteMob")->click();
@@ -457,11 +448,11 @@ private slots:
     // file goes without a question.
     void deleteAsksWhenTheFileChangedSinceLoad()
     {
-        writeCreature("a", creatureBytes("a", 1));
-        writeCreature("b", creatureBytes("b", 1));
+        writeCreature("a", creatureFile("a", Random{1}));
+        writeCreature("b", creatureFile("b", Random{1}));
         findControl<QPushButton>(*tools, "Button29")->click();
         fs::remove("npc/a"); // the server writes it anew
-        writeCreature("a", creatureBytes("a", 2));
+        writeCreature("a", creatureFile("a", Random{2}));
         open("a");
         findControl<QListWidget>(*tools, "ListBox1")->setCurrentRow(rowOf("a"));
         findControl<QPushButton>(*tools, "DeleteMob")->click();
@@ -470,7 +461,7 @@ private slots:
         QCOMPARE(recorder->questions, QStringList({question}));
         QCOMPARE(recorder->messages, QStringList({"Nada foi deletado."}));
         QCOMPARE(listed(), QStringList({"a", "b"}));
-        QCOMPARE(readCreature("a"), creatureBytes("a", 2));
+        QCOMPARE(readCreature("a"), creatureFile("a", Random{2}));
         QCOMPARE(openCreature(*tools), tools->creatures().find("a"));
 
         recorder->answers << true;
@@ -478,7 +469,7 @@ private slots:
         QCOMPARE(recorder->questions, QStringList({question, question}));
         QCOMPARE(listed(), QStringList({"b"}));
         QVERIFY(!fs::exists("npc/a"));
-        QCOMPARE(WorkDir::read(dir->trash() / "files" / "a"), creatureBytes("a", 2));
+        QCOMPARE(WorkDir::read(dir->trash() / "files" / "a"), creatureFile("a", Random{2}));
 
         open("b");
         findControl<QListWidget>(*tools, "ListBox1")->setCurrentRow(rowOf("b"));
@@ -496,7 +487,7 @@ private slots:
         ulv::setBusyTimingForTesting(0, 0);
         for (const char* button : {"SaveMob", "SaveAllMobs", "DeleteMob"}) {
             fs::remove_all("npc");
-            writeCreature("a", creatureBytes("a", 1));
+            writeCreature("a", creatureFile("a", Random{1}));
             findControl<QPushButton>(*tools, "Button29")->click();
             open("a");
             findControl<QListWidget>(*tools, "ListBox1")->setCurrentRow(rowOf("a"));
@@ -515,7 +506,7 @@ private slots:
                     return;
                 poll.stop();
                 fs::remove("npc/a"); // the other editor's save, then its lock goes
-                writeCreature("a", creatureBytes("a", 2));
+                writeCreature("a", creatureFile("a", Random{2}));
                 other.release();
             });
             poll.start(5);
@@ -523,14 +514,14 @@ private slots:
             QVERIFY2(waitShown, button);
             QCOMPARE(recorder->questions.size(), 1);
             QVERIFY(recorder->questions[0].startsWith("./npc/a não é mais o arquivo que o Load leu"));
-            QCOMPARE(readCreature("a"), creatureBytes("a", 2));
+            QCOMPARE(readCreature("a"), creatureFile("a", Random{2}));
         }
     }
 
     void loadNamesSavesCutShortInTheMiddleOfAnInPlaceWrite()
     {
-        writeCreature("a", creatureBytes("a", 2));
-        writeCreature(".ulvold-a", creatureBytes("a", 1));
+        writeCreature("a", creatureFile("a", Random{2}));
+        writeCreature(".ulvold-a", creatureFile("a", Random{1}));
         findControl<QPushButton>(*tools, "Button29")->click();
         QCOMPARE(listed(), QStringList({"a"}));
         QCOMPARE(recorder->messages, QStringList({"A gravação de ./npc/a foi interrompida: a versão anterior "
@@ -539,8 +530,8 @@ private slots:
 
     void searchOpensExactMatchesOnly()
     {
-        writeCreature("Troll", creatureBytes("Troll"));
-        writeCreature("orc", creatureBytes("orc"));
+        writeCreature("Troll", creatureFile("Troll"));
+        writeCreature("orc", creatureFile("orc"));
         findControl<QPushButton>(*tools, "Button29")->click();
         findControl<QLineEdit>(*tools, "SearchMob")->setText("troll");
         findControl<QPushButton>(*tools, "Button1")->click();
@@ -557,8 +548,8 @@ private slots:
 
     void openingAnEntryWithoutRecordSaysSo()
     {
-        writeCreature("troll", creatureBytes("troll"));
-        writeCreature("orc", creatureBytes("orc"));
+        writeCreature("troll", creatureFile("troll"));
+        writeCreature("orc", creatureFile("orc"));
         findControl<QPushButton>(*tools, "Button29")->click();
         open("orc");
         Mob* opened = openCreature(*tools);
@@ -570,7 +561,7 @@ private slots:
 
     void failedWritesAreReported()
     {
-        const std::string a = creatureBytes("a"), b = creatureBytes("b");
+        const std::string a = creatureFile("a"), b = creatureFile("b");
         writeCreature("a", a);
         writeCreature("b", b);
         findControl<QPushButton>(*tools, "Button29")->click();
@@ -590,7 +581,7 @@ private slots:
         recorder->messages.clear();
         findControl<QPushButton>(*tools, "SaveAllMobs")->click();
         QVERIFY(recorder->messages.isEmpty());
-        QCOMPARE(readCreature("b"), loadedImage(b));
+        QCOMPARE(readCreature("b"), asSaved(b));
     }
 
     // Files replaced by someone else since the load are written over only
@@ -599,11 +590,11 @@ private slots:
     {
         const QStringList names = {"a", "b", "c", "d", "e", "f", "g"};
         for (const QString& name : names)
-            writeCreature(name.toStdString(), creatureBytes(name.toStdString(), 1));
+            writeCreature(name.toStdString(), creatureFile(name.toStdString(), Random{1}));
         findControl<QPushButton>(*tools, "Button29")->click();
         for (const QString& name : names) { // the server writes them anew
             fs::remove("npc/" + name.toStdString());
-            writeCreature(name.toStdString(), creatureBytes(name.toStdString(), 2));
+            writeCreature(name.toStdString(), creatureFile(name.toStdString(), Random{2}));
         }
         open("a");
         findControl<QPushButton>(*tools, "SaveMob")->click();
@@ -616,14 +607,14 @@ private slots:
         QCOMPARE(recorder->questions, QStringList({one, all}));
         QCOMPARE(recorder->messages, QStringList({"Nada foi salvo.", "Nada foi salvo."}));
         for (const QString& name : names)
-            QCOMPARE(readCreature(name.toStdString()), creatureBytes(name.toStdString(), 2));
+            QCOMPARE(readCreature(name.toStdString()), creatureFile(name.toStdString(), Random{2}));
 
         recorder->answers << true;
         findControl<QPushButton>(*tools, "SaveAllMobs")->click();
         QCOMPARE(recorder->questions.size(), 3);
         QCOMPARE(recorder->messages.size(), 2);
         for (const QString& name : names)
-            QCOMPARE(readCreature(name.toStdString()), loadedImage(creatureBytes(name.toStdString(), 1)));
+            QCOMPARE(readCreature(name.toStdString()), asSaved(creatureFile(name.toStdString(), Random{1})));
 
         findControl<QPushButton>(*tools, "SaveMob")->click(); // the files are the editor's own now
         findControl<QPushButton>(*tools, "SaveAllMobs")->click();
@@ -634,7 +625,7 @@ private slots:
     void saveAllWithNothingChangedWritesNoFile()
     {
         for (const char* name : {"a", "b", "c"})
-            writeCreature(name, creatureBytes(name));
+            writeCreature(name, creatureFile(name));
         findControl<QPushButton>(*tools, "Button29")->click();
         findControl<QPushButton>(*tools, "SaveAllMobs")->click(); // the files take the loaded status blocks
         open("b");
@@ -654,21 +645,21 @@ private slots:
 
     void saveAllSaysWhichRecordsWereLeftOut()
     {
-        const std::string stale = creatureBytes("Rato", 3);
-        writeCreature("Rato", creatureBytes("Rato", 4));
+        const std::string stale = creatureFile("Rato", Random{3});
+        writeCreature("Rato", creatureFile("Rato", Random{4}));
         writeCreature("Rato.old", stale);
         findControl<QPushButton>(*tools, "Button29")->click();
         findControl<QPushButton>(*tools, "SaveAllMobs")->click();
         QCOMPARE(recorder->messages, QStringList({"Não foi possível salvar 1 criatura(s).\n"
                                                   "Deixadas de fora porque outra criatura grava o mesmo arquivo: "
                                                   "Rato.old."}));
-        QCOMPARE(readCreature("Rato"), loadedImage(creatureBytes("Rato", 4)));
+        QCOMPARE(readCreature("Rato"), asSaved(creatureFile("Rato", Random{4})));
         QCOMPARE(readCreature("Rato.old"), stale);
     }
 
     void saveAllWritesTheRecordsNotThePage()
     {
-        const std::string original = creatureBytes("mob");
+        const std::string original = creatureFile("mob");
         writeCreature("mob", original);
         findControl<QPushButton>(*tools, "Button29")->click();
         open("mob");

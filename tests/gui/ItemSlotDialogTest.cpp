@@ -32,8 +32,8 @@ class ItemSlotDialogTest : public QObject {
     // Loads the creatures a and b and opens a.
     void openCreatureA()
     {
-        writeCreature("a", creatureBytes("a", 1));
-        writeCreature("b", creatureBytes("b", 2));
+        writeCreature("a", creatureFile("a", Random{1}));
+        writeCreature("b", creatureFile("b", Random{2}));
         findControl<QPushButton>(*tools, "Button29")->click();
         doubleClickRow(findControl<QListWidget>(*tools, "ListBox1"), 0);
         QVERIFY(openCreature(*tools));
@@ -115,7 +115,7 @@ private slots:
 
     void buttonsDoNothingWithoutOpenCreature()
     {
-        writeCreature("a", creatureBytes("a"));
+        writeCreature("a", creatureFile("a"));
         for (int loaded = 0; loaded < 2; ++loaded) {
             for (const char* name : {"MobID", "Equip_1", "Equip_15", "Invent_1", "Invent_64"})
                 button(name)->click();

@@ -65,8 +65,8 @@ private slots:
     {
         dir = std::make_unique<WorkDir>();
         recorder = std::make_unique<MessageRecorder>();
-        writeCreature("Orc", creatureBytes("Orc"));
-        writeCreature("Troll", creatureBytes("Troll"));
+        writeCreature("Orc", creatureFile("Orc"));
+        writeCreature("Troll", creatureFile("Troll"));
         WorkDir::write("NPCGener.txt", kSpawns);
         WorkDir::write("itemlist.csv", kItems);
         WorkDir::write("ItemEffect.h", kEffects);

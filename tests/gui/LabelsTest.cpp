@@ -58,7 +58,7 @@ private slots:
         WorkDir::write("itemlist.csv", kItems);
         WorkDir::write("ItemEffect.h", kEffects);
         WorkDir::write("NPCGener.txt", kSpawns);
-        writeCreature("Lobo", creatureBytes("Lobo"));
+        writeCreature("Lobo", creatureFile("Lobo"));
         tools = std::make_unique<TTools>();
         tools->show();
         QVERIFY(QTest::qWaitForWindowExposed(tools.get()));

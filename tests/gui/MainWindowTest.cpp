@@ -202,11 +202,11 @@ private slots:
     // A folder that cannot be entered is said and changes nothing.
     void openFolderForgetsWhatWasLoaded()
     {
-        writeCreature("troll", creatureBytes("troll"));
+        writeCreature("troll", creatureFile("troll"));
         WorkDir::write("NPCGener.txt", "#\t[   0]\r\n\tMaxNumMob:\t10\r\n\tLeader:\t\tOrc_Chefe\r\n\tStartX:\t\t2100\r\n");
         WorkDir::write("itemlist.csv", "7,Espada,1609.2,10.1.2.0.0,3,1500,6,0,4,EF_B,2\r\n");
         WorkDir::write("ItemEffect.h", "#define EF_B 2\r\n");
-        WorkDir::write("outro/npc/orc", creatureBytes("orc"));
+        WorkDir::write("outro/npc/orc", creatureFile("orc"));
         const QString other = fullPath(dir->path() / "outro");
 
         TTools fresh;
@@ -388,7 +388,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&tools));
         // The spawn list and the item list keep their placeholder rows.
         if (list == "ListBox1") {
-            writeCreature("a", creatureBytes("a"));
+            writeCreature("a", creatureFile("a"));
             findControl<QPushButton>(tools, "Button29")->click();
         } else if (list == "item_ListBoxAdds") {
             WorkDir::write("itemlist.csv", "1,Espada,0,0,0,0,0,0,0,EF_A,5\r\n");
@@ -459,7 +459,7 @@ private slots:
 
     void closingWritesNothing()
     {
-        writeCreature("troll", creatureBytes("troll"));
+        writeCreature("troll", creatureFile("troll"));
         auto tools = std::make_unique<TTools>();
         tools->show();
         QVERIFY(QTest::qWaitForWindowExposed(tools.get()));

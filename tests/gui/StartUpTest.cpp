@@ -182,7 +182,7 @@ private slots:
     // The window started in a server folder reads that folder's files.
     void theWindowWorksInTheFolderItWasGiven()
     {
-        writeCreature("Aranha", creatureBytes("Aranha"));
+        writeCreature("Aranha", creatureFile("Aranha"));
         fs::create_directories("servidor/npc");
         fs::rename("npc/Aranha", "servidor/npc/Aranha");
         const QString server = full("servidor");
