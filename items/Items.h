@@ -26,8 +26,8 @@ public:
     // Drops every record, then reads `path` with the reader of `layout`: the
     // number of item lines taken for layout 0 (0 also when the file cannot be
     // opened or read to its end, with no record kept), -1 for every other
-    // layout, which has no reader. `progress`
-    // follows the reading of the file (see TextReader::open).
+    // layout, which has no reader. `progress` follows the reading of the file
+    // (see TextReader::open).
     int load(const Progress& progress = {});
     // A new record with this item number and everything else empty, entered
     // under the next position key.
