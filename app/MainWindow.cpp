@@ -15,16 +15,13 @@
 #include "ui/SpawnPage.h"
 
 #include <QAbstractButton>
-#include <QActionGroup>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPainter>
 #include <QScreen>
-#include <QSettings>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QSvgRenderer>
@@ -65,34 +62,9 @@ QIcon editorIcon()
 
 } // namespace
 
-WebLinks WebLinks::fromSettings()
-{
-    const QString forum = QStringLiteral("https://forum.example.com/index.php?showforum=%1");
-    const struct {
-        const char* key;
-        QString fallback;
-        QString WebLinks::*field;
-    } entries[] = {
-        {"links/releases", forum.arg(38), &WebLinks::releases},
-        {"links/suggestions", forum.arg(39), &WebLinks::suggestions},
-        {"links/questions", forum.arg(40), &WebLinks::questions},
-        {"links/report", forum.arg(41), &WebLinks::report},
-        {"links/website", QStringLiteral("https://www.example.com/"), &WebLinks::website},
-    };
-    QSettings settings = ulv::editorSettings();
-    WebLinks links;
-    for (const auto& e : entries) {
-        const QString key = QString::fromLatin1(e.key);
-        if (!settings.contains(key))
-            settings.setValue(key, e.fallback);
-        links.*e.field = settings.value(key, e.fallback).toString();
-    }
-    return links;
-}
-
 TTools::TTools(QWidget* parent)
     : QMainWindow(parent), openAddress([](const QUrl& url) { QDesktopServices::openUrl(url); }),
-      chooseFolder(ulv::askForServerFolder), links_(WebLinks::fromSettings()),
+      chooseFolder(ulv::askForServerFolder), links_(ulv::WebLinks::fromSettings()),
       creatures_(std::make_unique<ulv::Creatures>()), spawns_(std::make_unique<ulv::Spawns>()),
       items_(std::make_unique<ulv::Items>()), effects_(std::make_unique<ulv::Effects>())
 {
@@ -209,70 +181,15 @@ void TTools::buildStatusBar()
 
 void TTools::buildPopupMenu()
 {
-    popupMenu_ = new QMenu(this);
-    popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
-    // The four forum sections form one radio group; none is ever checked.
-    auto* forum = new QActionGroup(popupMenu_);
-    const struct {
-        const char* name;
-        const char* caption;
-        QString WebLinks::*address;
-        bool radio;
-    } items[] = {
-        {"Releases1", "Releases", &WebLinks::releases, true},
-        {"Sugestes1", "Sugestões", &WebLinks::suggestions, true},
-        {"Duvidas1", "Duvidas", &WebLinks::questions, true},
-        {"report", "Reportar Erro.!", &WebLinks::report, true},
-        {"WebSite1", "Web Site", &WebLinks::website, false},
-    };
-    for (const auto& item : items) {
-        QAction* action = popupMenu_->addAction(QString::fromUtf8(item.caption));
-        action->setObjectName(QString::fromLatin1(item.name));
-        if (item.radio)
-            forum->addAction(action);
-        const QString WebLinks::*address = item.address;
-        ulv::connectGuarded(action, &QAction::triggered, this, [this, address] { openAddress(QUrl(links_.*address)); });
-    }
-    buildFolderMenu();
-}
-
-// The folder entries follow the links: "Abrir pasta…", then the recent
-// folders, most recent first.
-void TTools::buildFolderMenu()
-{
-    popupMenu_->addSeparator();
-    openFolderAction_ = popupMenu_->addAction(QStringLiteral("Abrir pasta…"));
-    openFolderAction_->setObjectName(QStringLiteral("OpenFolder"));
-    openFolderAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    // The key works with the menu closed too.
-    addAction(openFolderAction_);
-    ulv::connectGuarded(openFolderAction_, &QAction::triggered, this, [this] {
+    popupMenu_ = new ulv::PopupMenu(links_, this);
+    addAction(popupMenu_->openFolderAction());
+    connect(popupMenu_, &ulv::PopupMenu::addressChosen, this, [this](const QUrl& address) { openAddress(address); });
+    connect(popupMenu_, &ulv::PopupMenu::openFolderChosen, this, [this] {
         const QString folder = chooseFolder(QDir::currentPath());
         if (!folder.isEmpty())
             openFolder(folder);
     });
-    for (int i = 0; i < ulv::kRecentFolderCount; ++i) {
-        QAction* action = popupMenu_->addAction(QString());
-        action->setObjectName(QStringLiteral("RecentFolder%1").arg(i + 1));
-        ulv::connectGuarded(action, &QAction::triggered, this, [this, action] { openFolder(action->data().toString()); });
-        recentFolderActions_.append(action);
-    }
-    // Another window of the editor may have worked in a folder since.
-    connect(popupMenu_, &QMenu::aboutToShow, this, &TTools::refreshRecentFolders);
-    refreshRecentFolders();
-}
-
-void TTools::refreshRecentFolders()
-{
-    const QStringList folders = ulv::recentFolders();
-    for (int i = 0; i < recentFolderActions_.size(); ++i) {
-        QAction* action = recentFolderActions_[i];
-        const QString folder = folders.value(i);
-        // A "&" in a path is shown, not taken for a shortcut key.
-        action->setText(QString(folder).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        action->setData(folder);
-        action->setVisible(!folder.isEmpty());
-    }
+    connect(popupMenu_, &ulv::PopupMenu::recentFolderChosen, this, &TTools::openFolder);
 }
 
 bool TTools::openFolder(const QString& folder)
@@ -285,7 +202,7 @@ bool TTools::openFolder(const QString& folder)
     ulv::addRecentFolder(QDir::currentPath());
     forgetLoaded();
     showWorkFolder();
-    refreshRecentFolders();
+    popupMenu_->refreshRecentFolders();
     return true;
 }
 

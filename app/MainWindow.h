@@ -2,20 +2,17 @@
 // TTools, the main window: a frame around the four pages. It owns the stores
 // and hands each page its own, and holds what belongs to the whole window:
 // the page control, the status bar with the working folder, the pop-up menu
-// of web links (with its settings) and of working folders, and the keys
-// Ctrl+S, Ctrl+F and Ctrl+O. It works in the current folder; choosing one at
-// start is the start-up's job.
+// and what its entries do, and the keys Ctrl+S, Ctrl+F and Ctrl+O. It works
+// in the current folder; choosing one at start is the start-up's job.
 
-#include <QList>
+#include "app/PopupMenu.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <QUrl>
 #include <functional>
 #include <memory>
 
-class QAction;
-class QLabel;
-class QMenu;
 class QTabWidget;
 
 namespace ulv {
@@ -29,19 +26,6 @@ class ItemSlotDialog;
 class SkillListPage;
 class SpawnPage;
 } // namespace ulv
-
-// The five addresses of the pop-up menu; settings of the editor.
-struct WebLinks {
-    QString releases;
-    QString suggestions;
-    QString questions;
-    QString report;
-    QString website;
-
-    // Reads them from the user's settings file, writing the defaults for the
-    // ones missing so the file shows every key that can be changed.
-    static WebLinks fromSettings();
-};
 
 class TTools : public QMainWindow {
     Q_OBJECT
@@ -73,11 +57,8 @@ private:
     void buildFrame();
     void buildStatusBar();
     void buildPopupMenu();
-    void buildFolderMenu();
     void buildPages();
     void installShortcuts();
-    // The menu's entries for the recent folders, after the settings file.
-    void refreshRecentFolders();
     // Every page lets go of its record and the stores start afresh.
     void forgetLoaded();
     void showWorkFolder();
@@ -85,16 +66,14 @@ private:
     // without a context menu of its own).
     void attachPopup(QWidget* widget);
 
-    WebLinks links_;
+    ulv::WebLinks links_;
     std::unique_ptr<ulv::Creatures> creatures_;
     std::unique_ptr<ulv::Spawns> spawns_;
     std::unique_ptr<ulv::Items> items_;
     std::unique_ptr<ulv::Effects> effects_;
 
     QTabWidget* pageControl_ = nullptr;
-    QMenu* popupMenu_ = nullptr;
-    QAction* openFolderAction_ = nullptr;
-    QList<QAction*> recentFolderActions_;
+    ulv::PopupMenu* popupMenu_ = nullptr;
     ulv::ItemSlotDialog* slotDialog_ = nullptr;
     ulv::CreaturePage* creaturePage_ = nullptr;
     ulv::SpawnPage* spawnPage_ = nullptr;
