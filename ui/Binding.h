@@ -32,11 +32,17 @@ struct Row {
     Field field;
 };
 
-// The row of `edit` in `table`.
-template <typename Table, typename Edit>
-const auto& rowOf(const Table& table, Edit edit)
+// The row of `edit` in the first of the tables that holds it.
+template <typename Edit, typename Table, typename... More>
+const auto& rowOf(Edit edit, const Table& table, const More&... more)
 {
-    return *std::find_if(std::begin(table), std::end(table), [edit](const auto& row) { return row.edit == edit; });
+    const auto holds = [edit](const auto& candidate) { return candidate.edit == edit; };
+    const auto row = std::find_if(std::begin(table), std::end(table), holds);
+    if constexpr (sizeof...(more) > 0) {
+        if (row == std::end(table))
+            return rowOf(edit, more...);
+    }
+    return *row;
 }
 
 // An integer member of a record; set keeps the low bits of the value.

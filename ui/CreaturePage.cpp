@@ -32,15 +32,6 @@
 #include <cstring>
 #include <string>
 
-using ulv::kButtonHeight;
-using ulv::kEditHeight;
-using ulv::makeButton;
-using ulv::makeEdit;
-using ulv::makeGroup;
-using ulv::makeLabel;
-using ulv::named;
-using ulv::place;
-
 namespace ulv {
 namespace {
 
@@ -140,10 +131,7 @@ struct CreaturePage::Rows {
 
     static const MobRow& of(QLineEdit* CreaturePage::*edit)
     {
-        const auto& before = beforeSlots();
-        const bool isBefore = std::any_of(std::begin(before), std::end(before),
-                                          [edit](const MobRow& row) { return row.edit == edit; });
-        return isBefore ? rowOf(before, edit) : rowOf(afterSlots(), edit);
+        return rowOf(edit, beforeSlots(), afterSlots());
     }
 };
 

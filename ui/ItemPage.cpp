@@ -38,15 +38,6 @@
 #include <map>
 #include <string>
 
-using ulv::kButtonHeight;
-using ulv::kEditHeight;
-using ulv::makeButton;
-using ulv::makeEdit;
-using ulv::makeGroup;
-using ulv::makeLabel;
-using ulv::named;
-using ulv::place;
-
 namespace ulv {
 namespace {
 
@@ -123,10 +114,7 @@ struct ItemPage::Rows {
 
     static const ItemRow& of(QLineEdit* ItemPage::*edit)
     {
-        const auto& before = beforeKinds();
-        const bool isBefore = std::any_of(std::begin(before), std::end(before),
-                                          [edit](const ItemRow& row) { return row.edit == edit; });
-        return isBefore ? rowOf(before, edit) : rowOf(afterKinds(), edit);
+        return rowOf(edit, beforeKinds(), afterKinds());
     }
 };
 

@@ -11,12 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-using ulv::makeButton;
-using ulv::makeEdit;
-using ulv::makeLabel;
-using ulv::named;
-using ulv::place;
-
 namespace ulv {
 namespace {
 
@@ -51,7 +45,7 @@ struct ItemSlotDialog::Rows {
         return rows;
     }
 
-    static const SlotRow& of(QLineEdit* ItemSlotDialog::*edit) { return rowOf(all(), edit); }
+    static const SlotRow& of(QLineEdit* ItemSlotDialog::*edit) { return rowOf(edit, all()); }
 };
 
 ItemSlotDialog::ItemSlotDialog(QWidget* parent)

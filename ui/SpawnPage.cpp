@@ -31,15 +31,6 @@
 #include <type_traits>
 #include <variant>
 
-using ulv::kButtonHeight;
-using ulv::kEditHeight;
-using ulv::makeButton;
-using ulv::makeEdit;
-using ulv::makeGroup;
-using ulv::makeLabel;
-using ulv::named;
-using ulv::place;
-
 namespace ulv {
 namespace {
 
@@ -144,7 +135,7 @@ struct SpawnPage::Rows {
         return rows;
     }
 
-    static const SpawnRow& of(QLineEdit* SpawnPage::*edit) { return rowOf(all(), edit); }
+    static const SpawnRow& of(QLineEdit* SpawnPage::*edit) { return rowOf(edit, all()); }
 };
 
 namespace {
