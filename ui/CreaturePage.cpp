@@ -47,7 +47,7 @@ QStringList shownTexts(const std::vector<std::string>& texts)
 {
     QStringList shown;
     for (const std::string& text : texts)
-        shown << ulv::fromCp1252(text);
+        shown << fromCp1252(text);
     return shown;
 }
 
@@ -65,7 +65,7 @@ QString firstNames(const std::vector<std::string>& names)
 
 // ---- binding table ------------------------------------------------------
 
-using MobRow = ulv::Row<CreaturePage, ulv::IntField<Mob>>;
+using MobRow = Row<CreaturePage, IntField<Mob>>;
 using MobField::status;
 
 // The numeric fields in the order showRecord and readRecord visit them (the name
@@ -433,30 +433,30 @@ void CreaturePage::buildEquipment()
 
 void CreaturePage::showRecord(const Mob& record)
 {
-    nameEdit_->setText(ulv::fromCp1252(ulv::getFixed(record.name)));
-    ulv::showFields(*this, Rows::beforeSlots(), record);
+    nameEdit_->setText(fromCp1252(getFixed(record.name)));
+    showFields(*this, Rows::beforeSlots(), record);
     mobIdButton_->setText(QString::number(record.equip[0].item));
     for (int k = 0; k < 15; ++k)
         equipButtons_[k]->setText(QString::number(record.equip[k + 1].item));
     for (int k = 0; k < 64; ++k)
         dropButtons_[k]->setText(QString::number(record.inventory[k].item));
-    ulv::showFields(*this, Rows::afterSlots(), record);
+    showFields(*this, Rows::afterSlots(), record);
 }
 
 // A text that is not a number ends the read there, with the fields before it
 // already stored.
 void CreaturePage::readRecord(Mob& record)
 {
-    ulv::setFixed(record.name, ulv::toCp1252(nameEdit_->text()));
-    ulv::readFields(*this, Rows::beforeSlots(), record);
-    ulv::readFields(*this, Rows::afterSlots(), record);
+    setFixed(record.name, toCp1252(nameEdit_->text()));
+    readFields(*this, Rows::beforeSlots(), record);
+    readFields(*this, Rows::afterSlots(), record);
 }
 
 void CreaturePage::clearRecord()
 {
     nameEdit_->setText(QStringLiteral("0"));
-    ulv::clearFields(*this, Rows::beforeSlots(), QStringLiteral("0"));
-    ulv::clearFields(*this, Rows::afterSlots(), QStringLiteral("0"));
+    clearFields(*this, Rows::beforeSlots(), QStringLiteral("0"));
+    clearFields(*this, Rows::afterSlots(), QStringLiteral("0"));
     mobIdButton_->setText(QStringLiteral("No Item"));
     for (QPushButton* button : equipButtons_)
         button->setText(QStringLiteral("No Item"));
@@ -477,8 +477,8 @@ void CreaturePage::reset()
     progressBar_->setRange(0, 100);
     progressBar_->setValue(0);
     nameEdit_->clear();
-    ulv::clearFields(*this, Rows::beforeSlots(), kNumberStart);
-    ulv::clearFields(*this, Rows::afterSlots(), kNumberStart);
+    clearFields(*this, Rows::beforeSlots(), kNumberStart);
+    clearFields(*this, Rows::afterSlots(), kNumberStart);
     for (QLineEdit* CreaturePage::*skill : {&CreaturePage::skill1Edit_, &CreaturePage::skill2Edit_,
                                             &CreaturePage::skill3Edit_, &CreaturePage::skill4Edit_})
         (this->*skill)->setText(kSkillStart);
@@ -510,7 +510,7 @@ void CreaturePage::load()
         // Hundreds of thousands of entries: the list goes and comes a few
         // thousand at a time, each batch taking about as long as one entry.
         constexpr int kBatch = 4096;
-        ulv::Busy busy(window());
+        Busy busy(window());
         while (const int count = list_->count()) {
             list_->model()->removeRows(std::max(0, count - kBatch), std::min(count, kBatch));
             busy.step(0, 0);
@@ -529,7 +529,7 @@ void CreaturePage::load()
         const std::size_t total = store->names.size();
         for (const std::string& name : store->names) {
             if (store->load(name)) {
-                batch.append(ulv::fromCp1252(name));
+                batch.append(fromCp1252(name));
                 ++loaded;
             }
             if (batch.size() == kBatch) {
@@ -548,13 +548,13 @@ void CreaturePage::load()
         QStringList sentences;
         for (const std::string& sentence : store->interruptedSaves())
             sentences.append(QString::fromStdString(sentence));
-        ulv::showMessage(sentences.join(QLatin1Char('\n')));
+        showMessage(sentences.join(QLatin1Char('\n')));
     }
 
-    std::vector<ulv::FolderEntry> entries;
-    if (found == 0 && !ulv::listFolder(kCreatureFolder, entries)) {
-        const QString folder = ulv::fromCp1252(kCreatureFolder);
-        ulv::showMessage(QStringLiteral("Pasta de criaturas não encontrada: %1 (%2)")
+    std::vector<FolderEntry> entries;
+    if (found == 0 && !listFolder(kCreatureFolder, entries)) {
+        const QString folder = fromCp1252(kCreatureFolder);
+        showMessage(QStringLiteral("Pasta de criaturas não encontrada: %1 (%2)")
                              .arg(folder, QDir::cleanPath(QDir::current().absoluteFilePath(folder))));
     }
 }
@@ -565,11 +565,11 @@ void CreaturePage::openSelected()
     if (row < 0)
         return;
     const QString entry = list_->item(row)->text();
-    if (Mob* record = creatures_.find(ulv::toCp1252(entry))) {
+    if (Mob* record = creatures_.find(toCp1252(entry))) {
         setOpen(record);
         showRecord(*record);
     } else {
-        ulv::showMessage(QStringLiteral("Criatura: %1 não identificada.").arg(entry));
+        showMessage(QStringLiteral("Criatura: %1 não identificada.").arg(entry));
     }
 }
 
@@ -581,7 +581,7 @@ void CreaturePage::search()
         QListWidgetItem* entry = list_->item(row);
         if (entry->text() != wanted)
             continue;
-        if (Mob* record = creatures_.find(ulv::toCp1252(entry->text()))) {
+        if (Mob* record = creatures_.find(toCp1252(entry->text()))) {
             list_->setCurrentItem(entry);
             list_->scrollToItem(entry);
             setOpen(record);
@@ -601,23 +601,23 @@ void CreaturePage::newCreature()
     }
     newButton_->setText(QStringLiteral("Novo"));
     const QString typed = newNameEdit_->text();
-    const std::string name = ulv::toCp1252(typed);
+    const std::string name = toCp1252(typed);
     Creatures* store = &creatures_;
     newNameEdit_->hide();
     if (store->find(name)) {
-        ulv::showMessage(QStringLiteral("Esta criatura ja existe."));
+        showMessage(QStringLiteral("Esta criatura ja existe."));
         return;
     }
     if (!Creatures::isValidName(name)) {
-        ulv::showMessage(QStringLiteral("Nome de criatura inválido: %1.").arg(typed));
+        showMessage(QStringLiteral("Nome de criatura inválido: %1.").arg(typed));
         return;
     }
     Mob* record = store->create(name);
     if (!record) {
-        ulv::showMessage(QStringLiteral("Houve um erro ao tentar criar a criatura."));
+        showMessage(QStringLiteral("Houve um erro ao tentar criar a criatura."));
         return;
     }
-    list_->addItem(ulv::fromCp1252(name));
+    list_->addItem(fromCp1252(name));
     QListWidgetItem* added = list_->item(list_->count() - 1);
     list_->setCurrentItem(added);
     list_->scrollToItem(added);
@@ -635,28 +635,28 @@ void CreaturePage::deleteOpen()
         QListWidgetItem* entry = list_->item(row);
         if (!entry->isSelected())
             continue;
-        const std::string key = ulv::toCp1252(entry->text());
+        const std::string key = toCp1252(entry->text());
         if (store->find(key) != open_)
             continue;
         if (!Creatures::isValidName(key)) {
-            ulv::showMessage(QStringLiteral("Nome de criatura inválido: %1.").arg(entry->text()));
+            showMessage(QStringLiteral("Nome de criatura inválido: %1.").arg(entry->text()));
             return;
         }
         // The folder's lock is held over the check, the question and the
         // removal, so that another editor's save comes wholly before or after.
-        std::unique_ptr<ulv::FolderLock> lock;
+        std::unique_ptr<FolderLock> lock;
         std::vector<std::string> changed;
         {
-            ulv::Busy busy(window());
-            busy.run([&](const ulv::Progress&) {
+            Busy busy(window());
+            busy.run([&](const Progress&) {
                 lock = store->lockFolder(busy.lockWaiting());
                 changed = store->changedOnDiskToRemove(key);
             });
         }
-        if (!ulv::askToOverwrite(shownTexts(changed), QStringLiteral("Nada foi deletado.")))
+        if (!askToOverwrite(shownTexts(changed), QStringLiteral("Nada foi deletado.")))
             return;
         if (!store->remove(key)) {
-            ulv::showMessage(QStringLiteral("Não foi possível deletar a criatura %1: %2.")
+            showMessage(QStringLiteral("Não foi possível deletar a criatura %1: %2.")
                                  .arg(entry->text(), QString::fromStdString(store->lastError())));
             return;
         }
@@ -675,20 +675,20 @@ void CreaturePage::saveOpen()
     readRecord(*open_);
     Creatures* store = &creatures_;
     // The folder's lock is held over the check, the question and the save.
-    std::unique_ptr<ulv::FolderLock> lock;
+    std::unique_ptr<FolderLock> lock;
     std::vector<std::string> changed;
     {
-        ulv::Busy busy(window());
-        busy.run([&](const ulv::Progress&) {
+        Busy busy(window());
+        busy.run([&](const Progress&) {
             lock = store->lockFolder(busy.lockWaiting());
             changed = store->changedOnDisk(*open_);
         });
     }
-    if (!ulv::askToOverwrite(shownTexts(changed)))
+    if (!askToOverwrite(shownTexts(changed)))
         return;
     if (!store->save(*open_))
-        ulv::showMessage(QStringLiteral("Não foi possível salvar a criatura %1: %2.")
-                             .arg(ulv::fromCp1252(ulv::getFixed(open_->name)),
+        showMessage(QStringLiteral("Não foi possível salvar a criatura %1: %2.")
+                             .arg(fromCp1252(getFixed(open_->name)),
                                   QString::fromStdString(store->lastError())));
 }
 
@@ -699,21 +699,21 @@ void CreaturePage::saveAll()
     const QString saving = QStringLiteral("Salvando criaturas…");
     // Both steps wait on the disk: they run beside the event loop.
     // The folder's lock is held over the check, the question and the save.
-    std::unique_ptr<ulv::FolderLock> lock;
+    std::unique_ptr<FolderLock> lock;
     std::vector<std::string> changed;
     {
-        ulv::Busy busy(window(), saving);
-        busy.run([&](const ulv::Progress& progress) {
+        Busy busy(window(), saving);
+        busy.run([&](const Progress& progress) {
             lock = store->lockFolder(busy.lockWaiting());
             changed = store->changedOnDisk(progress);
         });
     }
-    if (!ulv::askToOverwrite(shownTexts(changed)))
+    if (!askToOverwrite(shownTexts(changed)))
         return;
     int failures = 0;
     {
-        ulv::Busy busy(window(), saving);
-        busy.run([&](const ulv::Progress& progress) { store->saveAll(&failures, progress); });
+        Busy busy(window(), saving);
+        busy.run([&](const Progress& progress) { store->saveAll(&failures, progress); });
     }
     if (failures == 0)
         return;
@@ -728,7 +728,7 @@ void CreaturePage::saveAll()
     if (!leftOut.empty())
         text += QStringLiteral("\nDeixadas de fora porque outra criatura grava o mesmo arquivo: %1.")
                     .arg(firstNames(leftOut));
-    ulv::showMessage(text);
+    showMessage(text);
 }
 
 // ---- item-slot buttons -----------------------------------------------------

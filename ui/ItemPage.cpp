@@ -79,10 +79,10 @@ bool isValidItemName(const std::string& name)
 
 std::int32_t valueOf(const QLineEdit* edit)
 {
-    return ulv::strToInt(edit->text().toStdString());
+    return strToInt(edit->text().toStdString());
 }
 
-using ItemRow = ulv::Row<ItemPage, ulv::MemberField<Item>>;
+using ItemRow = Row<ItemPage, MemberField<Item>>;
 
 } // namespace
 
@@ -93,9 +93,9 @@ struct ItemPage::Rows {
     static const auto& beforeKinds()
     {
         static const ItemRow rows[] = {
-            {&ItemPage::meshIdEdit_, "item_meshid", "Mesh id", 5, ulv::memberField<&Item::meshId>()},
-            {&ItemPage::transformEdit_, "item_transform", "Transforme", kNoLimit, ulv::memberField<&Item::transform>()},
-            {&ItemPage::goldEdit_, "item_gold", "Gold", kNoLimit, ulv::memberField<&Item::gold>()},
+            {&ItemPage::meshIdEdit_, "item_meshid", "Mesh id", 5, memberField<&Item::meshId>()},
+            {&ItemPage::transformEdit_, "item_transform", "Transforme", kNoLimit, memberField<&Item::transform>()},
+            {&ItemPage::goldEdit_, "item_gold", "Gold", kNoLimit, memberField<&Item::gold>()},
         };
         return rows;
     }
@@ -103,11 +103,11 @@ struct ItemPage::Rows {
     static const auto& afterKinds()
     {
         static const ItemRow rows[] = {
-            {&ItemPage::reqLevelEdit_, "item_req_lvl", "Level", kNoLimit, ulv::memberField<&Item::reqLevel>()},
-            {&ItemPage::reqStrEdit_, "item_req_str", "Str", kNoLimit, ulv::memberField<&Item::reqStr>()},
-            {&ItemPage::reqIntEdit_, "item_req_int", "Int", kNoLimit, ulv::memberField<&Item::reqInt>()},
-            {&ItemPage::reqDexEdit_, "item_req_dex", "Dex", kNoLimit, ulv::memberField<&Item::reqDex>()},
-            {&ItemPage::reqConsEdit_, "item_req_cons", "Cons", kNoLimit, ulv::memberField<&Item::reqCons>()},
+            {&ItemPage::reqLevelEdit_, "item_req_lvl", "Level", kNoLimit, memberField<&Item::reqLevel>()},
+            {&ItemPage::reqStrEdit_, "item_req_str", "Str", kNoLimit, memberField<&Item::reqStr>()},
+            {&ItemPage::reqIntEdit_, "item_req_int", "Int", kNoLimit, memberField<&Item::reqInt>()},
+            {&ItemPage::reqDexEdit_, "item_req_dex", "Dex", kNoLimit, memberField<&Item::reqDex>()},
+            {&ItemPage::reqConsEdit_, "item_req_cons", "Cons", kNoLimit, memberField<&Item::reqCons>()},
         };
         return rows;
     }
@@ -123,7 +123,7 @@ namespace {
 // "%i - [%s]": the item's number and its name in square brackets.
 QString listRow(std::int32_t number, const std::string& name)
 {
-    return QString::number(number) + QStringLiteral(" - [") + ulv::fromCp1252(name) + QLatin1Char(']');
+    return QString::number(number) + QStringLiteral(" - [") + fromCp1252(name) + QLatin1Char(']');
 }
 
 // The item list box. Row i shows "%i - [%s]" for the record under key i as
@@ -185,7 +185,7 @@ private:
 
 QString addsRow(const std::string& name, short value)
 {
-    return QLatin1Char('(') + ulv::fromCp1252(name) + QStringLiteral("):[") + QString::number(value) + QLatin1Char(']');
+    return QLatin1Char('(') + fromCp1252(name) + QStringLiteral("):[") + QString::number(value) + QLatin1Char(']');
 }
 
 // The add at the selected row of the adds list. End when no row is selected,
@@ -196,7 +196,7 @@ ItemAdds::iterator chosenAdd(Item& item, const QListWidget* list)
     if (row < 0)
         return item.adds.end();
     if (static_cast<std::size_t>(row) >= item.adds.size()) {
-        ulv::showMessage(QStringLiteral("Adds: ") + list->item(row)->text() + QStringLiteral(" não identificado."));
+        showMessage(QStringLiteral("Adds: ") + list->item(row)->text() + QStringLiteral(" não identificado."));
         return item.adds.end();
     }
     return std::next(item.adds.begin(), row);
@@ -395,7 +395,7 @@ void ItemPage::buildPositions()
 void ItemPage::buildLoadBox()
 {
     loadBox_ = makeGroup(this, "Itemlist_Conf_IOBox", QStringLiteral("IO-Mode"), {100, 150, 250, 200});
-    ulv::paintGreen(loadBox_);
+    paintGreen(loadBox_);
     // The box's own title keeps the desktop's font rather than the page's
     // pixel font. A style sheet draws the double border, so it paints the
     // green too.
@@ -444,16 +444,16 @@ void ItemPage::buildLoadBox()
 
 void ItemPage::showRecord(const Item& record)
 {
-    const QString name = ulv::fromCp1252(record.name);
+    const QString name = fromCp1252(record.name);
     // A longer name from the file is shown whole, so "Confirmar" keeps it.
     nameEdit_->setMaxLength(std::max<int>(kNameLength, static_cast<int>(name.size())));
     nameEdit_->setText(name);
-    ulv::showFields(*this, Rows::beforeKinds(), record);
+    showFields(*this, Rows::beforeKinds(), record);
     if (record.type >= 0 && record.type <= 7)
         typeCombo_->setCurrentIndex(record.type);
     if (record.effectType >= 0 && record.effectType <= 8)
         effectCombo_->setCurrentIndex(record.effectType);
-    ulv::showFields(*this, Rows::afterKinds(), record);
+    showFields(*this, Rows::afterKinds(), record);
     showPositions(record.posMask);
     refreshAdds(record);
 }
@@ -463,19 +463,19 @@ void ItemPage::showRecord(const Item& record)
 // posMask and adds change at once when edited and are not read here.
 void ItemPage::readRecord(Item& record)
 {
-    record.name = ulv::toCp1252(nameEdit_->text());
-    ulv::readFields(*this, Rows::beforeKinds(), record);
+    record.name = toCp1252(nameEdit_->text());
+    readFields(*this, Rows::beforeKinds(), record);
     record.type = static_cast<std::int16_t>(typeCombo_->currentIndex());
     record.effectType = static_cast<std::int16_t>(effectCombo_->currentIndex());
-    ulv::readFields(*this, Rows::afterKinds(), record);
+    readFields(*this, Rows::afterKinds(), record);
 }
 
 void ItemPage::clearRecord()
 {
     nameEdit_->setMaxLength(kNameLength);
     nameEdit_->clear();
-    ulv::clearFields(*this, Rows::beforeKinds(), QStringLiteral("0"));
-    ulv::clearFields(*this, Rows::afterKinds(), QStringLiteral("0"));
+    clearFields(*this, Rows::beforeKinds(), QStringLiteral("0"));
+    clearFields(*this, Rows::afterKinds(), QStringLiteral("0"));
     typeCombo_->setCurrentIndex(0);
     effectCombo_->setCurrentIndex(0);
     showPositions(0);
@@ -488,7 +488,7 @@ void ItemPage::clearRecord()
 // the view is reset once afterwards, which also drops the selection. The
 // list is not painted meanwhile, so the rows can change in batches with the
 // window painted between them.
-void ItemPage::refillList(const ulv::Progress& progress)
+void ItemPage::refillList(const Progress& progress)
 {
     constexpr int kBatch = 16 * 1024;
     const auto batchDone = [&] {
@@ -585,7 +585,7 @@ void ItemPage::loadList()
 {
     const QString path = pathEdit_->text();
     if (path.isEmpty()) {
-        ulv::showMessage(QStringLiteral("forneça um directorio valido."));
+        showMessage(QStringLiteral("forneça um directorio valido."));
         return;
     }
     const std::uint8_t version = version6Radio_->isChecked() ? 0 : version7Radio_->isChecked() ? 1 : 2;
@@ -597,7 +597,7 @@ void ItemPage::loadList()
     list_->dropKeptTexts();
     int loaded = 0;
     {
-        ulv::Busy busy(window(), QStringLiteral("Carregando a lista de itens…"));
+        Busy busy(window(), QStringLiteral("Carregando a lista de itens…"));
         loaded = store->load(busy.progress());
         if (loaded >= 0)
             refillList(busy.progress());
@@ -607,7 +607,7 @@ void ItemPage::loadList()
         list_->clear();
         countLabel_->setText(QStringLiteral("0"));
         addsList_->clear();
-        ulv::showMessage(QStringLiteral("Ocorreu um Erro ao ler o arquivo."));
+        showMessage(QStringLiteral("Ocorreu um Erro ao ler o arquivo."));
         return;
     }
     loadBox_->hide();
@@ -616,11 +616,11 @@ void ItemPage::loadList()
     if (effectsPending_) {
         Effects* effects = &effects_;
         if (effects->read() < 1) {
-            ulv::showMessage(QStringLiteral("Ocorreu um erro ao ler o arquivo \"itemEffect.h\"."));
+            showMessage(QStringLiteral("Ocorreu um erro ao ler o arquivo \"itemEffect.h\"."));
         } else {
             QStringList names;
             for (const auto& [name, number] : effects->names)
-                names.append(ulv::fromCp1252(name));
+                names.append(fromCp1252(name));
             addNameCombo_->clear();
             addNameCombo_->addItems(names);
             addNameCombo_->setCurrentIndex(-1);
@@ -662,7 +662,7 @@ void ItemPage::openSelected()
         open_ = record;
         showRecord(*record);
     } else {
-        ulv::showMessage(QString::number(row) + QStringLiteral("Item: ") + list_->item(row)->text() +
+        showMessage(QString::number(row) + QStringLiteral("Item: ") + list_->item(row)->text() +
                          QStringLiteral(" não identificado."));
     }
 }
@@ -672,8 +672,8 @@ void ItemPage::confirm()
     if (!open_)
         return;
     const QString typed = nameEdit_->text();
-    if (!isValidItemName(ulv::toCp1252(typed))) {
-        ulv::showMessage(QStringLiteral("Nome de item inválido: %1.").arg(typed));
+    if (!isValidItemName(toCp1252(typed))) {
+        showMessage(QStringLiteral("Nome de item inválido: %1.").arg(typed));
         return;
     }
     list_->keepRowText(open_);
@@ -691,11 +691,11 @@ void ItemPage::saveList()
     Items* store = &items_;
     {
         // The save waits on the disk, and on another instance's lock.
-        ulv::Busy busy(window());
-        busy.run([&](const ulv::Progress&) { store->save(); });
+        Busy busy(window());
+        busy.run([&](const Progress&) { store->save(); });
     }
     if (store->lastSaveFailed())
-        ulv::showMessage(QStringLiteral("Não foi possível salvar o arquivo %1: %2.")
+        showMessage(QStringLiteral("Não foi possível salvar o arquivo %1: %2.")
                              .arg(fromPath(store->lastSavedFile()), QString::fromStdString(store->lastError())));
 }
 
@@ -708,7 +708,7 @@ void ItemPage::openSelectedAdd()
     const auto add = chosenAdd(*open_, addsList_);
     if (add == open_->adds.end())
         return;
-    addTypeLabel_->setText(ulv::fromCp1252(add->first));
+    addTypeLabel_->setText(fromCp1252(add->first));
     modifyValueEdit_->setText(QString::number(add->second));
 }
 
@@ -745,9 +745,9 @@ void ItemPage::insertAdd()
     const int entry = addNameCombo_->currentIndex();
     if (entry < 0)
         return;
-    const std::string name = ulv::toCp1252(addNameCombo_->itemText(entry));
+    const std::string name = toCp1252(addNameCombo_->itemText(entry));
     if (open_->adds.count(name)) {
-        ulv::showMessage(QStringLiteral("o item ja possui este add Registrado."));
+        showMessage(QStringLiteral("o item ja possui este add Registrado."));
         return;
     }
     const short value = low16(valueOf(addValueEdit_));

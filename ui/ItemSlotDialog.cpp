@@ -25,7 +25,7 @@ Widget* condensed(Widget* widget)
     return widget;
 }
 
-using SlotRow = ulv::Row<ItemSlotDialog, ulv::IntField<ItemSlot>>;
+using SlotRow = Row<ItemSlotDialog, IntField<ItemSlot>>;
 
 } // namespace
 
@@ -85,7 +85,7 @@ void ItemSlotDialog::editSlot(ItemSlot& slot, QAbstractButton* button)
 {
     slot_ = &slot;
     button_ = button;
-    ulv::showFields(*this, Rows::all(), slot);
+    showFields(*this, Rows::all(), slot);
     show();
     raise();
     itemEdit_->setFocus();
@@ -97,7 +97,7 @@ void ItemSlotDialog::save()
     hide();
     if (!slot_)
         return;
-    ulv::readFields(*this, Rows::all(), *slot_);
+    readFields(*this, Rows::all(), *slot_);
     slot_ = nullptr;
     if (button_)
         button_->setText(itemEdit_->text());
@@ -113,12 +113,12 @@ void ItemSlotDialog::cancel()
 
 void ItemSlotDialog::clear()
 {
-    ulv::clearFields(*this, Rows::all(), QStringLiteral("0"));
+    clearFields(*this, Rows::all(), QStringLiteral("0"));
 }
 
 void ItemSlotDialog::reject()
 {
-    ulv::runGuarded([this] { cancel(); });
+    runGuarded([this] { cancel(); });
 }
 
 } // namespace ulv

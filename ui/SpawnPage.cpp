@@ -41,7 +41,7 @@ QString unreadableText(const Spawns& store)
 {
     const std::string name = store.path.substr(store.path.find_last_of('/') + 1);
     return QStringLiteral("%1 não pôde ser lido: %2.")
-        .arg(ulv::fromCp1252(name), QString::fromUtf8(store.unreadableReason()));
+        .arg(fromCp1252(name), QString::fromUtf8(store.unreadableReason()));
 }
 
 constexpr int kLabelHeight = 14;
@@ -76,7 +76,7 @@ struct SpawnEditText {
     void read(Spawn& record, const QString& text) const;
 };
 
-using SpawnRow = ulv::Row<SpawnPage, SpawnEditText>;
+using SpawnRow = Row<SpawnPage, SpawnEditText>;
 
 } // namespace
 
@@ -145,7 +145,7 @@ namespace {
 template <std::size_t N>
 QString fromField(const char (&field)[N])
 {
-    return ulv::fromCp1252(std::string_view(field, ::strnlen(field, N)));
+    return fromCp1252(std::string_view(field, ::strnlen(field, N)));
 }
 
 } // namespace
@@ -169,9 +169,9 @@ void SpawnEditText::read(Spawn& record, const QString& text) const
     std::visit(
         [&record, &text](auto member) {
             if constexpr (std::is_same_v<decltype(member), std::int32_t Spawn::*>)
-                record.*member = ulv::strToInt(text.toStdString());
+                record.*member = strToInt(text.toStdString());
             else
-                ulv::setFixed(record.*member, ulv::toCp1252(text));
+                setFixed(record.*member, toCp1252(text));
         },
         member);
 }
@@ -182,9 +182,9 @@ namespace {
 QString listLine(int position, const Spawn& record)
 {
     const std::string line = std::to_string(position) + "|( " + std::to_string(record.StartX) + ", " +
-                             std::to_string(record.StartY) + " )|[" + ulv::getFixed(record.Leader) + ", " +
-                             ulv::getFixed(record.Follower) + "]";
-    return ulv::fromCp1252(line);
+                             std::to_string(record.StartY) + " )|[" + getFixed(record.Leader) + ", " +
+                             getFixed(record.Follower) + "]";
+    return fromCp1252(line);
 }
 
 // ---- control builders ---------------------------------------------------
@@ -192,7 +192,7 @@ QString listLine(int position, const Spawn& record)
 // The edit of `row` under `parent`, showing the text the form starts with.
 QLineEdit* makeBoundEdit(SpawnPage& page, const SpawnRow& row, QWidget* parent, QRect geometry)
 {
-    return ulv::makeBoundEdit(page, row, parent, QString::fromUtf8(row.field.initial), geometry);
+    return makeBoundEdit(page, row, parent, QString::fromUtf8(row.field.initial), geometry);
 }
 
 QTabWidget* makePages(QWidget* parent, const char* name, QRect geometry)
@@ -244,7 +244,7 @@ void SpawnPage::buildList()
         searchTabs_->addTab(page, QString::fromLatin1(searches[t].tab));
         for (const auto& field : kSearchFields)
             if (field.tab == t)
-                ulv::makeEdit(page, field.name, QString::fromLatin1(field.text), field.geometry)->setMaxLength(field.length);
+                makeEdit(page, field.name, QString::fromLatin1(field.text), field.geometry)->setMaxLength(field.length);
         makeButton(page, searches[t].button, QStringLiteral("procurar"), {97, 9, 64, kButtonHeight});
     }
 
@@ -366,19 +366,19 @@ void SpawnPage::showRecord(const Spawn& record)
     // The lengths bound typing only: a value longer than its edit's length (a
     // MaxNumMob of 1000 in a three-character edit) is shown whole, so
     // confirming the entry does not cut it.
-    ulv::showFields(*this, Rows::all(), record, Fit::Whole);
+    showFields(*this, Rows::all(), record, Fit::Whole);
 }
 
 // Each field takes its value right after its own conversion: a text that is
 // not a number ends the read there, with the fields before it already stored.
 void SpawnPage::readRecord(Spawn& record)
 {
-    ulv::readFields(*this, Rows::all(), record);
+    readFields(*this, Rows::all(), record);
 }
 
 void SpawnPage::clearRecord()
 {
-    ulv::clearFields(*this, Rows::all(), QString(), Fit::Whole);
+    clearFields(*this, Rows::all(), QString(), Fit::Whole);
 }
 
 // A large list goes into the box in one batch, without a repaint per line.
@@ -422,17 +422,17 @@ void SpawnPage::load()
     open_ = nullptr;
     Spawns* store = &spawns_;
     {
-        ulv::Busy busy(window(), QStringLiteral("Carregando spawns…"));
+        Busy busy(window(), QStringLiteral("Carregando spawns…"));
         store->load(kSpawnListPath, true, busy.progress());
         loadButton_->setText(QStringLiteral("ReLoader"));
         refillList();
     }
     if (!store->unreadableReason().empty())
-        ulv::showMessage(unreadableText(*store));
+        showMessage(unreadableText(*store));
     if (!store->interruptedSave().empty())
-        ulv::showMessage(QString::fromStdString(store->interruptedSave()));
+        showMessage(QString::fromStdString(store->interruptedSave()));
     if (!store->backupProblem().empty())
-        ulv::showMessage(QString::fromStdString(store->backupProblem()));
+        showMessage(QString::fromStdString(store->backupProblem()));
 }
 
 void SpawnPage::openSelected()
@@ -444,7 +444,7 @@ void SpawnPage::openSelected()
         showRecord(*record);
         open_ = record;
     } else {
-        ulv::showMessage(QStringLiteral("Spawn: ") + list_->item(row)->text() +
+        showMessage(QStringLiteral("Spawn: ") + list_->item(row)->text() +
                          QStringLiteral(" não identificado."));
     }
 }
@@ -462,7 +462,7 @@ void SpawnPage::newSpawn()
 {
     Spawn* record = spawns_.newSpawn();
     if (!record) {
-        ulv::showMessage(QStringLiteral("Houve um erro ao tentar criar"));
+        showMessage(QStringLiteral("Houve um erro ao tentar criar"));
         return;
     }
     list_->addItem(QStringLiteral("%1|( 0, 0 )|[???, ???]").arg(list_->count()));
@@ -478,30 +478,30 @@ void SpawnPage::saveList()
 {
     Spawns* store = &spawns_;
     if (!store->unreadableReason().empty()) {
-        ulv::showMessage(unreadableText(*store) +
+        showMessage(unreadableText(*store) +
                          QStringLiteral(" Ele não será substituído até que um Load o leia; nada foi salvo."));
         return;
     }
     // The folder's lock is held over the check, the question and the save.
-    std::unique_ptr<ulv::FolderLock> lock;
+    std::unique_ptr<FolderLock> lock;
     bool changed = false;
     {
-        ulv::Busy busy(window());
-        busy.run([&](const ulv::Progress&) {
+        Busy busy(window());
+        busy.run([&](const Progress&) {
             lock = store->lockFolder(busy.lockWaiting());
             changed = store->changedOnDisk();
         });
     }
-    if (changed && !ulv::askToOverwrite({ulv::fromCp1252(store->path)}))
+    if (changed && !askToOverwrite({fromCp1252(store->path)}))
         return;
     const int written = store->save();
     if (store->lastSaveFailed()) {
         const std::string& path = store->path.empty() ? kSpawnListPath : store->path;
-        ulv::showMessage(QStringLiteral("Não foi possível salvar %1: %2.")
-                             .arg(ulv::fromCp1252(path), QString::fromStdString(store->lastError())));
+        showMessage(QStringLiteral("Não foi possível salvar %1: %2.")
+                             .arg(fromCp1252(path), QString::fromStdString(store->lastError())));
         return;
     }
-    ulv::showMessage(QStringLiteral("Saved %1 spawns.!").arg(written));
+    showMessage(QStringLiteral("Saved %1 spawns.!").arg(written));
 }
 
 QAbstractButton* SpawnPage::saveButton() const
