@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -16,7 +17,7 @@ namespace ulv {
 enum class RoutePoint : int { Start, Segment1, Segment2, Segment3, Dest };
 inline constexpr RoutePoint kRoutePoints[] = {RoutePoint::Start, RoutePoint::Segment1, RoutePoint::Segment2,
                                               RoutePoint::Segment3, RoutePoint::Dest};
-inline constexpr int kRoutePointCount = 5;
+inline constexpr int kRoutePointCount = static_cast<int>(std::size(kRoutePoints));
 // The points after Start: those a save may leave out (or, for Dest, replace).
 inline constexpr std::span<const RoutePoint> kPointsAfterStart = std::span(kRoutePoints).subspan(1);
 
