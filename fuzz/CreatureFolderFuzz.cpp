@@ -3,11 +3,13 @@
 // saved, sometimes with the disk filling up mid-write. Every save must leave
 // each file either as it was or as the record says, write nothing outside the
 // folder, leave no temporary file, and the next scan must see exactly the
-// 756-byte files.
+// 756-byte files. Temporary files and old copies of interrupted in-place
+// saves are never creatures; each old copy is reported by the scan.
 
 #include "FuzzSupport.h"
 #include "creatures/Creatures.h"
 #include "platform/FixedText.h"
+#include "platform/OldCopy.h"
 #include "platform/SafeSave.h"
 
 #include <cstdint>
@@ -30,16 +32,19 @@ std::string imageOf(const Mob& record)
     return std::string(reinterpret_cast<const char*>(&record), sizeof record);
 }
 
-// A file name as the folder may hold it: any bytes but '/' and the zero byte.
+// A file name as the folder may hold it: any bytes but '/' and the zero byte,
+// now and then named as a save's temporary file or old copy.
 std::string fileName(FuzzedDataProvider& input)
 {
     std::string name = input.ConsumeRandomLengthString(24);
     for (char& c : name)
         if (c == '/' || c == '\0')
             c = '_';
-    if (input.ConsumeIntegralInRange(0, 15) == 0)
-        name = std::string(ulv::kTempFilePrefix) + name;
-    return name;
+    switch (input.ConsumeIntegralInRange(0, 15)) {
+    case 0: return std::string(ulv::kTempFilePrefix) + name;
+    case 1: return ulv::oldCopyName(name);
+    default: return name;
+    }
 }
 
 void makeFolder(FuzzedDataProvider& input)
@@ -84,14 +89,26 @@ Contents folderContents()
     return contents;
 }
 
-// The names a scan must accept: 756-byte files, temporary files left out.
+// The names a scan must accept: 756-byte files, temporary files and old
+// copies left out.
 std::set<std::string> creatureFiles(const Contents& contents)
 {
     std::set<std::string> names;
     for (const auto& [name, bytes] : contents)
-        if (!ulv::isTempFileName(name) && bytes && bytes->size() == kMobFileSize)
+        if (!ulv::isTempFileName(name) && !ulv::isOldCopyName(name) && bytes && bytes->size() == kMobFileSize)
             names.insert(name);
     return names;
+}
+
+// The sentences a scan must give for the old copies in the folder, whatever
+// they hold.
+std::multiset<std::string> interruptedSaves(const Contents& contents)
+{
+    std::multiset<std::string> sentences;
+    for (const auto& [name, bytes] : contents)
+        if (ulv::isOldCopyName(name))
+            sentences.insert(ulv::interruptedSaveText(kFolder, name.substr(ulv::kOldCopyPrefix.size())));
+    return sentences;
 }
 
 std::set<std::string> workingFolderNames()
@@ -115,6 +132,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int count = store.scan(kFolder);
     FUZZ_CHECK(count == static_cast<int>(store.names.size()));
     FUZZ_CHECK(std::set<std::string>(store.names.begin(), store.names.end()) == creatureFiles(before));
+    const auto& interrupted = store.interruptedSaves();
+    FUZZ_CHECK(std::multiset<std::string>(interrupted.begin(), interrupted.end()) == interruptedSaves(before));
     for (const auto& name : store.names) {
         FUZZ_CHECK(store.load(name));
         Mob* record = store.find(name);
