@@ -3,6 +3,22 @@
 # Usage: scripts/deps.sh [extra-package ...]
 set -euo pipefail
 
+usage() {
+  cat <<'TEXT'
+Uso: scripts/deps.sh [PACOTE ...]
+Instala os pacotes Debian que faltam para compilar e testar tools-ulv e ulv,
+e também os PACOTES dados (assim os outros scripts pedem o que só eles usam).
+Pede sudo só quando falta algo; com tudo instalado, não faz nada.
+TEXT
+}
+
+for arg in "$@"; do
+  case "$arg" in
+    -h|--help) usage; exit 0 ;;
+    -*) echo "deps.sh: opção desconhecida: $arg" >&2; usage >&2; exit 2 ;;
+  esac
+done
+
 packages=(
   # the build (Qt's CMake files look some libraries up with pkg-config)
   g++ cmake ninja-build pkg-config
@@ -27,12 +43,14 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
+echo "deps.sh: instalando ${missing[*]}"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || { echo "Run as root or install sudo to add: ${missing[*]}" >&2; exit 1; }
+  command -v sudo >/dev/null || { echo "deps.sh: faltam ${missing[*]}: rode como root ou instale o sudo." >&2; exit 1; }
   sudo="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if ! $sudo apt-get update -qq || ! $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+  echo "deps.sh: não foi possível instalar ${missing[*]} (o apt-get disse por quê, acima)." >&2
+  exit 1
+fi
