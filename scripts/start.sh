@@ -11,8 +11,10 @@ Instala o que faltar (com sudo, só quando falta algo), compila tools-ulv e ulv
 em build/ e abre o editor na pasta de trabalho do servidor PASTA.
 Sem PASTA, abre demo/, uma pasta de exemplo criada na primeira vez a partir de
 dados gerados.
-Precisa de uma tela gráfica (DISPLAY ou WAYLAND_DISPLAY). Sem ela: xvfb-run
-scripts/start.sh, ssh -X, ou o programa build/cli/ulv para trabalhar sem tela.
+O editor precisa de uma tela gráfica (DISPLAY ou WAYLAND_DISPLAY): rode este
+script numa sessão da área de trabalho ou, de outra máquina, por ssh -X. Sem
+tela, o programa ulv trabalha nos mesmos arquivos pela linha de comando:
+scripts/deps.sh && scripts/build.sh build -- ulv, e então build/cli/ulv --help.
 TEXT
 }
 
@@ -24,7 +26,7 @@ esac
 
 # Before anything slow: without a display the window cannot open.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
-    echo "start.sh: sem tela gráfica (DISPLAY e WAYLAND_DISPLAY vazios): rode numa sessão gráfica, por ssh -X ou com 'xvfb-run scripts/start.sh'; para trabalhar sem tela, 'scripts/build.sh build -- ulv' e build/cli/ulv --help." >&2
+    echo "start.sh: sem tela gráfica (DISPLAY e WAYLAND_DISPLAY vazios): rode numa sessão da área de trabalho ou, de outra máquina, por 'ssh -X'; sem tela, o ulv trabalha nos mesmos arquivos: 'scripts/deps.sh && scripts/build.sh build -- ulv' e build/cli/ulv --help." >&2
     exit 1
 fi
 if [ $# -eq 1 ]; then
