@@ -1,7 +1,7 @@
 // ulv-bench-load items|spawns LIST: reads one list with its store, prints the
 // number of records read and exits. ulv-bench times this whole process
-// against a Python reader of the same file. The stores are the editor's own,
-// which live as long as the process, as they do in the editor.
+// against a Python reader of the same file. The stores are the editor's own
+// classes, so the list is read as the editor reads it.
 
 #include "items/Items.h"
 #include "spawns/Spawns.h"
