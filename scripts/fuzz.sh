@@ -11,9 +11,38 @@
 # build-fuzz/crashes/ and the script fails. Logs: build-fuzz/logs/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+
+# The targets as fuzz/CMakeLists.txt lists them ("name:Source.cpp"), known
+# before anything is built.
+mapfile -t known < <(sed -n 's/^ *\([a-z_]*\):[A-Za-z]*\.cpp$/\1/p' "$root/fuzz/CMakeLists.txt")
+
+usage() {
+  cat <<TEXT
+Uso: scripts/fuzz.sh [SEGUNDOS] [ALVO ...]
+Instala o clang se faltar, compila os alvos de fuzzing (libFuzzer, com
+AddressSanitizer e UndefinedBehaviorSanitizer) em build-fuzz/ e roda cada um
+por SEGUNDOS (60 se omitido). Sem ALVO, roda todos:
+  ${known[*]}
+Com ULV_FUZZ_RUNS=N, cada alvo para também depois de N execuções.
+Cada alvo parte das sementes em fuzz/corpus/ALVO e guarda o que aprende em
+build-fuzz/corpus/ALVO. Uma entrada que falha fica em build-fuzz/crashes/ e o
+script termina com erro (build-fuzz/fuzz/fuzz_ALVO ARQUIVO a repete); os
+registros ficam em build-fuzz/logs/.
+TEXT
+}
+
+case "${1:-}" in
+  -h|--help) usage; exit 0 ;;
+esac
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
+[[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -gt 0 ] ||
+  { echo "fuzz.sh: SEGUNDOS deve ser um número inteiro positivo, não '$seconds'" >&2; usage >&2; exit 2; }
 targets=("$@")
+for t in "${targets[@]}"; do
+  [[ " ${known[*]} " == *" $t "* ]] ||
+    { echo "fuzz.sh: alvo desconhecido: '$t' (os alvos: ${known[*]})" >&2; exit 2; }
+done
 
 # clang and its fuzzer and sanitizer runtimes are needed here only.
 "$root/scripts/deps.sh" clang libclang-rt-14-dev
@@ -33,7 +62,7 @@ failed=0
 for t in "${targets[@]}"; do
   mkdir -p "$dir/corpus/$t"
   log="$dir/logs/$t.log"
-  echo "fuzz_$t: ${seconds}s"
+  echo "fuzz_$t: $seconds s"
   dict=()
   [ -f "$root/fuzz/$t.dict" ] && dict=(-dict="$root/fuzz/$t.dict")
   status=0
@@ -44,10 +73,10 @@ for t in "${targets[@]}"; do
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1)
   if [ "$status" -eq 0 ]; then
-    echo "  ${runs:-?} executions, ${cov:-no coverage line}"
+    echo "  ${runs:-?} execuções, ${cov:-sem linha de cobertura}"
   else
-    echo "  FAILED (exit $status) after ${runs:-?} executions; see $log" >&2
-    grep -E 'ERROR|check failed|runtime error|SUMMARY' "$log" | head -5 >&2 || true
+    echo "  FALHOU (saída $status) depois de ${runs:-?} execuções; veja $log" >&2
+    grep -E 'ERROR|check failed|runtime error|SUMMARY|Test unit written' "$log" | head -6 >&2 || true
     failed=1
   fi
 done
