@@ -36,7 +36,7 @@ case "${1:-}" in
 esac
 seconds=${1:-60}
 [ $# -gt 0 ] && shift
-[[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -gt 0 ] ||
+[[ "$seconds" =~ ^[1-9][0-9]*$ ]] ||
   { echo "fuzz.sh: SEGUNDOS deve ser um número inteiro positivo, não '$seconds'" >&2; usage >&2; exit 2; }
 targets=("$@")
 for t in "${targets[@]}"; do
