@@ -66,7 +66,7 @@ Command checkCommand()
         .name = "check",
         .summary = "referências entre os arquivos de uma pasta",
         .arguments = {"[PASTA]"},
-        .options = {{"--items", "ARQUIVO"}, {"--json"}},
+        .options = {{.name = "--items", .value = "ARQUIVO", .kind = Kind::file}, {"--json"}},
         .description = "Confere as referências entre os arquivos de uma pasta de trabalho (padrão .):\n"
                        "  - Leader e Follower da lista de spawns sem arquivo de criatura em npc/\n"
                        "    (e o arquivo que difere só em maiúsculas e minúsculas, se houver);\n"

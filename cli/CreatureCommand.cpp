@@ -73,7 +73,6 @@ Command creatureCommand()
     return {
         .name = "creature",
         .description = "'ulv creature show --help' e 'ulv creature pack --help' explicam cada um.\n",
-        .missing = "falta o subcomando (show ou pack)",
         .commands = {show, pack},
     };
 }

@@ -416,7 +416,6 @@ Command creaturesCommand()
     return {
         .name = "creatures",
         .description = "'ulv creatures SUBCOMANDO --help' explica cada um.\n",
-        .missing = "falta o subcomando (table ou apply)",
         .commands = {tableCommand, applyCommand},
     };
 }

@@ -6,6 +6,7 @@
 #include "cli/ItemJson.h"
 #include "cli/Output.h"
 #include "items/ItemCsv.h"
+#include "items/Items.h"
 #include "platform/SafeSave.h"
 
 #include <iostream>
@@ -14,26 +15,15 @@ namespace ulv::cli {
 
 namespace {
 
-bool validLayout(const Invocation& call)
-{
-    const std::string layout = call.value("--layout");
-    return layout.empty() || layout == "read" || layout == "written";
-}
-
-int layoutError(const Invocation& call)
-{
-    return call.usageError("valor inválido para --layout: '" + call.value("--layout") + "' (read ou written)");
-}
+std::string listPath(const Invocation& call) { return call.args.empty() ? Items::kDefaultPath : call.args[0]; }
 
 int checkItems(const Invocation& call)
 {
-    return printCheck(call.args[0], checkItemList, call.has("--json"));
+    return printCheck(listPath(call), checkItemList, call.has("--json"));
 }
 
 int showItems(const Invocation& call)
 {
-    if (!validLayout(call))
-        return layoutError(call);
     const std::string& path = call.args[0];
     std::map<int, Item> items;
     AddOrder order;
@@ -62,8 +52,6 @@ int showItems(const Invocation& call)
 
 int packItems(const Invocation& call)
 {
-    if (!validLayout(call))
-        return layoutError(call);
     const bool readLayout = call.value("--layout") != "written";
     std::map<int, Item> items;
     std::string text;
@@ -93,9 +81,9 @@ Command itemsCommand()
     Command check{
         .name = "check",
         .summary = "linhas da lista de itens ignoradas ou mal lidas",
-        .arguments = {"ARQUIVO"},
+        .arguments = {"[ARQUIVO]"},
         .options = {{"--json", "", "os problemas e o resumo em números, em JSON"}},
-        .description = "Lê a lista de itens como o editor e mostra, com o número da linha, as linhas\n"
+        .description = "Lê a lista de itens (padrão ./itemlist.csv) como o editor e mostra, com o número da linha, as linhas\n"
                        "ignoradas (primeiro campo menor que 1) ou mal lidas (nome com espaço, que desloca\n"
                        "as colunas; linha longa demais) e os efeitos perdidos (nome sem valor no fim,\n"
                        "nome repetido). Uma lista no layout que o editor grava é reconhecida e dita numa\n"
@@ -108,10 +96,11 @@ Command itemsCommand()
         .summary = "mostra cada item da lista de itens",
         .arguments = {"ARQUIVO"},
         .options = {{"--json"},
-                    {"--layout", "read|written",
-                     "read (padrão): lê como o editor carrega a lista; written: lê uma lista que\n"
-                     "o editor gravou (a coluna meshId incluída); uma linha fora\n"
-                     "desse layout é um erro"}},
+                    {.name = "--layout",
+                     .help = "read (padrão): lê como o editor carrega a lista; written: lê uma lista que o "
+                             "editor gravou (a coluna meshId incluída); uma linha fora desse layout é um erro",
+                     .kind = Kind::choice,
+                     .choices = {"read", "written"}}},
         .description = "Lê a lista de itens como o editor e mostra cada item com todos os campos, um\n"
                        "item por linha. Com --json, imprime o JSON que 'ulv items pack' aceita de volta.\n",
         .missing = "falta o ARQUIVO",
@@ -121,12 +110,14 @@ Command itemsCommand()
         .name = "pack",
         .summary = "grava a lista de itens descrita em JSON",
         .arguments = {"JSON", "SAIDA"},
-        .options = {{"--layout", "read|written",
-                     "read (padrão): o layout da lista do servidor, que o editor e o servidor\n"
-                     "leem de volta nos mesmos itens, com os efeitos na ordem do JSON; não\n"
-                     "tem a coluna meshId (um meshId diferente de 0 é avisado), e um item que\n"
-                     "ele não guarda é um erro. written: exatamente o que o \"Salvar\" do\n"
-                     "editor grava, que o próprio editor lê deslocado ao carregar"}},
+        .options = {{.name = "--layout",
+                     .help = "read (padrão): o layout da lista do servidor, que o editor e o servidor leem de "
+                             "volta nos mesmos itens, com os efeitos na ordem do JSON; não tem a coluna meshId "
+                             "(um meshId diferente de 0 é avisado), e um item que ele não guarda é um erro. "
+                             "written: exatamente o que o \"Salvar\" do editor grava, que o próprio editor lê "
+                             "deslocado ao carregar",
+                     .kind = Kind::choice,
+                     .choices = {"read", "written"}}},
         .description = "Grava em SAIDA a lista de itens descrita pelo JSON (o que 'ulv items show\n"
                        "--json' imprime); JSON '-' lê a entrada padrão. Um campo desconhecido, ausente\n"
                        "ou fora do intervalo é um erro, e então nada é gravado.\n",
@@ -136,7 +127,6 @@ Command itemsCommand()
     return {
         .name = "items",
         .description = "'ulv items SUBCOMANDO --help' explica cada um.\n",
-        .missing = "falta o subcomando (check, show ou pack)",
         .commands = {check, show, packCommand},
     };
 }

@@ -7,7 +7,6 @@
 #include "cli/SpawnMap.h"
 #include "spawns/Spawns.h"
 
-#include <charconv>
 #include <iostream>
 
 namespace ulv::cli {
@@ -84,24 +83,13 @@ int packSpawns(const Invocation& call)
         });
 }
 
-bool parseSize(const std::string& text, int& size)
-{
-    const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, size);
-    return ec == std::errc() && p == end && size >= kMinMapSize && size <= kMaxMapSize;
-}
-
 int drawMap(const Invocation& call)
 {
     const std::string output = call.value("-o");
-    if (output.empty())
-        return call.usageError("falta a FIGURA (-o FIGURA.png ou -o FIGURA.svg)");
     if (!isMapPicturePath(output))
         return call.usageError("a FIGURA precisa terminar em .png ou .svg: " + output);
     MapOptions options;
-    if (call.has("--size") && !parseSize(call.value("--size"), options.size))
-        return call.usageError("valor inválido para --size: '" + call.value("--size") + "' (inteiro de " +
-                               std::to_string(kMinMapSize) + " a " + std::to_string(kMaxMapSize) + ")");
+    options.size = static_cast<int>(call.integer("--size", options.size));
     options.labels = call.has("--labels");
     Spawns store;
     if (!loadSpawns(call, store))
@@ -146,7 +134,7 @@ Command spawnsCommand()
         .summary = "grava a lista de spawns descrita em JSON",
         .arguments = {"JSON", "SAIDA"},
         .options = {{"--drop-invalid", "",
-                     "grava só as entradas que passam no teste de salvar, como o \"Salvar\"\ndo editor, e avisa quantas ficaram de fora"}},
+                     "grava só as entradas que passam no teste de salvar, como o \"Salvar\" do editor, e avisa quantas ficaram de fora"}},
         .description = "Grava em SAIDA a lista de spawns descrita pelo JSON (o que 'ulv spawns show\n"
                        "--json' imprime), com o mesmo gravador do \"Salvar\" do editor: Range e Wait\n"
                        "abaixo de 1 como 8 e 10. Assim, empacotar o que 'show' mostra dá os mesmos\n"
@@ -161,8 +149,18 @@ Command spawnsCommand()
         .name = "map",
         .summary = "desenha as rotas das entradas (PNG ou SVG)",
         .arguments = {"[ARQUIVO]"},
-        .options = {{"-o", "FIGURA", "FIGURA.png ou FIGURA.svg", true},
-                    {"--size", "N", "largura e altura em pixels, de 256 a 4096 (padrão 1024)"},
+        .options = {{.name = "-o",
+                     .value = "FIGURA",
+                     .help = "FIGURA.png ou FIGURA.svg",
+                     .required = true,
+                     .kind = Kind::file,
+                     .missing = "falta a FIGURA (-o FIGURA.png ou -o FIGURA.svg)"},
+                    {.name = "--size",
+                     .value = "N",
+                     .help = "largura e altura em pixels, de 256 a 4096 (padrão 1024)",
+                     .kind = Kind::integer,
+                     .min = kMinMapSize,
+                     .max = kMaxMapSize},
                     {"--labels", "", "escreve o Leader ao lado do início de cada rota"}},
         .description = "Desenha o mundo de 4096 x 4096 com a rota de cada entrada da lista de spawns\n"
                        "(padrão ./NPCGener.txt): início, segmentos e destino ligados por uma linha da\n"
@@ -174,7 +172,6 @@ Command spawnsCommand()
         .name = "spawns",
         .description = "ARQUIVO é a lista de spawns, por padrão ./NPCGener.txt.\n"
                        "'ulv spawns SUBCOMANDO --help' explica cada um.\n",
-        .missing = "falta o subcomando (check, show, pack ou map)",
         .commands = {check, show, packCommand, map},
     };
 }
