@@ -7,7 +7,6 @@
 #include "cli/Output.h"
 #include "items/ItemCsv.h"
 #include "items/Items.h"
-#include "platform/SafeSave.h"
 
 #include <iostream>
 
@@ -25,11 +24,16 @@ int checkItems(const Invocation& call)
 int showItems(const Invocation& call)
 {
     const std::string& path = call.args[0];
+    InputFile input(path);
+    if (!input.ready()) {
+        cannotRead(path);
+        return kProblem;
+    }
     std::map<int, Item> items;
     AddOrder order;
     if (call.value("--layout") == "written") {
         int badLine = 0;
-        if (!readWrittenLayout(path, items, badLine)) {
+        if (!readWrittenLayout(input.path(), items, badLine)) {
             if (badLine == 0) {
                 cannotRead(path);
                 return kProblem;
@@ -37,7 +41,7 @@ int showItems(const Invocation& call)
             std::cerr << "ulv: " << path << ":" << badLine << ": a linha não está no layout que o editor grava\n";
             return kProblem;
         }
-    } else if (!readItemList(path, items, order)) {
+    } else if (!readItemList(input.path(), items, order)) {
         cannotRead(path);
         return kProblem;
     }
@@ -64,9 +68,9 @@ int packItems(const Invocation& call)
         },
         [&](const std::string& output, std::string& reason) {
             if (readLayout)
-                return ulv::replaceFile(output, text, &reason);
+                return writeOutput(output, text, reason);
             // The editor's own writer, so the bytes are the ones its save gives.
-            ulv::SafeWriter file(output);
+            OutputFile file(output);
             bool written =
                 writeItemLines(items, [&](std::string_view piece) { return file.write(piece); }) && file.commit();
             reason = file.error();
@@ -102,7 +106,8 @@ Command itemsCommand()
                      .kind = Kind::choice,
                      .choices = {"read", "written"}}},
         .description = "Lê a lista de itens como o editor e mostra cada item com todos os campos, um\n"
-                       "item por linha. Com --json, imprime o JSON que 'ulv items pack' aceita de volta.\n",
+                       "item por linha. Com --json, imprime o JSON que 'ulv items pack' aceita de volta.\n"
+                       "ARQUIVO '-' lê a entrada padrão.\n",
         .missing = "falta o ARQUIVO",
         .run = showItems,
     };
@@ -119,8 +124,9 @@ Command itemsCommand()
                      .kind = Kind::choice,
                      .choices = {"read", "written"}}},
         .description = "Grava em SAIDA a lista de itens descrita pelo JSON (o que 'ulv items show\n"
-                       "--json' imprime); JSON '-' lê a entrada padrão. Um campo desconhecido, ausente\n"
-                       "ou fora do intervalo é um erro, e então nada é gravado.\n",
+                       "--json' imprime); JSON '-' lê a entrada padrão e SAIDA '-' escreve na saída\n"
+                       "padrão. Um campo desconhecido, ausente ou fora do intervalo é um erro, e então\n"
+                       "nada é gravado.\n",
         .missing = "faltam o JSON e a SAIDA",
         .run = packItems,
     };

@@ -20,12 +20,13 @@ std::string listPath(const Invocation& call) { return call.args.empty() ? Spawns
 bool loadSpawns(const Invocation& call, Spawns& store)
 {
     std::string path = listPath(call);
-    if (store.load(path, false))
+    InputFile input(path);
+    if (input.ready() && store.load(input.path(), false))
         return true;
-    if (store.unreadableReason().empty())
+    if (!input.ready() || store.unreadableReason().empty())
         cannotRead(path);
     else
-        std::cerr << "ulv: não foi possível ler " << path << ": " << store.unreadableReason() << "\n";
+        std::cerr << "ulv: não foi possível ler " << path << ": " << input.shown(store.unreadableReason()) << "\n";
     return false;
 }
 
@@ -72,7 +73,11 @@ int packSpawns(const Invocation& call)
         },
         [&](const std::string& output, std::string& reason) {
             bool failed = false;
-            int written = writeSpawnList(output, entries, &failed, &reason);
+            int written = 0;
+            if (isStreamOutput(output))
+                failed = !writeOutput(output, spawnListBytes(entries, written), reason);
+            else
+                written = writeSpawnList(output, entries, &failed, &reason);
             if (failed)
                 return false;
             if (static_cast<std::size_t>(written) < entries.size())
@@ -86,7 +91,7 @@ int packSpawns(const Invocation& call)
 int drawMap(const Invocation& call)
 {
     const std::string output = call.value("-o");
-    if (!isMapPicturePath(output))
+    if (!isMapPicturePath(output) && !isStreamOutput(output))
         return call.usageError("a FIGURA precisa terminar em .png ou .svg: " + output);
     MapOptions options;
     options.size = static_cast<int>(call.integer("--size", options.size));
@@ -94,7 +99,7 @@ int drawMap(const Invocation& call)
     Spawns store;
     if (!loadSpawns(call, store))
         return kProblem;
-    options.title = store.path;
+    options.title = listPath(call);
     std::string error;
     if (!writeSpawnMap(store.entries, output, options, error)) {
         std::cerr << "ulv: " << error << "\n";
@@ -138,10 +143,10 @@ Command spawnsCommand()
         .description = "Grava em SAIDA a lista de spawns descrita pelo JSON (o que 'ulv spawns show\n"
                        "--json' imprime), com o mesmo gravador do \"Salvar\" do editor: Range e Wait\n"
                        "abaixo de 1 como 8 e 10. Assim, empacotar o que 'show' mostra dá os mesmos\n"
-                       "bytes que salvar no editor. JSON '-' lê a entrada padrão. Um campo\n"
-                       "desconhecido, ausente ou fora do intervalo é um erro, e também uma entrada\n"
-                       "que o teste de salvar descartaria (a menos que --drop-invalid); então nada\n"
-                       "é gravado.\n",
+                       "bytes que salvar no editor. JSON '-' lê a entrada padrão, SAIDA '-' escreve\n"
+                       "na saída padrão. Um campo desconhecido, ausente ou fora do intervalo é um\n"
+                       "erro, e também uma entrada que o teste de salvar descartaria (a menos que\n"
+                       "--drop-invalid); então nada é gravado.\n",
         .missing = "faltam o JSON e a SAIDA",
         .run = packSpawns,
     };
@@ -151,7 +156,7 @@ Command spawnsCommand()
         .arguments = {"[ARQUIVO]"},
         .options = {{.name = "-o",
                      .value = "FIGURA",
-                     .help = "FIGURA.png ou FIGURA.svg",
+                     .help = "FIGURA.png ou FIGURA.svg; '-' escreve o PNG na saída padrão",
                      .required = true,
                      .kind = Kind::file,
                      .missing = "falta a FIGURA (-o FIGURA.png ou -o FIGURA.svg)"},
@@ -170,7 +175,7 @@ Command spawnsCommand()
     };
     return {
         .name = "spawns",
-        .description = "ARQUIVO é a lista de spawns, por padrão ./NPCGener.txt.\n"
+        .description = "ARQUIVO é a lista de spawns, por padrão ./NPCGener.txt; '-' lê a entrada padrão.\n"
                        "'ulv spawns SUBCOMANDO --help' explica cada um.\n",
         .commands = {check, show, packCommand, map},
     };
