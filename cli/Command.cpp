@@ -135,26 +135,41 @@ std::vector<std::string> wordsOf(const std::string& text)
     return words;
 }
 
-// A text laid out in lines as written, each line that is too wide broken
-// where it has spaces, its rest under its start (under the text of a
-// "- " item).
+std::size_t indentOf(const std::string& line) { return std::min(line.find_first_not_of(' '), line.size()); }
+
+// A text laid out as written where it fits. A paragraph with a line too
+// wide is filled again: its lines are those that follow its first at the
+// same indentation (a "- " item's under its text), up to a blank line, a
+// new item or a usage line.
 std::string fitLines(const std::string& text, std::size_t width)
 {
-    std::string out;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(text.substr(start, end - start));
         start = end + 1;
-        if (columns(line) <= width) {
-            out += line + "\n";
+    }
+    std::string out;
+    for (std::size_t i = 0; i < lines.size();) {
+        const std::size_t lead = indentOf(lines[i]);
+        const std::size_t hang = lead + (lines[i].compare(lead, 2, "- ") == 0 ? 2 : 0);
+        std::size_t end = i + 1;
+        while (!lines[i].empty() && !lines[i].starts_with("Uso: ") && end < lines.size() && !lines[end].empty() &&
+               indentOf(lines[end]) == hang && lines[end].compare(hang, 2, "- ") != 0 &&
+               !lines[end].starts_with("Uso: "))
+            ++end;
+        if (std::all_of(lines.begin() + static_cast<std::ptrdiff_t>(i), lines.begin() + static_cast<std::ptrdiff_t>(end),
+                        [&](const std::string& l) { return columns(l) <= width; })) {
+            for (; i < end; ++i)
+                out += lines[i] + "\n";
             continue;
         }
-        const std::size_t lead = line.find_first_not_of(' ');
-        const std::size_t hang = lead + (line.compare(lead, 2, "- ") == 0 ? 2 : 0);
-        out += fill(wordsOf(line.substr(lead)), width, std::string(lead, ' '), hang);
+        std::vector<std::string> words;
+        for (; i < end; ++i) {
+            const auto more = wordsOf(lines[i].substr(indentOf(lines[i])));
+            words.insert(words.end(), more.begin(), more.end());
+        }
+        out += fill(words, width, std::string(lead, ' '), hang);
     }
     return out;
 }
@@ -208,7 +223,10 @@ std::string usageLines(const Command& command, const std::string& path, const st
 {
     const std::vector<std::string> words = usageWords(command, path);
     const std::size_t under = columns(head + path) + 1;
-    return fill(words, width, head, under <= width / 2 ? under : 4);
+    std::size_t longest = 0;
+    for (const auto& w : words)
+        longest = std::max(longest, columns(w));
+    return fill(words, width, head, under + longest <= width ? under : 4);
 }
 
 // The options that have a line of their own, aligned; an option too long
@@ -247,9 +265,9 @@ void leaves(const Command& group, const std::string& path, std::vector<std::pair
 
 std::string helpText(const Command& command, const std::string& path)
 {
-    if (!command.help.empty())
-        return command.help;
     const auto width = static_cast<std::size_t>(helpWidth());
+    if (!command.help.empty())
+        return fitLines(command.help, width);
     if (command.run)
         return usageLines(command, path, "Uso: ", width) + fitLines(command.description, width) +
                optionLines(command.options, width);

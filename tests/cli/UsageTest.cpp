@@ -4,6 +4,7 @@
 #include "WorkDir.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -89,6 +90,48 @@ TEST(UlvUsage, EveryCommandHasHelp)
         EXPECT_EQ(r.out.rfind(c.usage, 0), 0u) << c.usage << "\n" << r.out;
         EXPECT_TRUE(r.err.empty()) << r.err;
     }
+}
+
+TEST(UlvUsage, HelpFitsTheTerminalsWidth)
+{
+    WorkDir dir;
+    const std::vector<std::vector<std::string>> commands = {
+        {},          {"creature"},      {"creature", "show"}, {"creatures"},     {"creatures", "table"},
+        {"spawns"},  {"spawns", "pack"}, {"spawns", "map"},    {"items", "show"}, {"items", "pack"},
+        {"check"},   {"gen"},
+    };
+    const char* before = std::getenv("COLUMNS");
+    const std::string kept = before ? before : "";
+    // Not a terminal and no COLUMNS: 80 columns.
+    for (const char* columns : {"", "60", "40"}) {
+        if (*columns)
+            ::setenv("COLUMNS", columns, 1);
+        else
+            ::unsetenv("COLUMNS");
+        const std::size_t width = *columns ? std::stoul(columns) : 80;
+        for (auto args : commands) {
+            args.push_back("--help");
+            UlvResult r = runUlv(args);
+            ASSERT_EQ(r.status, 0) << r.err;
+            std::size_t start = 0, lines = 0;
+            for (std::size_t end = r.out.find('\n'); end != std::string::npos; start = end + 1, end = r.out.find('\n', start)) {
+                const std::string line = r.out.substr(start, end - start);
+                const auto characters = static_cast<std::size_t>(std::count_if(
+                    line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+                EXPECT_LE(characters, width) << columns << ": " << line;
+                ++lines;
+            }
+            EXPECT_GT(lines, 2u);
+        }
+    }
+    // Wide enough, each command's summary stays beside it.
+    ::setenv("COLUMNS", "200", 1);
+    UlvResult wide = runUlv({"--help"});
+    EXPECT_NE(wide.out.find("  check [PASTA] [--items ARQUIVO] [--json]  "), std::string::npos) << wide.out;
+    if (before)
+        ::setenv("COLUMNS", kept.c_str(), 1);
+    else
+        ::unsetenv("COLUMNS");
 }
 
 TEST(UlvUsage, HelpNamesACommandAsItsHelpOptionDoes)
