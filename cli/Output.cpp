@@ -104,13 +104,11 @@ std::string shownByte(unsigned char c)
     return std::string(1, static_cast<char>(c));
 }
 
-// Where the reader stopped, as line and column (in characters), and why, in
-// words: the reader's own message is English and counts bytes.
-std::string syntaxError(const std::string& text, std::size_t byte, const std::string& what)
+// "linha L, coluna C" of the byte at `stop`, the column in characters.
+std::string placeOf(const std::string& text, std::size_t stop)
 {
-    const std::size_t stop = std::min(std::max<std::size_t>(byte, 1), text.size() + 1) - 1;
     std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < stop; ++i) {
+    for (std::size_t i = 0; i < std::min(stop, text.size()); ++i) {
         if (text[i] == '\n') {
             ++line;
             column = 1;
@@ -118,6 +116,14 @@ std::string syntaxError(const std::string& text, std::size_t byte, const std::st
             ++column;
         }
     }
+    return "linha " + std::to_string(line) + ", coluna " + std::to_string(column);
+}
+
+// Where the reader stopped and why, in words: the reader's own message is
+// English and counts bytes.
+std::string syntaxError(const std::string& text, std::size_t byte, const std::string& what)
+{
+    const std::size_t stop = std::min(std::max<std::size_t>(byte, 1), text.size() + 1) - 1;
     struct Reason {
         const char* found;
         const char* said;
@@ -166,8 +172,20 @@ std::string syntaxError(const std::string& text, std::size_t byte, const std::st
         if (near.size() > 40)
             near = "..." + near.substr(near.size() - 37);
     }
-    return "linha " + std::to_string(line) + ", coluna " + std::to_string(column) + ": " + said +
-           (near.empty() ? "" : " perto de '" + near + "'");
+    return placeOf(text, stop) + ": " + said + (near.empty() ? "" : " perto de '" + near + "'");
+}
+
+// A number beyond what a double holds: the reader names it, not where it is.
+std::string overflowError(const std::string& text, const std::string& what)
+{
+    const std::string mark = "parsing '";
+    const std::size_t from = what.find(mark);
+    const std::size_t to = what.rfind('\'');
+    if (from == std::string::npos || to <= from + mark.size())
+        return "um número grande demais";
+    const std::string number = what.substr(from + mark.size(), to - from - mark.size());
+    const std::size_t at = text.find(number);
+    return (at == std::string::npos ? "" : placeOf(text, at) + ": ") + "um número grande demais: " + number;
 }
 
 } // namespace
@@ -361,6 +379,9 @@ bool parseJson(const std::string& path, const std::string& text, ordered_json& d
         document = ordered_json::parse(text);
     } catch (const ordered_json::parse_error& e) {
         std::cerr << "ulv: " << path << " não é um JSON válido: " << syntaxError(text, e.byte, e.what()) << "\n";
+        return false;
+    } catch (const ordered_json::out_of_range& e) {
+        std::cerr << "ulv: " << path << " não é um JSON válido: " << overflowError(text, e.what()) << "\n";
         return false;
     }
     return true;

@@ -148,6 +148,7 @@ TEST_F(StandardStreams, InvalidJsonIsToldInPortugueseWithLineAndColumn)
         {"{\"a\": \"x\ny\"}", "linha 1, coluna 9: um caractere de controle sem escape dentro de um texto perto de '\"x\\n'"},
         {"{\"a\": 1} 2", "linha 1, coluna 10: há algo depois do fim do documento"},
         {"[1.5e]", "linha 1, coluna 6: um número inválido perto de '1.5e]'"},
+        {"{\n  \"gold\": 1e400}", "linha 2, coluna 11: um número grande demais: 1e400"},
     };
     for (const auto& c : cases) {
         for (const char* group : {"creature", "spawns", "items"}) {
