@@ -44,6 +44,18 @@ std::string brief(const std::string& help)
     return text;
 }
 
+// What a command is, for the list it is offered in: its summary, or a
+// group's commands.
+std::string summaryOf(const Command& command)
+{
+    if (!command.summary.empty() || command.commands.empty())
+        return brief(command.summary);
+    std::string names;
+    for (const auto& c : command.commands)
+        names += (names.empty() ? "" : ", ") + c.name;
+    return names;
+}
+
 std::string lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -207,7 +219,7 @@ std::string zsh(const Command& root)
         if (!n.command->run) {
             std::string list;
             for (const auto& c : n.command->commands)
-                list += " '" + c.name + ":" + brief(c.summary) + "'";
+                list += " '" + c.name + ":" + summaryOf(c) + "'";
             cases += "      if [[ $PREFIX == -* ]]; then\n"
                      "        _arguments" + specs + "\n"
                      "      else\n"
@@ -255,7 +267,7 @@ std::string fish(const Command& root)
             paths += " '" + path + "'";
         const std::string condition = " -n \"__ulv_is '" + path + "'\"";
         for (const auto& c : n.command->commands)
-            lines += "complete -c ulv" + condition + " -a " + c.name + " -d '" + brief(c.summary) + "'\n";
+            lines += "complete -c ulv" + condition + " -a " + c.name + " -d '" + summaryOf(c) + "'\n";
         std::vector<std::string> valued, arguments;
         for (const auto& o : optionsOf(n)) {
             const Kind kind = o.kindOf();
