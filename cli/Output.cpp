@@ -188,6 +188,16 @@ std::string overflowError(const std::string& text, const std::string& what)
     return (at == std::string::npos ? "" : placeOf(text, at) + ": ") + "um número grande demais: " + number;
 }
 
+// Whether `path` is standard output under another name (/dev/stdout): a
+// name that is no regular file itself and leads to what standard output is.
+// A regular file's own name always goes through the safe save.
+bool namesStandardOutput(const std::string& path)
+{
+    struct stat name {}, target {}, out {};
+    return ::lstat(path.c_str(), &name) == 0 && !S_ISREG(name.st_mode) && ::stat(path.c_str(), &target) == 0 &&
+           ::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == target.st_dev && out.st_ino == target.st_ino;
+}
+
 } // namespace
 
 std::string jsonText(const ordered_json& document, const JsonLayout& layout)
@@ -252,23 +262,15 @@ std::string InputFile::shown(std::string text) const
 
 bool isStreamOutput(const std::string& path)
 {
-    if (path == "-")
+    if (path == "-" || namesStandardOutput(path))
         return true;
-    struct stat target {}, out {};
-    if (::stat(path.c_str(), &target) != 0)
-        return false;
-    if (::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == target.st_dev && out.st_ino == target.st_ino)
-        return true;
-    return !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
+    struct stat target {};
+    return ::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
 }
 
 OutputFile::OutputFile(const std::string& path)
 {
-    struct stat target {}, out {};
-    const bool toStandardOutput =
-        path == "-" || (::stat(path.c_str(), &target) == 0 && ::fstat(STDOUT_FILENO, &out) == 0 &&
-                        out.st_dev == target.st_dev && out.st_ino == target.st_ino);
-    if (toStandardOutput)
+    if (path == "-" || namesStandardOutput(path))
         return;
     if (isStreamOutput(path)) {
         fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
