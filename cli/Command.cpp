@@ -3,7 +3,6 @@
 #include "cli/Completions.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
@@ -91,7 +90,8 @@ std::string valueError(const Option& option, const std::string& value)
     if (inside && negative && magnitude > 0)
         inside = option.min < 0 && magnitude - 1 <= static_cast<unsigned long long>(-(option.min + 1));
     else if (inside)
-        inside = magnitude <= option.max && (option.min <= 0 || magnitude >= static_cast<unsigned long long>(option.min));
+        inside = magnitude <= option.max &&
+                 (option.min <= 0 || magnitude >= static_cast<unsigned long long>(option.min));
     if (inside)
         return "";
     return "valor fora do intervalo " + std::to_string(option.min) + ".." + std::to_string(option.max) + " para " +
@@ -158,8 +158,9 @@ std::string fitLines(const std::string& text, std::size_t width)
                indentOf(lines[end]) == hang && lines[end].compare(hang, 2, "- ") != 0 &&
                !lines[end].starts_with("Uso: "))
             ++end;
-        if (std::all_of(lines.begin() + static_cast<std::ptrdiff_t>(i), lines.begin() + static_cast<std::ptrdiff_t>(end),
-                        [&](const std::string& l) { return columns(l) <= width; })) {
+        const auto first = lines.begin() + static_cast<std::ptrdiff_t>(i);
+        const auto last = lines.begin() + static_cast<std::ptrdiff_t>(end);
+        if (std::all_of(first, last, [&](const std::string& l) { return columns(l) <= width; })) {
             for (; i < end; ++i)
                 out += lines[i] + "\n";
             continue;
@@ -288,11 +289,13 @@ std::string helpText(const Command& command, const std::string& path)
         usageWidth = std::max(usageWidth, columns(lines.back()));
         summaryWidth = std::max(summaryWidth, columns(leaf->summary));
     }
-    std::string out = fitLines("Uso: " + path + " COMANDO [ARGUMENTOS]\n" + command.description, width) + "\nComandos:\n";
+    std::string out =
+        fitLines("Uso: " + path + " COMANDO [ARGUMENTOS]\n" + command.description, width) + "\nComandos:\n";
     const bool beside = 2 + usageWidth + 3 + summaryWidth <= width;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (beside) {
-            out += "  " + lines[i] + std::string(usageWidth - columns(lines[i]) + 3, ' ') + list[i].first->summary + "\n";
+            out += "  " + lines[i] + std::string(usageWidth - columns(lines[i]) + 3, ' ') + list[i].first->summary +
+                   "\n";
         } else {
             out += usageLines(*list[i].first, list[i].second.substr(path.size() + 1), "  ", width);
             out += fill(wordsOf(list[i].first->summary), width, "      ", 6);

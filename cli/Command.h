@@ -20,7 +20,6 @@ enum Exit { kOk = 0, kProblem = 1, kUsage = 2 };
 enum class Kind {
     automatic, // a flag when the option names no value, a file otherwise
     flag,      // takes no value
-    text,      // any value
     file,      // a file's path ("-": standard input or output)
     folder,    // a folder's path
     integer,   // a whole number within min..max

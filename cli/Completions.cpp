@@ -271,7 +271,8 @@ std::string fish(const Command& root)
         std::vector<std::string> valued, arguments;
         for (const auto& o : optionsOf(n)) {
             const Kind kind = o.kindOf();
-            std::string line = "complete -c ulv" + condition + (o.name.starts_with("--") ? " -l " + o.name.substr(2) : " -s " + o.name.substr(1));
+            std::string line = "complete -c ulv" + condition +
+                               (o.name.starts_with("--") ? " -l " + o.name.substr(2) : " -s " + o.name.substr(1));
             if (kind != Kind::flag)
                 valued.push_back(o.name);
             if (kind == Kind::file)

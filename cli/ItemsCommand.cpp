@@ -87,12 +87,11 @@ Command itemsCommand()
         .summary = "linhas da lista de itens ignoradas ou mal lidas",
         .arguments = {"[ARQUIVO]"},
         .options = {{"--json", "", "os problemas e o resumo em números, em JSON"}},
-        .description = "Lê a lista de itens (padrão ./itemlist.csv) como o editor e mostra, com o número da linha, as linhas\n"
-                       "ignoradas (primeiro campo menor que 1) ou mal lidas (nome com espaço, que desloca\n"
-                       "as colunas; linha longa demais) e os efeitos perdidos (nome sem valor no fim,\n"
-                       "nome repetido). Uma lista no layout que o editor grava é reconhecida e dita numa\n"
-                       "linha só. Saída 1 quando há algum problema.\n",
-        .missing = "falta o ARQUIVO",
+        .description = "Lê a lista de itens (padrão ./itemlist.csv) como o editor e mostra, com o número\n"
+                       "da linha, as linhas ignoradas (primeiro campo menor que 1) ou mal lidas (nome\n"
+                       "com espaço, que desloca as colunas; linha longa demais) e os efeitos perdidos\n"
+                       "(nome sem valor no fim, nome repetido). Uma lista no layout que o editor grava\n"
+                       "é reconhecida e dita numa linha só. Saída 1 quando há algum problema.\n",
         .run = checkItems,
     };
     Command show{

@@ -139,7 +139,8 @@ Command spawnsCommand()
         .summary = "grava a lista de spawns descrita em JSON",
         .arguments = {"JSON", "SAIDA"},
         .options = {{"--drop-invalid", "",
-                     "grava só as entradas que passam no teste de salvar, como o \"Salvar\" do editor, e avisa quantas ficaram de fora"}},
+                     "grava só as entradas que passam no teste de salvar, como o \"Salvar\" do "
+                     "editor, e avisa quantas ficaram de fora"}},
         .description = "Grava em SAIDA a lista de spawns descrita pelo JSON (o que 'ulv spawns show\n"
                        "--json' imprime), com o mesmo gravador do \"Salvar\" do editor: Range e Wait\n"
                        "abaixo de 1 como 8 e 10. Assim, empacotar o que 'show' mostra dá os mesmos\n"

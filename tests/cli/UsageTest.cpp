@@ -44,6 +44,7 @@ TEST(UlvUsage, BadUsageExitsWithTwoAndSaysWhyInTwoLines)
         {{"items"}, "falta o subcomando (check, show ou pack)"},
         {{"creatures"}, "falta o subcomando (table ou apply)"},
         {{"spawns", "pack", "a", "b", "--drop-invalid=1"}, "opção desconhecida: --drop-invalid=1"},
+        {{"--completions", "tcsh"}, "valor inválido para --completions: 'tcsh' (bash, zsh ou fish)"},
         {{"items", "pack", "a", "b", "--layout"}, "falta o valor de --layout"},
         {{"check", "a", "b"}, "argumento a mais: b"},
         {{"creaturs"}, "comando desconhecido: creaturs (você quis dizer 'ulv creature'?)"},
@@ -113,8 +114,9 @@ TEST(UlvUsage, HelpFitsTheTerminalsWidth)
             args.push_back("--help");
             UlvResult r = runUlv(args);
             ASSERT_EQ(r.status, 0) << r.err;
-            std::size_t start = 0, lines = 0;
-            for (std::size_t end = r.out.find('\n'); end != std::string::npos; start = end + 1, end = r.out.find('\n', start)) {
+            std::size_t lines = 0;
+            for (std::size_t start = 0, end = r.out.find('\n'); end != std::string::npos;
+                 start = end + 1, end = r.out.find('\n', start)) {
                 const std::string line = r.out.substr(start, end - start);
                 const auto characters = static_cast<std::size_t>(std::count_if(
                     line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
