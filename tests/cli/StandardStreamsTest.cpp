@@ -8,6 +8,7 @@
 #include "WorkDir.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -61,6 +62,13 @@ TEST_F(StandardStreams, DashReadsStandardInputForEveryCommandThatReadsAFile)
         {{"items", "show", "FILE"}, "itemlist.csv"},
         {{"check", ".", "--items", "FILE"}, "itemlist.csv"},
     };
+    // A temporary folder of the test's own, to see that no copy of standard
+    // input stays behind.
+    const fs::path temporary = fs::absolute("../tmp");
+    fs::create_directory(temporary);
+    const char* before = std::getenv("TMPDIR");
+    const std::string kept = before ? before : "";
+    ::setenv("TMPDIR", temporary.c_str(), 1);
     for (const auto& c : cases) {
         std::vector<std::string> byPath = c.args, byDash = c.args;
         std::replace(byPath.begin(), byPath.end(), std::string("FILE"), c.file);
@@ -75,9 +83,12 @@ TEST_F(StandardStreams, DashReadsStandardInputForEveryCommandThatReadsAFile)
     UlvResult map = runUlv({"spawns", "map", "-", "-o", "b.svg"}, WorkDir::read("NPCGener.txt"));
     ASSERT_EQ(map.status, 0) << map.err;
     EXPECT_EQ(asStandardInput(WorkDir::read("a.svg"), "NPCGener.txt"), WorkDir::read("b.svg"));
-    // No temporary copy of standard input stays behind.
-    for (const auto& e : fs::directory_iterator(fs::temp_directory_path()))
-        EXPECT_FALSE(e.path().filename().string().starts_with("ulv-entrada-")) << e.path();
+    for (const auto& e : fs::directory_iterator(temporary))
+        EXPECT_FALSE(e.is_regular_file()) << "left behind: " << e.path();
+    if (before)
+        ::setenv("TMPDIR", kept.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
 }
 
 TEST_F(StandardStreams, DashAndTheStandardOutputsPathWriteStandardOutput)
