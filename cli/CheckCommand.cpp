@@ -39,13 +39,25 @@ int runFolderCheck(const Invocation& call)
     FolderCheckOptions options;
     if (!call.args.empty())
         options.folder = call.args[0];
-    options.itemList = call.value("--items");
+    InputFile items(call.value("--items"));
+    if (!items.ready() && call.has("--items")) {
+        cannotRead(call.value("--items"));
+        return kProblem;
+    }
+    options.itemList = items.path();
     FolderReport report;
     std::string error;
     if (!checkFolder(options, report, error)) {
-        std::cerr << "ulv: " << error << "\n";
+        std::cerr << "ulv: " << items.shown(error) << "\n";
         return kProblem;
     }
+    for (auto& f : report.findings) {
+        f.file = items.shown(f.file);
+        f.message = items.shown(f.message);
+    }
+    for (auto& s : report.skipped)
+        s = items.shown(s);
+    report.summary = items.shown(report.summary);
     if (call.has("--json")) {
         std::cout << jsonText(reportJson(report));
     } else {
@@ -66,7 +78,7 @@ Command checkCommand()
         .name = "check",
         .summary = "referências entre os arquivos de uma pasta",
         .arguments = {"[PASTA]"},
-        .options = {{"--items", "ARQUIVO"}, {"--json"}},
+        .options = {{.name = "--items", .value = "ARQUIVO", .kind = Kind::file}, {"--json"}},
         .description = "Confere as referências entre os arquivos de uma pasta de trabalho (padrão .):\n"
                        "  - Leader e Follower da lista de spawns sem arquivo de criatura em npc/\n"
                        "    (e o arquivo que difere só em maiúsculas e minúsculas, se houver);\n"
@@ -74,9 +86,9 @@ Command checkCommand()
                        "  - efeitos dos itens que ItemEffect.h não define;\n"
                        "  - números de item repetidos na lista (vale a linha posterior);\n"
                        "  - arquivos de criatura cujo campo name difere do nome do arquivo.\n"
-                       "A lista de itens é PASTA/itemlist.csv, ou a indicada com --items. Uma linha\n"
-                       "por problema, com arquivo e linha ou campo; --json para scripts. Saída 1 quando\n"
-                       "há algum problema.\n",
+                       "A lista de itens é PASTA/itemlist.csv, ou a indicada com --items ('-' lê a\n"
+                       "entrada padrão). Uma linha por problema, com arquivo e linha ou campo; --json\n"
+                       "para scripts. Saída 1 quando há algum problema.\n",
         .run = runFolderCheck,
     };
 }

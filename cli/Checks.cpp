@@ -257,10 +257,14 @@ bool checkItemList(const std::string& path, CheckReport& report)
 int printCheck(const std::string& path, bool (*check)(const std::string&, CheckReport&), bool json)
 {
     CheckReport report;
-    if (!check(path, report)) {
+    InputFile input(path);
+    if (!input.ready() || !check(input.path(), report)) {
         cannotRead(path);
         return kProblem;
     }
+    for (auto& f : report.findings)
+        f = input.shown(f);
+    report.summary = input.shown(report.summary);
     if (json) {
         nlohmann::ordered_json document;
         document["findings"] = report.findings;

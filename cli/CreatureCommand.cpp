@@ -4,8 +4,6 @@
 #include "cli/CreatureJson.h"
 #include "cli/Output.h"
 #include "creatures/Mob.h"
-#include "platform/SafeSave.h"
-#include "platform/TextFile.h"
 
 #include <iostream>
 
@@ -17,7 +15,7 @@ int showCreature(const Invocation& call)
 {
     const std::string& path = call.args[0];
     std::string image;
-    if (!ulv::readBinaryFile(path, image)) {
+    if (!readInput(path, image)) {
         cannotRead(path);
         return kProblem;
     }
@@ -39,7 +37,7 @@ int packCreature(const Invocation& call)
         [&](const nlohmann::ordered_json& document, std::vector<std::string>& errors, std::vector<std::string>&) {
             return creatureFromJson(document, image, errors);
         },
-        [&](const std::string& output, std::string& reason) { return ulv::replaceFile(output, image, &reason); });
+        [&](const std::string& output, std::string& reason) { return writeOutput(output, image, reason); });
 }
 
 } // namespace
@@ -54,7 +52,7 @@ Command creatureCommand()
         .description = "Mostra cada campo de um arquivo de criatura de 756 bytes pelo nome do campo:\n"
                        "os dois blocos de status, as 80 posições de item e, em hexadecimal, os bytes\n"
                        "que o editor não usa. Com --json, imprime o JSON que 'ulv creature pack' aceita\n"
-                       "de volta, reproduzindo o arquivo byte a byte.\n",
+                       "de volta, reproduzindo o arquivo byte a byte. ARQUIVO '-' lê a entrada padrão.\n",
         .missing = "falta o ARQUIVO",
         .run = showCreature,
     };
@@ -66,14 +64,13 @@ Command creatureCommand()
                        "'ulv creature show --json' imprime); JSON '-' lê a entrada padrão. Todos os\n"
                        "campos são obrigatórios; um campo desconhecido, ausente ou fora do intervalo\n"
                        "é um erro, e então nada é gravado. SAIDA é substituída por inteiro ou fica\n"
-                       "como estava.\n",
+                       "como estava; SAIDA '-' escreve na saída padrão.\n",
         .missing = "faltam o JSON e a SAIDA",
         .run = packCreature,
     };
     return {
         .name = "creature",
         .description = "'ulv creature show --help' e 'ulv creature pack --help' explicam cada um.\n",
-        .missing = "falta o subcomando (show ou pack)",
         .commands = {show, pack},
     };
 }

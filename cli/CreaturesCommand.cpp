@@ -97,7 +97,7 @@ int table(const Invocation& call)
     const std::string folder = call.args.empty() ? "." : call.args[0];
     const bool json = call.has("--json");
     const std::string output = call.value("-o");
-    std::optional<ulv::SafeWriter> file;
+    std::optional<OutputFile> file;
     if (!output.empty())
         file.emplace(output);
     // A CSV table goes out in pieces as it is made: twenty thousand rows
@@ -416,7 +416,6 @@ Command creaturesCommand()
     return {
         .name = "creatures",
         .description = "'ulv creatures SUBCOMANDO --help' explica cada um.\n",
-        .missing = "falta o subcomando (table ou apply)",
         .commands = {tableCommand, applyCommand},
     };
 }

@@ -4,6 +4,7 @@
 #include "cli/Commands.h"
 #include "sample/Generator.h"
 
+#include <cstdint>
 #include <iostream>
 
 namespace ulv::cli {
@@ -44,8 +45,10 @@ Command genCommand()
         .run = generate,
         .help = ulv::gen::usage("ulv gen"),
     };
-    for (const char* option : kOptions)
-        gen.options.push_back({option, "N"});
+    for (const char* option : {"--creatures", "--spawns", "--items"})
+        gen.options.push_back(
+            {.name = option, .value = "N", .kind = Kind::integer, .min = 0, .max = ulv::gen::kMaxCount});
+    gen.options.push_back({.name = "--seed", .value = "S", .kind = Kind::integer, .min = 0, .max = UINT64_MAX});
     return gen;
 }
 

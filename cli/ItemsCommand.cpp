@@ -6,7 +6,7 @@
 #include "cli/ItemJson.h"
 #include "cli/Output.h"
 #include "items/ItemCsv.h"
-#include "platform/SafeSave.h"
+#include "items/Items.h"
 
 #include <iostream>
 
@@ -14,32 +14,26 @@ namespace ulv::cli {
 
 namespace {
 
-bool validLayout(const Invocation& call)
-{
-    const std::string layout = call.value("--layout");
-    return layout.empty() || layout == "read" || layout == "written";
-}
-
-int layoutError(const Invocation& call)
-{
-    return call.usageError("valor inválido para --layout: '" + call.value("--layout") + "' (read ou written)");
-}
+std::string listPath(const Invocation& call) { return call.args.empty() ? Items::kDefaultPath : call.args[0]; }
 
 int checkItems(const Invocation& call)
 {
-    return printCheck(call.args[0], checkItemList, call.has("--json"));
+    return printCheck(listPath(call), checkItemList, call.has("--json"));
 }
 
 int showItems(const Invocation& call)
 {
-    if (!validLayout(call))
-        return layoutError(call);
     const std::string& path = call.args[0];
+    InputFile input(path);
+    if (!input.ready()) {
+        cannotRead(path);
+        return kProblem;
+    }
     std::map<int, Item> items;
     AddOrder order;
     if (call.value("--layout") == "written") {
         int badLine = 0;
-        if (!readWrittenLayout(path, items, badLine)) {
+        if (!readWrittenLayout(input.path(), items, badLine)) {
             if (badLine == 0) {
                 cannotRead(path);
                 return kProblem;
@@ -47,7 +41,7 @@ int showItems(const Invocation& call)
             std::cerr << "ulv: " << path << ":" << badLine << ": a linha não está no layout que o editor grava\n";
             return kProblem;
         }
-    } else if (!readItemList(path, items, order)) {
+    } else if (!readItemList(input.path(), items, order)) {
         cannotRead(path);
         return kProblem;
     }
@@ -62,8 +56,6 @@ int showItems(const Invocation& call)
 
 int packItems(const Invocation& call)
 {
-    if (!validLayout(call))
-        return layoutError(call);
     const bool readLayout = call.value("--layout") != "written";
     std::map<int, Item> items;
     std::string text;
@@ -76,9 +68,9 @@ int packItems(const Invocation& call)
         },
         [&](const std::string& output, std::string& reason) {
             if (readLayout)
-                return ulv::replaceFile(output, text, &reason);
+                return writeOutput(output, text, reason);
             // The editor's own writer, so the bytes are the ones its save gives.
-            ulv::SafeWriter file(output);
+            OutputFile file(output);
             bool written =
                 writeItemLines(items, [&](std::string_view piece) { return file.write(piece); }) && file.commit();
             reason = file.error();
@@ -93,14 +85,13 @@ Command itemsCommand()
     Command check{
         .name = "check",
         .summary = "linhas da lista de itens ignoradas ou mal lidas",
-        .arguments = {"ARQUIVO"},
+        .arguments = {"[ARQUIVO]"},
         .options = {{"--json", "", "os problemas e o resumo em números, em JSON"}},
-        .description = "Lê a lista de itens como o editor e mostra, com o número da linha, as linhas\n"
-                       "ignoradas (primeiro campo menor que 1) ou mal lidas (nome com espaço, que desloca\n"
-                       "as colunas; linha longa demais) e os efeitos perdidos (nome sem valor no fim,\n"
-                       "nome repetido). Uma lista no layout que o editor grava é reconhecida e dita numa\n"
-                       "linha só. Saída 1 quando há algum problema.\n",
-        .missing = "falta o ARQUIVO",
+        .description = "Lê a lista de itens (padrão ./itemlist.csv) como o editor e mostra, com o número\n"
+                       "da linha, as linhas ignoradas (primeiro campo menor que 1) ou mal lidas (nome\n"
+                       "com espaço, que desloca as colunas; linha longa demais) e os efeitos perdidos\n"
+                       "(nome sem valor no fim, nome repetido). Uma lista no layout que o editor grava\n"
+                       "é reconhecida e dita numa linha só. Saída 1 quando há algum problema.\n",
         .run = checkItems,
     };
     Command show{
@@ -108,12 +99,14 @@ Command itemsCommand()
         .summary = "mostra cada item da lista de itens",
         .arguments = {"ARQUIVO"},
         .options = {{"--json"},
-                    {"--layout", "read|written",
-                     "read (padrão): lê como o editor carrega a lista; written: lê uma lista que\n"
-                     "o editor gravou (a coluna meshId incluída); uma linha fora\n"
-                     "desse layout é um erro"}},
+                    {.name = "--layout",
+                     .help = "read (padrão): lê como o editor carrega a lista; written: lê uma lista que o "
+                             "editor gravou (a coluna meshId incluída); uma linha fora desse layout é um erro",
+                     .kind = Kind::choice,
+                     .choices = {"read", "written"}}},
         .description = "Lê a lista de itens como o editor e mostra cada item com todos os campos, um\n"
-                       "item por linha. Com --json, imprime o JSON que 'ulv items pack' aceita de volta.\n",
+                       "item por linha. Com --json, imprime o JSON que 'ulv items pack' aceita de volta.\n"
+                       "ARQUIVO '-' lê a entrada padrão.\n",
         .missing = "falta o ARQUIVO",
         .run = showItems,
     };
@@ -121,22 +114,24 @@ Command itemsCommand()
         .name = "pack",
         .summary = "grava a lista de itens descrita em JSON",
         .arguments = {"JSON", "SAIDA"},
-        .options = {{"--layout", "read|written",
-                     "read (padrão): o layout da lista do servidor, que o editor e o servidor\n"
-                     "leem de volta nos mesmos itens, com os efeitos na ordem do JSON; não\n"
-                     "tem a coluna meshId (um meshId diferente de 0 é avisado), e um item que\n"
-                     "ele não guarda é um erro. written: exatamente o que o \"Salvar\" do\n"
-                     "editor grava, que o próprio editor lê deslocado ao carregar"}},
+        .options = {{.name = "--layout",
+                     .help = "read (padrão): o layout da lista do servidor, que o editor e o servidor leem de "
+                             "volta nos mesmos itens, com os efeitos na ordem do JSON; não tem a coluna meshId "
+                             "(um meshId diferente de 0 é avisado), e um item que ele não guarda é um erro. "
+                             "written: exatamente o que o \"Salvar\" do editor grava, que o próprio editor lê "
+                             "deslocado ao carregar",
+                     .kind = Kind::choice,
+                     .choices = {"read", "written"}}},
         .description = "Grava em SAIDA a lista de itens descrita pelo JSON (o que 'ulv items show\n"
-                       "--json' imprime); JSON '-' lê a entrada padrão. Um campo desconhecido, ausente\n"
-                       "ou fora do intervalo é um erro, e então nada é gravado.\n",
+                       "--json' imprime); JSON '-' lê a entrada padrão e SAIDA '-' escreve na saída\n"
+                       "padrão. Um campo desconhecido, ausente ou fora do intervalo é um erro, e então\n"
+                       "nada é gravado.\n",
         .missing = "faltam o JSON e a SAIDA",
         .run = packItems,
     };
     return {
         .name = "items",
         .description = "'ulv items SUBCOMANDO --help' explica cada um.\n",
-        .missing = "falta o subcomando (check, show ou pack)",
         .commands = {check, show, packCommand},
     };
 }

@@ -5,8 +5,14 @@
 #include "platform/TextFile.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ulv::cli {
 
@@ -78,6 +84,120 @@ int nestingDepth(const std::string& text)
     return deepest;
 }
 
+std::string hexByte(unsigned char c)
+{
+    static const char* const kHex = "0123456789abcdef";
+    return {kHex[c >> 4], kHex[c & 15]};
+}
+
+// A byte as a message shows it: printable as it is, others escaped.
+std::string shownByte(unsigned char c)
+{
+    if (c == '\n')
+        return "\\n";
+    if (c == '\t')
+        return "\\t";
+    if (c == '\r')
+        return "\\r";
+    if (c < 0x20 || c == 0x7f)
+        return "\\x" + hexByte(c);
+    return std::string(1, static_cast<char>(c));
+}
+
+// "linha L, coluna C" of the byte at `stop`, the column in characters.
+std::string placeOf(const std::string& text, std::size_t stop)
+{
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < std::min(stop, text.size()); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return "linha " + std::to_string(line) + ", coluna " + std::to_string(column);
+}
+
+// Where the reader stopped and why, in words: the reader's own message is
+// English and counts bytes.
+std::string syntaxError(const std::string& text, std::size_t byte, const std::string& what)
+{
+    const std::size_t stop = std::min(std::max<std::size_t>(byte, 1), text.size() + 1) - 1;
+    struct Reason {
+        const char* found;
+        const char* said;
+    };
+    static const Reason kReasons[] = {
+        {"unexpected end of input", "o documento acaba antes de se fechar"},
+        {"expected end of input", "há algo depois do fim do documento"},
+        {"ill-formed UTF-8", "um byte que não é UTF-8"},
+        {"control character", "um caractere de controle sem escape dentro de um texto"},
+        {"surrogate", "um escape \\u inválido"},
+        {"\\u", "um escape \\u inválido"},
+        {"invalid string", "um texto inválido"},
+        {"invalid number", "um número inválido"},
+        {"exponent", "um número inválido"},
+        {"invalid literal", "um valor inválido"},
+        {"unexpected", "um símbolo inesperado"},
+    };
+    std::string said = "erro de sintaxe";
+    for (const auto& r : kReasons) {
+        if (what.find(r.found) != std::string::npos) {
+            said = r.said;
+            break;
+        }
+    }
+    // The reader names what it read last; it is the document's own text.
+    const std::string mark = "last read: '";
+    const std::size_t from = what.find(mark);
+    const std::size_t to = what.rfind('\'');
+    std::string near;
+    if (from != std::string::npos && to > from + mark.size()) {
+        const std::string read = what.substr(from + mark.size(), to - from - mark.size());
+        // The reader writes a control character as <U+000A>; a byte that is
+        // not UTF-8 comes as it is.
+        const bool utf8 = what.find("ill-formed UTF-8") == std::string::npos;
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            const auto c = static_cast<unsigned char>(read[i]);
+            unsigned code = 0;
+            if (read.compare(i, 5, "<U+00") == 0 && i + 8 <= read.size() && read[i + 7] == '>' &&
+                std::sscanf(read.c_str() + i + 5, "%2x", &code) == 1) {
+                near += shownByte(static_cast<unsigned char>(code));
+                i += 7;
+            } else {
+                near += c >= 0x80 && !utf8 ? "\\x" + hexByte(c) : shownByte(c);
+            }
+        }
+        if (near.size() > 40)
+            near = "..." + near.substr(near.size() - 37);
+    }
+    return placeOf(text, stop) + ": " + said + (near.empty() ? "" : " perto de '" + near + "'");
+}
+
+// A number beyond what a double holds: the reader names it, not where it is.
+std::string overflowError(const std::string& text, const std::string& what)
+{
+    const std::string mark = "parsing '";
+    const std::size_t from = what.find(mark);
+    const std::size_t to = what.rfind('\'');
+    if (from == std::string::npos || to <= from + mark.size())
+        return "um número grande demais";
+    const std::string number = what.substr(from + mark.size(), to - from - mark.size());
+    const std::size_t at = text.find(number);
+    return (at == std::string::npos ? "" : placeOf(text, at) + ": ") + "um número grande demais: " + number;
+}
+
+// Whether `path` is standard output under another name (/dev/stdout): a
+// name that is no regular file itself and leads to what standard output is.
+// A regular file's own name always goes through the safe save.
+bool namesStandardOutput(const std::string& path)
+{
+    struct stat name {}, target {}, out {};
+    return ::lstat(path.c_str(), &name) == 0 && !S_ISREG(name.st_mode) && ::stat(path.c_str(), &target) == 0 &&
+           ::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == target.st_dev && out.st_ino == target.st_ino;
+}
+
 } // namespace
 
 std::string jsonText(const ordered_json& document, const JsonLayout& layout)
@@ -94,6 +214,138 @@ bool readInput(const std::string& path, std::string& bytes)
         return !std::cin.bad();
     }
     return ulv::readBinaryFile(path, bytes);
+}
+
+InputFile::InputFile(const std::string& path)
+{
+    if (path != "-") {
+        path_ = path;
+        return;
+    }
+    std::string bytes;
+    if (!readInput(path, bytes))
+        return;
+    std::error_code ec;
+    std::string name = (std::filesystem::temp_directory_path(ec) / "ulv-entrada-XXXXXX").string();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return;
+    temporary_ = name;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (done == bytes.size())
+        path_ = temporary_;
+}
+
+InputFile::~InputFile()
+{
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+}
+
+std::string InputFile::shown(std::string text) const
+{
+    if (temporary_.empty())
+        return text;
+    for (std::size_t at = text.find(temporary_); at != std::string::npos; at = text.find(temporary_, at + 1))
+        text.replace(at, temporary_.size(), "-");
+    return text;
+}
+
+bool isStreamOutput(const std::string& path)
+{
+    if (path == "-" || namesStandardOutput(path))
+        return true;
+    struct stat target {};
+    return ::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
+}
+
+OutputFile::OutputFile(const std::string& path)
+{
+    if (path == "-" || namesStandardOutput(path))
+        return;
+    if (isStreamOutput(path)) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd_ < 0)
+            fail(errno);
+        return;
+    }
+    file_ = std::make_unique<ulv::SafeWriter>(path);
+}
+
+OutputFile::~OutputFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool OutputFile::fail(int error)
+{
+    if (error_ == 0)
+        error_ = error == 0 ? EIO : error;
+    return false;
+}
+
+bool OutputFile::write(std::string_view bytes)
+{
+    if (error_ != 0)
+        return false;
+    if (file_)
+        return file_->write(bytes);
+    if (fd_ < 0) {
+        std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return std::cout.good() || fail(errno);
+    }
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return fail(n < 0 ? errno : EIO);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool OutputFile::commit()
+{
+    if (error_ != 0)
+        return false;
+    if (file_)
+        return file_->commit();
+    if (fd_ < 0) {
+        errno = 0;
+        return std::cout.flush().good() || fail(errno);
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 || fail(errno);
+}
+
+std::string OutputFile::error() const
+{
+    if (file_)
+        return file_->error();
+    return error_ == 0 ? std::string() : ulv::reasonText(error_);
+}
+
+bool writeOutput(const std::string& path, std::string_view bytes, std::string& reason)
+{
+    if (!isStreamOutput(path))
+        return ulv::replaceFile(path, bytes, &reason);
+    OutputFile file(path);
+    if (file.write(bytes) && file.commit())
+        return true;
+    reason = file.error();
+    return false;
 }
 
 void cannotRead(const std::string& path)
@@ -128,7 +380,10 @@ bool parseJson(const std::string& path, const std::string& text, ordered_json& d
     try {
         document = ordered_json::parse(text);
     } catch (const ordered_json::parse_error& e) {
-        std::cerr << "ulv: " << path << " não é um JSON válido: " << e.what() << "\n";
+        std::cerr << "ulv: " << path << " não é um JSON válido: " << syntaxError(text, e.byte, e.what()) << "\n";
+        return false;
+    } catch (const ordered_json::out_of_range& e) {
+        std::cerr << "ulv: " << path << " não é um JSON válido: " << overflowError(text, e.what()) << "\n";
         return false;
     }
     return true;

@@ -1,8 +1,8 @@
 #include "cli/SpawnMap.h"
 
+#include "cli/Output.h"
 #include "platform/CodePage.h"
 #include "platform/FixedText.h"
-#include "platform/SafeSave.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -317,8 +317,7 @@ bool writeSpawnMap(const SpawnEntries& entries, const std::string& path, const M
         }
     }
     std::string reason;
-    if (!ulv::replaceFile(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                          &reason)) {
+    if (!writeOutput(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), reason)) {
         error = "não foi possível gravar " + path + ": " + reason;
         return false;
     }

@@ -21,8 +21,8 @@ struct MapOptions {
 // ".svg", in any case.
 bool isMapPicturePath(const std::string& path);
 
-// Draws the entries and writes the picture through a safe replacement, PNG
-// or SVG as the path's extension says. False, with a message in `error`,
+// Draws the entries and writes the picture through a safe replacement (to
+// standard output for "-"), SVG when the path ends in ".svg", PNG otherwise. False, with a message in `error`,
 // when the picture could not be made or written.
 bool writeSpawnMap(const SpawnEntries& entries, const std::string& path, const MapOptions& options,
                    std::string& error);

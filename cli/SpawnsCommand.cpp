@@ -7,7 +7,6 @@
 #include "cli/SpawnMap.h"
 #include "spawns/Spawns.h"
 
-#include <charconv>
 #include <iostream>
 
 namespace ulv::cli {
@@ -21,12 +20,13 @@ std::string listPath(const Invocation& call) { return call.args.empty() ? Spawns
 bool loadSpawns(const Invocation& call, Spawns& store)
 {
     std::string path = listPath(call);
-    if (store.load(path, false))
+    InputFile input(path);
+    if (input.ready() && store.load(input.path(), false))
         return true;
-    if (store.unreadableReason().empty())
+    if (!input.ready() || store.unreadableReason().empty())
         cannotRead(path);
     else
-        std::cerr << "ulv: não foi possível ler " << path << ": " << store.unreadableReason() << "\n";
+        std::cerr << "ulv: não foi possível ler " << path << ": " << input.shown(store.unreadableReason()) << "\n";
     return false;
 }
 
@@ -73,7 +73,11 @@ int packSpawns(const Invocation& call)
         },
         [&](const std::string& output, std::string& reason) {
             bool failed = false;
-            int written = writeSpawnList(output, entries, &failed, &reason);
+            int written = 0;
+            if (isStreamOutput(output))
+                failed = !writeOutput(output, spawnListBytes(entries, written), reason);
+            else
+                written = writeSpawnList(output, entries, &failed, &reason);
             if (failed)
                 return false;
             if (static_cast<std::size_t>(written) < entries.size())
@@ -84,29 +88,18 @@ int packSpawns(const Invocation& call)
         });
 }
 
-bool parseSize(const std::string& text, int& size)
-{
-    const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, size);
-    return ec == std::errc() && p == end && size >= kMinMapSize && size <= kMaxMapSize;
-}
-
 int drawMap(const Invocation& call)
 {
     const std::string output = call.value("-o");
-    if (output.empty())
-        return call.usageError("falta a FIGURA (-o FIGURA.png ou -o FIGURA.svg)");
-    if (!isMapPicturePath(output))
+    if (!isMapPicturePath(output) && !isStreamOutput(output))
         return call.usageError("a FIGURA precisa terminar em .png ou .svg: " + output);
     MapOptions options;
-    if (call.has("--size") && !parseSize(call.value("--size"), options.size))
-        return call.usageError("valor inválido para --size: '" + call.value("--size") + "' (inteiro de " +
-                               std::to_string(kMinMapSize) + " a " + std::to_string(kMaxMapSize) + ")");
+    options.size = static_cast<int>(call.integer("--size", options.size));
     options.labels = call.has("--labels");
     Spawns store;
     if (!loadSpawns(call, store))
         return kProblem;
-    options.title = store.path;
+    options.title = listPath(call);
     std::string error;
     if (!writeSpawnMap(store.entries, output, options, error)) {
         std::cerr << "ulv: " << error << "\n";
@@ -146,14 +139,15 @@ Command spawnsCommand()
         .summary = "grava a lista de spawns descrita em JSON",
         .arguments = {"JSON", "SAIDA"},
         .options = {{"--drop-invalid", "",
-                     "grava só as entradas que passam no teste de salvar, como o \"Salvar\"\ndo editor, e avisa quantas ficaram de fora"}},
+                     "grava só as entradas que passam no teste de salvar, como o \"Salvar\" do "
+                     "editor, e avisa quantas ficaram de fora"}},
         .description = "Grava em SAIDA a lista de spawns descrita pelo JSON (o que 'ulv spawns show\n"
                        "--json' imprime), com o mesmo gravador do \"Salvar\" do editor: Range e Wait\n"
                        "abaixo de 1 como 8 e 10. Assim, empacotar o que 'show' mostra dá os mesmos\n"
-                       "bytes que salvar no editor. JSON '-' lê a entrada padrão. Um campo\n"
-                       "desconhecido, ausente ou fora do intervalo é um erro, e também uma entrada\n"
-                       "que o teste de salvar descartaria (a menos que --drop-invalid); então nada\n"
-                       "é gravado.\n",
+                       "bytes que salvar no editor. JSON '-' lê a entrada padrão, SAIDA '-' escreve\n"
+                       "na saída padrão. Um campo desconhecido, ausente ou fora do intervalo é um\n"
+                       "erro, e também uma entrada que o teste de salvar descartaria (a menos que\n"
+                       "--drop-invalid); então nada é gravado.\n",
         .missing = "faltam o JSON e a SAIDA",
         .run = packSpawns,
     };
@@ -161,8 +155,18 @@ Command spawnsCommand()
         .name = "map",
         .summary = "desenha as rotas das entradas (PNG ou SVG)",
         .arguments = {"[ARQUIVO]"},
-        .options = {{"-o", "FIGURA", "FIGURA.png ou FIGURA.svg", true},
-                    {"--size", "N", "largura e altura em pixels, de 256 a 4096 (padrão 1024)"},
+        .options = {{.name = "-o",
+                     .value = "FIGURA",
+                     .help = "FIGURA.png ou FIGURA.svg; '-' escreve o PNG na saída padrão",
+                     .required = true,
+                     .kind = Kind::file,
+                     .missing = "falta a FIGURA (-o FIGURA.png ou -o FIGURA.svg)"},
+                    {.name = "--size",
+                     .value = "N",
+                     .help = "largura e altura em pixels, de 256 a 4096 (padrão 1024)",
+                     .kind = Kind::integer,
+                     .min = kMinMapSize,
+                     .max = kMaxMapSize},
                     {"--labels", "", "escreve o Leader ao lado do início de cada rota"}},
         .description = "Desenha o mundo de 4096 x 4096 com a rota de cada entrada da lista de spawns\n"
                        "(padrão ./NPCGener.txt): início, segmentos e destino ligados por uma linha da\n"
@@ -172,9 +176,8 @@ Command spawnsCommand()
     };
     return {
         .name = "spawns",
-        .description = "ARQUIVO é a lista de spawns, por padrão ./NPCGener.txt.\n"
+        .description = "ARQUIVO é a lista de spawns, por padrão ./NPCGener.txt; '-' lê a entrada padrão.\n"
                        "'ulv spawns SUBCOMANDO --help' explica cada um.\n",
-        .missing = "falta o subcomando (check, show, pack ou map)",
         .commands = {check, show, packCommand, map},
     };
 }

@@ -15,7 +15,6 @@ int main(int argc, char** argv)
                     {"--version", "", "mostra a versão"},
                     {"--", "", "o que vem depois são arquivos, mesmo que comecem com '-'"}},
         .description = "Os arquivos de dados do servidor na linha de comando.\n",
-        .missing = "falta o comando",
         .commands = {creatureCommand(), creaturesCommand(), spawnsCommand(), itemsCommand(), checkCommand(), genCommand()},
     };
     try {

@@ -8,9 +8,14 @@
 # OUTPUT is written gzipped, as OUTPUT.gz.
 cmake_minimum_required(VERSION 3.22)
 
+# The help texts are set in the page's body three columns in, so that a page
+# shown 80 columns wide holds them: ulv lays its help out in 77 columns, and
+# the editor's help is narrower than that.
+set(help_columns 77)
+
 function(help_text words result)
   separate_arguments(args UNIX_COMMAND "${words}")
-  execute_process(COMMAND "${PROGRAM}" ${args} --help
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env COLUMNS=${help_columns} "${PROGRAM}" ${args} --help
                   RESULT_VARIABLE status OUTPUT_VARIABLE text ERROR_VARIABLE errors)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "${NAME} ${words} --help ended with ${status}:\n${errors}")
@@ -20,7 +25,7 @@ function(help_text words result)
   string(REPLACE "\\" "\\e" text "${text}")
   string(REPLACE "-" "\\-" text "${text}")
   string(REGEX REPLACE "(^|\n)([.'])" "\\1\\\\&\\2" text "${text}")
-  set(${result} ".nf\n${text}.fi\n" PARENT_SCOPE)
+  set(${result} ".in 3n\n.nf\n${text}.fi\n.in\n" PARENT_SCOPE)
 endfunction()
 
 string(TOUPPER "${NAME}" title)

@@ -34,6 +34,8 @@ packages=(
   libgtest-dev
   xvfb xauth
   desktop-file-utils appstream dpkg-dev file lintian
+  # the shells whose completions of ulv the tests run
+  zsh fish
   "$@"
 )
 

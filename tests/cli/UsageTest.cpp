@@ -4,6 +4,7 @@
 #include "WorkDir.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -28,12 +29,22 @@ TEST(UlvUsage, BadUsageExitsWithTwoAndSaysWhyInTwoLines)
         {{"creature", "pack", "a.json", "b", "c"}, "argumento a mais: c"},
         {{"gen"}, "falta a pasta de destino"},
         {{"gen", "d", "--items", "many"}, "valor inválido para --items"},
-        {{"spawns"}, "falta o subcomando"},
+        {{"spawns"}, "falta o subcomando (check, show, pack ou map)"},
         {{"spawns", "check", "a", "b"}, "argumento a mais: b"},
-        {{"items", "check"}, "falta o ARQUIVO"},
+        {{"items", "show"}, "falta o ARQUIVO"},
         {{"items", "check", "-x"}, "opção desconhecida: -x"},
         {{"spawns", "map", "-o", "mapa.gif"}, "a FIGURA precisa terminar em .png ou .svg: mapa.gif"},
-        {{"spawns", "map", "--size=99", "-o", "m.png"}, "valor inválido para --size: '99'"},
+        {{"spawns", "map", "--size=99", "-o", "m.png"}, "valor fora do intervalo 256..4096 para --size: '99'"},
+        {{"spawns", "map", "-o", "m.png", "--size", "-300"}, "valor fora do intervalo 256..4096 para --size: '-300'"},
+        {{"spawns", "map", "--size", "1e3", "-o", "m.png"}, "valor inválido para --size: '1e3' (inteiro de 256 a 4096)"},
+        {{"spawns", "map"}, "falta a FIGURA (-o FIGURA.png ou -o FIGURA.svg)"},
+        {{"gen", "d", "--creatures", "-5"}, "valor fora do intervalo 0..10000000 para --creatures: '-5'"},
+        {{"gen", "d", "--seed=99999999999999999999"}, "valor fora do intervalo 0..18446744073709551615 para --seed"},
+        {{"items", "show", "a", "--layout", "sideways"}, "valor inválido para --layout: 'sideways' (read ou written)"},
+        {{"items"}, "falta o subcomando (check, show ou pack)"},
+        {{"creatures"}, "falta o subcomando (table ou apply)"},
+        {{"spawns", "pack", "a", "b", "--drop-invalid=1"}, "opção desconhecida: --drop-invalid=1"},
+        {{"--completions", "tcsh"}, "valor inválido para --completions: 'tcsh' (bash, zsh ou fish)"},
         {{"items", "pack", "a", "b", "--layout"}, "falta o valor de --layout"},
         {{"check", "a", "b"}, "argumento a mais: b"},
         {{"creaturs"}, "comando desconhecido: creaturs (você quis dizer 'ulv creature'?)"},
@@ -67,7 +78,7 @@ TEST(UlvUsage, EveryCommandHasHelp)
         {{"creature", "pack", "x", "-h"}, "Uso: ulv creature pack JSON SAIDA"},
         {{"spawns", "--help"}, "Uso: ulv spawns check"},
         {{"spawns", "check", "--help"}, "Uso: ulv spawns check [ARQUIVO]"},
-        {{"items", "check", "--help"}, "Uso: ulv items check ARQUIVO"},
+        {{"items", "check", "--help"}, "Uso: ulv items check [ARQUIVO]"},
         {{"gen", "--help"}, "Uso: ulv gen PASTA"},
         {{"spawns", "map", "-h"}, "Uso: ulv spawns map [ARQUIVO] -o FIGURA"},
         {{"items", "pack", "--help"}, "Uso: ulv items pack JSON SAIDA [--layout read|written]"},
@@ -80,6 +91,67 @@ TEST(UlvUsage, EveryCommandHasHelp)
         EXPECT_EQ(r.out.rfind(c.usage, 0), 0u) << c.usage << "\n" << r.out;
         EXPECT_TRUE(r.err.empty()) << r.err;
     }
+}
+
+TEST(UlvUsage, HelpFitsTheTerminalsWidth)
+{
+    WorkDir dir;
+    const std::vector<std::vector<std::string>> commands = {
+        {},          {"creature"},      {"creature", "show"}, {"creatures"},     {"creatures", "table"},
+        {"spawns"},  {"spawns", "pack"}, {"spawns", "map"},    {"items", "show"}, {"items", "pack"},
+        {"check"},   {"gen"},
+    };
+    const char* before = std::getenv("COLUMNS");
+    const std::string kept = before ? before : "";
+    // Not a terminal and no COLUMNS: 80 columns.
+    for (const char* columns : {"", "60", "40"}) {
+        if (*columns)
+            ::setenv("COLUMNS", columns, 1);
+        else
+            ::unsetenv("COLUMNS");
+        const std::size_t width = *columns ? std::stoul(columns) : 80;
+        for (auto args : commands) {
+            args.push_back("--help");
+            UlvResult r = runUlv(args);
+            ASSERT_EQ(r.status, 0) << r.err;
+            std::size_t lines = 0;
+            for (std::size_t start = 0, end = r.out.find('\n'); end != std::string::npos;
+                 start = end + 1, end = r.out.find('\n', start)) {
+                const std::string line = r.out.substr(start, end - start);
+                const auto characters = static_cast<std::size_t>(std::count_if(
+                    line.begin(), line.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+                EXPECT_LE(characters, width) << columns << ": " << line;
+                ++lines;
+            }
+            EXPECT_GT(lines, 2u);
+        }
+    }
+    // Wide enough, each command's summary stays beside it.
+    ::setenv("COLUMNS", "200", 1);
+    UlvResult wide = runUlv({"--help"});
+    EXPECT_NE(wide.out.find("  check [PASTA] [--items ARQUIVO] [--json]  "), std::string::npos) << wide.out;
+    if (before)
+        ::setenv("COLUMNS", kept.c_str(), 1);
+    else
+        ::unsetenv("COLUMNS");
+}
+
+TEST(UlvUsage, HelpNamesACommandAsItsHelpOptionDoes)
+{
+    WorkDir dir;
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{}, {"spawns"}, {"spawns", "map"}, {"items", "check"}, {"gen"}}) {
+        std::vector<std::string> help{"help"}, option = words;
+        help.insert(help.end(), words.begin(), words.end());
+        option.push_back("--help");
+        UlvResult byWord = runUlv(help), byOption = runUlv(option);
+        EXPECT_EQ(byWord.status, 0) << help.size();
+        EXPECT_FALSE(byWord.out.empty());
+        EXPECT_EQ(byWord.out, byOption.out) << byWord.out;
+    }
+    UlvResult unknown = runUlv({"help", "edit"});
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("comando desconhecido: edit"), std::string::npos) << unknown.err;
 }
 
 TEST(UlvUsage, DoubleDashEndsTheOptionsAndTheVersionIsShown)

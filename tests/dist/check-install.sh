@@ -15,6 +15,9 @@ id=org.toolsulv.ToolsUlv
 files="bin/ulv share/man/man1/ulv.1.gz share/doc/tools-ulv/copyright share/doc/tools-ulv/changelog.gz"
 [ "$gui" = ON ] && files="$files bin/tools-ulv share/man/man1/tools-ulv.1.gz share/applications/$id.desktop
   share/icons/hicolor/scalable/apps/$id.svg share/metainfo/$id.metainfo.xml"
+# The completions where each shell looks under a prefix other than /usr.
+files="$files share/bash-completion/completions/ulv share/zsh/site-functions/_ulv
+  share/fish/vendor_completions.d/ulv.fish"
 for f in $files; do
     [ -s "$prefix/$f" ] || fail "$f is not installed"
 done
@@ -28,6 +31,13 @@ check_manpage() {
         grep -q "^\.SH $section\$" "$work/$1.1" || fail "$1.1 lacks the section $section"
     done
     ! grep -q '@[A-Z]*@' "$work/$1.1" || fail "$1.1 has a placeholder left"
+    # Shown 80 columns wide, no line is wider (the page's own lines neither).
+    if command -v man >/dev/null; then
+        width=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$work/$1.1" 2>/dev/null | LC_ALL=C.UTF-8 wc -L)
+        [ "$width" -le 80 ] || fail "$1.1 shown in 80 columns has a line of $width"
+    fi
+    width=$(LC_ALL=C.UTF-8 wc -L <"$work/$1.1")
+    [ "$width" -le 80 ] || fail "$1.1 has a line of $width columns"
 }
 check_manpage ulv ULV
 grep -q '^\.SS "ulv items check"' "$work/ulv.1" || fail "ulv.1 lacks a command's section"
@@ -63,6 +73,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 dpkg-deb -c "$deb" >"$work/contents"
 echo "Package $(basename "$deb"): Depends: $depends"
 grep -q ' \./usr/bin/ulv$' "$work/contents" || fail "the package lacks /usr/bin/ulv"
+# Debian's zsh looks for a package's completions in vendor-completions.
+for f in share/bash-completion/completions/ulv share/zsh/vendor-completions/_ulv share/fish/vendor_completions.d/ulv.fish; do
+    grep -q " \./usr/$f\$" "$work/contents" || fail "the package lacks /usr/$f"
+done
 if [ "$gui" = ON ]; then
     grep -q " \./usr/share/applications/$id.desktop$" "$work/contents" || fail "the package lacks the desktop entry"
     for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 libxxhash0; do

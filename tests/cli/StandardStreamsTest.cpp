@@ -1,0 +1,175 @@
+// "-" as a file: standard input for what a command reads, standard output
+// for what it writes; the other outputs that are no regular file; the item
+// check's default list; the JSON reader's messages.
+
+#include "sample/Generator.h"
+
+#include "RunUlv.h"
+#include "WorkDir.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A small generated working folder, entered.
+class StandardStreams : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ulv::gen::Options options;
+        options.creatures = 4;
+        options.spawns = 6;
+        options.items = 10;
+        std::string error;
+        ASSERT_TRUE(ulv::gen::writeFolder("w", options, error)) << error;
+        fs::current_path("w");
+        creature = "npc/" + fs::directory_iterator("npc")->path().filename().string();
+    }
+
+    WorkDir dir;
+    std::string creature;
+};
+
+// A text with each "PATH" replaced by "-", as a run on standard input names
+// its input.
+std::string asStandardInput(std::string text, const std::string& path)
+{
+    for (std::size_t at = text.find(path); at != std::string::npos; at = text.find(path, at + 1))
+        text.replace(at, path.size(), "-");
+    return text;
+}
+
+} // namespace
+
+TEST_F(StandardStreams, DashReadsStandardInputForEveryCommandThatReadsAFile)
+{
+    struct Case {
+        std::vector<std::string> args; // "FILE" is the file, or "-"
+        std::string file;
+    };
+    const Case cases[] = {
+        {{"creature", "show", "FILE"}, creature},
+        {{"creature", "show", "FILE", "--json"}, creature},
+        {{"spawns", "check", "FILE"}, "NPCGener.txt"},
+        {{"spawns", "check", "FILE", "--json"}, "NPCGener.txt"},
+        {{"spawns", "show", "FILE", "--json"}, "NPCGener.txt"},
+        {{"items", "check", "FILE"}, "itemlist.csv"},
+        {{"items", "show", "FILE"}, "itemlist.csv"},
+        {{"check", ".", "--items", "FILE"}, "itemlist.csv"},
+    };
+    // A temporary folder of the test's own, to see that no copy of standard
+    // input stays behind.
+    const fs::path temporary = fs::absolute("../tmp");
+    fs::create_directory(temporary);
+    const char* before = std::getenv("TMPDIR");
+    const std::string kept = before ? before : "";
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    for (const auto& c : cases) {
+        std::vector<std::string> byPath = c.args, byDash = c.args;
+        std::replace(byPath.begin(), byPath.end(), std::string("FILE"), c.file);
+        std::replace(byDash.begin(), byDash.end(), std::string("FILE"), std::string("-"));
+        UlvResult expected = runUlv(byPath), got = runUlv(byDash, WorkDir::read(c.file));
+        EXPECT_EQ(got.status, expected.status) << byPath[0] << " " << byPath[1] << "\n" << got.err;
+        EXPECT_EQ(got.out, asStandardInput(expected.out, c.file)) << byPath[0] << " " << byPath[1];
+        EXPECT_EQ(got.err, asStandardInput(expected.err, c.file)) << byPath[0] << " " << byPath[1];
+    }
+    // The picture of a list read from standard input is the picture of the file.
+    ASSERT_EQ(runUlv({"spawns", "map", "NPCGener.txt", "-o", "a.svg"}).status, 0);
+    UlvResult map = runUlv({"spawns", "map", "-", "-o", "b.svg"}, WorkDir::read("NPCGener.txt"));
+    ASSERT_EQ(map.status, 0) << map.err;
+    EXPECT_EQ(asStandardInput(WorkDir::read("a.svg"), "NPCGener.txt"), WorkDir::read("b.svg"));
+    for (const auto& e : fs::directory_iterator(temporary))
+        EXPECT_FALSE(e.is_regular_file()) << "left behind: " << e.path();
+    if (before)
+        ::setenv("TMPDIR", kept.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
+
+TEST_F(StandardStreams, DashAndTheStandardOutputsPathWriteStandardOutput)
+{
+    const std::string json = runUlv({"creature", "show", creature, "--json"}).out;
+    const std::string items = runUlv({"items", "show", "itemlist.csv", "--json"}).out;
+    const std::string spawns = runUlv({"spawns", "show", "--json"}).out;
+    ASSERT_EQ(runUlv({"spawns", "pack", "-", "packed.txt", "--drop-invalid"}, spawns).status, 0);
+    ASSERT_EQ(runUlv({"items", "pack", "-", "read.csv"}, items).status, 0);
+    ASSERT_EQ(runUlv({"items", "pack", "-", "written.csv", "--layout", "written"}, items).status, 0);
+    ASSERT_EQ(runUlv({"creatures", "table", "-o", "table.csv"}).status, 0);
+    struct Case {
+        std::vector<std::string> args;
+        std::string input, expected;
+    };
+    const std::vector<Case> cases = {
+        {{"creature", "pack", "-", "OUT"}, json, WorkDir::read(creature)},
+        {{"items", "pack", "-", "OUT"}, items, WorkDir::read("read.csv")},
+        {{"items", "pack", "-", "OUT", "--layout", "written"}, items, WorkDir::read("written.csv")},
+        {{"spawns", "pack", "-", "OUT", "--drop-invalid"}, spawns, WorkDir::read("packed.txt")},
+        {{"creatures", "table", "-o", "OUT"}, "", WorkDir::read("table.csv")},
+    };
+    for (const char* out : {"-", "/dev/stdout"}) {
+        for (const auto& c : cases) {
+            std::vector<std::string> args = c.args;
+            std::replace(args.begin(), args.end(), std::string("OUT"), std::string(out));
+            UlvResult r = runUlv(args, c.input);
+            EXPECT_EQ(r.status, 0) << args[0] << " " << args[1] << " " << out << "\n" << r.err;
+            EXPECT_EQ(r.out, c.expected) << args[0] << " " << args[1] << " " << out;
+        }
+    }
+    EXPECT_FALSE(fs::exists("-")) << "no file named '-'";
+
+    // The map's standard output is a PNG; a device takes the bytes as they are.
+    UlvResult png = runUlv({"spawns", "map", "-o", "-", "--size", "256"});
+    ASSERT_EQ(png.status, 0) << png.err;
+    EXPECT_EQ(png.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(runUlv({"creature", "pack", "-", "/dev/null"}, json).status, 0);
+
+    // A failed write to standard output is said, exit status 1.
+    UlvResult full = runUlv({"creature", "pack", "-", "/dev/full"}, json);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.err.find("não foi possível gravar /dev/full: disco cheio"), std::string::npos) << full.err;
+}
+
+TEST_F(StandardStreams, ItemCheckReadsTheFoldersListByDefault)
+{
+    UlvResult byDefault = runUlv({"items", "check"}), named = runUlv({"items", "check", "./itemlist.csv"});
+    EXPECT_EQ(byDefault.status, named.status);
+    EXPECT_EQ(byDefault.out, named.out);
+    EXPECT_NE(byDefault.out.find("./itemlist.csv: "), std::string::npos) << byDefault.out;
+    fs::remove("itemlist.csv");
+    UlvResult missing = runUlv({"items", "check"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "ulv: não foi possível ler ./itemlist.csv: arquivo ou pasta inexistente\n");
+}
+
+TEST_F(StandardStreams, InvalidJsonIsToldInPortugueseWithLineAndColumn)
+{
+    struct Case {
+        std::string text, said;
+    };
+    const Case cases[] = {
+        {"", "linha 1, coluna 1: o documento acaba antes de se fechar"},
+        {"{\n  \"name\": \"a\",\n}", "linha 3, coluna 1: um símbolo inesperado"},
+        {"{\n  \"nome\": \"Ação\", x", "linha 2, coluna 19: um valor inválido perto de '\"Ação\", x'"},
+        {"{\"a\": \"\xFF\"}", "linha 1, coluna 8: um byte que não é UTF-8 perto de '\"\\xff'"},
+        {"{\"a\": \"x\ny\"}",
+         "linha 1, coluna 9: um caractere de controle sem escape dentro de um texto perto de '\"x\\n'"},
+        {"{\"a\": 1} 2", "linha 1, coluna 10: há algo depois do fim do documento"},
+        {"[1.5e]", "linha 1, coluna 6: um número inválido perto de '1.5e]'"},
+        {"{\n  \"gold\": 1e400}", "linha 2, coluna 11: um número grande demais: 1e400"},
+    };
+    for (const auto& c : cases) {
+        for (const char* group : {"creature", "spawns", "items"}) {
+            UlvResult r = runUlv({group, "pack", "-", "out"}, c.text);
+            EXPECT_EQ(r.status, 1) << c.text;
+            EXPECT_EQ(r.err, "ulv: - não é um JSON válido: " + c.said + "\n");
+            EXPECT_EQ(r.err.find("json.exception"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("syntax error"), std::string::npos) << r.err;
+            EXPECT_FALSE(fs::exists("out"));
+        }
+    }
+}
