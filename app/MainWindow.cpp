@@ -228,6 +228,8 @@ void TTools::buildStatusBar()
     unsavedLabel_->setObjectName(QStringLiteral("StatusUnsaved"));
     unsavedLabel_->setAlignment(Qt::AlignCenter);
     unsavedLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    unsavedLabel_->setMinimumWidth(unsavedLabel_->fontMetrics().horizontalAdvance(
+                                       QStringLiteral("99999 criaturas não salvas")) + 12);
     unsavedLabel_->hide();
     statusBar->addPermanentWidget(unsavedLabel_);
     setStatusBar(statusBar);
