@@ -718,16 +718,11 @@ bool ItemPage::writeList()
         busy.run([&](const Progress&) { store->save(); });
     }
     const QString file = fromPath(store->lastSavedFile());
-    WriteOutcome outcome;
-    outcome.written = !store->lastSaveFailed();
-    if (outcome.written)
-        outcome.sign = QStringLiteral("%1 gravado.").arg(file);
-    else
-        outcome.message = QStringLiteral("Não foi possível salvar o arquivo %1: %2.")
-                              .arg(file, QString::fromStdString(store->lastError()));
-    if (outcome.written)
-        setListChanged(false);
-    return reportWrite(*this, outcome);
+    if (store->lastSaveFailed())
+        return reportWrite(*this, notWritten(QStringLiteral("Não foi possível salvar o arquivo %1: %2.")
+                                                 .arg(file, QString::fromStdString(store->lastError()))));
+    setListChanged(false);
+    return reportWrite(*this, wrote(QStringLiteral("%1 gravado.").arg(file)));
 }
 
 UnsavedWork ItemPage::unsavedWork() const
