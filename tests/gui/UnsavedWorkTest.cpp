@@ -405,9 +405,12 @@ private slots:
     {
         // The desktop's data on another file system, so that its trash is
         // not the file's; the file's own file system is the one of "/".
-        struct stat data {}, work {};
+        struct stat data {}, work {}, top {};
         if (::stat("/dev/shm", &data) != 0 || ::stat(".", &work) != 0 || data.st_dev == work.st_dev)
             QSKIP("no second file system for the desktop's data");
+        if (::stat("/", &top) != 0 || top.st_dev != work.st_dev || (top.st_mode & S_IWOTH) ||
+            (::geteuid() != 0 && ::access("/", W_OK) == 0))
+            QSKIP("the working folder's file system takes a trash of the user's");
         if (fs::exists(fs::symlink_status("/.Trash")) || fs::exists(fs::symlink_status("/.Trash-" + std::to_string(::getuid()))))
             QSKIP("the top folder has a trash");
         ::setenv("XDG_DATA_HOME", "/dev/shm/ulv-test-no-such-folder/data", 1);
