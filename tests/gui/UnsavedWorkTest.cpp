@@ -11,13 +11,16 @@
 #include "EditorWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTimer>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -296,6 +299,54 @@ private slots:
             QVERIFY2(c.acted(*tools), context);
             QVERIFY2(recorder->messages.isEmpty(), context + ": " + recorder->messages.join(" | ").toUtf8());
         }
+    }
+
+    // The real question: its three buttons, "Salvar" by default, Escape for
+    // "Cancelar", each giving its answer.
+    void theQuestionHasSalvarDescartarCancelar()
+    {
+        MessageSink* sink = setMessageSink(nullptr);
+        const QString text = QStringLiteral("As alterações de <b>Kobold</b> não foram salvas.");
+        const struct {
+            const char* press; // the button's text, or "Esc"
+            SaveAnswer answer;
+        } presses[] = {{"Salvar", SaveAnswer::save}, {"Descartar", SaveAnswer::discard},
+                       {"Cancelar", SaveAnswer::cancel}, {"Esc", SaveAnswer::cancel}};
+        for (const auto& press : presses) {
+            QStringList buttons;
+            QString shown, caption, byDefault;
+            Qt::TextFormat format = Qt::AutoText;
+            QTimer answerer;
+            connect(&answerer, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                answerer.stop();
+                for (QAbstractButton* button : box->buttons())
+                    buttons << button->text();
+                shown = box->text();
+                format = box->textFormat();
+                caption = box->windowTitle();
+                byDefault = box->defaultButton() ? box->defaultButton()->text() : QString();
+                if (QByteArray(press.press) == "Esc") {
+                    QTest::keyClick(box, Qt::Key_Escape);
+                    return;
+                }
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == QLatin1String(press.press))
+                        button->click();
+            });
+            answerer.start(10);
+            const SaveAnswer answer = askToSave(text);
+            QCOMPARE(answer, press.answer);
+            buttons.sort();
+            QCOMPARE(buttons, QStringList({"Cancelar", "Descartar", "Salvar"}));
+            QCOMPARE(shown, text);
+            QCOMPARE(format, Qt::PlainText);
+            QCOMPARE(caption, QStringLiteral("Tools-Ulv"));
+            QCOMPARE(byDefault, QStringLiteral("Salvar"));
+        }
+        setMessageSink(sink);
     }
 
     // "Salvar todos" takes what the open creature's fields hold, as "Salvar"
