@@ -11,10 +11,12 @@
 #include "ui/ItemSlotDialog.h"
 #include "ui/Labels.h"
 #include "ui/Messages.h"
+#include "ui/SaveConversation.h"
 #include "ui/SkillListPage.h"
 #include "ui/SpawnPage.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
@@ -42,6 +44,8 @@ constexpr int kStatusBarHeight = 20;
 // The pages are laid out in pixels, so their text is too: the same size on
 // every desktop keeps every caption inside its control.
 constexpr int kFontPixels = 11;
+// How long the sign of a save stays in the status bar.
+constexpr int kSavedSignMs = 10000;
 
 // The icon the desktop shows, at the sizes a window system asks for.
 QIcon editorIcon()
@@ -124,6 +128,43 @@ void TTools::buildPages()
     connect(itemPage_, &ulv::ItemPage::menuRequested, this,
             [this](const QPoint& globalPos) { popupMenu_->popup(globalPos); });
     pageControl_->setFocus();
+    for (ulv::EditorPage* page : editorPages()) {
+        connect(page, &ulv::EditorPage::saved, this,
+                [this](const QString& sign) { statusBar()->showMessage(sign, kSavedSignMs); });
+        connect(page, &ulv::EditorPage::unsavedWorkChanged, this, &TTools::showUnsavedCount);
+    }
+}
+
+QList<ulv::EditorPage*> TTools::editorPages() const
+{
+    return {creaturePage_, spawnPage_, itemPage_};
+}
+
+void TTools::showUnsavedCount()
+{
+    const int count = creaturePage_->unsavedCount();
+    unsavedLabel_->setText(count == 1 ? QStringLiteral("1 criatura não salva")
+                                      : QStringLiteral("%1 criaturas não salvas").arg(count));
+    unsavedLabel_->setVisible(count > 0);
+}
+
+void TTools::closeEvent(QCloseEvent* event)
+{
+    bool close = false;
+    ulv::runGuarded([&] { close = ulv::askToDropUnsaved(editorPages()); });
+    if (close)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TTools::showServerFile(const QString& page, const QString& path)
+{
+    auto* shown = findChild<ulv::EditorPage*>(page);
+    if (!shown)
+        return;
+    pageControl_->setCurrentWidget(shown);
+    shown->prepareFile(path);
 }
 
 // Ctrl+S presses the shown page's "Salvar"; Ctrl+F puts the cursor in its
@@ -156,9 +197,15 @@ void TTools::buildStatusBar()
     statusBar->setFixedHeight(kStatusBarHeight);
     statusBar->setCursor(Qt::WhatsThisCursor);
     statusBar->setAutoFillBackground(true);
+    // Maroon on silver; on a dark palette the bar keeps the desktop's dark
+    // colour and the maroon turns light enough to read on it.
     QPalette palette = statusBar->palette();
-    palette.setColor(QPalette::Window, QColor(192, 192, 192));
-    palette.setColor(QPalette::WindowText, QColor(128, 0, 0));
+    if (palette.color(QPalette::Window).lightness() < 128) {
+        palette.setColor(QPalette::WindowText, QColor(255, 170, 170));
+    } else {
+        palette.setColor(QPalette::Window, QColor(192, 192, 192));
+        palette.setColor(QPalette::WindowText, QColor(128, 0, 0));
+    }
     statusBar->setPalette(palette);
     QFont f = statusBar->font();
     f.setPixelSize(13);
@@ -176,6 +223,15 @@ void TTools::buildStatusBar()
     forumCall->setFrameStyle(QFrame::Panel | QFrame::Raised);
     statusBar->addWidget(website);
     statusBar->addWidget(forumCall, 1);
+    // Shown only while creatures are changed and not written.
+    unsavedLabel_ = new QLabel(statusBar);
+    unsavedLabel_->setObjectName(QStringLiteral("StatusUnsaved"));
+    unsavedLabel_->setAlignment(Qt::AlignCenter);
+    unsavedLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    unsavedLabel_->setMinimumWidth(unsavedLabel_->fontMetrics().horizontalAdvance(
+                                       QStringLiteral("99999 criaturas não salvas")) + 12);
+    unsavedLabel_->hide();
+    statusBar->addPermanentWidget(unsavedLabel_);
     setStatusBar(statusBar);
 }
 
@@ -185,15 +241,22 @@ void TTools::buildPopupMenu()
     addAction(popupMenu_->openFolderAction());
     connect(popupMenu_, &ulv::PopupMenu::addressChosen, this, [this](const QUrl& address) { openAddress(address); });
     connect(popupMenu_, &ulv::PopupMenu::openFolderChosen, this, [this] {
-        const QString folder = chooseFolder(QDir::currentPath());
-        if (!folder.isEmpty())
-            openFolder(folder);
+        ulv::runGuarded([this] {
+            const QString folder = chooseFolder(QDir::currentPath());
+            if (!folder.isEmpty())
+                openFolder(folder);
+        });
     });
-    connect(popupMenu_, &ulv::PopupMenu::recentFolderChosen, this, &TTools::openFolder);
+    connect(popupMenu_, &ulv::PopupMenu::recentFolderChosen, this,
+            [this](const QString& folder) { ulv::runGuarded([&] { openFolder(folder); }); });
 }
 
+// What is not written is saved (or dropped) in the folder it belongs to,
+// before the editor leaves it.
 bool TTools::openFolder(const QString& folder)
 {
+    if (!ulv::askToDropUnsaved(editorPages()))
+        return false;
     const QString failure = ulv::enterWorkFolder(folder);
     if (!failure.isEmpty()) {
         ulv::showMessage(failure);

@@ -13,9 +13,11 @@
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QTabWidget;
 
 namespace ulv {
+class EditorPage;
 class Creatures;
 class Effects;
 class Items;
@@ -49,9 +51,19 @@ public:
 
     // Works in `folder` from now on: enters it, puts it first among the
     // recent folders and forgets everything loaded, as a fresh start would.
-    // A folder that cannot be entered is said, with its full path, and the
-    // editor stays where it was; false then.
+    // Work not written yet is asked about first ("Cancelar" keeps it and
+    // stays: false). A folder that cannot be entered is said, with its full
+    // path, and the editor stays where it was; false then.
     bool openFolder(const QString& folder);
+
+    // The server file given on the command line: shows the page (by its
+    // objectName) that edits it, ready to open it. `path` is relative to
+    // the working folder.
+    void showServerFile(const QString& page, const QString& path);
+
+protected:
+    // Closing with work not written asks first; "Cancelar" keeps the window.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildFrame();
@@ -62,6 +74,10 @@ private:
     // Every page lets go of its record and the stores start afresh.
     void forgetLoaded();
     void showWorkFolder();
+    // The editing pages, in tab order.
+    QList<ulv::EditorPage*> editorPages() const;
+    // The count of creatures not written, in the status bar.
+    void showUnsavedCount();
     // Shows the pop-up menu on a right click on `widget` (and on every child
     // without a context menu of its own).
     void attachPopup(QWidget* widget);
@@ -79,4 +95,5 @@ private:
     ulv::SpawnPage* spawnPage_ = nullptr;
     ulv::ItemPage* itemPage_ = nullptr;
     ulv::SkillListPage* skillListPage_ = nullptr;
+    QLabel* unsavedLabel_ = nullptr;
 };

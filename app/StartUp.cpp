@@ -1,9 +1,11 @@
 #include "app/StartUp.h"
 
 #include "creatures/Creatures.h"
+#include "items/Effects.h"
 #include "items/Items.h"
 #include "spawns/Spawns.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,10 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPalette>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTranslator>
 
 #include <cstdlib>
@@ -51,11 +57,14 @@ StartOptions parseStartOptions(const QStringList& arguments)
 QString startUsage()
 {
     return QStringLiteral(
-        "Uso: tools-ulv [PASTA]\n"
+        "Uso: tools-ulv [PASTA | ARQUIVO]\n"
         "Abre o editor na pasta de trabalho do servidor PASTA: npc/, NPCGener.txt,\n"
         "a lista de itens e ItemEffect.h são lidos e gravados ali. Sem PASTA, fica na\n"
         "pasta atual se ela tem esses arquivos; senão abre a última pasta usada ou,\n"
         "na primeira vez, pergunta qual.\n"
+        "Com um ARQUIVO do servidor (NPCGener.txt, uma criatura em npc/, uma lista de\n"
+        "itens .csv ou ItemEffect.h), trabalha na pasta do servidor que o contém e\n"
+        "mostra a página dele.\n"
         "\n"
         "  -h, --help  mostra este texto\n"
         "  --version   mostra a versão\n"
@@ -99,6 +108,41 @@ QString enterWorkFolder(const QString& folder)
         return QStringLiteral("Não foi possível abrir a pasta %1: %2.")
             .arg(full, QString::fromLocal8Bit(ec.message().c_str()));
     return {};
+}
+
+ServerFile serverFileOf(const QString& file)
+{
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return {};
+    const QString name = info.fileName();
+    const QString folder = QDir::cleanPath(info.absolutePath());
+    if (name == QString::fromLatin1(Spawns::kDefaultPath).section(QLatin1Char('/'), -1))
+        return {folder, QStringLiteral("SpawnPage"), name};
+    if (name == QLatin1String(Effects::kDefaultPath))
+        return {folder, QStringLiteral("ItemPage"), name};
+    if (QFileInfo(folder).fileName() == QLatin1String("npc"))
+        return {QDir::cleanPath(folder + QStringLiteral("/..")), QStringLiteral("CreaturePage"),
+                QStringLiteral("npc/") + name};
+    static const QRegularExpression itemList(QStringLiteral("\\.csv(\\[[0-9]+\\])?$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (itemList.match(name).hasMatch())
+        return {folder, QStringLiteral("ItemPage"), name};
+    return {};
+}
+
+void useEditorStyle()
+{
+    // The palette of the desktop's theme and style (the style is made on its
+    // first use); Fusion keeps it.
+    QApplication::style();
+    QPalette desktop = QApplication::palette();
+    // Every colour counts as set, so that Fusion's own palette fills in none.
+    desktop.setResolveMask(~QPalette::ResolveMask(0));
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+        QApplication::setStyle(fusion);
+        QApplication::setPalette(desktop);
+    }
 }
 
 bool isServerFolder(const QString& folder)

@@ -17,7 +17,7 @@ namespace ulv {
 inline constexpr const char* kDesktopId = "org.toolsulv.ToolsUlv";
 
 struct StartOptions {
-    QString folder;           // empty: stay in the folder the editor was started in
+    QString folder;           // a folder or a server file; empty: stay in the folder the editor was started in
     bool help = false;
     bool version = false;
     bool printCaption = false;
@@ -37,6 +37,24 @@ bool hasWindowSystem(int argc, char** argv);
 
 // The one line said without a window system.
 QString noWindowSystemHint();
+
+// A server file given in place of a folder, as a file manager passes it:
+// the server folder that holds it, the page that edits it (its objectName)
+// and the file's path relative to that folder.
+struct ServerFile {
+    QString folder;
+    QString page;
+    QString path;
+};
+
+// Which server file `file` is: NPCGener.txt, ItemEffect.h, a file in a
+// folder npc/, or an item list (a name ending in .csv, or a list the editor
+// saved, "<list>.csv[<time>]"). Empty folder when it is none of them.
+ServerFile serverFileOf(const QString& file);
+
+// Draws the editor with the one style its fixed geometry is made for
+// (Fusion), in the colours of the desktop's palette, dark or light.
+void useEditorStyle();
 
 // Makes `folder` the working folder. Returns an empty text on success, else
 // what went wrong, naming the folder by its full path.

@@ -3,7 +3,9 @@
 // item-slot dialog), then the event loop until the window closes.
 //
 // "tools-ulv PASTA" works in the server folder PASTA, as a file manager's
-// "Open with" passes it. Without it, from a menu, the editor stays in the
+// "Open with" passes it; "tools-ulv ARQUIVO" (NPCGener.txt, a creature file,
+// an item list, ItemEffect.h) works in the server folder that holds the file
+// and shows its page. Without it, from a menu, the editor stays in the
 // current folder when that holds the server's files, else goes back to the
 // last folder used or asks for one. The folder is chosen here, not by the
 // window, so a window made by a test works in the folder it is given.
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -78,8 +81,18 @@ int main(int argc, char* argv[])
         std::fputs(ulv::startUsage().toLocal8Bit().constData(), stderr);
         return 2;
     }
+    ulv::useEditorStyle();
+    // A server file stands for the folder that holds it.
+    const ulv::ServerFile file = ulv::serverFileOf(options.folder);
     if (!options.folder.isEmpty()) {
-        const QString failure = ulv::enterWorkFolder(options.folder);
+        if (QFileInfo(options.folder).isFile() && file.folder.isEmpty()) {
+            const QString failure = QStringLiteral("Não é uma pasta nem um arquivo do servidor: %1")
+                                        .arg(QFileInfo(options.folder).absoluteFilePath());
+            sayOnStderr(failure);
+            ulv::showError(failure);
+            return 1;
+        }
+        const QString failure = ulv::enterWorkFolder(file.folder.isEmpty() ? options.folder : file.folder);
         if (!failure.isEmpty()) {
             sayOnStderr(failure);
             ulv::showError(failure);
@@ -99,6 +112,8 @@ int main(int argc, char* argv[])
     }
     try {
         TTools tools;
+        if (!file.page.isEmpty())
+            tools.showServerFile(file.page, file.path);
         tools.show();
         if (options.printCaption)
             reportWhenExposed(tools);

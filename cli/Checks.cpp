@@ -7,6 +7,7 @@
 #include "platform/CharClass.h"
 #include "platform/Scan.h"
 #include "platform/TextFile.h"
+#include "spawns/SaveTestText.h"
 #include "spawns/Spawns.h"
 
 #include <algorithm>
@@ -36,16 +37,6 @@ bool endsWithSeparator(const std::string& piece)
 {
     std::string_view text(piece.data(), ::strnlen(piece.data(), piece.size()));
     return text.size() >= 2 && text.back() == '\n' && (text[text.size() - 2] == ',' || text[text.size() - 2] == ' ');
-}
-
-// --- spawn list ------------------------------------------------------------
-
-std::string joined(const std::vector<std::string>& parts)
-{
-    std::string text;
-    for (const auto& p : parts)
-        text += (text.empty() ? "" : "; ") + p;
-    return text;
 }
 
 // --- item list -------------------------------------------------------------
@@ -147,26 +138,10 @@ private:
 
 } // namespace
 
+// The words are shared with the editor's spawn page.
 std::vector<std::string> saveTestReasons(const Spawn& s)
 {
-    unsigned faults = saveTestFaults(s);
-    std::vector<std::string> reasons;
-    auto offMap = [](const char* name, std::int32_t v) {
-        return std::string(name) + " é " + std::to_string(v) + " (fora de 1..4095)";
-    };
-    if (faults & kMinuteGenerateZero)
-        reasons.push_back("MinuteGenerate é 0");
-    if (faults & kMaxNumMobNotPositive)
-        reasons.push_back("MaxNumMob é " + std::to_string(s.MaxNumMob) + " (precisa ser maior que 0)");
-    if (faults & kMinGroupNegative)
-        reasons.push_back("MinGroup é " + std::to_string(s.MinGroup) + " (negativo)");
-    if (faults & kMaxGroupNegative)
-        reasons.push_back("MaxGroup é " + std::to_string(s.MaxGroup) + " (negativo)");
-    if (faults & kStartXOffMap)
-        reasons.push_back(offMap("StartX", s.StartX));
-    if (faults & kStartYOffMap)
-        reasons.push_back(offMap("StartY", s.StartY));
-    return reasons;
+    return ulv::saveTestReasons(s);
 }
 
 bool checkSpawnList(const std::string& path, CheckReport& report)
@@ -189,7 +164,7 @@ bool checkSpawnList(const std::string& path, CheckReport& report)
         where += " entrada " + std::to_string(number);
         if (!passesSaveTest(*spawn)) {
             ++dropped;
-            report.findings.push_back(where + " seria descartada ao salvar: " + joined(saveTestReasons(*spawn)));
+            report.findings.push_back(where + " seria descartada ao salvar: " + ulv::saveTestReasonText(*spawn));
             continue;
         }
         for (RoutePoint p : kPointsAfterStart) {

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,6 +145,7 @@ int Creatures::scan(const std::string& folderPath, const Progress& progress)
     folder = folderPath;
     eraseInBatches(records, progress);
     eraseInBatches(seen_, progress);
+    eraseInBatches(saved_, progress);
     asked_.clear();
     interruptedSaves_.clear();
     names.clear();
@@ -199,9 +201,16 @@ bool Creatures::load(const std::string& fileName)
     }
     // The fingerprint is of the bytes as read, before the status copy: a file
     // whose two status blocks differ is rewritten by the next save all.
-    seen_[fileName] = {identity, hash128(bytesOf(*record))};
+    const Hash128 read = hash128(bytesOf(*record));
+    seen_[fileName] = {identity, read};
+    // The record as loaded is not unsaved work, whatever its status copy.
+    const bool sameBlocks = std::memcmp(&record->status, &record->statusCopy, sizeof record->status) == 0;
     record->status = record->statusCopy;
-    records[fileName] = std::move(record);
+    saved_[record.get()] = sameBlocks ? read : hash128(bytesOf(*record));
+    std::unique_ptr<Mob>& slot = records[fileName];
+    if (slot)
+        saved_.erase(slot.get());
+    slot = std::move(record);
     return true;
 }
 
@@ -222,14 +231,18 @@ Mob* Creatures::create(const std::string& name)
     if (!isValidName(getFixed(record->name)))
         return nullptr;
     Mob* raw = record.get();
-    records[name] = std::move(record);
+    std::unique_ptr<Mob>& slot = records[name];
+    if (slot)
+        saved_.erase(slot.get());
+    slot = std::move(record);
     names.push_back(name);
     return raw;
 }
 
-bool Creatures::remove(const std::string& name)
+bool Creatures::remove(const std::string& name, bool forGood)
 {
     lastError_.clear();
+    foundNoTrash_ = false;
     auto it = records.find(name);
     if (it == records.end() || !isValidName(name))
         return false;
@@ -253,8 +266,16 @@ bool Creatures::remove(const std::string& name)
             lastError_ = trashed.reason;
             return false;
         }
-        if (trashed.outcome == TrashOutcome::noTrash)
+        if (trashed.outcome == TrashOutcome::noTrash) {
+            // Gone for good, with no way back: only when the caller says so.
+            if (!forGood) {
+                foundNoTrash_ = true;
+                lastError_ = trashed.reason;
+                return false;
+            }
             ::unlinkat(folderFd(), name.c_str(), 0);
+        }
+        saved_.erase(it->second.get());
         records.erase(it);
         remember(name, std::nullopt, {});
     }
@@ -292,8 +313,10 @@ bool Creatures::save(Mob& record)
     lastError_ = file.error();
     if (!written)
         return false;
-    remember(fileName, hash128(bytesOf(image)), file.identity());
+    const Hash128 bytes = hash128(bytesOf(image));
+    remember(fileName, bytes, file.identity());
     record.statusCopy = record.status;
+    saved_[&record] = bytes;
     return true;
 }
 
@@ -329,6 +352,7 @@ bool Creatures::saveAll(int* failures, const Progress& progress)
     constexpr std::size_t kNotQueued = static_cast<std::size_t>(-1);
     constexpr std::size_t kChanged = static_cast<std::size_t>(-2);
     std::vector<Queued> queued;
+    int unchanged = 0;
     FolderLock lock(folderFd());
     for (Mob* record : chosen) {
         ++looked;
@@ -343,6 +367,8 @@ bool Creatures::saveAll(int* failures, const Progress& progress)
         }
         if (!wouldChange(fileName, bytes)) {
             record->statusCopy = record->status; // as a save would leave it
+            saved_[record] = bytes;
+            ++unchanged;
             ++settled;
             continue;
         }
@@ -357,11 +383,14 @@ bool Creatures::saveAll(int* failures, const Progress& progress)
     }
     batch.commit();
     int failed = 0;
+    int written = 0;
     for (const auto& [record, fileName, bytes, index] : queued) {
         tell(); // all counted by now, but noting what each file now is takes a while
         if (index != kNotQueued && index != kChanged && batch.saved(index)) {
             remember(fileName, bytes, batch.identity(index));
             record->statusCopy = record->status;
+            saved_[record] = bytes;
+            ++written;
             continue;
         }
         if (lastError_.empty())
@@ -369,9 +398,29 @@ bool Creatures::saveAll(int* failures, const Progress& progress)
         ++failed;
     }
     counter.finish();
+    writtenBySaveAll_ = written;
+    unchangedBySaveAll_ = unchanged;
     if (failures)
         *failures = failed + static_cast<int>(leftOut.size());
     return true;
+}
+
+bool Creatures::isUnsaved(const Mob& record) const
+{
+    auto it = saved_.find(&record);
+    if (it == saved_.end())
+        return true;
+    const Mob image = fileImage(record);
+    return hash128(bytesOf(image)) != it->second;
+}
+
+std::vector<std::string> Creatures::unsavedKeys() const
+{
+    std::vector<std::string> keys;
+    for (const auto& [key, record] : records)
+        if (isUnsaved(*record))
+            keys.push_back(key);
+    return keys;
 }
 
 std::vector<Mob*> Creatures::saveAllRecords(std::vector<std::string>* leftOut, const Progress& progress) const

@@ -40,13 +40,17 @@ public:
     Mob* create(const std::string& name);
     // Drops the record and moves its file (the key's file, never outside the
     // folder; a link there goes, not what it leads to) to the desktop's
-    // trash, or deletes it where its file system has no trash. False when
-    // the key is unknown or not in `names`, when it is not a valid name, and
-    // when the trash could not take the file (nothing then changes;
-    // lastError says why). False too, with lastError() saying so and nothing
-    // changed, when the file changed on disk since Load and
+    // trash. Where its file system has no trash, the file is deleted for
+    // good only when `forGood` is given; without it nothing changes, remove
+    // is false and foundNoTrash() true, so that the caller can ask first.
+    // False when the key is unknown or not in `names`, when it is not a
+    // valid name, and when the trash could not take the file (nothing then
+    // changes; lastError says why). False too, with lastError() saying so
+    // and nothing changed, when the file changed on disk since Load and
     // changedOnDiskToRemove did not report it to the caller first.
-    bool remove(const std::string& name);
+    bool remove(const std::string& name, bool forGood = false);
+    // Whether the last remove stopped because no trash can take the file.
+    bool foundNoTrash() const { return foundNoTrash_; }
     // Writes the record to folder + its name field through a safe replacement;
     // false (and nothing written) when the name is not a valid file name or
     // the file could not be written completely, and when the file changed on
@@ -64,6 +68,16 @@ public:
     // written are made durable together, with one flush for the batch.
     // `progress` counts each record twice: looked at, and settled.
     bool saveAll(int* failures = nullptr, const Progress& progress = {});
+    // How many files the last saveAll wrote, and how many records it left
+    // alone because their files already held them.
+    int writtenBySaveAll() const { return writtenBySaveAll_; }
+    int unchangedBySaveAll() const { return unchangedBySaveAll_; }
+    // Whether the record differs from what its load, save or saveAll last
+    // left it: changed in memory and not written. A record made by create
+    // is unsaved until it is written.
+    bool isUnsaved(const Mob& record) const;
+    // The keys of the unsaved records, in key order.
+    std::vector<std::string> unsavedKeys() const;
     // Why the last save, saveAll or remove failed (for saveAll, the first
     // file that did), in Portuguese; empty when it did not.
     const std::string& lastError() const { return lastError_; }
@@ -149,6 +163,12 @@ private:
     std::unordered_map<std::string, Seen> seen_;
     // File name -> the changed version the last check reported.
     mutable std::unordered_map<std::string, FileIdentity> asked_;
+    // Record -> the fingerprint of its file image when it was last loaded
+    // or written; what isUnsaved compares with.
+    std::unordered_map<const Mob*, Hash128> saved_;
+    int writtenBySaveAll_ = 0;
+    int unchangedBySaveAll_ = 0;
+    bool foundNoTrash_ = false;
     mutable HeldFolder held_;
     std::vector<std::string> interruptedSaves_;
     std::string lastError_;

@@ -16,6 +16,7 @@
 #include "ui/Guard.h"
 #include "ui/ItemSlotDialog.h"
 #include "ui/RecordList.h"
+#include "ui/SaveConversation.h"
 
 #include <QDir>
 #include <QGroupBox>
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <exception>
 #include <string>
 
 namespace ulv {
@@ -248,6 +250,8 @@ void CreaturePage::buildList()
     connectClicked(deleteButton_, this, &CreaturePage::deleteOpen);
     connectClicked(saveButton_, this, &CreaturePage::saveOpen);
     connectClicked(saveAllButton_, this, &CreaturePage::saveAll);
+    // An item slot written from the dialog changes the record in memory.
+    connect(&slotDialog_, &ItemSlotDialog::slotWritten, this, [this] { refreshUnsavedMarks(); });
 }
 
 void CreaturePage::buildInfo()
@@ -445,7 +449,7 @@ void CreaturePage::showRecord(const Mob& record)
 
 // A text that is not a number ends the read there, with the fields before it
 // already stored.
-void CreaturePage::readRecord(Mob& record)
+void CreaturePage::readRecord(Mob& record) const
 {
     setFixed(record.name, toCp1252(nameEdit_->text()));
     readFields(*this, Rows::beforeSlots(), record);
@@ -469,6 +473,7 @@ void CreaturePage::reset()
 {
     setOpen(nullptr);
     list_->clear();
+    marked_.clear();
     searchEdit_->clear();
     newNameEdit_->hide();
     newNameEdit_->clear();
@@ -489,20 +494,115 @@ void CreaturePage::reset()
         button->setText(kNumberStart);
     for (QPushButton* button : dropButtons_)
         button->setText(kDropCaption);
+    emit unsavedWorkChanged();
+}
+
+// ---- unsaved work --------------------------------------------------------
+
+bool CreaturePage::hasTypedEdits() const
+{
+    if (!open_)
+        return false;
+    Mob typed = *open_;
+    try {
+        readRecord(typed);
+    } catch (const std::exception&) {
+        return true; // a text that is not a number is typed, and "Salvar" would stop at it
+    }
+    const auto differs = [&](const auto& table) {
+        return std::any_of(std::begin(table), std::end(table), [&](const MobRow& row) {
+            return fieldText(row.field, typed) != fieldText(row.field, *open_);
+        });
+    };
+    return getFixed(typed.name) != getFixed(open_->name) || differs(Rows::beforeSlots()) ||
+           differs(Rows::afterSlots());
+}
+
+bool CreaturePage::mayLeaveOpen()
+{
+    if (!hasTypedEdits())
+        return true;
+    const QString question =
+        QStringLiteral("As alterações de %1 não foram salvas.").arg(fromCp1252(getFixed(open_->name)));
+    if (askToDrop(question, [this] { return writeOpen(); }, [this] { showRecord(*open_); }))
+        return true;
+    selectOpenRow();
+    return false;
+}
+
+void CreaturePage::selectOpenRow()
+{
+    const QList<QListWidgetItem*> rows = list_->findItems(openKey_, Qt::MatchExactly);
+    if (open_ && !rows.isEmpty())
+        list_->setCurrentItem(rows.front());
+}
+
+void CreaturePage::refreshUnsavedMarks()
+{
+    QSet<QString> unsaved;
+    for (const std::string& key : creatures_.unsavedKeys())
+        unsaved.insert(fromCp1252(key));
+    showUnsavedMarks(std::move(unsaved));
+}
+
+// A changed row keeps its text; its font says that it is not written.
+void CreaturePage::showUnsavedMarks(QSet<QString> unsaved)
+{
+    if (unsaved != marked_) {
+        QFont changed = list_->font();
+        changed.setBold(true);
+        changed.setItalic(true);
+        for (int row = 0; row < list_->count(); ++row) {
+            QListWidgetItem* entry = list_->item(row);
+            const bool mark = unsaved.contains(entry->text());
+            if (mark != marked_.contains(entry->text()))
+                entry->setData(Qt::FontRole, mark ? QVariant(changed) : QVariant());
+        }
+        marked_ = std::move(unsaved);
+    }
+    emit unsavedWorkChanged();
+}
+
+UnsavedWork CreaturePage::unsavedWork() const
+{
+    QStringList names;
+    for (const std::string& key : creatures_.unsavedKeys())
+        names.append(fromCp1252(key));
+    const bool typed = hasTypedEdits();
+    if (typed && !names.contains(openKey_))
+        names.append(openKey_);
+    UnsavedWork work;
+    if (names.size() == 1) {
+        work.what = names.front();
+        if (typed)
+            work.alone = QStringLiteral("As alterações de %1 não foram salvas.").arg(fromCp1252(getFixed(open_->name)));
+    } else if (names.size() > 1) {
+        work.what = QStringLiteral("%1 criaturas").arg(names.size());
+        work.plural = true;
+    }
+    return work;
+}
+
+bool CreaturePage::saveUnsavedWork()
+{
+    return writeAll();
 }
 
 // ---- list actions --------------------------------------------------------
 
 // Opening the creature that is open already keeps the dialog's edit.
-void CreaturePage::setOpen(Mob* record)
+void CreaturePage::setOpen(Mob* record, const QString& key)
 {
     if (record != open_)
         slotDialog_.cancel();
     open_ = record;
+    openKey_ = record ? key : QString();
 }
 
 void CreaturePage::load()
 {
+    if (!askToDropUnsaved({this}))
+        return;
     setOpen(nullptr);
     Creatures* store = &creatures_;
     int found = 0;
@@ -541,6 +641,9 @@ void CreaturePage::load()
         list_->addItems(batch);
         progressBar_->setValue(loaded);
     }
+    // Everything is as its file holds it.
+    marked_.clear();
+    emit unsavedWorkChanged();
     countLabel_->setText(QStringLiteral("Check(%1) | Loader(%2)").arg(found).arg(progressBar_->value()));
 
     // Saves that a crash cut short in the middle of an in-place write.
@@ -566,7 +669,9 @@ void CreaturePage::openSelected()
         return;
     const QString entry = list_->item(row)->text();
     if (Mob* record = creatures_.find(toCp1252(entry))) {
-        setOpen(record);
+        if (!mayLeaveOpen())
+            return;
+        setOpen(record, entry);
         showRecord(*record);
     } else {
         showMessage(QStringLiteral("Criatura: %1 não identificada.").arg(entry));
@@ -582,9 +687,11 @@ void CreaturePage::search()
         if (entry->text() != wanted)
             continue;
         if (Mob* record = creatures_.find(toCp1252(entry->text()))) {
+            if (!mayLeaveOpen())
+                return;
             list_->setCurrentItem(entry);
             list_->scrollToItem(entry);
-            setOpen(record);
+            setOpen(record, entry->text());
             showRecord(*record);
         }
     }
@@ -612,6 +719,12 @@ void CreaturePage::newCreature()
         showMessage(QStringLiteral("Nome de criatura inválido: %1.").arg(typed));
         return;
     }
+    if (!mayLeaveOpen()) {
+        // The name stays for another try.
+        newButton_->setText(QStringLiteral("Criar"));
+        newNameEdit_->show();
+        return;
+    }
     Mob* record = store->create(name);
     if (!record) {
         showMessage(QStringLiteral("Houve um erro ao tentar criar a criatura."));
@@ -621,8 +734,9 @@ void CreaturePage::newCreature()
     QListWidgetItem* added = list_->item(list_->count() - 1);
     list_->setCurrentItem(added);
     list_->scrollToItem(added);
-    setOpen(record);
+    setOpen(record, added->text());
     showRecord(*record);
+    refreshUnsavedMarks();
 }
 
 // Deletes only when the selected entry is the creature open on the page.
@@ -642,93 +756,112 @@ void CreaturePage::deleteOpen()
             showMessage(QStringLiteral("Nome de criatura inválido: %1.").arg(entry->text()));
             return;
         }
-        // The folder's lock is held over the check, the question and the
-        // removal, so that another editor's save comes wholly before or after.
-        std::unique_ptr<FolderLock> lock;
-        std::vector<std::string> changed;
-        {
-            Busy busy(window());
-            busy.run([&](const Progress&) {
-                lock = store->lockFolder(busy.lockWaiting());
-                changed = store->changedOnDiskToRemove(key);
-            });
-        }
-        if (!askToOverwrite(shownTexts(changed), QStringLiteral("Nada foi deletado.")))
+        // Where no trash can take the file, it goes for good only with a "Sim".
+        const QString shown = entry->text();
+        WriteSteps steps;
+        steps.changedOnDisk = [store, &key](const Progress&) { return shownTexts(store->changedOnDiskToRemove(key)); };
+        steps.declined = QStringLiteral("Nada foi deletado.");
+        steps.write = [store, &key, &shown]() -> WriteOutcome {
+            if (store->remove(key))
+                return wrote();
+            if (store->foundNoTrash()) {
+                if (!askYesNo(QStringLiteral("Não há lixeira para esta pasta: deletar %1 para sempre?").arg(shown)))
+                    return notWritten();
+                if (store->remove(key, true))
+                    return wrote();
+            }
+            return notWritten(QStringLiteral("Não foi possível deletar a criatura %1: %2.")
+                                  .arg(shown, QString::fromStdString(store->lastError())));
+        };
+        if (!writeUnderLock(*this, *store, steps))
             return;
-        if (!store->remove(key)) {
-            showMessage(QStringLiteral("Não foi possível deletar a criatura %1: %2.")
-                                 .arg(entry->text(), QString::fromStdString(store->lastError())));
-            return;
-        }
         // The record is gone: the dialog lets go of it before anything else runs.
         setOpen(nullptr);
         delete list_->takeItem(row);
         clearRecord();
+        refreshUnsavedMarks();
         return;
     }
 }
 
 void CreaturePage::saveOpen()
 {
-    if (!open_)
-        return;
-    readRecord(*open_);
-    Creatures* store = &creatures_;
-    // The folder's lock is held over the check, the question and the save.
-    std::unique_ptr<FolderLock> lock;
-    std::vector<std::string> changed;
-    {
-        Busy busy(window());
-        busy.run([&](const Progress&) {
-            lock = store->lockFolder(busy.lockWaiting());
-            changed = store->changedOnDisk(*open_);
-        });
-    }
-    if (!askToOverwrite(shownTexts(changed)))
-        return;
-    if (!store->save(*open_))
-        showMessage(QStringLiteral("Não foi possível salvar a criatura %1: %2.")
-                             .arg(fromCp1252(getFixed(open_->name)),
-                                  QString::fromStdString(store->lastError())));
+    writeOpen();
 }
 
-// Writes every record as it stands in memory; the page is not read first.
+bool CreaturePage::writeOpen()
+{
+    if (!open_)
+        return false;
+    readRecord(*open_);
+    Creatures* store = &creatures_;
+    Mob* record = open_;
+    WriteSteps steps;
+    steps.changedOnDisk = [store, record](const Progress&) { return shownTexts(store->changedOnDisk(*record)); };
+    steps.write = [store, record]() -> WriteOutcome {
+        const QString name = fromCp1252(getFixed(record->name));
+        if (store->save(*record))
+            return wrote(QStringLiteral("%1 gravado.").arg(name));
+        return notWritten(QStringLiteral("Não foi possível salvar a criatura %1: %2.")
+                              .arg(name, QString::fromStdString(store->lastError())));
+    };
+    const bool written = writeUnderLock(*this, *store, steps);
+    refreshUnsavedMarks();
+    return written;
+}
+
 void CreaturePage::saveAll()
 {
+    writeAll();
+}
+
+// Writes every record as it stands in memory, the open creature with what
+// its fields hold, as "Salvar" takes it.
+bool CreaturePage::writeAll()
+{
+    if (open_)
+        readRecord(*open_);
     Creatures* store = &creatures_;
     const QString saving = QStringLiteral("Salvando criaturas…");
-    // Both steps wait on the disk: they run beside the event loop.
-    // The folder's lock is held over the check, the question and the save.
-    std::unique_ptr<FolderLock> lock;
-    std::vector<std::string> changed;
-    {
-        Busy busy(window(), saving);
-        busy.run([&](const Progress& progress) {
-            lock = store->lockFolder(busy.lockWaiting());
-            changed = store->changedOnDisk(progress);
-        });
+    WriteSteps steps;
+    // Both the check and the save wait on the disk: they run beside the event loop.
+    steps.label = saving;
+    steps.changedOnDisk = [store](const Progress& progress) { return shownTexts(store->changedOnDisk(progress)); };
+    steps.write = [this, store, &saving]() -> WriteOutcome {
+        int failures = 0;
+        {
+            Busy busy(window(), saving);
+            busy.run([&](const Progress& progress) { store->saveAll(&failures, progress); });
+        }
+        const int written = store->writtenBySaveAll();
+        const int unchanged = store->unchangedBySaveAll();
+        WriteOutcome outcome;
+        outcome.written = failures == 0;
+        outcome.sign = written == 1 ? QStringLiteral("1 criatura gravada (%1 sem alteração).").arg(unchanged)
+                                    : QStringLiteral("%1 criaturas gravadas (%2 sem alteração).").arg(written).arg(unchanged);
+        if (failures == 0)
+            return outcome;
+        const std::vector<std::string> leftOut = store->leftOutOfSaveAll();
+        // The reason of the first file that could not be written; records left
+        // out have theirs on the next line.
+        const std::string& reason = store->lastError();
+        outcome.message = reason.empty()
+                              ? QStringLiteral("Não foi possível salvar %1 criatura(s).").arg(failures)
+                              : QStringLiteral("Não foi possível salvar %1 criatura(s): %2.")
+                                    .arg(QString::number(failures), QString::fromStdString(reason));
+        if (!leftOut.empty())
+            outcome.message += QStringLiteral("\nDeixadas de fora porque outra criatura grava o mesmo arquivo: %1.")
+                                   .arg(firstNames(leftOut));
+        return outcome;
+    };
+    // A "Salvar todos" without failures leaves nothing unwritten: no need to
+    // look at every record again.
+    if (writeUnderLock(*this, *store, steps)) {
+        showUnsavedMarks({});
+        return true;
     }
-    if (!askToOverwrite(shownTexts(changed)))
-        return;
-    int failures = 0;
-    {
-        Busy busy(window(), saving);
-        busy.run([&](const Progress& progress) { store->saveAll(&failures, progress); });
-    }
-    if (failures == 0)
-        return;
-    const std::vector<std::string> leftOut = store->leftOutOfSaveAll();
-    // The reason of the first file that could not be written; records left
-    // out have theirs on the next line.
-    const std::string& reason = store->lastError();
-    QString text = reason.empty()
-                       ? QStringLiteral("Não foi possível salvar %1 criatura(s).").arg(failures)
-                       : QStringLiteral("Não foi possível salvar %1 criatura(s): %2.")
-                             .arg(QString::number(failures), QString::fromStdString(reason));
-    if (!leftOut.empty())
-        text += QStringLiteral("\nDeixadas de fora porque outra criatura grava o mesmo arquivo: %1.")
-                    .arg(firstNames(leftOut));
-    showMessage(text);
+    refreshUnsavedMarks();
+    return false;
 }
 
 // ---- item-slot buttons -----------------------------------------------------
@@ -765,6 +898,11 @@ QAbstractButton* CreaturePage::saveButton() const
 QLineEdit* CreaturePage::searchField() const
 {
     return searchEdit_;
+}
+
+void CreaturePage::prepareFile(const QString& path)
+{
+    searchEdit_->setText(path.section(QLatin1Char('/'), -1));
 }
 
 } // namespace ulv

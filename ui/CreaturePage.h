@@ -7,6 +7,9 @@
 
 #include "ui/EditorPage.h"
 
+#include <QSet>
+#include <QString>
+
 #include <array>
 
 class QLabel;
@@ -34,6 +37,16 @@ public:
     QAbstractButton* saveButton() const override;
     QLineEdit* searchField() const override;
     void reset() override;
+    // The creature's name goes into the search field, for "Load" and "Procurar".
+    void prepareFile(const QString& path) override;
+    // The creatures changed in memory and not written, and the open
+    // creature when its fields hold typed edits; "Salvar todos" writes them.
+    UnsavedWork unsavedWork() const override;
+    bool saveUnsavedWork() override;
+
+    // How many creatures are changed in memory and not written: the rows
+    // marked in the list.
+    int unsavedCount() const { return static_cast<int>(marked_.size()); }
 
 private:
     struct Rows;
@@ -53,22 +66,40 @@ private:
     void deleteOpen();
     void saveOpen();
     void saveAll();
+    // The two saves, true when everything they were to write was written.
+    bool writeOpen();
+    bool writeAll();
     void editMobIdSlot(QObject* sender);
     void editEquipSlot(QObject* sender);
     void editDropSlot(QObject* sender);
 
     // Record <-> fields.
     void showRecord(const Mob& record);
-    void readRecord(Mob& record);
+    void readRecord(Mob& record) const;
     void clearRecord();
     // Makes `record` the open creature. When that is another record, the
     // item-slot dialog drops its edit first, so it never writes into a record
     // that is gone or no longer open.
-    void setOpen(Mob* record);
+    void setOpen(Mob* record, const QString& key = QString());
+    // Whether the fields hold anything typed that the open creature does
+    // not: a field that "Salvar" would store differently, or could not store.
+    bool hasTypedEdits() const;
+    // Before the open creature's fields are replaced by another record or
+    // by itself again: asks when they hold typed edits. False to stay.
+    bool mayLeaveOpen();
+    // Selects the open creature's row again after a "Cancelar".
+    void selectOpenRow();
+    // Marks the rows of the creatures changed in memory and not written,
+    // as the store tells them, or those of `unsaved`.
+    void refreshUnsavedMarks();
+    void showUnsavedMarks(QSet<QString> unsaved);
 
     Creatures& creatures_;
     ItemSlotDialog& slotDialog_;
     Mob* open_ = nullptr;
+    QString openKey_; // the open creature's list entry
+    // The entries marked as changed and not written.
+    QSet<QString> marked_;
 
     // List group "Lista de criaturas" and its actions
     QLineEdit* searchEdit_ = nullptr;

@@ -1,14 +1,25 @@
 #pragma once
 // What the window asks of each of its pages: the button that Ctrl+S clicks,
-// the field that Ctrl+F goes to, and forgetting what was loaded when the
-// working folder changes.
+// the field that Ctrl+F goes to, forgetting what was loaded when the working
+// folder changes, and the work the page holds that is not written yet.
 
+#include <QString>
 #include <QWidget>
 
 class QAbstractButton;
 class QLineEdit;
 
 namespace ulv {
+
+// What of a page's work is not written, for the question before it would be
+// dropped (see askToDropUnsaved).
+struct UnsavedWork {
+    QString what;        // "Kobold", "3 criaturas", "a lista de spawns"; empty when nothing
+    bool plural = false; // whether `what` is more than one
+    QString alone;       // the whole question when the page's is the only unsaved work; may be empty
+
+    bool any() const { return !what.isEmpty(); }
+};
 
 class EditorPage : public QWidget {
     Q_OBJECT
@@ -23,6 +34,24 @@ public:
     // page shows them. Called before the page's store is replaced, so the
     // page holds nothing of it afterwards.
     virtual void reset() = 0;
+
+    // The page is shown for the server file `path` (relative to the working
+    // folder), given on the command line: it gets ready to open it.
+    virtual void prepareFile(const QString& path) { Q_UNUSED(path); }
+
+    // What the page holds that is not written; nothing on a page that writes nothing.
+    virtual UnsavedWork unsavedWork() const { return {}; }
+    // Writes that work with the page's own save, with its checks and
+    // questions; false when some of it stayed unwritten (a failure, or "Não"
+    // to one of the questions).
+    virtual bool saveUnsavedWork() { return true; }
+
+signals:
+    // The page wrote its file or files: the sign for the status bar
+    // ("Kobold gravado.").
+    void saved(const QString& sign);
+    // What unsavedWork() says may have changed.
+    void unsavedWorkChanged();
 };
 
 } // namespace ulv

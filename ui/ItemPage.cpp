@@ -15,6 +15,7 @@
 #include "ui/Guard.h"
 #include "ui/Keyboard.h"
 #include "ui/RecordList.h"
+#include "ui/SaveConversation.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -548,6 +549,7 @@ void ItemPage::showPositions(int mask)
 void ItemPage::reset()
 {
     open_ = nullptr;
+    setListChanged(false);
     effectsPending_ = true;
     closeLoadBox();
     version6Radio_->setChecked(true);
@@ -588,6 +590,8 @@ void ItemPage::loadList()
         showMessage(QStringLiteral("forneça um directorio valido."));
         return;
     }
+    if (!askToDropUnsaved({this}))
+        return;
     const std::uint8_t version = version6Radio_->isChecked() ? 0 : version7Radio_->isChecked() ? 1 : 2;
     const std::uint8_t layout = csvRadio_->isChecked() ? 0 : binRadio_->isChecked() ? 1 : 2;
     Items* store = &items_;
@@ -596,11 +600,17 @@ void ItemPage::loadList()
     open_ = nullptr;
     list_->dropKeptTexts();
     int loaded = 0;
+    // The effect names are read with the first list, under the same busy state.
+    int effectNames = 0;
     {
         Busy busy(window(), QStringLiteral("Carregando a lista de itens…"));
         loaded = store->load(busy.progress());
-        if (loaded >= 0)
+        setListChanged(false);
+        if (loaded >= 0) {
             refillList(busy.progress());
+            if (effectsPending_)
+                busy.run([&](const Progress&) { effectNames = effects_.read(); });
+        }
     }
     if (loaded < 0) {
         // Nothing on the page may stand for a record that is gone.
@@ -615,7 +625,7 @@ void ItemPage::loadList()
 
     if (effectsPending_) {
         Effects* effects = &effects_;
-        if (effects->read() < 1) {
+        if (effectNames < 1) {
             showMessage(QStringLiteral("Ocorreu um erro ao ler o arquivo \"itemEffect.h\"."));
         } else {
             QStringList names;
@@ -677,7 +687,14 @@ void ItemPage::confirm()
         return;
     }
     list_->keepRowText(open_);
-    readRecord(*open_);
+    const Item before = *open_;
+    try {
+        readRecord(*open_);
+    } catch (...) {
+        setListChanged(listChanged_ || !(before == *open_));
+        throw;
+    }
+    setListChanged(listChanged_ || !(before == *open_));
     refillList();
 }
 
@@ -688,15 +705,46 @@ void ItemPage::clear()
 
 void ItemPage::saveList()
 {
+    writeList();
+}
+
+// The list goes to a new file of its own name; the one it was read from stays.
+bool ItemPage::writeList()
+{
     Items* store = &items_;
     {
         // The save waits on the disk, and on another instance's lock.
         Busy busy(window());
         busy.run([&](const Progress&) { store->save(); });
     }
+    const QString file = fromPath(store->lastSavedFile());
     if (store->lastSaveFailed())
-        showMessage(QStringLiteral("Não foi possível salvar o arquivo %1: %2.")
-                             .arg(fromPath(store->lastSavedFile()), QString::fromStdString(store->lastError())));
+        return reportWrite(*this, notWritten(QStringLiteral("Não foi possível salvar o arquivo %1: %2.")
+                                                 .arg(file, QString::fromStdString(store->lastError()))));
+    setListChanged(false);
+    return reportWrite(*this, wrote(QStringLiteral("%1 gravado.").arg(file)));
+}
+
+UnsavedWork ItemPage::unsavedWork() const
+{
+    if (!listChanged_)
+        return {};
+    UnsavedWork work;
+    work.what = QStringLiteral("a lista de itens");
+    return work;
+}
+
+bool ItemPage::saveUnsavedWork()
+{
+    return writeList();
+}
+
+void ItemPage::setListChanged(bool changed)
+{
+    if (changed == listChanged_)
+        return;
+    listChanged_ = changed;
+    emit unsavedWorkChanged();
 }
 
 // ---- adds ------------------------------------------------------------------
@@ -722,6 +770,7 @@ void ItemPage::deleteAdd()
     addTypeLabel_->setText(kNoAddType);
     modifyValueEdit_->clear();
     open_->adds.erase(add);
+    setListChanged(true);
     refreshAdds(*open_);
 }
 
@@ -733,7 +782,9 @@ void ItemPage::modifyAdd()
     const auto add = chosenAdd(*open_, addsList_);
     if (add == open_->adds.end())
         return;
-    add->second = low16(valueOf(modifyValueEdit_));
+    const short value = low16(valueOf(modifyValueEdit_));
+    setListChanged(listChanged_ || add->second != value);
+    add->second = value;
     refreshAdds(*open_);
 }
 
@@ -752,6 +803,7 @@ void ItemPage::insertAdd()
     }
     const short value = low16(valueOf(addValueEdit_));
     open_->adds.emplace(name, value);
+    setListChanged(true);
     refreshAdds(*open_);
 }
 
@@ -768,6 +820,7 @@ void ItemPage::togglePosition(QObject* sender)
     const bool on = !isOn(button);
     mask = static_cast<std::uint16_t>(on ? (mask | bit) : (mask & ~bit));
     open_->posMask = static_cast<std::int16_t>(mask);
+    setListChanged(true);
     setOn(button, on);
     positionMaskLabel_->setText(QString::number(open_->posMask));
 }
@@ -780,6 +833,14 @@ QAbstractButton* ItemPage::saveButton() const
 QLineEdit* ItemPage::searchField() const
 {
     return searchEdit_;
+}
+
+void ItemPage::prepareFile(const QString& path)
+{
+    if (path == QLatin1String(Effects::kDefaultPath))
+        return;
+    pathEdit_->setText(QStringLiteral("./") + path);
+    openLoadBox();
 }
 
 } // namespace ulv

@@ -43,6 +43,13 @@ public:
     QAbstractButton* saveButton() const override;
     QLineEdit* searchField() const override;
     void reset() override;
+    // An item list opens the input/output box with its path; ItemEffect.h
+    // only shows the page.
+    void prepareFile(const QString& path) override;
+    // The items changed by "Confirmar", their adds or their positions since
+    // the list was loaded or written.
+    UnsavedWork unsavedWork() const override;
+    bool saveUnsavedWork() override;
 
     // Asks for the item list file, starting at `start`; empty when the user
     // gives up. Tests replace it.
@@ -70,6 +77,11 @@ private:
     void confirm();
     void clear();
     void saveList();
+    // True when the list was written.
+    bool writeList();
+    // Notes that the items in memory changed since the list was read or
+    // written, or no longer did.
+    void setListChanged(bool changed);
     void openSelectedAdd();
     void deleteAdd();
     void modifyAdd();
@@ -91,6 +103,7 @@ private:
     Items& items_;
     Effects& effects_;
     Item* open_ = nullptr;
+    bool listChanged_ = false;
     // True until the effect names have been read once with success.
     bool effectsPending_ = true;
 

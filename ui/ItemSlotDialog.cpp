@@ -97,7 +97,13 @@ void ItemSlotDialog::save()
     hide();
     if (!slot_)
         return;
-    readFields(*this, Rows::all(), *slot_);
+    try {
+        readFields(*this, Rows::all(), *slot_);
+    } catch (...) {
+        emit slotWritten();
+        throw;
+    }
+    emit slotWritten();
     slot_ = nullptr;
     if (button_)
         button_->setText(itemEdit_->text());

@@ -28,6 +28,10 @@ public:
     ItemSlot* editedSlot() const { return slot_; }
     QAbstractButton* editedButton() const { return button_; }
 
+signals:
+    // "Salvar" wrote into the slot (also when a bad text stopped it halfway).
+    void slotWritten();
+
 protected:
     // Escape (and a close by the window manager) drops the edit like "Cancelar".
     void reject() override;

@@ -49,6 +49,28 @@ bool askYesNo(const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
+SaveAnswer askToSave(const QString& text)
+{
+    if (installedSink)
+        return installedSink->askToSave(text);
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kAppTitle), text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Save)->setText(QStringLiteral("Salvar"));
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("Descartar"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveAnswer::save;
+    case QMessageBox::Discard:
+        return SaveAnswer::discard;
+    default:
+        return SaveAnswer::cancel;
+    }
+}
+
 bool askToOverwrite(const QStringList& files, const QString& declined)
 {
     constexpr qsizetype kListed = 5;

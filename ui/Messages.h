@@ -13,6 +13,9 @@ namespace ulv {
 
 inline constexpr const char* kAppTitle = "Tools-Ulv";
 
+// The answers to a question about unsaved work.
+enum class SaveAnswer { save, discard, cancel };
+
 class MessageSink {
 public:
     virtual ~MessageSink() = default;
@@ -25,6 +28,14 @@ public:
         message(text);
         return false;
     }
+    // A question about unsaved work (see askToSave). A sink that does not
+    // answer it records the text as a message and answers "Cancelar", which
+    // keeps everything.
+    virtual SaveAnswer askToSave(const QString& text)
+    {
+        message(text);
+        return SaveAnswer::cancel;
+    }
 };
 
 // A plain message box.
@@ -34,6 +45,10 @@ void showError(const QString& text);
 // A question with the buttons "Sim" and "Não" ("Não" chosen by default and
 // by Esc); true when the answer is "Sim".
 bool askYesNo(const QString& text);
+// Before work that is not written would be dropped: the buttons "Salvar",
+// "Descartar" and "Cancelar" ("Salvar" chosen by default, Esc for
+// "Cancelar").
+SaveAnswer askToSave(const QString& text);
 // Before a save writes over files that are no longer what the editor read
 // (changed, created or removed by someone else since): one question naming
 // them, the first few when there are many. True when there are none or the

@@ -7,12 +7,14 @@
 #include "platform/CodePage.h"
 #include "platform/FixedText.h"
 #include "platform/Numbers.h"
+#include "spawns/SaveTestText.h"
 #include "spawns/Spawns.h"
 #include "ui/Binding.h"
 #include "ui/Busy.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/RecordList.h"
+#include "ui/SaveConversation.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -42,6 +44,33 @@ QString unreadableText(const Spawns& store)
     const std::string name = store.path.substr(store.path.find_last_of('/') + 1);
     return QStringLiteral("%1 não pôde ser lido: %2.")
         .arg(fromCp1252(name), QString::fromUtf8(store.unreadableReason()));
+}
+
+// Before a save that would leave entries out of the file: how many, the
+// first few with their reasons, as 'ulv spawns check' gives them. Empty when
+// every entry passes the save test.
+QString droppedEntriesQuestion(const Spawns& store)
+{
+    constexpr int kListed = 5;
+    QStringList listed;
+    int dropped = 0;
+    for (const auto& [number, spawn] : store.entries) {
+        if (passesSaveTest(*spawn))
+            continue;
+        if (++dropped <= kListed)
+            listed.append(QStringLiteral("#%1: %2").arg(number).arg(QString::fromUtf8(saveTestReasonText(*spawn))));
+    }
+    if (dropped == 0)
+        return {};
+    const int kept = static_cast<int>(store.entries.size()) - dropped;
+    QString text = dropped == 1
+                       ? QStringLiteral("1 entrada não passa no teste de salvar e não seria gravada:\n")
+                       : QStringLiteral("%1 entradas não passam no teste de salvar e não seriam gravadas:\n").arg(dropped);
+    text += listed.join(QLatin1Char('\n'));
+    if (dropped > kListed)
+        text += QStringLiteral("\n… e mais %1.").arg(dropped - kListed);
+    text += QStringLiteral("\nGravar as outras %1 mesmo assim?").arg(kept);
+    return text;
 }
 
 constexpr int kLabelHeight = 14;
@@ -401,6 +430,7 @@ void SpawnPage::refillList()
 void SpawnPage::reset()
 {
     open_ = nullptr;
+    setListChanged(false);
     list_->clear();
     list_->addItem(kPlaceholderRow);
     countLabel_->setText(QStringLiteral("0"));
@@ -419,7 +449,10 @@ void SpawnPage::reset()
 // does nothing until an entry is opened or created again.
 void SpawnPage::load()
 {
+    if (!askToDropUnsaved({this}))
+        return;
     open_ = nullptr;
+    setListChanged(false);
     Spawns* store = &spawns_;
     {
         Busy busy(window(), QStringLiteral("Carregando spawns…"));
@@ -449,11 +482,20 @@ void SpawnPage::openSelected()
     }
 }
 
+// A text that is not a number stops the read with the fields before it
+// stored: the entry has changed all the same.
 void SpawnPage::confirm()
 {
     if (!open_)
         return;
-    readRecord(*open_);
+    const Spawn before = *open_;
+    try {
+        readRecord(*open_);
+    } catch (...) {
+        setListChanged(listChanged_ || std::memcmp(&before, open_, sizeof before) != 0);
+        throw;
+    }
+    setListChanged(listChanged_ || std::memcmp(&before, open_, sizeof before) != 0);
     refillList();
 }
 
@@ -471,37 +513,63 @@ void SpawnPage::newSpawn()
     list_->scrollToItem(added);
     open_ = record;
     showRecord(*record);
+    setListChanged(true);
+}
+
+void SpawnPage::saveList()
+{
+    writeList();
 }
 
 // Writes the entries as they stand in memory; the page is not read first.
-void SpawnPage::saveList()
+bool SpawnPage::writeList()
 {
     Spawns* store = &spawns_;
     if (!store->unreadableReason().empty()) {
         showMessage(unreadableText(*store) +
                          QStringLiteral(" Ele não será substituído até que um Load o leia; nada foi salvo."));
-        return;
+        return false;
     }
-    // The folder's lock is held over the check, the question and the save.
-    std::unique_ptr<FolderLock> lock;
-    bool changed = false;
-    {
-        Busy busy(window());
-        busy.run([&](const Progress&) {
-            lock = store->lockFolder(busy.lockWaiting());
-            changed = store->changedOnDisk();
-        });
-    }
-    if (changed && !askToOverwrite({fromCp1252(store->path)}))
-        return;
-    const int written = store->save();
-    if (store->lastSaveFailed()) {
+    WriteSteps steps;
+    steps.changedOnDisk = [store](const Progress&) {
+        return store->changedOnDisk() ? QStringList{fromCp1252(store->path)} : QStringList{};
+    };
+    steps.write = [store]() -> WriteOutcome {
+        if (const QString question = droppedEntriesQuestion(*store); !question.isEmpty() && !askYesNo(question))
+            return notWritten();
+        const int written = store->save();
         const std::string& path = store->path.empty() ? kSpawnListPath : store->path;
-        showMessage(QStringLiteral("Não foi possível salvar %1: %2.")
-                             .arg(fromCp1252(path), QString::fromStdString(store->lastError())));
+        if (store->lastSaveFailed())
+            return notWritten(QStringLiteral("Não foi possível salvar %1: %2.")
+                                  .arg(fromCp1252(path), QString::fromStdString(store->lastError())));
+        return wrote(QStringLiteral("%1 gravado.").arg(fromCp1252(path)), QStringLiteral("Saved %1 spawns.!").arg(written));
+    };
+    const bool written = writeUnderLock(*this, *store, steps);
+    if (written)
+        setListChanged(false);
+    return written;
+}
+
+UnsavedWork SpawnPage::unsavedWork() const
+{
+    if (!listChanged_)
+        return {};
+    UnsavedWork work;
+    work.what = QStringLiteral("a lista de spawns");
+    return work;
+}
+
+bool SpawnPage::saveUnsavedWork()
+{
+    return writeList();
+}
+
+void SpawnPage::setListChanged(bool changed)
+{
+    if (changed == listChanged_)
         return;
-    }
-    showMessage(QStringLiteral("Saved %1 spawns.!").arg(written));
+    listChanged_ = changed;
+    emit unsavedWorkChanged();
 }
 
 QAbstractButton* SpawnPage::saveButton() const

@@ -31,6 +31,10 @@ public:
     // The field of the open search tab.
     QLineEdit* searchField() const override;
     void reset() override;
+    // The entries changed by "Confirmar" or made by "Novo" since the list
+    // was loaded or written.
+    UnsavedWork unsavedWork() const override;
+    bool saveUnsavedWork() override;
 
 private:
     struct Rows;
@@ -45,6 +49,11 @@ private:
     void confirm();
     void newSpawn();
     void saveList();
+    // True when the list was written.
+    bool writeList();
+    // Notes that the entries in memory changed since the list was read or
+    // written, or no longer did.
+    void setListChanged(bool changed);
 
     // Record <-> fields, and the list from the store.
     void showRecord(const Spawn& record);
@@ -54,6 +63,7 @@ private:
 
     Spawns& spawns_;
     Spawn* open_ = nullptr;
+    bool listChanged_ = false;
 
     // List group "Lista de Spawns": search tabs (no behaviour), actions, list
     QTabWidget* searchTabs_ = nullptr;

@@ -247,6 +247,43 @@ TEST_F(CreaturesTest, RemoveRules)
     EXPECT_TRUE(store.names.empty());
 }
 
+// What is unsaved: a record changed in memory since it was loaded or last
+// written, or made by create and never written. A file whose two status
+// blocks differ is not unsaved work as loaded, though saving rewrites it.
+TEST_F(CreaturesTest, UnsavedRecordsAreTheOnesChangedSinceTheirLoadOrSave)
+{
+    WorkDir::write("npc/troll", creatureFile("troll", Random{7}));
+    WorkDir::write("npc/orc", creatureFile("orc", Fill{0}));
+    loadAll();
+    Mob& troll = *store.find("troll");
+    Mob& orc = *store.find("orc");
+    EXPECT_TRUE(store.unsavedKeys().empty());
+
+    ++troll.gold;
+    Mob* goblin = store.create("goblin");
+    ASSERT_NE(goblin, nullptr);
+    EXPECT_TRUE(store.isUnsaved(troll));
+    EXPECT_FALSE(store.isUnsaved(orc));
+    EXPECT_EQ(store.unsavedKeys(), std::vector<std::string>({"goblin", "troll"}));
+
+    ASSERT_TRUE(store.save(*goblin));
+    EXPECT_EQ(store.unsavedKeys(), std::vector<std::string>({"troll"}));
+    --troll.gold;
+    EXPECT_TRUE(store.unsavedKeys().empty()) << "back to what was loaded";
+
+    ++orc.gold;
+    ++troll.exp;
+    int failures = -1;
+    store.saveAll(&failures);
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(store.writtenBySaveAll(), 2);
+    EXPECT_EQ(store.unchangedBySaveAll(), 1);
+    EXPECT_TRUE(store.unsavedKeys().empty());
+    store.saveAll(&failures);
+    EXPECT_EQ(store.writtenBySaveAll(), 0);
+    EXPECT_EQ(store.unchangedBySaveAll(), 3);
+}
+
 // A removed creature can be restored: its bytes are in the trash with a
 // record of where they came from. A trash that cannot take the file leaves
 // the record and the file as they were.

@@ -657,15 +657,21 @@ private slots:
         QCOMPARE(readCreature("Rato.old"), stale);
     }
 
-    void saveAllWritesTheRecordsNotThePage()
+    // "Salvar todos" takes what the open creature's fields hold, as "Salvar"
+    // does; a text that is not a number stops it before anything is written.
+    void saveAllTakesTheOpenCreaturesTypedEdits()
     {
         const std::string original = creatureFile("mob");
         writeCreature("mob", original);
         findControl<QPushButton>(*tools, "Button29")->click();
         open("mob");
+        setText("EditMobRace", "abc");
+        findControl<QPushButton>(*tools, "SaveAllMobs")->click();
+        QCOMPARE(recorder->errors, QStringList({"'abc' is not a valid integer value"}));
+        QCOMPARE(readCreature("mob"), original);
         setText("EditMobRace", "99");
         findControl<QPushButton>(*tools, "SaveAllMobs")->click();
-        QCOMPARE(readCreature("mob")[16], original[16]);
+        QCOMPARE(static_cast<unsigned char>(readCreature("mob")[offsetof(ulv::Mob, race)]), 99u);
         QCOMPARE(textOf("EditMobRace"), QStringLiteral("99"));
     }
 };

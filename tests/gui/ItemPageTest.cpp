@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QStyle>
 #include <filesystem>
 #include <memory>
@@ -568,6 +569,8 @@ private slots:
         findControl<QPushButton>(*tools, "item_SaveItemList")->click();
 
         QVERIFY(recorder->messages.isEmpty());
+        QCOMPARE(tools->statusBar()->currentMessage(),
+                 QString::fromStdString(tools->items().lastSavedFile()) + QStringLiteral(" gravado."));
         const std::vector<std::string> files = savedFiles();
         QCOMPARE(int(files.size()), 1);
         QCOMPARE(WorkDir::read(files[0]), std::string("7,Espad\xE3o,33,1609.2,10.1.2.0.0,3,1500,14,0,4,EF_A,1,EF_B,2,aa,-1,\r\n"

@@ -241,7 +241,10 @@ private slots:
             asked << start;
             return QStringLiteral("outro");
         };
+        // The changed position is the only work not written; it is dropped.
+        recorder->saveAnswers = {ulv::SaveAnswer::discard};
         findControl<QAction>(tools, "OpenFolder")->trigger();
+        QCOMPARE(recorder->saveQuestions, QStringList({"A lista de itens tem alterações não salvas."}));
         QCOMPARE(asked, QStringList({fullPath(dir->path())}));
         QCOMPARE(QDir::currentPath(), other);
         QCOMPARE(ulv::recentFolders(), QStringList({other}));
@@ -457,6 +460,7 @@ private slots:
         QCOMPARE(buttons, qsizetype(1));
     }
 
+    // Closing with work not written asks first; dropping it writes nothing.
     void closingWritesNothing()
     {
         writeCreature("troll", creatureFile("troll"));
@@ -471,7 +475,9 @@ private slots:
         findControl<QPushButton>(*tools, "Save")->click();
         const auto before = snapshot();
 
+        recorder->saveAnswers = {ulv::SaveAnswer::discard};
         QVERIFY(tools->close());
+        QCOMPARE(recorder->saveQuestions, QStringList({"As alterações de troll não foram salvas."}));
         tools.reset();
         QCOMPARE(snapshot(), before);
         QVERIFY(recorder->messages.isEmpty());

@@ -335,8 +335,14 @@ private slots:
         QCOMPARE(findControl<QLabel>(*tools, "Label74")->text(), QStringLiteral("4"));
         QCOMPARE(ulv::selectedRow(findControl<QListWidget>(*tools, "ListBoxSpawn")), -1);
 
-        // MinuteGenerate 0 fails the save test: one spawn fewer than listed.
+        // MinuteGenerate 0 fails the save test: asked first, then one spawn
+        // fewer than listed.
+        recorder->answers << true;
         findControl<QPushButton>(*tools, "SaveSpawn")->click();
+        QCOMPARE(recorder->questions, QStringList({"1 entrada não passa no teste de salvar e não seria gravada:\n"
+                                                   "#3: MinuteGenerate é 0; MaxNumMob é 0 (precisa ser maior que 0); "
+                                                   "StartX é 0 (fora de 1..4095); StartY é 0 (fora de 1..4095)\n"
+                                                   "Gravar as outras 3 mesmo assim?"}));
         QCOMPARE(recorder->messages, QStringList({"Saved 3 spawns.!"}));
         QCOMPARE(listOnDisk(), crlf(kList));
         QCOMPARE(tools->spawns().entries.size(), std::size_t(4));
@@ -411,13 +417,16 @@ private slots:
     void failedSaveIsReportedAndKeepsTheFile()
     {
         findControl<QPushButton>(*tools, "NewSpawn")->click();
+        recorder->answers << true; // the new, all-zero entry is left out
         findControl<QPushButton>(*tools, "SaveSpawn")->click(); // nothing loaded: there is no file to write to
         QCOMPARE(recorder->messages,
                  QStringList({"Não foi possível salvar ./NPCGener.txt: arquivo ou pasta inexistente."}));
         QVERIFY(!fs::exists(kListFile));
 
         recorder->messages.clear();
+        recorder->saveAnswers = {ulv::SaveAnswer::discard}; // the new entry, never written
         load();
+        QCOMPARE(recorder->saveQuestions, QStringList({"A lista de spawns tem alterações não salvas."}));
         ulv::setWriteLimitForTesting(10);
         findControl<QPushButton>(*tools, "SaveSpawn")->click();
         QCOMPARE(recorder->messages, QStringList({"Não foi possível salvar ./NPCGener.txt: disco cheio."}));
@@ -430,13 +439,14 @@ private slots:
     {
         WorkDir::write(kListFile, crlf("#\t[   0]\n\tMinuteGenerate:\t0\n"));
         findControl<QPushButton>(*tools, "LoaderSpawn")->click();
+        recorder->answers << true; // leave the entry out
         findControl<QPushButton>(*tools, "SaveSpawn")->click();
         QCOMPARE(recorder->messages, QStringList({"Saved 0 spawns.!"}));
         QCOMPARE(listOnDisk(), std::string());
 
         fs::remove(kListFile);
         fs::create_directories(std::string(kListFile) + "/inside");
-        recorder->answers << true; // write over what is there now
+        recorder->answers << true << true; // write over what is there now, without the entry
         findControl<QPushButton>(*tools, "SaveSpawn")->click();
         QCOMPARE(recorder->messages.last(), QStringLiteral("Não foi possível salvar ./NPCGener.txt: é uma pasta."));
         QVERIFY(fs::is_directory(kListFile));

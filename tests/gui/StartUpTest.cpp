@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -93,7 +94,7 @@ private slots:
     void theHelpShowsTheUsersOptions()
     {
         const QString usage = ulv::startUsage();
-        QVERIFY(usage.startsWith("Uso: tools-ulv [PASTA]\n"));
+        QVERIFY(usage.startsWith("Uso: tools-ulv [PASTA | ARQUIVO]\n"));
         QVERIFY(usage.contains("--version"));
         QVERIFY(!usage.contains("print-caption"));
     }
@@ -192,6 +193,51 @@ private slots:
         findControl<QPushButton>(tools, "Button29")->click();
         QCOMPARE(findControl<QListWidget>(tools, "ListBox1")->count(), 1);
         QCOMPARE(findControl<QListWidget>(tools, "ListBox1")->item(0)->text(), QStringLiteral("Aranha"));
+        QVERIFY(recorder->messages.isEmpty());
+    }
+
+    // A server file from the file manager: the editor works in the server
+    // folder that holds it and shows its page, ready for it. Other files are
+    // none of the server's.
+    void aServerFileOpensItsFolderAndPage()
+    {
+        WorkDir::write("srv/NPCGener.txt", "");
+        WorkDir::write("srv/ItemEffect.h", "");
+        WorkDir::write("srv/itemlist.csv", "");
+        WorkDir::write("srv/itemlist.csv[1797000000]", "");
+        WorkDir::write("srv/npc/Kobold", creatureFile("Kobold"));
+        WorkDir::write("srv/notas.txt", "");
+        const QString server = full("srv");
+        const struct {
+            const char* file;
+            const char* page;
+            const char* path;
+            const char* field; // the control that holds the file, if any
+            const char* shown; // its text
+        } cases[] = {
+            {"srv/NPCGener.txt", "SpawnPage", "NPCGener.txt", nullptr, nullptr},
+            {"srv/ItemEffect.h", "ItemPage", "ItemEffect.h", nullptr, nullptr},
+            {"srv/itemlist.csv", "ItemPage", "itemlist.csv", "item_IO_EditDir", "./itemlist.csv"},
+            {"srv/itemlist.csv[1797000000]", "ItemPage", "itemlist.csv[1797000000]", "item_IO_EditDir",
+             "./itemlist.csv[1797000000]"},
+            {"srv/npc/Kobold", "CreaturePage", "npc/Kobold", "SearchMob", "Kobold"},
+        };
+        for (const auto& c : cases) {
+            const ulv::ServerFile file = ulv::serverFileOf(c.file);
+            QCOMPARE(file.folder, server);
+            QCOMPARE(file.page, QString::fromLatin1(c.page));
+            QCOMPARE(file.path, QString::fromLatin1(c.path));
+            TTools tools;
+            tools.showServerFile(file.page, file.path);
+            QCOMPARE(findControl<QTabWidget>(tools, "PageControl1")->currentWidget()->objectName(),
+                     QString::fromLatin1(c.page));
+            if (c.field)
+                QCOMPARE(findControl<QLineEdit>(tools, c.field)->text(), QString::fromLatin1(c.shown));
+            QCOMPARE(findControl<QWidget>(tools, "Itemlist_Conf_IOBox")->isHidden(),
+                     QByteArray(c.field) != "item_IO_EditDir");
+        }
+        for (const char* other : {"srv/notas.txt", "srv", "srv/nada.csv"})
+            QCOMPARE(ulv::serverFileOf(other).folder, QString());
         QVERIFY(recorder->messages.isEmpty());
     }
 

@@ -38,10 +38,20 @@ public:
         return !answers.isEmpty() && answers.takeFirst();
     }
 
+    ulv::SaveAnswer askToSave(const QString& text) override
+    {
+        saveQuestions << text;
+        return saveAnswers.isEmpty() ? ulv::SaveAnswer::cancel : saveAnswers.takeFirst();
+    }
+
     QStringList messages;
     QStringList errors;
     QStringList questions;
     QList<bool> answers; // given to the questions in turn; "Não" once none is left
+    // The questions about unsaved work, and their answers in turn; "Cancelar"
+    // once none is left.
+    QStringList saveQuestions;
+    QList<ulv::SaveAnswer> saveAnswers;
 
 private:
     ulv::MessageSink* previous_;

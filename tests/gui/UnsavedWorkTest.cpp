@@ -1,0 +1,500 @@
+// Work the user did and has not written: the question before it is dropped
+// (leaving a creature, Load, another folder, closing) and each answer, the
+// marks of changed creatures, "Salvar todos" with typed edits, the signs of
+// a save in the status bar, the question before a spawn save drops entries
+// and the one before a creature goes for good where no trash can take it.
+
+#include "app/MainWindow.h"
+#include "app/StartUp.h"
+#include "creatures/Creatures.h"
+
+#include "EditorWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace ulv;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kSpawnList = "#\t[   0]\r\n\tMinuteGenerate:\t5\r\n\tMaxNumMob:\t10\r\n\tStartX:\t\t2100\r\n"
+                               "\tStartY:\t\t2100\r\n";
+
+QPushButton* button(const TTools& tools, const char* name)
+{
+    return findControl<QPushButton>(tools, name);
+}
+
+void type(const TTools& tools, const char* edit, const QString& text)
+{
+    findControl<QLineEdit>(tools, edit)->setText(text);
+}
+
+QListWidget* list(const TTools& tools, const char* name)
+{
+    return findControl<QListWidget>(tools, name);
+}
+
+int rowOf(const TTools& tools, const char* listName, const QString& text)
+{
+    QListWidget* rows = list(tools, listName);
+    for (int row = 0; row < rows->count(); ++row)
+        if (rows->item(row)->text() == text)
+            return row;
+    qFatal("no row %s", qPrintable(text));
+    return -1;
+}
+
+void openCreatureNamed(const TTools& tools, const QString& name)
+{
+    doubleClickRow(list(tools, "ListBox1"), rowOf(tools, "ListBox1", name));
+}
+
+QString openName(const TTools& tools)
+{
+    const Mob* open = openCreature(tools);
+    return open ? QString::fromLatin1(open->name, static_cast<int>(::strnlen(open->name, sizeof open->name)))
+                : QString();
+}
+
+// "Novo" twice, with a name.
+void newCreature(const TTools& tools, const QString& name)
+{
+    button(tools, "NewMob")->click();
+    type(tools, "NameOnUseMob", name);
+    button(tools, "NewMob")->click();
+}
+
+// The item slot Invent_1 of the open creature set to `item` through the dialog.
+void editFirstSlot(const TTools& tools, const QString& item)
+{
+    button(tools, "Invent_1")->click();
+    type(tools, "itemid", item);
+    button(tools, "Save")->click();
+}
+
+int goldOnDisk(const char* creature)
+{
+    return mobFromImage(readCreature(creature)).gold;
+}
+
+bool savedItemList()
+{
+    for (const auto& entry : fs::directory_iterator("."))
+        if (entry.path().filename().string().rfind("itemlist.csv[", 0) == 0)
+            return true;
+    return false;
+}
+
+QString answerName(SaveAnswer answer)
+{
+    switch (answer) {
+    case SaveAnswer::save:
+        return QStringLiteral("Salvar");
+    case SaveAnswer::discard:
+        return QStringLiteral("Descartar");
+    case SaveAnswer::cancel:
+        break;
+    }
+    return QStringLiteral("Cancelar");
+}
+
+} // namespace
+
+class UnsavedWorkTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> dir;
+    std::unique_ptr<MessageRecorder> recorder;
+    std::unique_ptr<TTools> tools;
+    fs::path workFolder;
+
+    // The folders every case starts from: Kobold and Ladrao_Vermelho (all
+    // zero), one spawn entry, one item and its effect, and another server
+    // folder beside them.
+    void writeFolder()
+    {
+        writeCreature("Kobold", creatureFile("Kobold", Fill{0}));
+        writeCreature("Ladrao_Vermelho", creatureFile("Ladrao_Vermelho", Fill{0}));
+        WorkDir::write("NPCGener.txt", kSpawnList);
+        WorkDir::write("itemlist.csv", "7,Espada,1609.2,10.1.2.0.0,3,1500,6,0,4,EF_B,2\r\n");
+        WorkDir::write("ItemEffect.h", "#define EF_B 2\r\n");
+        WorkDir::write("outro/npc/Orc", creatureFile("Orc", Fill{0}));
+    }
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void init()
+    {
+        dir = std::make_unique<WorkDir>();
+        workFolder = fs::canonical(dir->path());
+        recorder = std::make_unique<MessageRecorder>();
+        writeFolder();
+        tools = openEditor("CreaturePage");
+    }
+    void cleanup()
+    {
+        tools.reset();
+        recorder.reset();
+        editorSettings().clear();
+        dir.reset();
+    }
+
+    // Each way of dropping work, with each answer, and with nothing unsaved.
+    // Salvar writes and goes on, Descartar goes on without writing, Cancelar
+    // stays with the work kept; with nothing unsaved nothing is asked.
+    void eachWayOfDroppingWorkAsksFirst()
+    {
+        struct Case {
+            const char* what;
+            std::function<void(TTools&)> load;   // what is loaded before, nothing changed
+            std::function<void(TTools&)> change; // the unsaved work
+            QString question;
+            std::function<void(TTools&)> act;
+            std::function<bool(TTools&)> acted;  // whether the action went on
+            std::function<bool()> written;       // whether the work is in its file
+            std::function<bool(TTools&)> kept;   // after Cancelar: the work is still there
+        };
+        const auto loadAndOpenKobold = [](TTools& w) {
+            button(w, "Button29")->click();
+            openCreatureNamed(w, "Kobold");
+        };
+        const auto typeGold = [](TTools& w) { type(w, "EditMobGold", "290205"); };
+        const auto goldTyped = [](TTools& w) {
+            return openName(w) == "Kobold" && findControl<QLineEdit>(w, "EditMobGold")->text() == "290205";
+        };
+        const auto goldWritten = [this] { return mobFromImage(WorkDir::read(workFolder / "npc/Kobold")).gold == 290205; };
+        const QString kobold = QStringLiteral("As alterações de Kobold não foram salvas.");
+        const auto inOther = [this] { return fs::current_path() == workFolder / "outro"; };
+        const Case cases[] = {
+            {"opening another creature", loadAndOpenKobold, typeGold, kobold,
+             [](TTools& w) { openCreatureNamed(w, "Ladrao_Vermelho"); },
+             [](TTools& w) { return openName(w) == "Ladrao_Vermelho"; }, goldWritten, goldTyped},
+            {"a search that opens another", loadAndOpenKobold, typeGold, kobold,
+             [](TTools& w) {
+                 type(w, "SearchMob", "Ladrao_Vermelho");
+                 button(w, "Button1")->click();
+             },
+             [](TTools& w) { return openName(w) == "Ladrao_Vermelho"; }, goldWritten, goldTyped},
+            {"Novo", loadAndOpenKobold, typeGold, kobold, [](TTools& w) { newCreature(w, "Goblin"); },
+             [](TTools& w) { return openName(w) == "Goblin"; }, goldWritten, goldTyped},
+            {"creature Load, typed edits", loadAndOpenKobold, typeGold, kobold,
+             [](TTools& w) { button(w, "Button29")->click(); },
+             [](TTools& w) { return !openCreature(w); }, goldWritten, goldTyped},
+            {"creature Load, a creature made by Novo", loadAndOpenKobold,
+             [](TTools& w) { newCreature(w, "Goblin"); }, "Goblin tem alterações não salvas.",
+             [](TTools& w) { button(w, "Button29")->click(); },
+             [](TTools& w) { return !openCreature(w); }, [] { return fs::exists("npc/Goblin"); },
+             [](TTools& w) { return w.creatures().find("Goblin") != nullptr; }},
+            {"spawn Load after Confirmar",
+             [](TTools& w) {
+                 button(w, "LoaderSpawn")->click();
+                 doubleClickRow(list(w, "ListBoxSpawn"), 0);
+             },
+             [](TTools& w) {
+                 type(w, "EditMaxNumMob", "40");
+                 button(w, "Confirm")->click();
+             },
+             "A lista de spawns tem alterações não salvas.", [](TTools& w) { button(w, "LoaderSpawn")->click(); },
+             [](TTools& w) { return !openSpawn(w); },
+             [] { return WorkDir::read("NPCGener.txt").find("MaxNumMob:\t40") != std::string::npos; },
+             [](TTools& w) { return openSpawn(w) && openSpawn(w)->MaxNumMob == 40; }},
+            {"item list Ok after a position",
+             [](TTools& w) {
+                 button(w, "item_LoaderItemList")->click();
+                 button(w, "item_IO_ButtonOk")->click();
+                 doubleClickRow(list(w, "item_ListBox"), 0);
+             },
+             [](TTools& w) { button(w, "item_pos_BitBtn03")->click(); },
+             "A lista de itens tem alterações não salvas.",
+             [](TTools& w) {
+                 button(w, "item_LoaderItemList")->click();
+                 button(w, "item_IO_ButtonOk")->click();
+             },
+             [](TTools& w) { return !openItem(w); }, savedItemList,
+             [](TTools& w) { return openItem(w) != nullptr; }},
+            {"Abrir pasta…",
+             [loadAndOpenKobold](TTools& w) {
+                 loadAndOpenKobold(w);
+                 button(w, "LoaderSpawn")->click();
+                 doubleClickRow(list(w, "ListBoxSpawn"), 0);
+             },
+             [typeGold](TTools& w) {
+                 typeGold(w);
+                 type(w, "EditMaxNumMob", "40");
+                 button(w, "Confirm")->click();
+             },
+             "Kobold e a lista de spawns têm alterações não salvas.",
+             [](TTools& w) {
+                 w.chooseFolder = [](const QString&) { return QStringLiteral("outro"); };
+                 findControl<QAction>(w, "OpenFolder")->trigger();
+             },
+             [inOther](TTools&) { return inOther(); }, goldWritten, goldTyped},
+            {"a recent folder",
+             [this, loadAndOpenKobold](TTools& w) {
+                 addRecentFolder(QString::fromStdString((workFolder / "outro").string()));
+                 loadAndOpenKobold(w);
+             },
+             [](TTools& w) {
+                 editFirstSlot(w, "7");
+                 openCreatureNamed(w, "Ladrao_Vermelho");
+                 editFirstSlot(w, "8");
+                 newCreature(w, "Goblin");
+             },
+             "3 criaturas têm alterações não salvas.",
+             [](TTools& w) {
+                 auto* menu = findControl<QMenu>(w, "PopupMenu1");
+                 emit menu->aboutToShow();
+                 findControl<QAction>(w, "RecentFolder1")->trigger();
+             },
+             [inOther](TTools&) { return inOther(); },
+             [this] {
+                 return fs::exists(workFolder / "npc/Goblin") &&
+                        mobFromImage(WorkDir::read(workFolder / "npc/Kobold")).inventory[0].item == 7;
+             },
+             [](TTools& w) { return w.creatures().find("Goblin") && w.creatures().find("Kobold")->inventory[0].item == 7; }},
+            {"closing the window", loadAndOpenKobold, typeGold, kobold, [](TTools& w) { w.close(); },
+             [](TTools& w) { return !w.isVisible(); }, goldWritten, goldTyped},
+        };
+
+        for (const Case& c : cases) {
+            for (const auto answer : {SaveAnswer::save, SaveAnswer::discard, SaveAnswer::cancel}) {
+                const QByteArray context = QByteArray(c.what) + " / " + answerName(answer).toUtf8();
+                cleanup();
+                init();
+                c.load(*tools);
+                c.change(*tools);
+                recorder->saveAnswers = {answer};
+                c.act(*tools);
+                QVERIFY2(recorder->saveQuestions == QStringList({c.question}),
+                         context + ": " + recorder->saveQuestions.join(" | ").toUtf8());
+                QVERIFY2(c.acted(*tools) == (answer != SaveAnswer::cancel), context);
+                QVERIFY2(c.written() == (answer == SaveAnswer::save), context);
+                if (answer == SaveAnswer::cancel)
+                    QVERIFY2(c.kept(*tools), context);
+                QVERIFY2(recorder->errors.isEmpty(), context + ": " + recorder->errors.join(" | ").toUtf8());
+            }
+            const QByteArray context = QByteArray(c.what) + " / nothing unsaved";
+            cleanup();
+            init();
+            c.load(*tools);
+            c.act(*tools);
+            QVERIFY2(recorder->saveQuestions.isEmpty(), context + ": " + recorder->saveQuestions.join(" | ").toUtf8());
+            QVERIFY2(c.acted(*tools), context);
+            QVERIFY2(recorder->messages.isEmpty(), context + ": " + recorder->messages.join(" | ").toUtf8());
+        }
+    }
+
+    // The real question: its three buttons, "Salvar" by default, Escape for
+    // "Cancelar", each giving its answer.
+    void theQuestionHasSalvarDescartarCancelar()
+    {
+        MessageSink* sink = setMessageSink(nullptr);
+        const QString text = QStringLiteral("As alterações de <b>Kobold</b> não foram salvas.");
+        const struct {
+            const char* press; // the button's text, or "Esc"
+            SaveAnswer answer;
+        } presses[] = {{"Salvar", SaveAnswer::save}, {"Descartar", SaveAnswer::discard},
+                       {"Cancelar", SaveAnswer::cancel}, {"Esc", SaveAnswer::cancel}};
+        for (const auto& press : presses) {
+            QStringList buttons;
+            QString shown, caption, byDefault;
+            Qt::TextFormat format = Qt::AutoText;
+            QTimer answerer;
+            connect(&answerer, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                answerer.stop();
+                for (QAbstractButton* button : box->buttons())
+                    buttons << button->text();
+                shown = box->text();
+                format = box->textFormat();
+                caption = box->windowTitle();
+                byDefault = box->defaultButton() ? box->defaultButton()->text() : QString();
+                if (QByteArray(press.press) == "Esc") {
+                    QTest::keyClick(box, Qt::Key_Escape);
+                    return;
+                }
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == QLatin1String(press.press))
+                        button->click();
+            });
+            answerer.start(10);
+            const SaveAnswer answer = askToSave(text);
+            QCOMPARE(answer, press.answer);
+            buttons.sort();
+            QCOMPARE(buttons, QStringList({"Cancelar", "Descartar", "Salvar"}));
+            QCOMPARE(shown, text);
+            QCOMPARE(format, Qt::PlainText);
+            QCOMPARE(caption, QStringLiteral("Tools-Ulv"));
+            QCOMPARE(byDefault, QStringLiteral("Salvar"));
+        }
+        setMessageSink(sink);
+    }
+
+    // "Salvar todos" takes what the open creature's fields hold, as "Salvar"
+    // does, and says what it wrote; "Salvar" says which creature it wrote.
+    void savesTakeTypedEditsAndSayWhatTheyWrote()
+    {
+        button(*tools, "Button29")->click();
+        openCreatureNamed(*tools, "Kobold");
+        type(*tools, "EditMobGold", "290205");
+        button(*tools, "SaveAllMobs")->click();
+        QCOMPARE(goldOnDisk("Kobold"), 290205);
+        QCOMPARE(tools->statusBar()->currentMessage(), QStringLiteral("1 criatura gravada (1 sem alteração)."));
+
+        type(*tools, "EditMob_Exp", "1530972");
+        button(*tools, "SaveMob")->click();
+        QCOMPARE(mobFromImage(readCreature("Kobold")).exp, 1530972);
+        QCOMPARE(tools->statusBar()->currentMessage(), QStringLiteral("Kobold gravado."));
+
+        button(*tools, "SaveAllMobs")->click();
+        QCOMPARE(tools->statusBar()->currentMessage(), QStringLiteral("0 criaturas gravadas (2 sem alteração)."));
+        QCOMPARE(tools->windowTitle(), QStringLiteral("QEL | Tools - Ulv"));
+        QVERIFY(recorder->messages.isEmpty());
+        QVERIFY(recorder->saveQuestions.isEmpty());
+    }
+
+    // A creature changed in memory keeps its row's text, in another font, and
+    // is counted in the status bar until it is written.
+    void changedCreaturesAreMarkedAndCounted()
+    {
+        button(*tools, "Button29")->click();
+        QListWidget* rows = list(*tools, "ListBox1");
+        auto* count = findControl<QLabel>(*tools, "StatusUnsaved");
+        const QFont plain = rows->item(0)->font();
+        QVERIFY(count->isHidden());
+
+        openCreatureNamed(*tools, "Kobold");
+        editFirstSlot(*tools, "7");
+        newCreature(*tools, "Goblin");
+        const int kobold = rowOf(*tools, "ListBox1", "Kobold");
+        const int goblin = rowOf(*tools, "ListBox1", "Goblin");
+        const int ladrao = rowOf(*tools, "ListBox1", "Ladrao_Vermelho");
+        QVERIFY(rows->item(kobold)->font().bold() && rows->item(kobold)->font().italic());
+        QVERIFY(rows->item(goblin)->font().bold());
+        QCOMPARE(rows->item(ladrao)->font(), plain);
+        QCOMPARE(rows->item(kobold)->text(), QStringLiteral("Kobold"));
+        QVERIFY(!count->isHidden());
+        QCOMPARE(count->text(), QStringLiteral("2 criaturas não salvas"));
+
+        button(*tools, "SaveMob")->click(); // Goblin, the open one
+        QCOMPARE(rows->item(goblin)->font(), plain);
+        QCOMPARE(count->text(), QStringLiteral("1 criatura não salva"));
+        button(*tools, "SaveAllMobs")->click();
+        QCOMPARE(rows->item(kobold)->font(), plain);
+        QVERIFY(count->isHidden());
+        QCOMPARE(tools->statusBar()->currentMessage(), QStringLiteral("1 criatura gravada (2 sem alteração)."));
+    }
+
+    // A save that would leave entries out of the file names them and their
+    // reasons first; "Não" writes nothing, "Sim" writes the others.
+    void spawnSaveAsksBeforeDroppingEntries()
+    {
+        std::string text = kSpawnList;
+        for (int n = 1; n <= 6; ++n)
+            text += "#\t[   " + std::to_string(n) + "]\r\n\tMinuteGenerate:\t5\r\n\tMaxNumMob:\t10\r\n\tStartX:\t\t" +
+                    (n == 5 ? "0" : "100") + "\r\n\tStartY:\t\t100\r\n";
+        WorkDir::write("NPCGener.txt", text);
+        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "SpawnPage"));
+        button(*tools, "LoaderSpawn")->click();
+        doubleClickRow(list(*tools, "ListBoxSpawn"), 2);
+        type(*tools, "EditMinuteGenerate", "0");
+        type(*tools, "EditStartY", "5000");
+        button(*tools, "Confirm")->click();
+
+        const QString question = QStringLiteral("2 entradas não passam no teste de salvar e não seriam gravadas:\n"
+                                                "#2: MinuteGenerate é 0; StartY é 5000 (fora de 1..4095)\n"
+                                                "#5: StartX é 0 (fora de 1..4095)\n"
+                                                "Gravar as outras 5 mesmo assim?");
+        const std::string before = WorkDir::read("NPCGener.txt");
+        recorder->answers = {false};
+        button(*tools, "SaveSpawn")->click();
+        QCOMPARE(recorder->questions, QStringList({question}));
+        QCOMPARE(WorkDir::read("NPCGener.txt"), before);
+        QVERIFY(recorder->messages.isEmpty());
+
+        recorder->answers = {true};
+        button(*tools, "SaveSpawn")->click();
+        QCOMPARE(recorder->questions, QStringList({question, question}));
+        QCOMPARE(recorder->messages, QStringList({"Saved 5 spawns.!"}));
+        QCOMPARE(tools->statusBar()->currentMessage(), QStringLiteral("./NPCGener.txt gravado."));
+
+        // Every entry passing: no question.
+        doubleClickRow(list(*tools, "ListBoxSpawn"), 2);
+        type(*tools, "EditMinuteGenerate", "3");
+        type(*tools, "EditStartY", "50");
+        button(*tools, "Confirm")->click();
+        doubleClickRow(list(*tools, "ListBoxSpawn"), 5);
+        type(*tools, "EditStartX", "7");
+        button(*tools, "Confirm")->click();
+        button(*tools, "SaveSpawn")->click();
+        QCOMPARE(recorder->questions.size(), 2);
+        QCOMPARE(recorder->messages.last(), QStringLiteral("Saved 7 spawns.!"));
+    }
+
+    // Where no trash can take the file (another file system whose top folder
+    // the user cannot write), "Deletar" asks before the file goes for good.
+    void deleteAsksWhereNoTrashCanTakeTheFile()
+    {
+        // The desktop's data on another file system, so that its trash is
+        // not the file's; the file's own file system is the one of "/".
+        struct stat data {}, work {}, top {};
+        if (::stat("/dev/shm", &data) != 0 || ::stat(".", &work) != 0 || data.st_dev == work.st_dev)
+            QSKIP("no second file system for the desktop's data");
+        if (::stat("/", &top) != 0 || top.st_dev != work.st_dev || (top.st_mode & S_IWOTH) ||
+            (::geteuid() != 0 && ::access("/", W_OK) == 0))
+            QSKIP("the working folder's file system takes a trash of the user's");
+        if (fs::exists(fs::symlink_status("/.Trash")) || fs::exists(fs::symlink_status("/.Trash-" + std::to_string(::getuid()))))
+            QSKIP("the top folder has a trash");
+        ::setenv("XDG_DATA_HOME", "/dev/shm/ulv-test-no-such-folder/data", 1);
+        fs::permissions("npc", fs::perms::all);
+        // Root could make a trash in "/": the deletions run as an ordinary user.
+        const uid_t root = ::geteuid();
+        const auto asUser = [root](const std::function<void()>& body) {
+            if (root == 0 && ::seteuid(65534) != 0)
+                QFAIL("cannot act as an ordinary user");
+            body();
+            if (root == 0 && ::seteuid(0) != 0)
+                qFatal("cannot act as root again");
+        };
+
+        button(*tools, "Button29")->click();
+        openCreatureNamed(*tools, "Kobold");
+        const QString question = QStringLiteral("Não há lixeira para esta pasta: deletar Kobold para sempre?");
+        recorder->answers = {false};
+        asUser([&] { button(*tools, "DeleteMob")->click(); });
+        QCOMPARE(recorder->questions, QStringList({question}));
+        QVERIFY(fs::exists("npc/Kobold"));
+        QCOMPARE(openName(*tools), QStringLiteral("Kobold"));
+        QCOMPARE(rowOf(*tools, "ListBox1", "Kobold"), 0);
+
+        recorder->answers = {true};
+        asUser([&] { button(*tools, "DeleteMob")->click(); });
+        QCOMPARE(recorder->questions, QStringList({question, question}));
+        QVERIFY(!fs::exists("npc/Kobold"));
+        QVERIFY(!openCreature(*tools));
+        QCOMPARE(list(*tools, "ListBox1")->count(), 1);
+        QVERIFY(recorder->messages.isEmpty());
+    }
+};
+
+QTEST_MAIN(UnsavedWorkTest)
+#include "UnsavedWorkTest.moc"
