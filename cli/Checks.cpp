@@ -194,8 +194,7 @@ bool checkItemList(const std::string& path, CheckReport& report)
     // A list the editor saved is in the written layout: every line would be
     // reported, for one cause.
     std::map<int, Item> written;
-    int badLine = 0;
-    if (readWrittenLayout(path, written, badLine) && !written.empty()) {
+    if (readSavedItemList(path, written)) {
         report.findings.push_back(
             path + ": a lista está no layout que o editor grava (número,nome,meshId,...,): ao carregá-la, o "
                    "editor toma o meshId pelo grupo de dois números e desloca as colunas seguintes; 'ulv items show " +

@@ -7,7 +7,6 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include <cstdint>
 #include <limits>
@@ -156,105 +155,7 @@ bool isBare(const Item& item)
 
 std::string number(long long value) { return std::to_string(value); }
 
-// "%d" as the writer prints it: an optional minus and decimal digits, within
-// the field's range.
-template <typename T>
-bool writtenNumber(std::string_view text, T& out)
-{
-    long long value = 0;
-    const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || p != end || text.empty() || text.front() == '+' || value < std::numeric_limits<T>::min() ||
-        value > std::numeric_limits<T>::max())
-        return false;
-    out = static_cast<T>(value);
-    return true;
-}
-
-// A group "a.b..." of exactly N numbers.
-template <std::size_t N>
-bool writtenGroup(std::string_view text, std::int16_t* const (&targets)[N])
-{
-    for (std::size_t i = 0; i < N; ++i) {
-        std::size_t dot = i + 1 < N ? text.find('.') : text.size();
-        if (dot == std::string_view::npos || !writtenNumber(text.substr(0, dot), *targets[i]))
-            return false;
-        text.remove_prefix(std::min(text.size(), dot + 1));
-    }
-    return true;
-}
-
-std::size_t fullStops(std::string_view text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '.')); }
-
 } // namespace
-
-bool parseWrittenItemLine(std::string_view line, Item& item)
-{
-    std::vector<std::string_view> fields;
-    for (std::size_t start = 0;;) {
-        std::size_t comma = line.find(',', start);
-        if (comma == std::string_view::npos) {
-            fields.push_back(line.substr(start));
-            break;
-        }
-        fields.push_back(line.substr(start, comma - start));
-        start = comma + 1;
-    }
-    // Every written piece ends with its comma, so the last field is empty.
-    if (fields.size() < 9 || !fields.back().empty())
-        return false;
-    fields.pop_back();
-    if (!writtenNumber(fields[0], item.number) || fields[1].empty() || !writtenNumber(fields[2], item.meshId))
-        return false;
-    item.name = std::string(fields[1]);
-    std::size_t next = 3;
-    std::int16_t* const dots[] = {&item.dotFirst, &item.dotSecond};
-    std::int16_t* const reqs[] = {&item.reqLevel, &item.reqStr, &item.reqInt, &item.reqDex, &item.reqCons};
-    if (next < fields.size() && fullStops(fields[next]) == 1 && !writtenGroup(fields[next++], dots))
-        return false;
-    if (next < fields.size() && fullStops(fields[next]) == 4 && !writtenGroup(fields[next++], reqs))
-        return false;
-    if (fields.size() < next + 5 || (fields.size() - next - 5) % 2 != 0)
-        return false;
-    if (!writtenNumber(fields[next], item.type) || !writtenNumber(fields[next + 1], item.gold) ||
-        !writtenNumber(fields[next + 2], item.posMask) || !writtenNumber(fields[next + 3], item.transform) ||
-        !writtenNumber(fields[next + 4], item.effectType))
-        return false;
-    for (std::size_t i = next + 5; i < fields.size(); i += 2) {
-        std::int16_t value = 0;
-        if (fields[i].empty() || !writtenNumber(fields[i + 1], value))
-            return false;
-        item.adds.insert_or_assign(std::string(fields[i]), value);
-    }
-    return true;
-}
-
-bool readWrittenLayout(const std::string& path, std::map<int, Item>& items, int& badLine)
-{
-    items.clear();
-    badLine = 0;
-    std::string bytes;
-    if (!ulv::readBinaryFile(path, bytes))
-        return false;
-    std::string text = ulv::fromCrLf(bytes);
-    int line = 0;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = std::min(text.find('\n', start), text.size());
-        std::string_view content(text.data() + start, end - start);
-        start = end + 1;
-        ++line;
-        if (content.empty())
-            continue;
-        Item item;
-        if (!parseWrittenItemLine(content, item)) {
-            items.clear();
-            badLine = line;
-            return false;
-        }
-        items.emplace(static_cast<int>(items.size()), std::move(item));
-    }
-    return true;
-}
 
 bool readItemList(const std::string& path, std::map<int, Item>& items, AddOrder& order)
 {

@@ -44,18 +44,6 @@ bool itemsFromJson(const nlohmann::json& document, std::map<int, Item>& items, s
 bool readLayoutText(const std::map<int, Item>& items, const AddOrder& order, std::string& text,
                     std::vector<std::string>& errors, std::vector<std::string>& warnings);
 
-// One line of the written layout (without its line end) into a fresh record:
-// number, name, meshId, the dot and requirement groups when they are there
-// (told apart by their full stops), the five numbers, the adds, and the comma
-// that ends every written line. False when the line is not in that layout.
-bool parseWrittenItemLine(std::string_view line, Item& item);
-
-// A whole list in the written layout, as the editor saves it, into records
-// under the keys 0, 1, ...; blank lines are passed over. False when the file
-// cannot be read (`badLine` 0) or a line is not in that layout (`badLine` is
-// its number).
-bool readWrittenLayout(const std::string& path, std::map<int, Item>& items, int& badLine);
-
 // The document as JSON text: one record per line.
 inline constexpr JsonLayout kItemsJsonLayout{.expanded = 2, .spaced = true, .inlineScalarLists = true};
 

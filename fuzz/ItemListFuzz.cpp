@@ -47,15 +47,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     store.setSource(0, 0, "itemlist.csv");
     int taken = store.load();
     FUZZ_CHECK(taken >= 0 && static_cast<std::size_t>(taken) == store.items.size());
+    // A list in the layout the editor saves is read by that layout, whose
+    // fields hold what the writer put there; the rules below are the read
+    // layout's.
+    std::map<int, Item> written;
+    const bool savedList = readSavedItemList("itemlist.csv", written);
+    FUZZ_CHECK(!savedList || written == store.items);
     int key = 0;
     std::string expected;
     for (const auto& [k, item] : store.items) {
         FUZZ_CHECK(k == key++);
-        FUZZ_CHECK(item.number >= 1 && item.meshId == 0);
-        if (!item.name.empty())
-            checkField(item.name);
-        for (const auto& add : item.adds)
-            checkField(add.first);
+        if (!savedList) {
+            FUZZ_CHECK(item.number >= 1 && item.meshId == 0);
+            if (!item.name.empty())
+                checkField(item.name);
+            for (const auto& add : item.adds)
+                checkField(add.first);
+        }
         appendItemLine(expected, item);
     }
     bool fitsOneRead = checkWrittenLines(expected, store.items.size());

@@ -2,6 +2,7 @@
 // The effect table: the effect names (and numbers) that the "#define" lines
 // of ItemEffect.h give. The item page offers these names for an item's adds.
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -15,10 +16,19 @@ public:
 
     static Effects* instance();
 
+    // A header of effect names holds a few kilobytes. A larger file than
+    // this is refused by its size before any of it is read, so that a huge
+    // one neither stalls the reading nor fills the memory.
+    static constexpr std::size_t kMaxFileSize = std::size_t(16) << 20;
+
     // Adds the definitions of the header at `path` to `names` (a repeated
-    // name takes the later value). -1 when the file cannot be opened, with
-    // `names` unchanged; otherwise the number of names held afterwards.
+    // name takes the later value). -1 when the file cannot be opened or read
+    // whole, or holds more than kMaxFileSize bytes, with `names` unchanged
+    // and lastError() saying why; otherwise the number of names held
+    // afterwards.
     int read(const std::string& path = kDefaultPath);
+    // Why the last read gave -1, in Portuguese; empty when it did not.
+    const std::string& lastError() const { return lastError_; }
 
     // One read of at most 254 characters: true, with the name (a view into
     // `line`) and the value cut to 16 bits, when it is a "#define NAME VALUE"
@@ -27,6 +37,9 @@ public:
     static bool parseLine(std::string_view line, std::string_view& name, short& value);
 
     std::map<std::string, short> names;
+
+private:
+    std::string lastError_;
 };
 
 } // namespace ulv

@@ -1,13 +1,18 @@
 #include "items/ItemCsv.h"
 
+#include "platform/FileBytes.h"
 #include "platform/Numbers.h"
 #include "platform/Scan.h"
 #include "platform/TextOutput.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
+#include <unistd.h>
+#include <vector>
 
 namespace ulv {
 
@@ -74,6 +79,41 @@ public:
 private:
     std::string_view rest_;
 };
+
+// ---- Reading the written layout ---------------------------------------------
+
+// The bytes of a file read at once.
+constexpr std::size_t kReadPiece = std::size_t(64) << 10;
+
+// "%d" as the writer prints it: an optional minus and decimal digits, within
+// the field's range.
+template <typename T>
+bool writtenNumber(std::string_view text, T& out)
+{
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || p != end || text.empty() || text.front() == '+' || value < std::numeric_limits<T>::min() ||
+        value > std::numeric_limits<T>::max())
+        return false;
+    out = static_cast<T>(value);
+    return true;
+}
+
+// A group "a.b..." of exactly N numbers.
+template <std::size_t N>
+bool writtenGroup(std::string_view text, std::int16_t* const (&targets)[N])
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        std::size_t dot = i + 1 < N ? text.find('.') : text.size();
+        if (dot == std::string_view::npos || !writtenNumber(text.substr(0, dot), *targets[i]))
+            return false;
+        text.remove_prefix(std::min(text.size(), dot + 1));
+    }
+    return true;
+}
+
+std::size_t fullStops(std::string_view text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '.')); }
 
 // ---- Writing ------------------------------------------------------------------
 
@@ -156,6 +196,115 @@ bool parseItemText(std::string_view line, Item& item)
         item.adds.insert_or_assign(std::string(withoutLineFeed(name)), low16(fields.number()));
     }
     return true;
+}
+
+bool parseWrittenItemLine(std::string_view line, Item& item)
+{
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0;;) {
+        std::size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            break;
+        }
+        fields.push_back(line.substr(start, comma - start));
+        start = comma + 1;
+    }
+    // Every written piece ends with its comma, so the last field is empty.
+    if (fields.size() < 9 || !fields.back().empty())
+        return false;
+    fields.pop_back();
+    if (!writtenNumber(fields[0], item.number) || fields[1].empty() || !writtenNumber(fields[2], item.meshId))
+        return false;
+    item.name = std::string(fields[1]);
+    std::size_t next = 3;
+    std::int16_t* const dots[] = {&item.dotFirst, &item.dotSecond};
+    std::int16_t* const reqs[] = {&item.reqLevel, &item.reqStr, &item.reqInt, &item.reqDex, &item.reqCons};
+    if (next < fields.size() && fullStops(fields[next]) == 1 && !writtenGroup(fields[next++], dots))
+        return false;
+    if (next < fields.size() && fullStops(fields[next]) == 4 && !writtenGroup(fields[next++], reqs))
+        return false;
+    if (fields.size() < next + 5 || (fields.size() - next - 5) % 2 != 0)
+        return false;
+    if (!writtenNumber(fields[next], item.type) || !writtenNumber(fields[next + 1], item.gold) ||
+        !writtenNumber(fields[next + 2], item.posMask) || !writtenNumber(fields[next + 3], item.transform) ||
+        !writtenNumber(fields[next + 4], item.effectType))
+        return false;
+    for (std::size_t i = next + 5; i < fields.size(); i += 2) {
+        std::int16_t value = 0;
+        if (fields[i].empty() || !writtenNumber(fields[i + 1], value))
+            return false;
+        item.adds.insert_or_assign(std::string(fields[i]), value);
+    }
+    return true;
+}
+
+bool readWrittenLayout(const std::string& path, std::map<int, Item>& items, int& badLine, const Progress& progress)
+{
+    items.clear();
+    badLine = 0;
+    std::size_t size = 0;
+    const int fd = openRegularFile(path, size);
+    if (fd < 0)
+        return false;
+    int lineNumber = 0;
+    // A blank line is passed over; any other must be a written line.
+    auto take = [&](std::string_view text) {
+        ++lineNumber;
+        if (text.empty())
+            return true;
+        Item item;
+        if (!parseWrittenItemLine(text, item)) {
+            badLine = lineNumber;
+            return false;
+        }
+        items.emplace_hint(items.end(), static_cast<int>(items.size()), std::move(item));
+        return true;
+    };
+    // The file is read a piece at a time, and a list in another layout only
+    // as far as its first line.
+    ProgressCounter counter(progress, size, kProgressBytes);
+    std::string piece(kReadPiece, '\0');
+    std::string line; // the start of a line that the next piece ends
+    std::size_t done = 0;
+    bool ok = true;
+    for (bool more = true; ok && more;) {
+        std::size_t got = 0;
+        if (!readUpTo(fd, piece.data(), piece.size(), got)) {
+            ok = false;
+            break;
+        }
+        more = got == piece.size();
+        counter.at(done += got);
+        std::string_view bytes(piece.data(), got);
+        for (std::size_t lf; ok && (lf = bytes.find('\n')) != std::string_view::npos; bytes.remove_prefix(lf + 1)) {
+            line.append(bytes.substr(0, lf));
+            // CR LF on disk: the CR belongs to the line end.
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            ok = take(line);
+            line.clear();
+        }
+        line.append(bytes);
+    }
+    ::close(fd);
+    // The last line may have no line end.
+    if (ok && !line.empty())
+        ok = take(line);
+    if (!ok) {
+        items.clear();
+        return false;
+    }
+    // A list in another layout is read again by its own reader, whose
+    // progress starts over: only a whole reading ends here.
+    counter.finish();
+    return true;
+}
+
+bool readSavedItemList(const std::string& path, std::map<int, Item>& items, const Progress& progress)
+{
+    int badLine = 0;
+    return readWrittenLayout(path, items, badLine, progress) && !items.empty();
 }
 
 bool writeItemLines(const std::map<int, Item>& items, const std::function<bool(std::string_view)>& take)

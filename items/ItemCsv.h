@@ -1,6 +1,6 @@
 #pragma once
-// The item list file, one item per line. The reader and the writer use two
-// different layouts, and the store keeps that asymmetry as it is:
+// The item list file, one item per line, in two layouts: the one the server
+// reads and the one the editor writes.
 //
 //   read:  number name dot-group req-group type gold posMask transform
 //          effectType {addName addValue}   (commas and spaces both separate)
@@ -8,9 +8,12 @@
 //          transform,effectType,{addName,addValue,}   then CR LF
 //
 // The writer's meshId column and its left-out all-zero groups make a written
-// line read back shifted; the server's own files follow the read layout.
+// line read back shifted by the read layout; the server's own files follow
+// the read layout. So the store tells a list the editor saved by its lines
+// (see readSavedItemList) and reads that one by the written layout.
 
 #include "items/Item.h"
+#include "platform/Progress.h"
 
 #include <cstddef>
 #include <functional>
@@ -29,6 +32,26 @@ inline constexpr std::size_t kItemLineBuffer = 1024;
 // first field, or an item number below 1); otherwise `item` holds what the
 // line gives, fields it lacks staying as they were.
 bool parseItemText(std::string_view line, Item& item);
+
+// One line of the written layout (without its line end) into a fresh record:
+// number, name, meshId, the dot and requirement groups when they are there
+// (told apart by their full stops), the five numbers, the adds, and the comma
+// that ends every written line. False when the line is not in that layout.
+bool parseWrittenItemLine(std::string_view line, Item& item);
+
+// A whole list in the written layout, as the editor saves it, into records
+// under the keys 0, 1, ...; blank lines are passed over. False when the file
+// cannot be read (`badLine` 0) or a line is not in that layout (`badLine` is
+// its number, and the reading stops there); `items` is then empty.
+// `progress` follows the reading in bytes.
+bool readWrittenLayout(const std::string& path, std::map<int, Item>& items, int& badLine,
+                       const Progress& progress = {});
+
+// Whether the list at `path` is one the editor saved: every line that is not
+// blank is in the written layout, and there is at least one. Its records are
+// then in `items`; otherwise `items` is empty. A list without such a line is
+// too short to tell and counts as not saved.
+bool readSavedItemList(const std::string& path, std::map<int, Item>& items, const Progress& progress = {});
 
 // Appends the record's line in the written layout, CR LF included.
 void appendItemLine(std::string& out, const Item& item);

@@ -46,6 +46,10 @@ Item* Items::find(int key)
 
 int Items::readCsv(const Progress& progress)
 {
+    // A list this editor saved is read by the layout it was written in, so
+    // that it shows what was saved and saves again to the same bytes.
+    if (readSavedItemList(path, items, progress))
+        return static_cast<int>(items.size());
     TextReader file;
     if (!file.open(path, progress))
         return 0;

@@ -35,7 +35,9 @@ public:
     // The record under a position key, or null.
     Item* find(int key);
     // The comma-separated reader: adds the file's item lines in file order and
-    // returns how many were taken.
+    // returns how many were taken. A list this editor saved (see
+    // readSavedItemList) is read by the written layout, any other by the read
+    // layout.
     int readCsv(const Progress& progress = {});
     // Writes every record, in key order and in the written comma-separated
     // layout, to a new file named path + "[seconds]" through a safe

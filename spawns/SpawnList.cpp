@@ -77,6 +77,80 @@ std::string pieceTextFault(std::string_view piece)
     return {};
 }
 
+// Line ends of CR alone, told by what follows one: a CR after text and not
+// followed by LF, then any indentation, then a keyword of the list. The
+// reader takes what follows such a CR as more words of the line before it,
+// so the keyword line (and every line up to the next LF) would be lost. A CR
+// that starts a line is the format's blank line, not counted. Fed the reads
+// of the list in order, so that a CR, its indentation and the keyword may
+// fall in different reads.
+class CrLineEnds {
+public:
+    void add(std::string_view piece)
+    {
+        for (std::size_t i = 0; i < piece.size() && !found_;) {
+            if (state_ == State::text) {
+                const std::size_t cr = piece.find('\r', i);
+                if (cr == std::string_view::npos)
+                    break;
+                if ((cr > 0 ? piece[cr - 1] : last_) != '\n')
+                    state_ = State::cr;
+                i = cr + 1;
+                continue;
+            }
+            step(piece[i++]);
+        }
+        if (!piece.empty())
+            last_ = piece.back();
+    }
+    // The end of the list ends a word as well.
+    void finish()
+    {
+        if (state_ == State::word)
+            endWord(State::text);
+    }
+    bool found() const { return found_; }
+
+private:
+    enum class State { text, cr, word };
+    // No keyword is this long.
+    static constexpr std::size_t kLongestWord = 32;
+
+    void step(char c)
+    {
+        if (state_ == State::cr) {
+            if (c == '\n') { // CR LF: a line end as it should be
+                state_ = State::text;
+                return;
+            }
+            state_ = State::word;
+            word_.clear();
+        }
+        if (c == '\r')
+            endWord(State::cr);
+        else if (word_.empty() && c != '\n' && isCSpace(c))
+            return; // the indentation
+        else if (c == '\0' || isCSpace(c))
+            endWord(State::text);
+        else if (word_.size() < kLongestWord)
+            word_.push_back(c);
+        else
+            state_ = State::text;
+    }
+
+    void endWord(State next)
+    {
+        found_ = found_ || findSpawnKeyword(word_) != nullptr;
+        word_.clear();
+        state_ = next;
+    }
+
+    State state_ = State::text;
+    char last_ = '\n'; // the character before the next read; the list starts a line
+    std::string word_;
+    bool found_ = false;
+};
+
 // Whether a line holds nothing the reader could take: white space, NULs.
 bool isBlank(std::string_view line)
 {
@@ -88,14 +162,18 @@ public:
     ListReader(const std::function<Spawn*(int line)>& newEntry, TextOutput* backup) : newEntry_(newEntry), backup_(backup) {}
 
     // Why the list was not read whole: wide text or CR-only line ends in any
-    // piece, or lines that are neither blank nor comments with no entry
-    // header anywhere. Empty when it was.
+    // piece, lines that are neither blank nor comments with no entry header
+    // anywhere, or a line that looks like an indented header. Empty when it
+    // was.
     std::string fault() const
     {
         if (!fault_.empty())
             return fault_;
         if (header_ < 0 && contentLines_)
             return "nenhuma entrada: nenhuma linha começa com \"#\"";
+        if (indentedHeader_ > 0)
+            return "a linha " + std::to_string(indentedHeader_) +
+                   " tem espaço ou tabulação antes do \"#\" e não é lida como cabeçalho de entrada";
         return {};
     }
 
@@ -103,12 +181,19 @@ public:
     {
         if (fault_.empty())
             fault_ = pieceTextFault(line);
+        crLineEnds_.add(line);
+        if (fault_.empty() && crLineEnds_.found())
+            fault_ = kCrOnly;
         if (!line.empty() && line.front() != '/' && !isBlank(line))
             ++contentLines_;
         // A read without its line feed is the start of a longer line.
         const int lineNumber = line_;
-        if (!line.empty() && line.back() == '\n')
+        const bool lineStart = lineStart_;
+        lineStart_ = !line.empty() && line.back() == '\n';
+        if (lineStart_)
             ++line_;
+        if (lineStart && indentedHeader_ == 0 && isIndentedHeader(line))
+            indentedHeader_ = lineNumber;
         if (line.empty() || line.front() == '\0')
             return;
         const char* p = line.data();
@@ -123,7 +208,25 @@ public:
         }
     }
 
+    // The end of the list.
+    void finish()
+    {
+        crLineEnds_.finish();
+        if (fault_.empty() && crLineEnds_.found())
+            fault_ = kCrOnly;
+    }
+
 private:
+    static constexpr char kCrOnly[] = "as linhas terminam só com CR, sem LF";
+
+    // White space, then "#": a header to whoever wrote it, but not to the
+    // reader, which would give its keyword lines to the entry before it.
+    static bool isIndentedHeader(std::string_view line)
+    {
+        const auto first = std::find_if(line.begin(), line.end(), [](char c) { return c == '\n' || !isCSpace(c); });
+        return first != line.begin() && first != line.end() && *first == '#';
+    }
+
     // Comments the writer makes ("// comment:") are kept; banners ("// ***")
     // and comments without a second word are not.
     void copyComment(std::string_view line, std::string_view value)
@@ -161,7 +264,10 @@ private:
     Spawn* current_ = nullptr;
     int header_ = -1;
     int line_ = 1;
+    bool lineStart_ = true;  // whether the next read starts a line
+    int indentedHeader_ = 0; // the first line that looks like an indented header
     std::size_t contentLines_ = 0;
+    CrLineEnds crLineEnds_;
     std::string fault_;
 };
 
@@ -288,6 +394,7 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)
         std::string_view line;
         while (file.readLine(line, kLineBuffer))
             reader.readLine(line);
+        reader.finish();
         if (notes) {
             notes->fault = reader.fault();
             notes->fingerprint = read.value();
@@ -305,6 +412,7 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)
     std::string_view line;
     while (file.readLine(line, kLineBuffer))
         reader.readLine(line);
+    reader.finish();
     // A list the disk failed to give whole leaves no backup of its start.
     if (file.failed())
         return false;

@@ -36,8 +36,9 @@ std::string spawnBackupName(std::time_t seconds);
 // found besides the entries (see SpawnReadNotes).
 struct SpawnReadNotes {
     // Why the list was not read whole although it opened: wide text or
-    // CR-only line ends anywhere in it, or lines that are neither blank nor
-    // comments and no entry header. Empty when it was.
+    // CR-only line ends anywhere in it, lines that are neither blank nor
+    // comments and no entry header, or a line of white space and then "#"
+    // (a header that the reader does not take as one). Empty when it was.
     std::string fault;
     // Why no backup was written although one was asked for, naming it;
     // empty when it was written.

@@ -108,6 +108,30 @@ TEST(EffectsRead, CountsAndFailures)
     EXPECT_EQ(table.read("folder.h"), -1) << "a folder is not a header";
 }
 
+TEST(EffectsRead, AHeaderAboveTheLimitIsRefusedWithItsReason)
+{
+    WorkDir dir;
+    // Sparse files: their sizes cost no disk.
+    for (const auto& [name, size] : {std::pair<const char*, std::uintmax_t>{"huge.h", 133'000'000},
+                                     {"over.h", Effects::kMaxFileSize + 1},
+                                     {"limit.h", Effects::kMaxFileSize}}) {
+        WorkDir::write(name, "#define A 1\r\n");
+        std::filesystem::resize_file(name, size);
+    }
+    Effects table;
+    table.names["KEPT"] = 1;
+    EXPECT_EQ(table.read("huge.h"), -1);
+    EXPECT_EQ(table.lastError(), "o arquivo tem 127 MiB, mais que os 16 MiB que uma tabela de efeitos pode ter");
+    EXPECT_EQ(table.read("over.h"), -1);
+    EXPECT_EQ(table.lastError(), "o arquivo tem 17 MiB, mais que os 16 MiB que uma tabela de efeitos pode ter");
+    EXPECT_EQ(table.names.size(), 1u) << "a refused header leaves the table alone";
+
+    EXPECT_EQ(table.read("limit.h"), 2) << "a header of exactly the limit is read";
+    EXPECT_EQ(table.lastError(), "");
+    EXPECT_EQ(table.read("missing.h"), -1);
+    EXPECT_EQ(table.lastError(), "arquivo ou pasta inexistente");
+}
+
 TEST(EffectsRead, InstanceIsOneTable)
 {
     EXPECT_EQ(Effects::instance(), Effects::instance());

@@ -1,6 +1,8 @@
 #include "items/ItemCsv.h"
 #include "platform/Scan.h"
 
+#include "WorkDir.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -171,8 +173,9 @@ TEST(ItemLineWriter, WrittenLinesReadBackInTheReadLayout)
     // The writer's meshId column and left-out groups are not the read layout:
     // reading a written line back takes meshId as the two-number group and
     // shifts what follows, so the last column becomes an add name whose value
-    // is the line feed after the final comma. Kept as it is; only the read
-    // layout is the server's.
+    // is the line feed after the final comma. The line reader keeps this as
+    // it is; only the read layout is the server's, and the store tells a
+    // saved list by its lines (see SavedListsAreToldByEveryLine).
     Item written{.number = 5, .name = "Axe", .meshId = 9, .dotFirst = 1, .dotSecond = 2,
                    .reqLevel = 10, .gold = 100, .type = 2};
     std::string line = lineOf(written);
@@ -188,4 +191,69 @@ TEST(ItemLineWriter, SavedFileName)
 {
     EXPECT_EQ(savedFileName("./itemlist.csv", 1700000000), "./itemlist.csv[1700000000]");
     EXPECT_EQ(savedFileName("", 42), "[42]");
+}
+
+TEST(ItemListLayout, WrittenLinesParseBackToTheirRecord)
+{
+    const Item items[] = {
+        {.number = 1, .name = "Sword", .meshId = 3, .dotFirst = 2, .dotSecond = 3, .reqLevel = 10, .reqStr = 20,
+         .reqInt = 30, .reqDex = 40, .reqCons = 50, .gold = 1000, .type = 4, .posMask = 6, .transform = 7,
+         .effectType = 8, .adds = {{"EF_B", -6}, {"EF_A", 5}}},
+        {.number = 7, .name = "S", .meshId = -2},
+        {.number = 7, .name = "S", .dotSecond = -1},
+        {.number = 7, .name = "S", .reqCons = 1},
+        {.number = 0, .name = "Long Name", .gold = -2147483647 - 1, .posMask = -32766},
+    };
+    for (const Item& item : items) {
+        std::string line = lineOf(item);
+        line.resize(line.size() - 2); // without its CR LF
+        Item read;
+        ASSERT_TRUE(parseWrittenItemLine(line, read)) << line;
+        EXPECT_EQ(read, item) << line;
+    }
+}
+
+TEST(ItemListLayout, SavedListsAreToldByEveryLine)
+{
+    // A list is one the editor saved when every line that is not blank is a
+    // line its writer makes; then it reads by that layout. Anything else,
+    // and a list with no line at all, reads by the server's layout.
+    struct Case {
+        std::string disk;
+        int saved; // records read by the written layout, -1 for none
+        const char* why;
+    };
+    const Case cases[] = {
+        {"", -1, "an empty file is too short to tell"},
+        {"\r\n\r\n", -1, "blank lines only"},
+        {"290205,Ladrao,12,1.2,397.0.0.0.0,3,290205,4,0,0,EF_HP,5,\r\n7,NO_DEF,0,0,0,0,0,0,\r\n", 2,
+         "the editor's own lines"},
+        {"1,A,0,0,0,0,0,0,\r\n\r\n2,B,0,0,0,0,0,0,", 2, "a blank line between, no line end at the end"},
+        {"1,Long Sword,0,0,0,0,0,0,\n", 1, "only commas separate, and LF alone ends a line"},
+        {"1,Espada_de_Ferro,1609.4,120.0.35.0.0,2,4500,4,0,3,EF_HP,20\r\n", -1,
+         "the server's layout has no comma at the end"},
+        {"1 Espada 1609 120.0.35.0.0 2 4500 4 0 3\r\n", -1, "spaces for commas"},
+        {"1,A,0,0,0,0,0,0,\r\n2,B,1609,3.1.2.0.0,1,500,2,0,0\r\n", -1, "one line in the read layout"},
+        {"1,A,70000,0,0,0,0,0,\r\n", -1, "a meshId beyond 16 bits"},
+        {"+1,A,0,0,0,0,0,0,\r\n", -1, "a sign the writer never puts"},
+        {"1,A,0,0,0,0,0,0,EF_HP,\r\n", -1, "an add without its value"},
+        {"1,,0,0,0,0,0,0,\r\n", -1, "an empty name, which the writer puts as NO_DEF"},
+        {"1,A,0,0,0,0,0,0,\r", -1, "a CR alone does not end a line"},
+        {"5,Cap,7,3.0.0.0.0,1,100,2,0,0,\r\n", 1,
+         "a line that the writer could have made is taken as one, as ulv items check takes it"},
+    };
+    WorkDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        WorkDir::write("itemlist.csv", c.disk);
+        std::map<int, Item> items{{0, Item{.number = 99}}};
+        EXPECT_EQ(readSavedItemList("itemlist.csv", items), c.saved >= 0);
+        EXPECT_EQ(static_cast<int>(items.size()), std::max(c.saved, 0));
+    }
+    std::map<int, Item> items;
+    EXPECT_FALSE(readSavedItemList("missing.csv", items));
+    int badLine = -1;
+    WorkDir::write("itemlist.csv", "1,A,0,0,0,0,0,0,\r\n\r\n1,A\r\n");
+    EXPECT_FALSE(readWrittenLayout("itemlist.csv", items, badLine));
+    EXPECT_EQ(badLine, 3) << "the first line out of the layout, blank lines counted";
 }

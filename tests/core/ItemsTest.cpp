@@ -145,6 +145,32 @@ TEST_F(ItemsTest, SaveWritesANewFileAndLeavesTheListAlone)
     EXPECT_EQ(WorkDir::read("itemlist.csv"), original);
 }
 
+TEST_F(ItemsTest, ASavedListLoadsAsItWasSavedAndSavesToTheSameBytes)
+{
+    // The server's list, then what the page does to it: a mesh number, a new
+    // item, a changed price and level.
+    ASSERT_EQ(loadCsv("12,Bow,1.2,3.4.5.6.7,1,300,4,0,2,EF_B,9,EF_A,-1\r\n"
+                      "13,Cap,1609,0,2,50,-32766,0,0\r\n"
+                      "14,Ring,0,0,3,70,0,1,0,EF_HP,5\r\n"),
+              3);
+    store.find(0)->meshId = 8;
+    store.find(2)->gold = 290205;
+    store.find(2)->reqLevel = 397;
+    *store.add(15) = Item{.number = 15, .name = "Kobold_Axe", .meshId = -3, .gold = 1, .adds = {{"EF_X", 0}}};
+    const std::map<int, Item> saved = store.items;
+    store.clock = [] { return std::time_t(100); };
+    ASSERT_EQ(store.save(), 4);
+    const std::string first = store.lastSavedFile();
+    const std::string bytes = WorkDir::read(first);
+
+    store.setSource(0, 0, first);
+    EXPECT_EQ(store.load(), 4);
+    EXPECT_EQ(store.items, saved) << "every field as it was saved";
+    ASSERT_EQ(store.save(), 4);
+    EXPECT_NE(store.lastSavedFile(), first);
+    EXPECT_EQ(WorkDir::read(store.lastSavedFile()), bytes) << "saving it again gives the same bytes";
+}
+
 TEST_F(ItemsTest, SaveOfAnEmptyStoreAndWithoutAPath)
 {
     EXPECT_EQ(saveAndRead(0), "") << "no path: only the bracketed time, in the working folder";

@@ -182,27 +182,38 @@ TEST_F(SpawnFileTest, KeywordLinesSetValuesAndBackupLines)
 
 TEST_F(SpawnFileTest, BackupKeepsEntriesAndWriterCommentsOnly)
 {
-    loadText("StartX: 1\n"          // before any header: ignored
-             "// comment:\n"        // copied after two empty lines
-             "// ******\n"          // banner: not copied
-             "/\n"                  // no second word
-             "//text\n"             // no second word
-             "/ *note\n"            // second word begins with '*'
-             "#\t[   7]\n"
-             "\tMinuteGenerate:\t5\n"
-             "  #\t[   9]\n"        // indented: not a header, an unknown keyword
-             "\tMaxNumMob:\t3\n"
-             "Unknown: 4\n"
-             "\n"
-             " \t \n"
-             "#\t[   3]\n"
-             "\tLeader:\t\tboss\n"
-             "// last words");      // no line end at the end of the file
-    ASSERT_EQ(store.entries.size(), 2u);
-    EXPECT_EQ(store.find(0)->MinuteGenerate, 5);
-    EXPECT_EQ(store.find(0)->MaxNumMob, 3);
-    EXPECT_EQ(store.find(0)->StartX, 0);
-    EXPECT_EQ(ulv::getFixed(store.find(1)->Leader), "boss");
+    // Read by the reader alone, which reads an indented header as the format
+    // says and tells it; the store then refuses the list (see
+    // SpawnListWholeTest).
+    WorkDir::write("NPCGener.txt",
+                   ulv::toCrLf("StartX: 1\n"          // before any header: ignored
+                               "// comment:\n"        // copied after two empty lines
+                               "// ******\n"          // banner: not copied
+                               "/\n"                  // no second word
+                               "//text\n"             // no second word
+                               "/ *note\n"            // second word begins with '*'
+                               "#\t[   7]\n"
+                               "\tMinuteGenerate:\t5\n"
+                               "  #\t[   9]\n"        // indented: not a header, an unknown keyword
+                               "\tMaxNumMob:\t3\n"
+                               "Unknown: 4\n"
+                               "\n"
+                               " \t \n"
+                               "#\t[   3]\n"
+                               "\tLeader:\t\tboss\n"
+                               "// last words"));     // no line end at the end of the file
+    SpawnEntries entries;
+    SpawnReadNotes notes;
+    ASSERT_TRUE(readSpawnList(
+        "NPCGener.txt",
+        [&entries](int) { return (entries[static_cast<int>(entries.size())] = std::make_unique<Spawn>()).get(); },
+        std::time_t(1000), {}, &notes));
+    EXPECT_EQ(notes.fault, "a linha 9 tem espaço ou tabulação antes do \"#\" e não é lida como cabeçalho de entrada");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0]->MinuteGenerate, 5);
+    EXPECT_EQ(entries[0]->MaxNumMob, 3);
+    EXPECT_EQ(entries[0]->StartX, 0);
+    EXPECT_EQ(ulv::getFixed(entries[1]->Leader), "boss");
     EXPECT_EQ(backup(), "\r\n\r\n// comment:\r\n" +
                             ulv::toCrLf(header(0) + "\tMinuteGenerate:\t5\n\tMaxNumMob:\t3\n" +
                                         header(1) + "\tLeader:\t\tboss\n") +
