@@ -165,8 +165,11 @@ int Creatures::scan(const std::string& folderPath, const Progress& progress)
         if (isTempFileName(entry.name))
             continue; // left by an interrupted save, never a creature
         if (isOldCopyName(entry.name)) {
-            interruptedSaves_.push_back(
-                interruptedSaveText(folder, entry.name.substr(kOldCopyPrefix.size())));
+            // Never a creature; named only when it can be a copy of ours,
+            // never when another user put it there.
+            const std::string file = fileOfOldCopy(entry.name);
+            if (isOwnOldCopy(folderFd, entry.name, file))
+                interruptedSaves_.push_back(interruptedSaveText(folder, file, entry.name));
             continue;
         }
         long long size = entry.regularFile ? readableFileSizeAt(folderFd, entry.name) : -1;

@@ -155,9 +155,9 @@ struct SafeBatch::State {
             if (file.error)
                 continue;
             int e = file.folder && file.folder->flushable ? flushed[file.folder->device] : 0;
-            if (!e && file.oldCopy) {
-                dropOldCopy(file.folder->fd, file.target.name); // its in-place bytes are on disk now
-                file.oldCopy = false;
+            if (!e && !file.oldCopy.empty()) {
+                dropOldCopy(file.folder->fd, file.oldCopy); // its in-place bytes are on disk now
+                file.oldCopy.clear();
             }
             if (!e && !file.inPlace())
                 e = file.install(FileKind::data);

@@ -128,9 +128,9 @@ int flushFile(int fd);
 // Writes the file over its old bytes, keeping everything else about it: the
 // file the save looked at (kChangedOnDisk for any other found there now),
 // with its old bytes kept in its old copy (OldCopy.h, in `folderFd`) until
-// they are flushed. `oldCopy` tells whether the copy is left for the caller
+// they are flushed. `oldCopy` names the copy left for the caller
 // to drop after a later flush; `identity` receives the file's once written.
-int writeInPlace(const Target& target, int folderFd, std::string_view bytes, bool flush, bool& oldCopy,
+int writeInPlace(const Target& target, int folderFd, std::string_view bytes, bool flush, std::string& oldCopy,
                  FileIdentity& identity);
 
 // ---- one file on its way (PendingSave.cpp) ----------------------------------
@@ -148,7 +148,7 @@ struct Pending {
     int fd = -1;          // the temporary file while it is open
     std::string tempName; // its name in the folder; empty while unnamed
     SaveStrategy strategy = SaveStrategy::replace;
-    bool oldCopy = false;  // written in place, its old copy still there
+    std::string oldCopy;   // written in place, its old copy still there
     FileIdentity identity; // of the file written, once in place
     long long written = 0;
     int error = 0;

@@ -115,13 +115,13 @@ std::string Spawns::interruptedSaveOf(const std::string& listPath)
     std::string name;
     if (resolveFollowingOwnLinks(AT_FDCWD, listPath, folderFd, name) != 0)
         return {};
-    struct stat st {};
-    const bool found = ::fstatat(folderFd, oldCopyName(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    const std::string copy = findOldCopy(folderFd, name);
     ::close(folderFd);
-    if (!found)
+    if (copy.empty())
         return {};
     const auto slash = listPath.find_last_of('/');
-    return interruptedSaveText(slash == std::string::npos ? std::string() : listPath.substr(0, slash + 1), name);
+    return interruptedSaveText(slash == std::string::npos ? std::string() : listPath.substr(0, slash + 1), name,
+                               copy);
 }
 
 bool Spawns::changedOnDisk() const

@@ -7,6 +7,8 @@
 #include "creatures/Creatures.h"
 #include "spawns/Spawns.h"
 #include "platform/HeldFolder.h"
+#include "platform/OldCopy.h"
+#include "platform/SafeSave.h"
 
 #include "CreatureFiles.h"
 #include "Privileges.h"
@@ -393,4 +395,75 @@ TEST(SharedFolderLog, TheLogGivesAFilesRealSize)
     Creatures store;
     EXPECT_EQ(store.scan(Creatures::kDefaultFolder), 0);
     EXPECT_NE(WorkDir::read("Log.log").find("sucess, size 4294968052 huge \r\n"), std::string::npos);
+}
+
+// Old copies planted by the game server's user: a link to a root-only file,
+// a file of his beside a file of root's, a second name of a root-only file.
+// None is named at Load, and none is in the way of a save written in place,
+// which takes another name for its copy, gives it the file's own owner,
+// group and permission bits, and removes it once the save is on disk.
+TEST_F(SharedFolderTest, PlantedOldCopiesAreNeitherNamedNorInTheWay)
+{
+    WorkDir::write("secret", creatureFile("secret", Fill{'s'}));
+    ::chmod("secret", 0600);
+    const std::string secret = (dir.path() / "secret").string();
+    WorkDir::write("npc/orc", creatureFile("orc", Fill{'o'}));
+    WorkDir::write("npc/.ulvold-orc", creatureFile("orc", Fill{'p'}));
+    ASSERT_EQ(::chown("npc/.ulvold-orc", kNobody, kNogroup), 0);
+    plantLink(secret, "npc/.ulvold-troll", kNobody);
+    ASSERT_EQ(::link("secret", "npc/.ulvold-elf"), 0);
+    plantLink(secret, ".ulvold-NPCGener.txt", kNobody);
+    WorkDir::write("NPCGener.txt", "");
+    Creatures store;
+    EXPECT_EQ(store.scan(Creatures::kDefaultFolder), 2);
+    EXPECT_TRUE(store.interruptedSaves().empty());
+    Spawns spawns;
+    spawns.load("./NPCGener.txt", false);
+    EXPECT_EQ(spawns.interruptedSave(), "");
+
+    // troll is the game server's, with a second name: written in place.
+    ASSERT_EQ(::chown("npc/troll", kNobody, kNogroup), 0);
+    ASSERT_EQ(::chmod("npc/troll", 0640), 0);
+    ASSERT_EQ(::link("npc/troll", "second-name"), 0);
+    ASSERT_TRUE(store.load("troll"));
+    store.find("troll")->gold = 77;
+    struct stat copy {};
+    std::string copyBytes;
+    setSaveStepHookForTesting([&](std::string_view step) {
+        if (step == "flush file" && ::lstat("npc/.ulvold-troll.ulvold-1", &copy) == 0)
+            copyBytes = WorkDir::read("npc/.ulvold-troll.ulvold-1");
+    });
+    const bool saved = store.save(*store.find("troll"));
+    setSaveStepHookForTesting({});
+    EXPECT_TRUE(saved) << store.lastError();
+    EXPECT_TRUE(S_ISREG(copy.st_mode));
+    EXPECT_EQ(copy.st_uid, kNobody);
+    EXPECT_EQ(copy.st_gid, kNogroup);
+    EXPECT_EQ(copy.st_mode & 07777, 0640u);
+    EXPECT_EQ(copyBytes, creatureFile("troll", Fill{'x'}));
+    EXPECT_FALSE(fs::exists("npc/.ulvold-troll.ulvold-1")) << "removed once the save is on disk";
+    EXPECT_TRUE(fs::is_symlink("npc/.ulvold-troll")) << "the planted link is left alone";
+    EXPECT_EQ(WorkDir::read("secret"), creatureFile("secret", Fill{'s'}));
+    Mob written;
+    std::memcpy(&written, WorkDir::read("second-name").data(), sizeof written);
+    EXPECT_EQ(written.gold, 77) << "written in place";
+}
+
+TEST(OldCopyNames, TheFileOfEachCopyName)
+{
+    const struct {
+        const char* copy;
+        const char* file;
+    } cases[] = {
+        {".ulvold-troll", "troll"},
+        {".ulvold-troll.ulvold-1", "troll"},
+        {".ulvold-troll.ulvold-15", "troll"},
+        {".ulvold-troll.ulvold-16", "troll.ulvold-16"},
+        {".ulvold-troll.ulvold-0", "troll.ulvold-0"},
+        {".ulvold-troll.ulvold-x", "troll.ulvold-x"},
+        {".ulvold-.ulvold-1", ".ulvold-1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fileOfOldCopy(c.copy), c.file) << c.copy;
+    EXPECT_EQ(oldCopyName("troll", 3), ".ulvold-troll.ulvold-3");
 }

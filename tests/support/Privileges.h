@@ -96,7 +96,7 @@ inline int runAsUser(uid_t uid, gid_t gid, const std::function<bool()>& body)
 // ends. held() tells whether the lock was taken.
 class LockHeldByNobody {
 public:
-    explicit LockHeldByNobody(const std::string& folder)
+    explicit LockHeldByNobody(const std::string& folder) : folder_(folder)
     {
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -108,18 +108,7 @@ public:
         if (pid_ < 0)
             return;
         ::setpgid(pid_, pid_);
-        // Taken once a lock of our own is refused.
-        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        for (int tries = 0; fd >= 0 && tries < 1000 && !held_; ++tries) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                ::flock(fd, LOCK_UN);
-                ::usleep(10000);
-            } else {
-                held_ = errno == EWOULDBLOCK;
-            }
-        }
-        if (fd >= 0)
-            ::close(fd);
+        held_ = waitFor(true);
     }
     ~LockHeldByNobody() { release(); }
     LockHeldByNobody(const LockHeldByNobody&) = delete;
@@ -129,17 +118,40 @@ public:
     pid_t pid() const { return pid_; }
     // How the editor names the holder.
     std::string holder() const { return "usuário nobody, processo " + std::to_string(pid_) + " (flock)"; }
+    // Ends the processes, and waits until the lock they held is free (the
+    // sleep that shares it goes a little after the flock that took it).
     void release()
     {
         if (pid_ > 0) {
             ::kill(-pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
+            waitFor(false);
         }
         pid_ = -1;
         held_ = false;
     }
 
 private:
+    // Whether the lock became held (or free) within 10 s: a lock of our own
+    // is refused while it is held.
+    bool waitFor(bool held) const
+    {
+        const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        bool reached = false;
+        for (int tries = 0; fd >= 0 && tries < 1000 && !reached; ++tries) {
+            const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (free)
+                ::flock(fd, LOCK_UN);
+            reached = free != held;
+            if (!reached)
+                ::usleep(10000);
+        }
+        if (fd >= 0)
+            ::close(fd);
+        return reached;
+    }
+
+    std::string folder_;
     pid_t pid_ = -1;
     bool held_ = false;
 };
