@@ -94,6 +94,30 @@ int Pending::closeFile()
     return closed == 0 ? 0 : errno;
 }
 
+int Pending::closeNamed()
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        closeFile();
+        return e;
+    }
+    closedDevice = st.st_dev;
+    closedInode = st.st_ino;
+    return closeFile();
+}
+
+int Pending::reopen()
+{
+    fd = ::openat(folder->fd, tempName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    return st.st_dev == closedDevice && st.st_ino == closedInode ? 0 : kChangedOnDisk;
+}
+
 int Pending::putInPlace(const std::string& name, bool replace)
 {
     if (tempName.empty()) {

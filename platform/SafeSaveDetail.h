@@ -147,6 +147,10 @@ struct Pending {
     std::shared_ptr<Folder> folder;
     int fd = -1;          // the temporary file while it is open
     std::string tempName; // its name in the folder; empty while unnamed
+    // The named temporary file closed before its rename (a batch holds few
+    // files open), known by its device and inode.
+    dev_t closedDevice = 0;
+    ino_t closedInode = 0;
     SaveStrategy strategy = SaveStrategy::replace;
     std::string oldCopy;   // written in place, its old copy still there
     FileIdentity identity; // of the file written, once in place
@@ -165,6 +169,12 @@ struct Pending {
     // Removes the temporary file, if there still is one.
     void drop();
     int closeFile();
+    // Closes the named temporary file until reopen(), noting which it is.
+    int closeNamed();
+    // Opens the named temporary file again (O_PATH), so that the file put in
+    // place is known by its handle, never by its name; kChangedOnDisk when
+    // its name now holds another file.
+    int reopen();
     // Gives the temporary file the name `name`; with `replace` false a name
     // that is taken is left alone (EEXIST).
     int putInPlace(const std::string& name, bool replace);

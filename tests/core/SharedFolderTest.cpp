@@ -467,3 +467,42 @@ TEST(OldCopyNames, TheFileOfEachCopyName)
         EXPECT_EQ(fileOfOldCopy(c.copy), c.file) << c.copy;
     EXPECT_EQ(oldCopyName("troll", 3), ".ulvold-troll.ulvold-3");
 }
+
+// Where the file system has no unnamed temporary files, "Salvar todos"
+// closes each named temporary file after its write. The game server's user
+// puts a file of his in its place just before the rename: the file that
+// ends up under the creature's name is his, and the store knows it is not
+// the one it wrote, so the next save asks rather than writing over it.
+TEST_F(SharedFolderTest, TheFileWrittenIsKnownByItsHandleNotByItsName)
+{
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    ASSERT_EQ(::chown("npc", kNobody, kNogroup), 0);
+    ASSERT_EQ(store.scan(Creatures::kDefaultFolder), 1);
+    ASSERT_TRUE(store.load("troll"));
+    store.find("troll")->gold = 5;
+    WorkDir::write("npc/theirs", creatureFile("troll", Fill{'t'}));
+    ASSERT_EQ(::chown("npc/theirs", kNobody, kNogroup), 0);
+    setUnnamedTemporariesForTesting(false);
+    int swapped = -1;
+    setSaveStepHookForTesting([&](std::string_view step) {
+        if (step != "rename" || swapped != -1)
+            return;
+        for (const auto& e : fs::directory_iterator("npc")) {
+            const std::string temp = e.path().string();
+            if (isTempFileName(e.path().filename().string()))
+                swapped = runAsUser(kNobody, kNogroup, [&] { return ::rename("npc/theirs", temp.c_str()) == 0; });
+        }
+    });
+    int failures = 0;
+    store.saveAll(&failures);
+    setSaveStepHookForTesting({});
+    setUnnamedTemporariesForTesting(true);
+    ASSERT_EQ(swapped, 1);
+    EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", Fill{'t'})) << "their file took the name";
+    store.find("troll")->gold = 6;
+    store.saveAll(&failures);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(store.lastError(), "o arquivo mudou no disco desde o Load");
+    EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", Fill{'t'}));
+    EXPECT_EQ(store.changedOnDisk(), std::vector<std::string>{"./npc/troll"}) << "the next check asks";
+}
