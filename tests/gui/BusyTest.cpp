@@ -187,7 +187,8 @@ private slots:
     }
 
     // Another user's process holds the working folder's lock (any user who
-    // may read the folder can): "Salvar todos" waits with the holder named
+    // may read the folder can). The Loads, which write Log.log and the spawn
+    // backup, do not wait for it. "Salvar todos" waits with the holder named
     // and "Cancelar", the window keeps being painted, and "Cancelar" ends
     // the wait with nothing written and the reason in the page's message.
     void aLockWaitNamesTheHolderAndCancelarEndsIt()
@@ -195,12 +196,21 @@ private slots:
         if (::geteuid() != 0)
             QSKIP("another user's process needs root to start");
         writeCreature("troll", creatureFile("troll"));
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "CreaturePage"));
-        findControl<QPushButton>(*tools, "Button29")->click();
-        tools->creatures().find("troll")->gold += 1;
+        WorkDir::write("NPCGener.txt", "#\t[   0]\r\n\tMinuteGenerate:\t1\r\n\tMaxNumMob:\t1\r\n");
         ::chmod(".", 0755);
         LockHeldByNobody other(".");
         QVERIFY(other.held());
+        findControl<QPushButton>(*tools, "LoaderSpawn")->click();
+        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "CreaturePage"));
+        findControl<QPushButton>(*tools, "Button29")->click();
+        QCOMPARE(findControl<QListWidget>(*tools, "ListBox1")->count(), 1);
+        QVERIFY(WorkDir::read("Log.log").find("Loads 1 files") != std::string::npos);
+        bool backup = false;
+        for (const auto& file : std::filesystem::directory_iterator("."))
+            backup = backup || file.path().filename().string().starts_with("spawn[");
+        QVERIFY(backup);
+        QVERIFY(recorder->messages.isEmpty());
+        tools->creatures().find("troll")->gold += 1;
         const QString waitText = ulv::lockWaitText(QString::fromStdString(other.holder()));
         QVERIFY(waitText.contains(QStringLiteral("usuário nobody, processo %1 (flock)").arg(other.pid())));
 
