@@ -235,10 +235,10 @@ Mob* Creatures::create(const std::string& name)
 bool Creatures::remove(const std::string& name)
 {
     lastError_.clear();
+    if (lockRefused())
+        return false;
     auto it = records.find(name);
     if (it == records.end() || !isValidName(name))
-        return false;
-    if (lockRefused())
         return false;
     {
         FolderLock lock(workingFd());
@@ -278,14 +278,14 @@ bool Creatures::remove(const std::string& name)
 bool Creatures::save(Mob& record)
 {
     lastError_.clear();
+    if (lockRefused())
+        return false;
     std::string fileName = getFixed(record.name);
     if (!isValidName(fileName)) {
         lastError_ = kInvalidName;
         return false;
     }
     const Mob image = fileImage(record);
-    if (lockRefused())
-        return false;
     // The check and the write under one lock, so that another editor's save
     // of this folder comes wholly before or wholly after.
     FolderLock lock(workingFd());

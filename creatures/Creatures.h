@@ -121,6 +121,11 @@ private:
     // could not be opened), and the path of a file relative to it.
     int heldFd() const;
     std::string pathIn(const std::string& fileName) const;
+    // The working folder's handle, whose lock the store takes.
+    int workingFd() const;
+    // Whether the last lockFolder gave up: lastError() then says why, and
+    // the operation that asks writes nothing.
+    bool lockRefused();
     FileIdentity identityOf(const std::string& fileName) const;
     // Whether `now` is the version of the file this store last read or
     // wrote (or, for a file it never saw, whether there is none).
@@ -157,10 +162,6 @@ private:
     // lockFolder gave up (empty when it did not).
     mutable HeldFolder working_;
     mutable std::string lockRefused_;
-    int workingFd() const;
-    // Whether the last lockFolder gave up: lastError() then says why, and
-    // the operation that asks writes nothing.
-    bool lockRefused();
     std::vector<std::string> interruptedSaves_;
     std::string lastError_;
 };

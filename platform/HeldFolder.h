@@ -77,13 +77,15 @@ std::string workingFolderOf(const std::string& path);
 // holder), true to wait on, false to give the wait up.
 using LockWait = std::function<bool(const std::string& holder)>;
 
-// A wait that gives up after `seconds` (ulv's --wait).
+// A wait that gives up `seconds` after it is first asked (ulv's --wait).
 LockWait lockWaitOf(double seconds);
 
 // Holds the advisory lock (flock) of a working folder for its lifetime.
 // Locks of one folder within one process nest: only the first takes it from
 // the system, so that a page's lock over its question and its store's lock
-// for the write do not wait for each other. A folder that cannot be locked
+// for the write do not wait for each other. Every writer of a working folder
+// takes this one lock first and no other (the safe-save helper takes none),
+// so no two writers can wait for each other. A folder that cannot be locked
 // (the file system has no locks, the folder cannot be read) is written
 // unlocked, as before.
 class FolderLock {
@@ -106,8 +108,8 @@ public:
     // the holder could not be found.
     const std::string& holder() const { return holder_; }
     // Why nothing was written when the wait was given up, naming the holder
-    // ("a pasta está travada por outro processo (usuário nobody, processo
-    // 1234 (flock)) e a espera foi cancelada"); empty when not given up.
+    // ("a pasta continua travada por usuário nobody, processo 1234 (flock)",
+    // or "… por outro processo"); empty when not given up.
     std::string reason() const;
 
 private:
