@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <new>
 #include <unordered_set>
+#include <utility>
 
 namespace ulv {
 
@@ -153,6 +154,7 @@ int Creatures::scan(const std::string& folderPath, const Progress& progress)
     // The folder is opened once here; every later read, check, write and
     // removal goes through this handle, wherever its path leads meanwhile.
     held_.close();
+    working_.close();
     const int folderFd = held_.fd(folder);
     std::vector<FolderEntry> entries;
     bool listed = folderFd >= 0 && listFolder(folderFd, entries, progress);
@@ -165,8 +167,11 @@ int Creatures::scan(const std::string& folderPath, const Progress& progress)
         if (isTempFileName(entry.name))
             continue; // left by an interrupted save, never a creature
         if (isOldCopyName(entry.name)) {
-            interruptedSaves_.push_back(
-                interruptedSaveText(folder, entry.name.substr(kOldCopyPrefix.size())));
+            // Never a creature; named only when it can be a copy of ours,
+            // never when another user put it there.
+            const std::string file = fileOfOldCopy(entry.name);
+            if (isOwnOldCopy(folderFd, entry.name, file))
+                interruptedSaves_.push_back(interruptedSaveText(folder, file, entry.name));
             continue;
         }
         long long size = entry.regularFile ? readableFileSizeAt(folderFd, entry.name) : -1;
@@ -243,11 +248,13 @@ bool Creatures::remove(const std::string& name, bool forGood)
 {
     lastError_.clear();
     foundNoTrash_ = false;
+    if (lockRefused())
+        return false;
     auto it = records.find(name);
     if (it == records.end() || !isValidName(name))
         return false;
     {
-        FolderLock lock(folderFd());
+        FolderLock lock(workingFd());
         // A file that changed since Load goes only with the user's "Sim"
         // (see changedOnDiskToRemove); nothing changes without it.
         FileIdentity accepted;
@@ -292,6 +299,8 @@ bool Creatures::remove(const std::string& name, bool forGood)
 bool Creatures::save(Mob& record)
 {
     lastError_.clear();
+    if (lockRefused())
+        return false;
     std::string fileName = getFixed(record.name);
     if (!isValidName(fileName)) {
         lastError_ = kInvalidName;
@@ -300,7 +309,7 @@ bool Creatures::save(Mob& record)
     const Mob image = fileImage(record);
     // The check and the write under one lock, so that another editor's save
     // of this folder comes wholly before or wholly after.
-    FolderLock lock(folderFd());
+    FolderLock lock(workingFd());
     FileIdentity accepted;
     if (!mayReplace(fileName, accepted)) {
         lastError_ = reasonText(kChangedOnDisk);
@@ -351,9 +360,12 @@ bool Creatures::saveAll(int* failures, const Progress& progress)
     };
     constexpr std::size_t kNotQueued = static_cast<std::size_t>(-1);
     constexpr std::size_t kChanged = static_cast<std::size_t>(-2);
+    constexpr std::size_t kLockRefused = static_cast<std::size_t>(-3);
     std::vector<Queued> queued;
     int unchanged = 0;
-    FolderLock lock(folderFd());
+    // A page's lock given up: each file that would change fails with why.
+    const std::string refused = std::exchange(lockRefused_, {});
+    const auto lock = refused.empty() ? std::make_unique<FolderLock>(workingFd()) : nullptr;
     for (Mob* record : chosen) {
         ++looked;
         tell();
@@ -372,6 +384,11 @@ bool Creatures::saveAll(int* failures, const Progress& progress)
             ++settled;
             continue;
         }
+        if (!refused.empty()) {
+            queued.push_back({record, std::move(fileName), bytes, kLockRefused});
+            ++settled;
+            continue;
+        }
         FileIdentity accepted;
         if (!mayReplace(fileName, accepted)) {
             queued.push_back({record, std::move(fileName), bytes, kChanged});
@@ -386,7 +403,7 @@ bool Creatures::saveAll(int* failures, const Progress& progress)
     int written = 0;
     for (const auto& [record, fileName, bytes, index] : queued) {
         tell(); // all counted by now, but noting what each file now is takes a while
-        if (index != kNotQueued && index != kChanged && batch.saved(index)) {
+        if (index < batch.size() && batch.saved(index)) {
             remember(fileName, bytes, batch.identity(index));
             record->statusCopy = record->status;
             saved_[record] = bytes;
@@ -394,7 +411,10 @@ bool Creatures::saveAll(int* failures, const Progress& progress)
             continue;
         }
         if (lastError_.empty())
-            lastError_ = index == kNotQueued ? kInvalidName : index == kChanged ? reasonText(kChangedOnDisk) : batch.error(index);
+            lastError_ = index == kNotQueued    ? kInvalidName
+                         : index == kChanged     ? reasonText(kChangedOnDisk)
+                         : index == kLockRefused ? refused
+                                                 : batch.error(index);
         ++failed;
     }
     counter.finish();
@@ -457,9 +477,24 @@ std::vector<std::string> Creatures::leftOutOfSaveAll() const
     return leftOut;
 }
 
-std::unique_ptr<FolderLock> Creatures::lockFolder(const std::function<void()>& waiting) const
+std::unique_ptr<FolderLock> Creatures::lockFolder(const LockWait& wait) const
 {
-    return std::make_unique<FolderLock>(folderFd(), waiting);
+    auto lock = std::make_unique<FolderLock>(workingFd(), wait);
+    lockRefused_ = lock->reason();
+    return lock;
+}
+
+bool Creatures::lockRefused()
+{
+    if (lockRefused_.empty())
+        return false;
+    lastError_ = std::exchange(lockRefused_, {});
+    return true;
+}
+
+int Creatures::workingFd() const
+{
+    return working_.fd(workingFolderOf(folder));
 }
 
 int Creatures::folderFd() const
@@ -504,6 +539,9 @@ bool Creatures::sameVersion(const std::string& fileName, const FileIdentity& now
 
 bool Creatures::changedSince(const std::string& fileName) const
 {
+    // Without the lock there is no save to ask about.
+    if (!lockRefused_.empty())
+        return false;
     const FileIdentity now = identityOf(fileName);
     if (sameVersion(fileName, now))
         return false;

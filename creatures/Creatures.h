@@ -106,13 +106,16 @@ public:
     // changed on disk since Load, so that "Deletar" asks as "Salvar" does.
     std::vector<std::string> changedOnDiskToRemove(const std::string& key) const;
 
-    // Takes the creature folder's lock for as long as the result lives: a
-    // page holds it over its check (changedOnDisk), its question and its
-    // save or removal, so that another editor's save of the folder comes
-    // wholly before or after. `waiting` is called once when another process
-    // holds it, before the wait ("outra instância está salvando…"). Saves
-    // and removals take it themselves too; within one process the locks nest.
-    std::unique_ptr<FolderLock> lockFolder(const std::function<void()>& waiting = {}) const;
+    // Takes the lock of the working folder (the one that holds the creature
+    // folder, see workingFolderOf) for as long as the result lives: a page
+    // holds it over its check (changedOnDisk), its question and its save or
+    // removal, so that another editor's save of the folder comes wholly
+    // before or after. `wait` is asked while another process holds it. Saves
+    // and removals take it themselves too; within one process the locks
+    // nest. When `wait` gives up, the check reports nothing and the next
+    // save, saveAll or remove writes nothing and fails, lastError() naming
+    // the holder.
+    std::unique_ptr<FolderLock> lockFolder(const LockWait& wait = {}) const;
 
     // Whether a name can serve as a file name inside the creature folder: not
     // empty, ".", ".." or a temporary file's or old copy's name, and without '/', '\',
@@ -132,6 +135,11 @@ private:
     // could not be opened), and the path of a file relative to it.
     int heldFd() const;
     std::string pathIn(const std::string& fileName) const;
+    // The working folder's handle, whose lock the store takes.
+    int workingFd() const;
+    // Whether the last lockFolder gave up: lastError() then says why, and
+    // the operation that asks writes nothing.
+    bool lockRefused();
     FileIdentity identityOf(const std::string& fileName) const;
     // Whether `now` is the version of the file this store last read or
     // wrote (or, for a file it never saw, whether there is none).
@@ -170,6 +178,10 @@ private:
     int unchangedBySaveAll_ = 0;
     bool foundNoTrash_ = false;
     mutable HeldFolder held_;
+    // The working folder, whose lock the store takes, and why the last
+    // lockFolder gave up (empty when it did not).
+    mutable HeldFolder working_;
+    mutable std::string lockRefused_;
     std::vector<std::string> interruptedSaves_;
     std::string lastError_;
 };

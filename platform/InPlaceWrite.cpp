@@ -35,11 +35,11 @@ int flushFile(int fd)
 
 // Its room is reserved first, so that a full disk is found before a byte
 // changes where the file system can tell.
-int writeInPlace(const Target& target, int folderFd, std::string_view bytes, bool flush, bool& oldCopy,
+int writeInPlace(const Target& target, int folderFd, std::string_view bytes, bool flush, std::string& oldCopy,
                  FileIdentity& identity)
 {
     step("write in place");
-    oldCopy = false;
+    oldCopy.clear();
     int fd = ::openat(target.folderFd, target.name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     const bool readable = fd >= 0;
     if (fd < 0 && errno == EACCES)
@@ -80,9 +80,9 @@ int writeInPlace(const Target& target, int folderFd, std::string_view bytes, boo
         e = errno;
     // The copy goes once the new bytes are on disk, or when not a byte of
     // the file changed.
-    if (oldCopy && ((!e && flush) || (e && written == 0))) {
-        dropOldCopy(folderFd, target.name);
-        oldCopy = false;
+    if (!oldCopy.empty() && ((!e && flush) || (e && written == 0))) {
+        dropOldCopy(folderFd, oldCopy);
+        oldCopy.clear();
     }
     return e;
 }

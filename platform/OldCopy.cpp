@@ -3,16 +3,58 @@
 #include "platform/FileBytes.h"
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace ulv {
 
-std::string oldCopyName(const std::string& name)
+namespace {
+
+// Whether `copy` may be an old copy of ours of the file `file` (null: the
+// file is not there).
+bool ownCopy(const struct stat& copy, const struct stat* file)
 {
-    return std::string(kOldCopyPrefix) + name;
+    return S_ISREG(copy.st_mode) && copy.st_nlink == 1 &&
+           (copy.st_uid == 0 || copy.st_uid == ::geteuid() || (file && copy.st_uid == file->st_uid));
+}
+
+// The copy takes the file's owner, group and permission bits: it is read by
+// whoever may read the file. Where the owner cannot be given, it stays the
+// saver's alone.
+int giveAttributes(int copyFd, const struct stat& file)
+{
+    if (::fchown(copyFd, file.st_uid, file.st_gid) != 0)
+        return errno == EPERM ? 0 : errno;
+    return ::fchmod(copyFd, file.st_mode & 07777) == 0 ? 0 : errno;
+}
+
+int copyBytes(int fileFd, int out)
+{
+    char buffer[1 << 16];
+    off_t at = 0;
+    for (;;) {
+        ssize_t n = ::pread(fileFd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+        if (int e = writeAll(out, std::string_view(buffer, static_cast<std::size_t>(n))))
+            return e;
+        at += n;
+    }
+}
+
+} // namespace
+
+std::string oldCopyName(const std::string& name, int n)
+{
+    std::string copy = std::string(kOldCopyPrefix) + name;
+    if (n > 0)
+        copy += std::string(kOldCopyPrefix) + std::to_string(n);
+    return copy;
 }
 
 bool isOldCopyName(std::string_view name)
@@ -20,78 +62,95 @@ bool isOldCopyName(std::string_view name)
     return name.starts_with(kOldCopyPrefix);
 }
 
-int keepOldCopy(int folderFd, const std::string& name, int fileFd, bool& made)
+std::string fileOfOldCopy(std::string_view copyName)
 {
-    made = false;
-    const std::string copy = oldCopyName(name);
-    struct stat st {};
-    if (::fstatat(folderFd, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        // What an interrupted save left: its old bytes are the last whole
-        // version, and this save's are not.
-        made = S_ISREG(st.st_mode);
-        return made ? 0 : EEXIST;
+    std::string_view name = copyName.substr(kOldCopyPrefix.size());
+    const auto at = name.rfind(kOldCopyPrefix);
+    if (at != std::string_view::npos && at > 0) {
+        const std::string_view number = name.substr(at + kOldCopyPrefix.size());
+        const bool digits = !number.empty() && number.size() <= 2 &&
+                            number.find_first_not_of("0123456789") == std::string_view::npos;
+        if (digits && std::stoi(std::string(number)) > 0 && std::stoi(std::string(number)) < kOldCopyNames)
+            name = name.substr(0, at);
     }
-    // Only the one who saves may read it: it may hold a file others may not.
-    int out = ::openat(folderFd, copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0)
+    return std::string(name);
+}
+
+bool isOwnOldCopy(int folderFd, const std::string& copyName, const std::string& fileName)
+{
+    struct stat copy {}, file {};
+    if (::fstatat(folderFd, copyName.c_str(), &copy, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    const bool fileThere = ::fstatat(folderFd, fileName.c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0;
+    return ownCopy(copy, fileThere ? &file : nullptr);
+}
+
+std::string findOldCopy(int folderFd, const std::string& fileName)
+{
+    for (int n = 0; n < kOldCopyNames; ++n) {
+        const std::string copy = oldCopyName(fileName, n);
+        if (isOwnOldCopy(folderFd, copy, fileName))
+            return copy;
+    }
+    return {};
+}
+
+int keepOldCopy(int folderFd, const std::string& name, int fileFd, std::string& copy)
+{
+    copy.clear();
+    struct stat file {};
+    if (::fstat(fileFd, &file) != 0)
         return errno;
-    char buffer[1 << 16];
-    off_t at = 0;
-    int e = 0;
-    for (;;) {
-        ssize_t n = ::pread(fileFd, buffer, sizeof buffer, at);
-        if (n < 0 && errno == EINTR)
+    for (int n = 0; n < kOldCopyNames; ++n) {
+        const std::string candidate = oldCopyName(name, n);
+        struct stat st {};
+        if (::fstatat(folderFd, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            // What an interrupted save left: its old bytes are the last
+            // whole version, and this save's are not. Anything else there
+            // is left alone, and the next name taken.
+            if (ownCopy(st, &file)) {
+                copy = candidate;
+                return 0;
+            }
             continue;
-        if (n < 0) {
-            e = errno;
-            break;
         }
-        if (n == 0)
-            break;
-        if ((e = writeAll(out, std::string_view(buffer, static_cast<std::size_t>(n)))))
-            break;
-        at += n;
+        if (errno != ENOENT)
+            return errno;
+        // Only the one who saves may read it until it has the file's owner
+        // and permission bits.
+        int out = ::openat(folderFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (out < 0 && errno == EEXIST)
+            continue;
+        if (out < 0)
+            return errno;
+        int e = copyBytes(fileFd, out);
+        if (!e)
+            e = giveAttributes(out, file);
+        if (!e && ::fsync(out) != 0)
+            e = errno;
+        if (::close(out) != 0 && !e)
+            e = errno;
+        if (!e && ::fsync(folderFd) != 0 && errno != EINVAL && errno != EBADF)
+            e = errno;
+        if (e) {
+            ::unlinkat(folderFd, candidate.c_str(), 0);
+            return e;
+        }
+        copy = candidate;
+        return 0;
     }
-    if (!e && ::fsync(out) != 0)
-        e = errno;
-    if (::close(out) != 0 && !e)
-        e = errno;
-    if (!e && ::fsync(folderFd) != 0 && errno != EINVAL && errno != EBADF)
-        e = errno;
-    if (e) {
-        ::unlinkat(folderFd, copy.c_str(), 0);
-        return e;
-    }
-    made = true;
-    return 0;
+    return EEXIST;
 }
 
-void dropOldCopy(int folderFd, const std::string& name)
+void dropOldCopy(int folderFd, const std::string& copy)
 {
-    ::unlinkat(folderFd, oldCopyName(name).c_str(), 0);
+    ::unlinkat(folderFd, copy.c_str(), 0);
 }
 
-std::string interruptedSaveText(const std::string& folder, const std::string& name)
+std::string interruptedSaveText(const std::string& folder, const std::string& name, const std::string& copy)
 {
     return "A gravação de " + folder + name + " foi interrompida: a versão anterior está em " + folder +
-           oldCopyName(name) + ".";
-}
-
-std::vector<std::string> interruptedSaves(int folderFd)
-{
-    std::vector<std::string> names;
-    const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
-    if (!dir) {
-        if (listFd >= 0)
-            ::close(listFd);
-        return names;
-    }
-    while (const dirent* e = ::readdir(dir))
-        if (isOldCopyName(e->d_name))
-            names.push_back(std::string(e->d_name).substr(kOldCopyPrefix.size()));
-    ::closedir(dir);
-    return names;
+           (copy.empty() ? oldCopyName(name) : copy) + ".";
 }
 
 } // namespace ulv

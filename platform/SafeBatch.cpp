@@ -127,7 +127,7 @@ struct SafeBatch::State {
         if (!e && !file.folder->flushable)
             e = flushFile(file.fd);
         if (!e && !file.tempName.empty())
-            e = file.closeFile();
+            e = file.closeNamed();
         return e;
     }
 
@@ -155,20 +155,21 @@ struct SafeBatch::State {
             if (file.error)
                 continue;
             int e = file.folder && file.folder->flushable ? flushed[file.folder->device] : 0;
-            if (!e && file.oldCopy) {
-                dropOldCopy(file.folder->fd, file.target.name); // its in-place bytes are on disk now
-                file.oldCopy = false;
+            if (!e && !file.oldCopy.empty()) {
+                dropOldCopy(file.folder->fd, file.oldCopy); // its in-place bytes are on disk now
+                file.oldCopy.clear();
             }
+            // A named temporary file closed since its write is known by its
+            // handle again before it takes its name.
+            if (!e && !file.inPlace() && file.fd < 0)
+                e = file.reopen();
             if (!e && !file.inPlace())
                 e = file.install(FileKind::data);
-            // Taken from the file itself now that it has its name (a named
-            // temporary file, closed already, just after its rename).
-            if (!e && !file.inPlace()) {
-                struct stat st {};
-                if (file.fd >= 0 ? ::fstat(file.fd, &st) == 0
-                                 : ::fstatat(file.folder->fd, file.target.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-                    file.identity = fileIdentity(st);
-            }
+            // Taken from the file itself now that it has its name, never from
+            // the name: another user's file renamed there just after is not
+            // taken for this one.
+            if (!e && !file.inPlace())
+                file.identity = fileIdentity(file.fd);
             if (!e && file.fd >= 0)
                 e = file.closeFile();
             file.error = withNoInodes(e, file);

@@ -69,7 +69,6 @@ struct Folder {
     bool flushable = false; // opened for reading, as fsync and syncfs need
     dev_t device = 0;
     bool defaultAcl = false; // new files in it are given an ACL
-    std::unique_ptr<FolderLock> lock; // held while the save or batch lives
     Folder() = default;
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
@@ -83,8 +82,7 @@ public:
     // Called while a folder is opened, with nothing counted.
     Progress waiting;
 
-    // Opens the folder that the handle `handle` (see Target) names, and
-    // takes its lock (waiting for another writer's).
+    // Opens the folder that the handle `handle` (see Target) names.
     int open(int handle, std::shared_ptr<Folder>& folder);
 
 private:
@@ -130,9 +128,9 @@ int flushFile(int fd);
 // Writes the file over its old bytes, keeping everything else about it: the
 // file the save looked at (kChangedOnDisk for any other found there now),
 // with its old bytes kept in its old copy (OldCopy.h, in `folderFd`) until
-// they are flushed. `oldCopy` tells whether the copy is left for the caller
+// they are flushed. `oldCopy` names the copy left for the caller
 // to drop after a later flush; `identity` receives the file's once written.
-int writeInPlace(const Target& target, int folderFd, std::string_view bytes, bool flush, bool& oldCopy,
+int writeInPlace(const Target& target, int folderFd, std::string_view bytes, bool flush, std::string& oldCopy,
                  FileIdentity& identity);
 
 // ---- one file on its way (PendingSave.cpp) ----------------------------------
@@ -149,8 +147,12 @@ struct Pending {
     std::shared_ptr<Folder> folder;
     int fd = -1;          // the temporary file while it is open
     std::string tempName; // its name in the folder; empty while unnamed
+    // The named temporary file closed before its rename (a batch holds few
+    // files open), known by its device and inode.
+    dev_t closedDevice = 0;
+    ino_t closedInode = 0;
     SaveStrategy strategy = SaveStrategy::replace;
-    bool oldCopy = false;  // written in place, its old copy still there
+    std::string oldCopy;   // written in place, its old copy still there
     FileIdentity identity; // of the file written, once in place
     long long written = 0;
     int error = 0;
@@ -167,6 +169,12 @@ struct Pending {
     // Removes the temporary file, if there still is one.
     void drop();
     int closeFile();
+    // Closes the named temporary file until reopen(), noting which it is.
+    int closeNamed();
+    // Opens the named temporary file again (O_PATH), so that the file put in
+    // place is known by its handle, never by its name; kChangedOnDisk when
+    // its name now holds another file.
+    int reopen();
     // Gives the temporary file the name `name`; with `replace` false a name
     // that is taken is left alone (EEXIST).
     int putInPlace(const std::string& name, bool replace);
@@ -174,10 +182,10 @@ struct Pending {
     int install(FileKind kind);
 };
 
-// Gets a save of `path` ready: finds the file, takes its folder's lock,
-// checks the file against the version the caller accepted, chooses its
-// strategy and, but for a write in place, creates its temporary file with
-// the old file's attributes. 0, or the reason the save cannot be made.
+// Gets a save of `path` ready: finds the file, opens its folder, checks the
+// file against the version the caller accepted, chooses its strategy and,
+// but for a write in place, creates its temporary file with the old file's
+// attributes. 0, or the reason the save cannot be made.
 int prepare(Pending& file, const std::string& path, FileKind kind, Folders& folders, const SaveOptions& options);
 // The error to keep for a failure of the file: ENOSPC becomes kNoInodes
 // where the disk has blocks left but no inode to give.

@@ -112,6 +112,14 @@ std::string topdirOf(const std::string& folder, dev_t device)
     return top;
 }
 
+// Whether the open folder is the user's alone: a folder of the user's with
+// the permission bits 0700, as the trash of one user must be.
+bool userOnly(int folderFd, unsigned uid)
+{
+    struct stat st {};
+    return ::fstat(folderFd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 07777) == 0700;
+}
+
 Fd openTopdirTrash(const std::string& topdir, unsigned uid, std::string& path, std::string& reason)
 {
     Fd top(::open(topdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -121,30 +129,29 @@ Fd openTopdirTrash(const std::string& topdir, unsigned uid, std::string& path, s
     }
     const std::string user = std::to_string(uid);
 
-    // An administrator's shared .Trash counts only as a real sticky folder,
+    // An administrator's shared .Trash counts only as a real sticky folder
+    // (opened without following a link, and looked at through that handle),
     // so that nobody can take away or swap another user's trash in it.
+    Fd shared(::openat(top.get(), ".Trash", kFolderFlags));
     struct stat st {};
-    if (::fstatat(top.get(), ".Trash", &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
-        (st.st_mode & S_ISVTX)) {
-        Fd shared(::openat(top.get(), ".Trash", kFolderFlags));
-        if (shared.ok()) {
-            Fd mine = subfolder(shared.get(), user.c_str());
-            if (mine.ok() && ::fstat(mine.get(), &st) == 0 && st.st_uid == uid) {
-                path = joined(topdir, ".Trash/" + user);
-                return mine;
-            }
+    if (shared.ok() && ::fstat(shared.get(), &st) == 0 && (st.st_mode & S_ISVTX)) {
+        Fd mine = subfolder(shared.get(), user.c_str());
+        if (mine.ok() && userOnly(mine.get(), uid)) {
+            path = joined(topdir, ".Trash/" + user);
+            return mine;
         }
     }
 
     // Else the user's own .Trash-$uid: a folder (not a link) of the user's,
-    // closed to everyone else.
+    // closed to everyone else. Anything else there was put by someone else:
+    // no trash then, and the file stays where it is.
     const std::string own = ".Trash-" + user;
     Fd mine = subfolder(top.get(), own.c_str());
-    if (!mine.ok()) {
+    if (!mine.ok() && errno != ELOOP && errno != ENOTDIR) {
         reason = "sem lixeira em " + topdir + ": " + reasonText(errno);
         return Fd();
     }
-    if (::fstat(mine.get(), &st) != 0 || st.st_uid != uid || (st.st_mode & 077) != 0) {
+    if (!mine.ok() || !userOnly(mine.get(), uid)) {
         reason = "a lixeira " + joined(topdir, own) + " não é uma pasta só do usuário";
         return Fd();
     }

@@ -4,7 +4,10 @@
 // the trash at the top of the file's own file system ($topdir/.Trash/$uid
 // when an administrator made a sticky $topdir/.Trash, else $topdir/.Trash-$uid).
 // The user's own data folder may be reached through links; the trash folders
-// below a top folder may not.
+// below a top folder may not: a shared .Trash counts only as a real sticky
+// folder, and a user's trash below it or .Trash-$uid only as a real folder
+// of the user's with the permission bits 0700. Anything else there may have
+// been put by another user, and the file system has no trash then.
 // The entry is named from the folder handle its caller holds, so the file
 // trashed is the one in the folder that was opened, whatever happened to its
 // path since.
@@ -17,7 +20,8 @@ namespace ulv {
 
 enum class TrashOutcome {
     moved,   // the file is in the trash, restorable
-    noTrash, // its file system offers no trash: the caller removes it as before
+    noTrash, // no trash passes the checks: the file is where it was, and only
+             // the user's own "yes" may remove it for good
     failed,  // a trash was there but the move failed; the file is where it was
 };
 

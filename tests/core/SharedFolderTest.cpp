@@ -7,6 +7,8 @@
 #include "creatures/Creatures.h"
 #include "spawns/Spawns.h"
 #include "platform/HeldFolder.h"
+#include "platform/OldCopy.h"
+#include "platform/SafeSave.h"
 
 #include "CreatureFiles.h"
 #include "Privileges.h"
@@ -243,15 +245,15 @@ TEST_F(SharedFolderTest, ASaveWaitsForAnotherEditorsLockAndThenSeesItsFile)
     ASSERT_TRUE(store.load("troll"));
     ASSERT_TRUE(store.changedOnDisk().empty());
 
-    // The other editor holds the folder's lock; when this save starts to
-    // wait for it, the other writes troll and lets go.
+    // The other editor holds the working folder's lock; when this save
+    // starts to wait for it, the other writes troll and lets go.
     int toChild[2], toParent[2];
     ASSERT_EQ(::pipe(toChild), 0);
     ASSERT_EQ(::pipe(toParent), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const int fd = ::open("npc", O_RDONLY | O_DIRECTORY);
+        const int fd = ::open(".", O_RDONLY | O_DIRECTORY);
         const bool locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
         char c = locked ? 'L' : 'E';
         (void)!::write(toParent[1], &c, 1);
@@ -263,18 +265,23 @@ TEST_F(SharedFolderTest, ASaveWaitsForAnotherEditorsLockAndThenSeesItsFile)
     ASSERT_EQ(::read(toParent[0], &c, 1), 1);
     ASSERT_EQ(c, 'L');
     int waited = 0;
-    ulv::setLockWaitNotice([&] {
-        ++waited;
-        char go = 'g';
-        (void)!::write(toChild[1], &go, 1);
-    });
     int failures = 0;
     store.find("troll")->gold = 9;
-    store.saveAll(&failures);
-    ulv::setLockWaitNotice({});
+    {
+        // The lock taken as a page takes it; the save checks under it.
+        const auto lock = store.lockFolder([&](const std::string&) {
+            if (++waited == 1) {
+                char go = 'g';
+                (void)!::write(toChild[1], &go, 1);
+            }
+            return true;
+        });
+        EXPECT_TRUE(lock->held());
+        store.saveAll(&failures);
+    }
     int status = 0;
     ::waitpid(child, &status, 0);
-    EXPECT_EQ(waited, 1);
+    EXPECT_GE(waited, 1);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(store.lastError(), "o arquivo mudou no disco desde o Load");
     EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", Fill{'o'})) << "the other editor's file stays";
@@ -284,7 +291,7 @@ TEST_F(SharedFolderTest, ASaveWaitsForAnotherEditorsLockAndThenSeesItsFile)
     const auto otherMayLock = [] {
         const pid_t other = ::fork();
         if (other == 0) {
-            const int fd = ::open("npc", O_RDONLY | O_DIRECTORY);
+            const int fd = ::open(".", O_RDONLY | O_DIRECTORY);
             ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
         }
         int code = 0;
@@ -388,4 +395,114 @@ TEST(SharedFolderLog, TheLogGivesAFilesRealSize)
     Creatures store;
     EXPECT_EQ(store.scan(Creatures::kDefaultFolder), 0);
     EXPECT_NE(WorkDir::read("Log.log").find("sucess, size 4294968052 huge \r\n"), std::string::npos);
+}
+
+// Old copies planted by the game server's user: a link to a root-only file,
+// a file of his beside a file of root's, a second name of a root-only file.
+// None is named at Load, and none is in the way of a save written in place,
+// which takes another name for its copy, gives it the file's own owner,
+// group and permission bits, and removes it once the save is on disk.
+TEST_F(SharedFolderTest, PlantedOldCopiesAreNeitherNamedNorInTheWay)
+{
+    WorkDir::write("secret", creatureFile("secret", Fill{'s'}));
+    ::chmod("secret", 0600);
+    const std::string secret = (dir.path() / "secret").string();
+    WorkDir::write("npc/orc", creatureFile("orc", Fill{'o'}));
+    WorkDir::write("npc/.ulvold-orc", creatureFile("orc", Fill{'p'}));
+    ASSERT_EQ(::chown("npc/.ulvold-orc", kNobody, kNogroup), 0);
+    plantLink(secret, "npc/.ulvold-troll", kNobody);
+    ASSERT_EQ(::link("secret", "npc/.ulvold-elf"), 0);
+    plantLink(secret, ".ulvold-NPCGener.txt", kNobody);
+    WorkDir::write("NPCGener.txt", "");
+    Creatures store;
+    EXPECT_EQ(store.scan(Creatures::kDefaultFolder), 2);
+    EXPECT_TRUE(store.interruptedSaves().empty());
+    Spawns spawns;
+    spawns.load("./NPCGener.txt", false);
+    EXPECT_EQ(spawns.interruptedSave(), "");
+
+    // troll is the game server's, with a second name: written in place.
+    ASSERT_EQ(::chown("npc/troll", kNobody, kNogroup), 0);
+    ASSERT_EQ(::chmod("npc/troll", 0640), 0);
+    ASSERT_EQ(::link("npc/troll", "second-name"), 0);
+    ASSERT_TRUE(store.load("troll"));
+    store.find("troll")->gold = 77;
+    struct stat copy {};
+    std::string copyBytes;
+    setSaveStepHookForTesting([&](std::string_view step) {
+        if (step == "flush file" && ::lstat("npc/.ulvold-troll.ulvold-1", &copy) == 0)
+            copyBytes = WorkDir::read("npc/.ulvold-troll.ulvold-1");
+    });
+    const bool saved = store.save(*store.find("troll"));
+    setSaveStepHookForTesting({});
+    EXPECT_TRUE(saved) << store.lastError();
+    EXPECT_TRUE(S_ISREG(copy.st_mode));
+    EXPECT_EQ(copy.st_uid, kNobody);
+    EXPECT_EQ(copy.st_gid, kNogroup);
+    EXPECT_EQ(copy.st_mode & 07777, 0640u);
+    EXPECT_EQ(copyBytes, creatureFile("troll", Fill{'x'}));
+    EXPECT_FALSE(fs::exists("npc/.ulvold-troll.ulvold-1")) << "removed once the save is on disk";
+    EXPECT_TRUE(fs::is_symlink("npc/.ulvold-troll")) << "the planted link is left alone";
+    EXPECT_EQ(WorkDir::read("secret"), creatureFile("secret", Fill{'s'}));
+    Mob written;
+    std::memcpy(&written, WorkDir::read("second-name").data(), sizeof written);
+    EXPECT_EQ(written.gold, 77) << "written in place";
+}
+
+TEST(OldCopyNames, TheFileOfEachCopyName)
+{
+    const struct {
+        const char* copy;
+        const char* file;
+    } cases[] = {
+        {".ulvold-troll", "troll"},
+        {".ulvold-troll.ulvold-1", "troll"},
+        {".ulvold-troll.ulvold-15", "troll"},
+        {".ulvold-troll.ulvold-16", "troll.ulvold-16"},
+        {".ulvold-troll.ulvold-0", "troll.ulvold-0"},
+        {".ulvold-troll.ulvold-x", "troll.ulvold-x"},
+        {".ulvold-.ulvold-1", ".ulvold-1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fileOfOldCopy(c.copy), c.file) << c.copy;
+    EXPECT_EQ(oldCopyName("troll", 3), ".ulvold-troll.ulvold-3");
+}
+
+// Where the file system has no unnamed temporary files, "Salvar todos"
+// closes each named temporary file after its write. The game server's user
+// puts a file of his in its place just before the rename: the file that
+// ends up under the creature's name is his, and the store knows it is not
+// the one it wrote, so the next save asks rather than writing over it.
+TEST_F(SharedFolderTest, TheFileWrittenIsKnownByItsHandleNotByItsName)
+{
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    ASSERT_EQ(::chown("npc", kNobody, kNogroup), 0);
+    ASSERT_EQ(store.scan(Creatures::kDefaultFolder), 1);
+    ASSERT_TRUE(store.load("troll"));
+    store.find("troll")->gold = 5;
+    WorkDir::write("npc/theirs", creatureFile("troll", Fill{'t'}));
+    ASSERT_EQ(::chown("npc/theirs", kNobody, kNogroup), 0);
+    setUnnamedTemporariesForTesting(false);
+    int swapped = -1;
+    setSaveStepHookForTesting([&](std::string_view step) {
+        if (step != "rename" || swapped != -1)
+            return;
+        for (const auto& e : fs::directory_iterator("npc")) {
+            const std::string temp = e.path().string();
+            if (isTempFileName(e.path().filename().string()))
+                swapped = runAsUser(kNobody, kNogroup, [&] { return ::rename("npc/theirs", temp.c_str()) == 0; });
+        }
+    });
+    int failures = 0;
+    store.saveAll(&failures);
+    setSaveStepHookForTesting({});
+    setUnnamedTemporariesForTesting(true);
+    ASSERT_EQ(swapped, 1);
+    EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", Fill{'t'})) << "their file took the name";
+    store.find("troll")->gold = 6;
+    store.saveAll(&failures);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(store.lastError(), "o arquivo mudou no disco desde o Load");
+    EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", Fill{'t'}));
+    EXPECT_EQ(store.changedOnDisk(), std::vector<std::string>{"./npc/troll"}) << "the next check asks";
 }

@@ -4,6 +4,7 @@
 
 #include "platform/Trash.h"
 
+#include "Privileges.h"
 #include "WorkDir.h"
 
 #include <cstdlib>
@@ -11,7 +12,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iomanip>
+#include <sched.h>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -235,6 +238,18 @@ TEST_F(TrashTest, ATopFolderTrashPassesTheSafetyChecks)
              fs::permissions("top/.Trash-" + user, fs::perms::owner_all | fs::perms::others_read |
                              fs::perms::others_exec, fs::perm_options::replace);
          }, ""},
+        {"the user's trash cannot be written", [](const std::string& user) {
+             fs::create_directory("top/.Trash-" + user);
+             fs::permissions("top/.Trash-" + user, fs::perms::owner_read | fs::perms::owner_exec,
+                             fs::perm_options::replace);
+         }, ""},
+        {"the user's trash is a file", [](const std::string& user) { WorkDir::write("top/.Trash-" + user, ""); }, ""},
+        {"the user's folder in a sticky shared trash is open to others", [](const std::string& user) {
+             fs::create_directories("top/.Trash/" + user);
+             fs::permissions("top/.Trash/" + user, fs::perms::owner_all | fs::perms::group_read |
+                             fs::perms::group_exec, fs::perm_options::replace);
+             fs::permissions("top/.Trash", fs::perms::all | fs::perms::sticky_bit);
+         }, ".Trash-"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -265,6 +280,72 @@ TEST_F(TrashTest, ATopFolderTrashPassesTheSafetyChecks)
         EXPECT_EQ(found.value, "");
         EXPECT_EQ(found.reason, "a lixeira " + fs::canonical("top").string() + "/.Trash-4242 não é uma pasta só do usuário");
     }
+}
+
+// As the attack ran: a server folder on a file system of its own, which the
+// game server's user owns. Whatever he puts at .Trash-0 (his own 0700
+// folder, a link, or a root folder left open) is no trash of root's: the
+// file stays where it is. Only a trash that passes takes it.
+TEST_F(TrashTest, ATrashPlantedByAnotherUserLeavesTheFileWhereItIs)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a file system and act as the game server's user";
+    // A mount of the test's own, in a namespace of its own.
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no mount namespace here";
+    fs::create_directory("srv");
+    if (::mount("tmpfs", "srv", "tmpfs", 0, "mode=0755") != 0)
+        GTEST_SKIP() << "cannot mount a file system here";
+    ASSERT_EQ(::chmod(".", 0755), 0);
+    ASSERT_EQ(::chown("srv", kNobody, kNogroup), 0);
+    const struct {
+        const char* what;
+        std::function<bool()> plantAsNobody;
+        std::function<void()> plantAsRoot;
+    } cases[] = {
+        {"his own 0700 folder", [] { return ::mkdir("srv/.Trash-0", 0700) == 0; }, [] {}},
+        {"his link to his folder", [] { return ::mkdir("srv/his", 0700) == 0 && ::symlink("his", "srv/.Trash-0") == 0; },
+         [] {}},
+        {"a link to root's own trash", [] { return ::symlink("root-trash", "srv/.Trash-0") == 0; },
+         [] { ::mkdir("srv/root-trash", 0700); }},
+        {"root's folder open to all", [] { return true; },
+         [] {
+             ::mkdir("srv/.Trash-0", 0700);
+             ::chmod("srv/.Trash-0", 0777);
+         }},
+        {"a sticky shared trash with his folder for root", [] { return ::mkdir("srv/.Trash/0", 0700) == 0; },
+         [] {
+             ::mkdir("srv/.Trash", 0777);
+             ::chmod("srv/.Trash", 01777);
+             ::mkdir("srv/.Trash-0", 0755);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& e : fs::directory_iterator("srv"))
+            fs::remove_all(e.path());
+        WorkDir::write("srv/npc/troll", "bytes");
+        c.plantAsRoot();
+        ASSERT_EQ(runAsUser(kNobody, kNogroup, c.plantAsNobody), 1);
+        const int npc = ::open("srv/npc", O_RDONLY | O_DIRECTORY);
+        const TrashResult result = moveToTrash(npc, "troll");
+        ::close(npc);
+        EXPECT_EQ(result.outcome, TrashOutcome::noTrash);
+        EXPECT_EQ(result.reason, "a lixeira " + fs::canonical("srv").string() + "/.Trash-0 não é uma pasta só do usuário");
+        EXPECT_EQ(WorkDir::read("srv/npc/troll"), "bytes");
+    }
+
+    // Nothing planted: root's own trash is made and takes the file.
+    for (const auto& e : fs::directory_iterator("srv"))
+        fs::remove_all(e.path());
+    WorkDir::write("srv/npc/troll", "bytes");
+    const int npc = ::open("srv/npc", O_RDONLY | O_DIRECTORY);
+    const TrashResult result = moveToTrash(npc, "troll");
+    ::close(npc);
+    EXPECT_EQ(result.outcome, TrashOutcome::moved) << result.reason;
+    EXPECT_EQ(WorkDir::read("srv/.Trash-0/files/troll"), "bytes");
+    EXPECT_FALSE(fs::exists("srv/npc/troll"));
+    ::umount2("srv", MNT_DETACH);
 }
 
 } // namespace

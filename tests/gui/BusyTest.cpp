@@ -9,6 +9,7 @@
 #include "platform/Numbers.h"
 
 #include "EditorWindow.h"
+#include "Privileges.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -182,6 +183,65 @@ private slots:
             busy.run([](const ulv::Progress&) { throw ulv::ConvertError("y"); });
         });
         QCOMPARE(recorder->errors, QStringList({"'y' is not a valid integer value"}));
+        checkNothingLeftOver();
+    }
+
+    // Another user's process holds the working folder's lock (any user who
+    // may read the folder can). The Loads, which write Log.log and the spawn
+    // backup, do not wait for it. "Salvar todos" waits with the holder named
+    // and "Cancelar", the window keeps being painted, and "Cancelar" ends
+    // the wait with nothing written and the reason in the page's message.
+    void aLockWaitNamesTheHolderAndCancelarEndsIt()
+    {
+        if (::geteuid() != 0)
+            QSKIP("another user's process needs root to start");
+        writeCreature("troll", creatureFile("troll"));
+        WorkDir::write("NPCGener.txt", "#\t[   0]\r\n\tMinuteGenerate:\t1\r\n\tMaxNumMob:\t1\r\n");
+        ::chmod(".", 0755);
+        LockHeldByNobody other(".");
+        QVERIFY(other.held());
+        findControl<QPushButton>(*tools, "LoaderSpawn")->click();
+        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "CreaturePage"));
+        findControl<QPushButton>(*tools, "Button29")->click();
+        QCOMPARE(findControl<QListWidget>(*tools, "ListBox1")->count(), 1);
+        QVERIFY(WorkDir::read("Log.log").find("Loads 1 files") != std::string::npos);
+        bool backup = false;
+        for (const auto& file : std::filesystem::directory_iterator("."))
+            backup = backup || file.path().filename().string().starts_with("spawn[");
+        QVERIFY(backup);
+        QVERIFY(recorder->messages.isEmpty());
+        tools->creatures().find("troll")->gold += 1;
+        const QString waitText = ulv::lockWaitText(QString::fromStdString(other.holder()));
+        QVERIFY(waitText.contains(QStringLiteral("usuário nobody, processo %1 (flock)").arg(other.pid())));
+
+        int turnsWhileWaiting = 0;
+        bool cancelled = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            for (QProgressDialog* dialog : tools->findChildren<QProgressDialog*>()) {
+                if (!dialog->isVisible() || dialog->labelText() != waitText)
+                    continue;
+                // Some turns of the loop with the dialog up, then the click.
+                if (++turnsWhileWaiting < 5 || cancelled)
+                    return;
+                for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                    if (button->text() == QStringLiteral("Cancelar")) {
+                        QTest::mouseClick(button, Qt::LeftButton);
+                        cancelled = true;
+                    }
+                }
+            }
+        });
+        poll.start(20);
+        findControl<QPushButton>(*tools, "SaveAllMobs")->click();
+        poll.stop();
+        QVERIFY(cancelled);
+        QVERIFY(turnsWhileWaiting >= 5);
+        QCOMPARE(recorder->questions.size(), 0);
+        QCOMPARE(recorder->messages,
+                 QStringList({QStringLiteral("Não foi possível salvar 1 criatura(s): a pasta continua travada por %1.")
+                                  .arg(QString::fromStdString(other.holder()))}));
+        QCOMPARE(readCreature("troll"), creatureFile("troll"));
         checkNothingLeftOver();
     }
 

@@ -5,12 +5,15 @@
 
 #include "WorkDir.h"
 
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <grp.h>
 #include <linux/capability.h>
+#include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -86,3 +89,69 @@ inline int runAsUser(uid_t uid, gid_t gid, const std::function<bool()>& body)
         return -1;
     return WEXITSTATUS(status) == 0 ? 1 : 0;
 }
+
+// Another user's process holding the advisory lock of `folder`, started as
+// an admin would see it: `setpriv --reuid=nobody ... flock -x FOLDER sleep 30`.
+// Killed (with the sleep it started, by its process group) when the guard
+// ends. held() tells whether the lock was taken.
+class LockHeldByNobody {
+public:
+    explicit LockHeldByNobody(const std::string& folder) : folder_(folder)
+    {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setpgid(0, 0);
+            ::execlp("setpriv", "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "flock", "-x",
+                     folder.c_str(), "sleep", "30", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (pid_ < 0)
+            return;
+        ::setpgid(pid_, pid_);
+        held_ = waitFor(true);
+    }
+    ~LockHeldByNobody() { release(); }
+    LockHeldByNobody(const LockHeldByNobody&) = delete;
+    LockHeldByNobody& operator=(const LockHeldByNobody&) = delete;
+
+    bool held() const { return held_; }
+    pid_t pid() const { return pid_; }
+    // How the editor names the holder.
+    std::string holder() const { return "usuário nobody, processo " + std::to_string(pid_) + " (flock)"; }
+    // Ends the processes, and waits until the lock they held is free (the
+    // sleep that shares it goes a little after the flock that took it).
+    void release()
+    {
+        if (pid_ > 0) {
+            ::kill(-pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+            waitFor(false);
+        }
+        pid_ = -1;
+        held_ = false;
+    }
+
+private:
+    // Whether the lock became held (or free) within 10 s: a lock of our own
+    // is refused while it is held.
+    bool waitFor(bool held) const
+    {
+        const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        bool reached = false;
+        for (int tries = 0; fd >= 0 && tries < 1000 && !reached; ++tries) {
+            const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (free)
+                ::flock(fd, LOCK_UN);
+            reached = free != held;
+            if (!reached)
+                ::usleep(10000);
+        }
+        if (fd >= 0)
+            ::close(fd);
+        return reached;
+    }
+
+    std::string folder_;
+    pid_t pid_ = -1;
+    bool held_ = false;
+};
