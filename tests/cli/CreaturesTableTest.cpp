@@ -77,7 +77,8 @@ struct CreaturesTable : ::testing::Test {
 
 TEST_F(CreaturesTable, ShowTableEditApplyShow)
 {
-    UlvResult r = runUlv({"creatures", "table", "w", "-o", "t.csv"});
+    // With the unused bytes, so that a row holds its file whole.
+    UlvResult r = runUlv({"creatures", "table", "w", "-o", "t.csv", "--raw"});
     ASSERT_EQ(r.status, 0) << r.err;
     Table rows = parse(WorkDir::read("t.csv"));
     ASSERT_EQ(rows.size(), 31u);
