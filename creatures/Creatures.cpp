@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <new>
 #include <unordered_set>
+#include <utility>
 
 namespace ulv {
 
@@ -151,6 +152,7 @@ int Creatures::scan(const std::string& folderPath, const Progress& progress)
     // The folder is opened once here; every later read, check, write and
     // removal goes through this handle, wherever its path leads meanwhile.
     held_.close();
+    working_.close();
     const int folderFd = held_.fd(folder);
     std::vector<FolderEntry> entries;
     bool listed = folderFd >= 0 && listFolder(folderFd, entries, progress);
@@ -233,8 +235,10 @@ bool Creatures::remove(const std::string& name)
     auto it = records.find(name);
     if (it == records.end() || !isValidName(name))
         return false;
+    if (lockRefused())
+        return false;
     {
-        FolderLock lock(folderFd());
+        FolderLock lock(workingFd());
         // A file that changed since Load goes only with the user's "Sim"
         // (see changedOnDiskToRemove); nothing changes without it.
         FileIdentity accepted;
@@ -277,9 +281,11 @@ bool Creatures::save(Mob& record)
         return false;
     }
     const Mob image = fileImage(record);
+    if (lockRefused())
+        return false;
     // The check and the write under one lock, so that another editor's save
     // of this folder comes wholly before or wholly after.
-    FolderLock lock(folderFd());
+    FolderLock lock(workingFd());
     FileIdentity accepted;
     if (!mayReplace(fileName, accepted)) {
         lastError_ = reasonText(kChangedOnDisk);
@@ -328,8 +334,11 @@ bool Creatures::saveAll(int* failures, const Progress& progress)
     };
     constexpr std::size_t kNotQueued = static_cast<std::size_t>(-1);
     constexpr std::size_t kChanged = static_cast<std::size_t>(-2);
+    constexpr std::size_t kLockRefused = static_cast<std::size_t>(-3);
     std::vector<Queued> queued;
-    FolderLock lock(folderFd());
+    // A page's lock given up: each file that would change fails with why.
+    const std::string refused = std::exchange(lockRefused_, {});
+    const auto lock = refused.empty() ? std::make_unique<FolderLock>(workingFd()) : nullptr;
     for (Mob* record : chosen) {
         ++looked;
         tell();
@@ -346,6 +355,11 @@ bool Creatures::saveAll(int* failures, const Progress& progress)
             ++settled;
             continue;
         }
+        if (!refused.empty()) {
+            queued.push_back({record, std::move(fileName), bytes, kLockRefused});
+            ++settled;
+            continue;
+        }
         FileIdentity accepted;
         if (!mayReplace(fileName, accepted)) {
             queued.push_back({record, std::move(fileName), bytes, kChanged});
@@ -359,13 +373,16 @@ bool Creatures::saveAll(int* failures, const Progress& progress)
     int failed = 0;
     for (const auto& [record, fileName, bytes, index] : queued) {
         tell(); // all counted by now, but noting what each file now is takes a while
-        if (index != kNotQueued && index != kChanged && batch.saved(index)) {
+        if (index < batch.size() && batch.saved(index)) {
             remember(fileName, bytes, batch.identity(index));
             record->statusCopy = record->status;
             continue;
         }
         if (lastError_.empty())
-            lastError_ = index == kNotQueued ? kInvalidName : index == kChanged ? reasonText(kChangedOnDisk) : batch.error(index);
+            lastError_ = index == kNotQueued    ? kInvalidName
+                         : index == kChanged     ? reasonText(kChangedOnDisk)
+                         : index == kLockRefused ? refused
+                                                 : batch.error(index);
         ++failed;
     }
     counter.finish();
@@ -408,9 +425,24 @@ std::vector<std::string> Creatures::leftOutOfSaveAll() const
     return leftOut;
 }
 
-std::unique_ptr<FolderLock> Creatures::lockFolder(const std::function<void()>& waiting) const
+std::unique_ptr<FolderLock> Creatures::lockFolder(const LockWait& wait) const
 {
-    return std::make_unique<FolderLock>(folderFd(), waiting);
+    auto lock = std::make_unique<FolderLock>(workingFd(), wait);
+    lockRefused_ = lock->reason();
+    return lock;
+}
+
+bool Creatures::lockRefused()
+{
+    if (lockRefused_.empty())
+        return false;
+    lastError_ = std::exchange(lockRefused_, {});
+    return true;
+}
+
+int Creatures::workingFd() const
+{
+    return working_.fd(workingFolderOf(folder));
 }
 
 int Creatures::folderFd() const
@@ -455,6 +487,9 @@ bool Creatures::sameVersion(const std::string& fileName, const FileIdentity& now
 
 bool Creatures::changedSince(const std::string& fileName) const
 {
+    // Without the lock there is no save to ask about.
+    if (!lockRefused_.empty())
+        return false;
     const FileIdentity now = identityOf(fileName);
     if (sameVersion(fileName, now))
         return false;

@@ -92,13 +92,16 @@ public:
     // changed on disk since Load, so that "Deletar" asks as "Salvar" does.
     std::vector<std::string> changedOnDiskToRemove(const std::string& key) const;
 
-    // Takes the creature folder's lock for as long as the result lives: a
-    // page holds it over its check (changedOnDisk), its question and its
-    // save or removal, so that another editor's save of the folder comes
-    // wholly before or after. `waiting` is called once when another process
-    // holds it, before the wait ("outra instância está salvando…"). Saves
-    // and removals take it themselves too; within one process the locks nest.
-    std::unique_ptr<FolderLock> lockFolder(const std::function<void()>& waiting = {}) const;
+    // Takes the lock of the working folder (the one that holds the creature
+    // folder, see workingFolderOf) for as long as the result lives: a page
+    // holds it over its check (changedOnDisk), its question and its save or
+    // removal, so that another editor's save of the folder comes wholly
+    // before or after. `wait` is asked while another process holds it. Saves
+    // and removals take it themselves too; within one process the locks
+    // nest. When `wait` gives up, the check reports nothing and the next
+    // save, saveAll or remove writes nothing and fails, lastError() naming
+    // the holder.
+    std::unique_ptr<FolderLock> lockFolder(const LockWait& wait = {}) const;
 
     // Whether a name can serve as a file name inside the creature folder: not
     // empty, ".", ".." or a temporary file's or old copy's name, and without '/', '\',
@@ -150,6 +153,14 @@ private:
     // File name -> the changed version the last check reported.
     mutable std::unordered_map<std::string, FileIdentity> asked_;
     mutable HeldFolder held_;
+    // The working folder, whose lock the store takes, and why the last
+    // lockFolder gave up (empty when it did not).
+    mutable HeldFolder working_;
+    mutable std::string lockRefused_;
+    int workingFd() const;
+    // Whether the last lockFolder gave up: lastError() then says why, and
+    // the operation that asks writes nothing.
+    bool lockRefused();
     std::vector<std::string> interruptedSaves_;
     std::string lastError_;
 };

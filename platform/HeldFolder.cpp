@@ -5,9 +5,6 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
-#include <map>
-#include <mutex>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -166,15 +163,6 @@ int walk(int at, const std::string& path, bool openLast, int flags, int& fd, std
     return 0;
 }
 
-// The locks this process holds, by folder: one system lock each, counted.
-struct HeldLock {
-    int fd = -1;
-    int count = 0;
-};
-std::mutex g_locksMutex;
-std::map<std::pair<unsigned long long, unsigned long long>, HeldLock> g_locks;
-std::function<void()> g_lockWaitNotice;
-
 } // namespace
 
 bool mayFollowLinkOf(unsigned ownerUid)
@@ -258,65 +246,6 @@ void HeldFolder::close()
     fd_ = -1;
     error_ = 0;
     path_.clear();
-}
-
-FolderLock::FolderLock(int folderFd, const std::function<void()>& waiting)
-{
-    struct stat st {};
-    if (folderFd < 0 || ::fstat(folderFd, &st) != 0)
-        return;
-    device_ = st.st_dev;
-    inode_ = st.st_ino;
-    std::unique_lock<std::mutex> guard(g_locksMutex);
-    HeldLock& held = g_locks[{device_, inode_}];
-    if (held.count > 0) {
-        ++held.count;
-        held_ = true;
-        return;
-    }
-    // A lock of its own open file: a handle opened for a path (O_PATH)
-    // cannot be locked.
-    int fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        g_locks.erase({device_, inode_});
-        return;
-    }
-    int locked = ::flock(fd, LOCK_EX | LOCK_NB);
-    if (locked != 0 && errno == EWOULDBLOCK) {
-        if (waiting)
-            waiting();
-        else if (g_lockWaitNotice)
-            g_lockWaitNotice();
-        do
-            locked = ::flock(fd, LOCK_EX);
-        while (locked != 0 && errno == EINTR);
-    }
-    if (locked != 0) {
-        ::close(fd);
-        g_locks.erase({device_, inode_});
-        return;
-    }
-    held.fd = fd;
-    held.count = 1;
-    held_ = true;
-}
-
-FolderLock::~FolderLock()
-{
-    if (!held_)
-        return;
-    std::lock_guard<std::mutex> guard(g_locksMutex);
-    auto it = g_locks.find({device_, inode_});
-    if (it == g_locks.end() || --it->second.count > 0)
-        return;
-    ::close(it->second.fd); // closing the only handle of the lock releases it
-    g_locks.erase(it);
-}
-
-void setLockWaitNotice(std::function<void()> notice)
-{
-    std::lock_guard<std::mutex> guard(g_locksMutex);
-    g_lockWaitNotice = std::move(notice);
 }
 
 } // namespace ulv

@@ -4,8 +4,8 @@
 // opened once and everything after is done relative to that handle (a folder
 // renamed or swapped meanwhile redirects nothing), a symbolic link is
 // followed only when it belongs to the user who saves or to root, and the
-// writes of one folder take an advisory lock on it for their check and their
-// write together.
+// writes of one working folder take an advisory lock on it for their check
+// and their write together.
 
 #include "platform/SystemError.h"
 
@@ -65,31 +65,62 @@ private:
     int error_ = 0;
 };
 
-// Holds the advisory lock of a folder for its lifetime. Locks of one folder
-// within one process nest: only the first takes it from the system, so a
-// store's lock and the safe-save helper's lock of the same folder do not
-// wait for each other. A folder that cannot be locked (the file system has
-// no locks, the folder cannot be read) is written unlocked, as before.
+// The working folder of a store's path: the folder that holds the path's
+// last name as it is written ("./npc/" and "./NPCGener.txt" are both in
+// "."), never the folder a link there leads to. Its lock stands for every
+// file reached through it, so that each writer takes one lock only and two
+// writers cannot each hold one lock and wait for the other's.
+std::string workingFolderOf(const std::string& path);
+
+// What a wait for a folder's lock does while another process holds it:
+// called about every tenth of a second with who holds it (see FolderLock::
+// holder), true to wait on, false to give the wait up.
+using LockWait = std::function<bool(const std::string& holder)>;
+
+// A wait that gives up after `seconds` (ulv's --wait).
+LockWait lockWaitOf(double seconds);
+
+// Holds the advisory lock (flock) of a working folder for its lifetime.
+// Locks of one folder within one process nest: only the first takes it from
+// the system, so that a page's lock over its question and its store's lock
+// for the write do not wait for each other. A folder that cannot be locked
+// (the file system has no locks, the folder cannot be read) is written
+// unlocked, as before.
 class FolderLock {
 public:
-    // Locks the folder of the handle `folderFd`; while another process holds
-    // it, `waiting` (when given) is called once before the wait begins, so
-    // that the user can be told ("outra instância está salvando…").
-    explicit FolderLock(int folderFd, const std::function<void()>& waiting = {});
+    // Locks the folder of the handle `folderFd` (a working folder: see
+    // workingFolderOf). While another process holds it, `wait` is asked
+    // whether to go on waiting; without one the lock is waited for as long
+    // as it takes.
+    explicit FolderLock(int folderFd, const LockWait& wait = {});
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
+
+    // Whether this process holds the folder's lock now.
+    bool held() const { return held_; }
+    // Whether `wait` gave the wait up: nothing may be written then.
+    bool gaveUp() const { return gaveUp_; }
+    // Who held the lock while this one waited, as far as the system tells:
+    // "usuário nobody, processo 1234 (flock)"; empty when it never waited or
+    // the holder could not be found.
+    const std::string& holder() const { return holder_; }
+    // Why nothing was written when the wait was given up, naming the holder
+    // ("a pasta está travada por outro processo (usuário nobody, processo
+    // 1234 (flock)) e a espera foi cancelada"); empty when not given up.
+    std::string reason() const;
 
 private:
     unsigned long long device_ = 0;
     unsigned long long inode_ = 0;
     bool held_ = false;
+    bool gaveUp_ = false;
+    std::string holder_;
 };
 
-// Called whenever a save finds its folder locked by another process, before
-// it waits (null: nobody is told). The editor sets it to show its busy
-// dialog's "outra instância está salvando…"; it may be called on the thread
-// that saves.
-void setLockWaitNotice(std::function<void()> notice);
+// Who holds a lock on the folder with this device and inode, read from
+// /proc/locks and the holder's /proc entry where they can be read; empty
+// when no holder is found.
+std::string folderLockHolder(unsigned long long device, unsigned long long inode);
 
 } // namespace ulv

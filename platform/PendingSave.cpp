@@ -102,7 +102,7 @@ int Pending::putInPlace(const std::string& name, bool replace)
         // A link cannot replace a file: link it in under a temporary name
         // of this file's own and rename that. One found there was left by a
         // save of the same file that stopped between the two: within the
-        // folder's lock no save of ours is using it, so it goes.
+        // working folder's lock no save of ours is using it, so it goes.
         const std::string own = linkTempName(name);
         int e = linkUnnamed(fd, folder->fd, own);
         if (e == EEXIST) {
@@ -142,10 +142,10 @@ int prepare(Pending& file, const std::string& path, FileKind kind, Folders& fold
     if (int e = resolve(options.folderFd, path, kind, file.target))
         return e;
     const bool keep = kind == FileKind::data && file.target.exists;
-    // The folder's lock first: what follows is checked in a folder that no
-    // other editor writes meanwhile.
+    // The caller holds its working folder's lock: what follows is checked
+    // in a folder that no other editor writes meanwhile.
     const int folderError = folders.open(file.target.folderFd, file.folder);
-    // The file replaced as it is now, under the lock, against the version
+    // The file replaced as it is now against the version
     // the caller accepted.
     if (keep && ::fstat(file.target.originalFd, &file.target.st) != 0)
         return errno;

@@ -21,8 +21,10 @@
 // anything and never follows a link: it takes the first free name.
 //
 // A data file's links are followed only when they belong to the user who
-// saves or to root (see HeldFolder.h), and every write takes its folder's
-// lock for its check and its write together. A file written in place keeps
+// saves or to root (see HeldFolder.h). The caller of a write that checks a
+// version holds its working folder's lock (FolderLock) over its check and
+// its write; the helper takes no lock of its own, so that a link into
+// another folder never makes a second lock to wait for. A file written in place keeps
 // its old bytes in an old copy until the new ones are on disk (OldCopy.h).
 //
 // Every failure keeps the system's reason, readable with error().
@@ -48,7 +50,7 @@ struct SaveOptions {
     // redirects nothing.
     int folderFd = kCurrentFolder;
     // The version of the file the caller accepted (an identity that does not
-    // exist: no file). Checked, within the folder's lock, against the file
+    // exist: no file). Checked, within the caller's lock, against the file
     // the save replaces; any other version fails the save with
     // kChangedOnDisk and leaves it as it is.
     const FileIdentity* expected = nullptr;

@@ -69,7 +69,6 @@ struct Folder {
     bool flushable = false; // opened for reading, as fsync and syncfs need
     dev_t device = 0;
     bool defaultAcl = false; // new files in it are given an ACL
-    std::unique_ptr<FolderLock> lock; // held while the save or batch lives
     Folder() = default;
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
@@ -83,8 +82,7 @@ public:
     // Called while a folder is opened, with nothing counted.
     Progress waiting;
 
-    // Opens the folder that the handle `handle` (see Target) names, and
-    // takes its lock (waiting for another writer's).
+    // Opens the folder that the handle `handle` (see Target) names.
     int open(int handle, std::shared_ptr<Folder>& folder);
 
 private:
@@ -174,10 +172,10 @@ struct Pending {
     int install(FileKind kind);
 };
 
-// Gets a save of `path` ready: finds the file, takes its folder's lock,
-// checks the file against the version the caller accepted, chooses its
-// strategy and, but for a write in place, creates its temporary file with
-// the old file's attributes. 0, or the reason the save cannot be made.
+// Gets a save of `path` ready: finds the file, opens its folder, checks the
+// file against the version the caller accepted, chooses its strategy and,
+// but for a write in place, creates its temporary file with the old file's
+// attributes. 0, or the reason the save cannot be made.
 int prepare(Pending& file, const std::string& path, FileKind kind, Folders& folders, const SaveOptions& options);
 // The error to keep for a failure of the file: ENOSPC becomes kNoInodes
 // where the disk has blocks left but no inode to give.

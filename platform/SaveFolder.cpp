@@ -46,10 +46,11 @@ void removeLeftovers(int folderFd, const Progress& waiting)
     ::closedir(dir);
 }
 
-// Opens the folder that `handle` names for the *at calls, takes its lock
-// (for the check and the write together: see FolderLock) and clears out its
+// Opens the folder that `handle` names for the *at calls and clears out its
 // old leftovers. A folder that may be searched but not read is still written
-// into; it cannot be flushed (or locked) then.
+// into; it cannot be flushed then. The lock is not taken here: the caller
+// holds its working folder's (see FolderLock), one lock for every folder its
+// links lead to.
 int openFolder(int handle, Folder& folder, const Progress& waiting)
 {
     folder.fd = ::openat(handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -62,7 +63,6 @@ int openFolder(int handle, Folder& folder, const Progress& waiting)
     if (::fstat(folder.fd, &st) == 0)
         folder.device = st.st_dev;
     folder.defaultAcl = ::getxattr(procPath(folder.fd).c_str(), "system.posix_acl_default", nullptr, 0) > 0;
-    folder.lock = std::make_unique<FolderLock>(folder.fd);
     if (folder.flushable)
         removeLeftovers(folder.fd, waiting);
     return 0;
@@ -72,7 +72,6 @@ int openFolder(int handle, Folder& folder, const Progress& waiting)
 
 Folder::~Folder()
 {
-    lock.reset();
     if (fd >= 0)
         ::close(fd);
 }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <new>
+#include <utility>
 
 namespace ulv {
 
@@ -96,15 +97,15 @@ bool Spawns::sameVersion(const FileIdentity& now) const
     return hash.value() == *seenBytes_;
 }
 
-std::unique_ptr<FolderLock> Spawns::lockFolder(const std::function<void()>& waiting) const
+std::unique_ptr<FolderLock> Spawns::lockFolder(const LockWait& wait) const
 {
     int folderFd = -1;
-    std::string name;
-    if (resolveFollowingOwnLinks(AT_FDCWD, path, folderFd, name) != 0)
+    if (openFollowingOwnLinks(AT_FDCWD, workingFolderOf(path), O_PATH | O_DIRECTORY, folderFd) != 0)
         folderFd = -1;
-    auto lock = std::make_unique<FolderLock>(folderFd, waiting);
+    auto lock = std::make_unique<FolderLock>(folderFd, wait);
     if (folderFd >= 0)
         ::close(folderFd);
+    lockRefused_ = lock->reason();
     return lock;
 }
 
@@ -125,7 +126,8 @@ std::string Spawns::interruptedSaveOf(const std::string& listPath)
 
 bool Spawns::changedOnDisk() const
 {
-    if (path.empty())
+    // Without the lock there is no save to ask about.
+    if (path.empty() || !lockRefused_.empty())
         return false;
     const FileIdentity now = fileIdentityAt(AT_FDCWD, path);
     if (sameVersion(now))
@@ -173,8 +175,13 @@ int Spawns::save()
         lastError_ = unreadableReason_;
         return 0;
     }
-    // The check and the write under the lock of the list's folder, so that
-    // another editor's save comes wholly before or wholly after.
+    if (!lockRefused_.empty()) {
+        lastSaveFailed_ = true;
+        lastError_ = std::exchange(lockRefused_, {});
+        return 0;
+    }
+    // The check and the write under the lock of the list's working folder,
+    // so that another editor's save comes wholly before or wholly after.
     const auto lock = lockFolder();
     FileIdentity accepted;
     if (!mayReplace(accepted)) {

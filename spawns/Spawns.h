@@ -73,10 +73,12 @@ public:
     // The file line of each entry's header in the last load, in entry order.
     const std::vector<int>& headerLines() const { return headerLines_; }
 
-    // Takes the lock of the list's folder for as long as the result lives:
-    // the page holds it over changedOnDisk, its question and save (see
-    // Creatures::lockFolder).
-    std::unique_ptr<FolderLock> lockFolder(const std::function<void()>& waiting = {}) const;
+    // Takes the lock of the list's working folder (see workingFolderOf) for
+    // as long as the result lives: the page holds it over changedOnDisk, its
+    // question and save (see Creatures::lockFolder). When `wait` gives up,
+    // changedOnDisk reports nothing and the next save writes nothing and
+    // fails, lastError() naming the holder.
+    std::unique_ptr<FolderLock> lockFolder(const LockWait& wait = {}) const;
 
     std::map<int, std::unique_ptr<Spawn>> entries;
     std::string path;
@@ -103,6 +105,8 @@ private:
     mutable std::string askedPath_;
     std::string lastError_;
     std::vector<int> headerLines_;
+    // Why the last lockFolder gave up; empty when it did not.
+    mutable std::string lockRefused_;
 };
 
 } // namespace ulv

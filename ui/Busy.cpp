@@ -23,6 +23,9 @@ constexpr int kShowAfterMs = 300;
 constexpr int kPaintEveryMs = 25;
 // The dialog's bar in thousandths: a count of bytes does not fit an int.
 constexpr int kBarSteps = 1000;
+// A lock is polled every tenth of a second: a wait not heard from for this
+// long has ended.
+constexpr auto kLockWaitOver = std::chrono::milliseconds(500);
 
 int showAfterMs = kShowAfterMs;
 int paintEveryMs = kPaintEveryMs;
@@ -44,13 +47,24 @@ bool isUserInput(const QEvent* event)
 
 } // namespace
 
+// What the thread that waits for a lock tells the interface thread, and
+// what "Cancelar" tells it back.
+struct Busy::LockWaitState {
+    std::mutex mutex;
+    bool asked = false;
+    std::chrono::steady_clock::time_point lastAsked;
+    std::string holder;
+    std::atomic<bool> cancelled{false};
+};
+
 void setBusyTimingForTesting(int showAfter, int paintEvery)
 {
     showAfterMs = showAfter < 0 ? kShowAfterMs : showAfter;
     paintEveryMs = paintEvery < 0 ? kPaintEveryMs : paintEvery;
 }
 
-Busy::Busy(QWidget* window, const QString& label) : window_(window), label_(label)
+Busy::Busy(QWidget* window, const QString& label)
+    : window_(window), label_(label), lockWait_(std::make_shared<LockWaitState>())
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     // On the application, so that it sees every event before any widget
@@ -58,12 +72,10 @@ Busy::Busy(QWidget* window, const QString& label) : window_(window), label_(labe
     qApp->installEventFilter(this);
     started_.start();
     sincePaint_.start();
-    setLockWaitNotice(lockWaiting());
 }
 
 Busy::~Busy()
 {
-    setLockWaitNotice({});
     qApp->removeEventFilter(this);
     delete dialog_;
     QGuiApplication::restoreOverrideCursor();
@@ -74,14 +86,23 @@ void Busy::showWith(std::function<void(std::size_t, std::size_t)> show)
     show_ = std::move(show);
 }
 
-std::function<void()> Busy::lockWaiting() const
+LockWait Busy::lockWaiting() const
 {
-    return [waiting = lockWait_] { waiting->store(true); };
+    return [state = lockWait_](const std::string& holder) {
+        {
+            const std::lock_guard<std::mutex> hold(state->mutex);
+            state->asked = true;
+            state->lastAsked = std::chrono::steady_clock::now();
+            state->holder = holder;
+        }
+        return !state->cancelled.load();
+    };
 }
 
-QString lockWaitText()
+QString lockWaitText(const QString& holder)
 {
-    return QStringLiteral("outra instância está salvando…");
+    const QString text = QStringLiteral("outra instância está salvando…");
+    return holder.isEmpty() ? text : text + QStringLiteral("\nA pasta está travada por: %1.").arg(holder);
 }
 
 Progress Busy::progress()
@@ -129,28 +150,60 @@ void Busy::step(std::size_t done, std::size_t total)
     sincePaint_.restart();
 }
 
+void Busy::showDialog(const QString& label)
+{
+    // No "Cancel" but for a lock wait: every step of a save is reported when
+    // it ends, and a load stopped half-way would leave half a list to be
+    // saved. A wait given up has written nothing.
+    dialog_ = new QProgressDialog(label, QString(), 0, kBarSteps, window_);
+    dialog_->setWindowTitle(QApplication::applicationName());
+    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->setAutoReset(false);
+    dialog_->setAutoClose(false);
+    dialog_->setMinimumDuration(0);
+    connect(dialog_, &QProgressDialog::canceled, this, [state = lockWait_] { state->cancelled = true; });
+    dialog_->show();
+}
+
+void Busy::paintLockWait()
+{
+    bool waiting = false;
+    QString holder;
+    {
+        const std::lock_guard<std::mutex> hold(lockWait_->mutex);
+        waiting = lockWait_->asked && std::chrono::steady_clock::now() - lockWait_->lastAsked < kLockWaitOver;
+        holder = QString::fromStdString(lockWait_->holder);
+    }
+    if (waiting && !lockWait_->cancelled) {
+        const QString text = lockWaitText(holder);
+        if (!dialog_)
+            showDialog(text);
+        else if (dialog_->labelText() != text)
+            dialog_->setLabelText(text);
+        if (!lockShown_)
+            dialog_->setCancelButtonText(QStringLiteral("Cancelar"));
+        lockShown_ = true;
+        return;
+    }
+    if (!lockShown_)
+        return;
+    lockShown_ = false;
+    if (show_ || label_.isEmpty()) {
+        delete dialog_;
+        return;
+    }
+    dialog_->setCancelButtonText(QString());
+    dialog_->setLabelText(label_);
+}
+
 void Busy::paint(std::size_t done, std::size_t total)
 {
-    // A page that shows its own progress shows no dialog, not even this one.
-    if (!show_ && lockWait_->load() && label_ != lockWaitText()) {
-        label_ = lockWaitText();
-        if (dialog_)
-            dialog_->setLabelText(label_);
-    }
+    paintLockWait();
     if (show_) {
         show_(done, total);
     } else if (!label_.isEmpty() && started_.elapsed() >= showAfterMs) {
-        if (!dialog_) {
-            // No "Cancel": every step of a save is reported when it ends, and
-            // a load stopped half-way would leave half a list to be saved.
-            dialog_ = new QProgressDialog(label_, QString(), 0, kBarSteps, window_);
-            dialog_->setWindowTitle(QApplication::applicationName());
-            dialog_->setWindowModality(Qt::WindowModal);
-            dialog_->setAutoReset(false);
-            dialog_->setAutoClose(false);
-            dialog_->setMinimumDuration(0);
-            dialog_->show();
-        }
+        if (!dialog_)
+            showDialog(label_);
         // Without a total the bar stays where it is.
         if (total > 0)
             dialog_->setValue(static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * kBarSteps));
@@ -169,6 +222,9 @@ bool Busy::eventFilter(QObject* watched, QEvent* event)
     const QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != dialog_ && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == modal)
+        return false;
+    // "Cancelar" of a lock wait answers, as do the dialog's Esc and close.
+    if (lockShown_ && dialog_ && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == dialog_)
         return false;
     if (event->type() == QEvent::Close)
         event->ignore();

@@ -6,14 +6,17 @@
 // be closed. When the work goes on for more than about 0.3 s, a progress
 // dialog appears, unless the page shows its own progress.
 //
-// While a save of the handler waits for another instance's lock on its
-// folder, the dialog appears (also for a Busy without a label, though not
-// with showWith) and says "outra instância está salvando…"; the save must
-// then run through run() for the dialog to be painted.
+// While a store of the handler waits for another process's lock on its
+// working folder (given lockWaiting()), the dialog appears, also for a Busy
+// without a label or with showWith: it says "outra instância está
+// salvando…", names who holds the lock, and has "Cancelar", which gives the
+// wait up (the store then writes nothing and says why). The wait must run
+// through run() for the dialog to be painted and answer.
 //
 // Everything is undone when the Busy goes out of scope, also when an error
 // ends the handler.
 
+#include "platform/HeldFolder.h"
 #include "platform/Progress.h"
 
 #include <QElapsedTimer>
@@ -54,16 +57,19 @@ public:
     // Instead of the dialog, `show` gets the progress each time the window is
     // about to be painted.
     void showWith(std::function<void(std::size_t done, std::size_t total)> show);
-    // The `waiting` callback for a store's lockFolder: tells this Busy that
-    // another instance holds the lock. Safe to call from run()'s thread.
-    // Saves that take the lock themselves tell the Busy alive at the time.
-    std::function<void()> lockWaiting() const;
+    // The wait for a store's lockFolder: tells this Busy who holds the lock,
+    // and gives the wait up once "Cancelar" was clicked. Safe to call from
+    // run()'s thread.
+    LockWait lockWaiting() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void paint(std::size_t done, std::size_t total);
+    void showDialog(const QString& label);
+    // Shows the lock wait while there is one, and takes it away after.
+    void paintLockWait();
 
     QWidget* window_;
     QString label_;
@@ -71,11 +77,14 @@ private:
     std::function<void(std::size_t, std::size_t)> show_;
     QElapsedTimer started_;
     QElapsedTimer sincePaint_;
-    std::shared_ptr<std::atomic<bool>> lockWait_ = std::make_shared<std::atomic<bool>>(false);
+    struct LockWaitState;
+    std::shared_ptr<LockWaitState> lockWait_;
+    bool lockShown_ = false; // the dialog shows a lock wait
 };
 
-// The text of the busy dialog while a save waits for another instance.
-QString lockWaitText();
+// The text of the busy dialog while a save waits for another process's
+// lock, naming its holder when known (see FolderLock::holder).
+QString lockWaitText(const QString& holder = QString());
 
 // For tests: the dialog appears after `showAfterMs` and the window is painted
 // at most every `paintEveryMs` (0 and 0: at every step). Negative values

@@ -243,15 +243,15 @@ TEST_F(SharedFolderTest, ASaveWaitsForAnotherEditorsLockAndThenSeesItsFile)
     ASSERT_TRUE(store.load("troll"));
     ASSERT_TRUE(store.changedOnDisk().empty());
 
-    // The other editor holds the folder's lock; when this save starts to
-    // wait for it, the other writes troll and lets go.
+    // The other editor holds the working folder's lock; when this save
+    // starts to wait for it, the other writes troll and lets go.
     int toChild[2], toParent[2];
     ASSERT_EQ(::pipe(toChild), 0);
     ASSERT_EQ(::pipe(toParent), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const int fd = ::open("npc", O_RDONLY | O_DIRECTORY);
+        const int fd = ::open(".", O_RDONLY | O_DIRECTORY);
         const bool locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
         char c = locked ? 'L' : 'E';
         (void)!::write(toParent[1], &c, 1);
@@ -263,18 +263,23 @@ TEST_F(SharedFolderTest, ASaveWaitsForAnotherEditorsLockAndThenSeesItsFile)
     ASSERT_EQ(::read(toParent[0], &c, 1), 1);
     ASSERT_EQ(c, 'L');
     int waited = 0;
-    ulv::setLockWaitNotice([&] {
-        ++waited;
-        char go = 'g';
-        (void)!::write(toChild[1], &go, 1);
-    });
     int failures = 0;
     store.find("troll")->gold = 9;
-    store.saveAll(&failures);
-    ulv::setLockWaitNotice({});
+    {
+        // The lock taken as a page takes it; the save checks under it.
+        const auto lock = store.lockFolder([&](const std::string&) {
+            if (++waited == 1) {
+                char go = 'g';
+                (void)!::write(toChild[1], &go, 1);
+            }
+            return true;
+        });
+        EXPECT_TRUE(lock->held());
+        store.saveAll(&failures);
+    }
     int status = 0;
     ::waitpid(child, &status, 0);
-    EXPECT_EQ(waited, 1);
+    EXPECT_GE(waited, 1);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(store.lastError(), "o arquivo mudou no disco desde o Load");
     EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", Fill{'o'})) << "the other editor's file stays";
@@ -284,7 +289,7 @@ TEST_F(SharedFolderTest, ASaveWaitsForAnotherEditorsLockAndThenSeesItsFile)
     const auto otherMayLock = [] {
         const pid_t other = ::fork();
         if (other == 0) {
-            const int fd = ::open("npc", O_RDONLY | O_DIRECTORY);
+            const int fd = ::open(".", O_RDONLY | O_DIRECTORY);
             ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : 1);
         }
         int code = 0;

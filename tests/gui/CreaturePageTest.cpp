@@ -30,7 +30,7 @@ using namespace ulv;
 namespace fs = std::filesystem;
 
 // Another editor saving the creature folder: a child process holding the
-// folder's lock (a flock of its own open folder, as FolderLock takes it)
+// working folder's lock (a flock of its own open folder, as FolderLock takes it)
 // until release(), or for 30 s at most.
 class OtherInstance {
 public:
@@ -44,7 +44,7 @@ public:
             ::close(ready[0]);
             ::close(hold[1]);
             ::alarm(30);
-            const int folder = ::open("npc", O_RDONLY | O_DIRECTORY);
+            const int folder = ::open(".", O_RDONLY | O_DIRECTORY);
             char c = ::flock(folder, LOCK_EX) == 0 ? 1 : 0;
             (void)!::write(ready[1], &c, 1);
             (void)!::read(hold[0], &c, 1); // ends when the parent closes its end
@@ -500,7 +500,7 @@ private slots:
             QTimer poll;
             QObject::connect(&poll, &QTimer::timeout, [&] {
                 for (const QProgressDialog* dialog : tools->findChildren<QProgressDialog*>())
-                    if (dialog->isVisible() && dialog->labelText() == ulv::lockWaitText())
+                    if (dialog->isVisible() && dialog->labelText().startsWith(ulv::lockWaitText()))
                         waitShown = true;
                 if (!waitShown)
                     return;
