@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <fcntl.h>
 #include <functional>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <unordered_set>
 #include <unistd.h>
@@ -39,23 +41,53 @@ constexpr std::string_view kUtf8Bom = "\xef\xbb\xbf";
 
 std::string npcFolder(const std::string& folder) { return (folder == "." ? "" : folder + "/") + "npc/"; }
 
+// How long apply waits for another writer's lock of the folder by default.
+constexpr double kDefaultWait = 30;
+
+// The seconds of --wait: a number, 0 or more.
+bool waitSeconds(const std::string& text, double& seconds)
+{
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, seconds);
+    return !text.empty() && ec == std::errc() && p == end && seconds >= 0;
+}
+
 // The creature folder of a working folder, opened once as the editor opens
-// it (following only links of the user or root); every file is then read
-// and written relative to this handle, so a folder renamed or swapped
-// meanwhile redirects nothing. Each file is read with one call: a table of
-// twenty thousand files pays for every system call.
+// it (following only links of the user or root, npc/ relative to the
+// working folder, whose lock stands for it); every file is then read and
+// written relative to this handle, so a folder renamed or swapped meanwhile
+// redirects nothing. Each file is read with one call: a table of twenty
+// thousand files pays for every system call.
 class CreatureFolder {
 public:
-    explicit CreatureFolder(const std::string& npc) : path_(npc) { held_.fd(npc); }
+    explicit CreatureFolder(const std::string& folder) : path_(npcFolder(folder))
+    {
+        if (working_.fd(folder) < 0) {
+            error_ = working_.error() ? working_.error() : ENOENT;
+            return;
+        }
+        error_ = openFollowingOwnLinks(working_.fd(), "npc", O_RDONLY | O_DIRECTORY, fd_);
+        // A folder that may be searched but not read is still worked in.
+        if (error_ == EACCES)
+            error_ = openFollowingOwnLinks(working_.fd(), "npc", O_PATH | O_DIRECTORY, fd_);
+        if (error_)
+            fd_ = -1;
+    }
+    ~CreatureFolder()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    CreatureFolder(const CreatureFolder&) = delete;
+    CreatureFolder& operator=(const CreatureFolder&) = delete;
 
-    int fd() const { return held_.fd(); }
-    // Why the folder did not open, or 0.
-    int error() const { return held_.fd() >= 0 ? 0 : held_.error() ? held_.error() : ENOENT; }
+    int fd() const { return fd_; }
+    // The working folder's handle, whose lock is the one a writer takes.
+    int workingFd() const { return working_.fd(); }
     // "npc/: why" for a message.
     std::string whyNotRead() const
     {
-        const int e = error();
-        const std::string why = e ? reasonText(e) : folderReadError(path_);
+        const std::string why = error_ ? reasonText(error_) : folderReadError(path_);
         return why.empty() ? path_ : path_ + ": " + why;
     }
 
@@ -69,7 +101,7 @@ public:
     {
         image.resize(kMobFileSize + 1);
         int fd = -1;
-        if (int e = openFollowingOwnLinks(held_.fd(), name, O_RDONLY | O_NONBLOCK, fd)) {
+        if (int e = openFollowingOwnLinks(fd_, name, O_RDONLY | O_NONBLOCK, fd)) {
             image.clear();
             return e;
         }
@@ -100,13 +132,15 @@ public:
     // The longest file name the folder takes.
     std::size_t nameMax() const
     {
-        const long max = ::fpathconf(held_.fd(), _PC_NAME_MAX);
+        const long max = ::fpathconf(fd_, _PC_NAME_MAX);
         return max > 0 ? static_cast<std::size_t>(max) : NAME_MAX;
     }
 
 private:
     std::string path_;
-    HeldFolder held_;
+    HeldFolder working_;
+    int fd_ = -1;
+    int error_ = 0;
 };
 
 // Hands each creature file of the folder, in the order the editor lists
@@ -138,7 +172,7 @@ int table(const Invocation& call)
     if (json && call.has("--bom"))
         return call.usageError("--bom vale só para a tabela CSV");
     const std::string output = call.value("-o");
-    const CreatureFolder files(npcFolder(folder));
+    const CreatureFolder files(folder);
     std::optional<ulv::SafeWriter> file;
     if (!output.empty())
         file.emplace(output);
@@ -328,14 +362,28 @@ int apply(const Invocation& call)
     // The folder is opened once; its lock is held from before the first
     // file is read until the last is written, so that the versions checked
     // are the ones replaced.
-    const CreatureFolder folderFiles(npc);
+    const CreatureFolder folderFiles(folder);
     if (folderFiles.fd() < 0) {
         std::cerr << "ulv: não foi possível ler " << folderFiles.whyNotRead() << "\n";
         return kProblem;
     }
+    // The working folder's lock, as the editor takes it; a wait for
+    // another writer's ends after --wait seconds.
     std::optional<FolderLock> lock;
-    if (!dryRun)
-        lock.emplace(folderFiles.fd());
+    if (!dryRun) {
+        double seconds = kDefaultWait;
+        if (call.has("--wait") && !waitSeconds(call.value("--wait"), seconds))
+            return call.usageError("valor inválido para --wait: '" + call.value("--wait") +
+                                   "' (um número de segundos, 0 ou mais)");
+        lock.emplace(folderFiles.workingFd(), lockWaitOf(seconds));
+        if (lock->gaveUp()) {
+            std::ostringstream waited;
+            waited << seconds;
+            std::cerr << "ulv: não foi possível gravar em " << npc << ": " << lock->reason() << " (esperou "
+                      << waited.str() << " s; --wait SEGUNDOS muda o limite)\n";
+            return kProblem;
+        }
+    }
     const std::size_t nameMax = folderFiles.nameMax();
 
     constexpr int kFileCell = -2, kVersionCell = -3, kUnknownCell = -1;
@@ -573,7 +621,10 @@ Command creaturesCommand()
         .summary = "grava em PASTA/npc/ o que uma tabela mudou",
         .arguments = {"TABELA", "[PASTA]"},
         .options = {{"--dry-run", "", "mostra o que mudaria e não grava nada"},
-                    {"--force", "", "grava também os arquivos que mudaram desde a tabela"}},
+                    {"--force", "", "grava também os arquivos que mudaram desde a tabela"},
+                    {"--wait", "SEGUNDOS",
+                     "quanto esperar, no máximo, enquanto outro programa grava a pasta\n"
+                     "(padrão 30); depois sai com 1, dizendo quem a trava"}},
         .description = "Lê uma tabela de 'ulv creatures table' (CSV ou JSON; '-' lê a entrada padrão)\n"
                        "e grava em PASTA/npc/ (padrão .) cada linha cujos bytes diferem do arquivo,\n"
                        "juntas e com o mesmo cuidado do \"Salvar todos\"; uma linha de um arquivo que\n"

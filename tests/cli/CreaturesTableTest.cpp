@@ -16,6 +16,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -464,4 +465,58 @@ TEST_F(CreaturesTable, NamesWithControlBytesSlashesOrDotsAreRefusedAndShownEscap
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(folderBytes("w/npc"), before);
+}
+
+TEST_F(SharedFolder, ApplyWaitsForAnotherWritersLockAtMostTheSecondsGiven)
+{
+    Table rows = parse(runUlv({"creatures", "table", "w"}).out);
+    Table t{rows[0], rows[1]};
+    t[1][column(rows, "gold")] = "4321";
+    WorkDir::write("t.csv", csv(t));
+    const auto before = folderBytes("w/npc");
+    ::chmod(dir.path().c_str(), 0755);
+
+    // The game server's user holds the working folder's lock (flock needs
+    // only read access) for `seconds`; the child says when it holds it.
+    auto holdLock = [](double seconds) {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
+                ::setresuid(kNobody, kNobody, kNobody) != 0)
+                ::_exit(2);
+            const int fd = ::open("w", O_RDONLY | O_DIRECTORY);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                ::_exit(3);
+            (void)!::write(ready[1], "x", 1);
+            ::usleep(static_cast<useconds_t>(seconds * 1e6));
+            ::_exit(0);
+        }
+        char c = 0;
+        ::close(ready[1]);
+        EXPECT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        return holder;
+    };
+
+    pid_t holder = holdLock(30);
+    UlvResult r = runUlv({"creatures", "apply", "t.csv", "w", "--wait", "0.5"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ulv: não foi possível gravar em w/npc/: a pasta continua travada por usuário nobody, "
+                         "processo " + std::to_string(holder)),
+              std::string::npos) << r.err;
+    EXPECT_EQ(folderBytes("w/npc"), before);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+
+    // A lock let go within the wait: the table is written.
+    holder = holdLock(0.3);
+    r = runUlv({"creatures", "apply", "t.csv", "w", "--wait", "10"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(mobFromImage(WorkDir::read("w/npc/" + rows[1][0])).gold, 4321);
+    ::waitpid(holder, nullptr, 0);
+
+    r = runUlv({"creatures", "apply", "t.csv", "w", "--wait", "-1"});
+    EXPECT_EQ(r.status, 2);
 }
