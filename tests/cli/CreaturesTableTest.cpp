@@ -520,3 +520,98 @@ TEST_F(SharedFolder, ApplyWaitsForAnotherWritersLockAtMostTheSecondsGiven)
     r = runUlv({"creatures", "apply", "t.csv", "w", "--wait", "-1"});
     EXPECT_EQ(r.status, 2);
 }
+
+namespace {
+
+// Names a spreadsheet would take for a formula, a number, a date or a truth
+// value, and two it keeps as they are.
+const std::vector<std::string> kTrickyNames = {
+    "=1+2", "-2+3", "+1+1", "@SUM(1)", "=HYPERLINK(\"x\")", "'quoted", "0123", "1e5", "Jan 3", "TRUE", "-5", "Plain"};
+
+bool have(const std::string& program)
+{
+    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Opens a CSV table in a spreadsheet program and saves it back as CSV, by
+// way of its own format (.ods), as a user who opens and saves it does.
+bool throughSpreadsheet(const std::string& program, const std::string& from, const std::string& to)
+{
+    fs::create_directories("sheet");
+    std::string commands;
+    if (program == "ssconvert") {
+        commands = "ssconvert " + from + " sheet/t.ods && ssconvert sheet/t.ods " + to;
+    } else {
+        const std::string profile = "-env:UserInstallation=file://" + (fs::current_path() / "sheet/profile").string();
+        commands = "cp " + from + " sheet/t.csv && soffice " + profile +
+                   " --headless --convert-to ods --outdir sheet sheet/t.csv && rm sheet/t.csv && soffice " + profile +
+                   " --headless --convert-to csv --outdir sheet sheet/t.ods && mv sheet/t.csv " + to;
+    }
+    return std::system(("(" + commands + ") >/dev/null 2>&1").c_str()) == 0;
+}
+
+} // namespace
+
+TEST_F(CreaturesTable, ATableKeepsThroughASpreadsheetAndFormulaNamesStayTexts)
+{
+    for (const auto& name : kTrickyNames)
+        WorkDir::write("w/npc/" + name, creatureFile(name, Random{7}));
+    const std::string unchanged = "0 arquivos alterados, 0 criados (--dry-run: nada foi gravado)\n";
+    for (bool raw : {false, true}) {
+        std::vector<std::string> args{"creatures", "table", "w", "-o", "t.csv"};
+        if (raw)
+            args.push_back("--raw");
+        ASSERT_EQ(runUlv(args).status, 0);
+        const std::string text = WorkDir::read("t.csv");
+        Table rows = parse(text);
+        EXPECT_EQ(rowsOf(rows, "'=1+2"), 1u) << "written after an apostrophe";
+        EXPECT_EQ(rowsOf(rows, "'=HYPERLINK(\"x\")"), 1u);
+        EXPECT_EQ(rowsOf(rows, "''quoted"), 1u);
+        EXPECT_EQ(rowsOf(rows, "-5"), 1u) << "a plain number as it is";
+        EXPECT_EQ(rowsOf(rows, "Plain"), 1u);
+        EXPECT_EQ(column(rows, "unused18") < rows[0].size(), raw);
+
+        // Read back as written, and as a spreadsheet that dropped the
+        // escapes and the leading zeros of hex cells gives it.
+        UlvResult r = runUlv({"creatures", "apply", "t.csv", "w", "--dry-run"});
+        EXPECT_EQ(r.out, unchanged) << r.err;
+        for (auto& row : rows)
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                std::string& cell = row[c];
+                if (cell.starts_with('\''))
+                    cell.erase(0, 1);
+                if (rows[0][c].starts_with("unused") && std::all_of(cell.begin(), cell.end(), ::isdigit))
+                    cell.erase(0, std::min(cell.find_first_not_of('0'), cell.size() - 1));
+            }
+        WorkDir::write("bare.csv", csv(rows));
+        r = runUlv({"creatures", "apply", "bare.csv", "w", "--dry-run"});
+        EXPECT_EQ(r.out, unchanged) << r.err;
+
+        for (const std::string program : {"ssconvert", "soffice"}) {
+            if (!have(program))
+                continue;
+            ASSERT_TRUE(throughSpreadsheet(program, "t.csv", "back.csv")) << program;
+            r = runUlv({"creatures", "apply", "back.csv", "w", "--dry-run"});
+            EXPECT_EQ(r.status, 0) << program << "\n" << r.err.substr(0, 2000);
+            EXPECT_EQ(r.out, unchanged) << program;
+            // The formulas were kept as texts: the sheet shows them, not their results.
+            const Table back = parse(WorkDir::read("back.csv"));
+            EXPECT_EQ(rowsOf(back, "=1+2") + rowsOf(back, "'=1+2"), 1u) << program;
+            EXPECT_EQ(rowsOf(back, "3"), 0u) << program;
+        }
+    }
+    if (!have("ssconvert"))
+        GTEST_SKIP() << "gnumeric's ssconvert is not installed: the spreadsheet's round trip was not made";
+}
+
+TEST_F(CreaturesTable, AByteOrderMarkIsReadAndWrittenOnRequest)
+{
+    ASSERT_EQ(runUlv({"creatures", "table", "w", "-o", "t.csv"}).status, 0);
+    EXPECT_FALSE(WorkDir::read("t.csv").starts_with("\xef\xbb\xbf"));
+    ASSERT_EQ(runUlv({"creatures", "table", "w", "-o", "bom.csv", "--bom"}).status, 0);
+    EXPECT_EQ(WorkDir::read("bom.csv"), "\xef\xbb\xbf" + WorkDir::read("t.csv"));
+    UlvResult r = runUlv({"creatures", "apply", "bom.csv", "w"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0 arquivos alterados, 0 criados\n");
+    EXPECT_EQ(runUlv({"creatures", "table", "w", "--json", "--bom"}).status, 2);
+}
