@@ -615,3 +615,29 @@ TEST_F(CreaturesTable, AByteOrderMarkIsReadAndWrittenOnRequest)
     EXPECT_EQ(r.out, "0 arquivos alterados, 0 criados\n");
     EXPECT_EQ(runUlv({"creatures", "table", "w", "--json", "--bom"}).status, 2);
 }
+
+TEST_F(SharedFolder, ShowAndPackFollowNoLinkOfAnotherUser)
+{
+    WorkDir::write("secret/root-only", creatureFile("Zz", Fill{'s'}));
+    ::chmod("secret/root-only", 0600);
+    const std::string secret = WorkDir::read("secret/root-only");
+    plantLink(dir.path() / "secret/root-only", "w/npc/Zz", kNobody);
+    plantLink(dir.path() / "secret/root-only", "w/lista.csv", kNobody);
+
+    UlvResult r = runUlv({"creature", "show", "w/npc/Zz"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "ulv: não foi possível ler w/npc/Zz: link de outro usuário, não seguido\n");
+
+    const auto files = folderBytes("w/npc");
+    WorkDir::write("c.json", runUlv({"creature", "show", "w/npc/" + std::next(files.begin())->first, "--json"}).out);
+    WorkDir::write("i.json", R"({"items": []})");
+    for (const std::vector<std::string>& pack : {std::vector<std::string>{"creature", "pack", "c.json", "w/npc/Zz"},
+                                                 std::vector<std::string>{"items", "pack", "i.json", "w/lista.csv"}}) {
+        r = runUlv(pack);
+        EXPECT_EQ(r.status, 1) << pack[0];
+        EXPECT_NE(r.err.find(": link de outro usuário, não seguido\n"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(WorkDir::read("secret/root-only"), secret);
+    EXPECT_TRUE(fs::is_symlink("w/npc/Zz"));
+}
