@@ -359,31 +359,27 @@ int apply(const Invocation& call)
     const bool dryRun = call.has("--dry-run");
     const bool force = call.has("--force");
 
-    // The folder is opened once; its lock is held from before the first
-    // file is read until the last is written, so that the versions checked
-    // are the ones replaced.
+    double seconds = kDefaultWait;
+    if (call.has("--wait") && !waitSeconds(call.value("--wait"), seconds))
+        return call.usageError("valor inválido para --wait: '" + call.value("--wait") +
+                               "' (um número de segundos, 0 ou mais)");
+
+    // The folder is opened once. The working folder's lock, as the editor
+    // takes it, is held from once the table is read, before the first file
+    // is read, until the last is written, so that the versions checked are
+    // the ones replaced; a wait for another writer's ends after --wait
+    // seconds.
     const CreatureFolder folderFiles(folder);
     if (folderFiles.fd() < 0) {
         std::cerr << "ulv: não foi possível ler " << folderFiles.whyNotRead() << "\n";
         return kProblem;
     }
-    // The working folder's lock, as the editor takes it; a wait for
-    // another writer's ends after --wait seconds.
     std::optional<FolderLock> lock;
-    if (!dryRun) {
-        double seconds = kDefaultWait;
-        if (call.has("--wait") && !waitSeconds(call.value("--wait"), seconds))
-            return call.usageError("valor inválido para --wait: '" + call.value("--wait") +
-                                   "' (um número de segundos, 0 ou mais)");
-        lock.emplace(folderFiles.workingFd(), lockWaitOf(seconds));
-        if (lock->gaveUp()) {
-            std::ostringstream waited;
-            waited << seconds;
-            std::cerr << "ulv: não foi possível gravar em " << npc << ": " << lock->reason() << " (esperou "
-                      << waited.str() << " s; --wait SEGUNDOS muda o limite)\n";
-            return kProblem;
-        }
-    }
+    auto takeLock = [&] {
+        if (!dryRun)
+            lock.emplace(folderFiles.workingFd(), lockWaitOf(seconds));
+        return !lock || !lock->gaveUp();
+    };
     const std::size_t nameMax = folderFiles.nameMax();
 
     constexpr int kFileCell = -2, kVersionCell = -3, kUnknownCell = -1;
@@ -395,6 +391,10 @@ int apply(const Invocation& call)
     bool headerFaulty = false;
     std::optional<bool> canonicalRaw; // set when the columns are those of a table, in its order
     auto checkHeader = [&] {
+        if (!takeLock()) {
+            headerFaulty = true;
+            return;
+        }
         std::set<std::string> seen;
         for (std::size_t c = 0; c < header.size(); ++c) {
             const std::string& name = header[c];
@@ -524,6 +524,13 @@ int apply(const Invocation& call)
     };
     if (!readTable(tablePath, header, csvTable, checkHeader, takeRow, sameAsFile))
         return kProblem;
+    if (lock && lock->gaveUp()) {
+        std::ostringstream waited;
+        waited << seconds;
+        std::cerr << "ulv: não foi possível gravar em " << npc << ": " << lock->reason() << " (esperou "
+                  << waited.str() << " s; --wait SEGUNDOS muda o limite)\n";
+        return kProblem;
+    }
     // A row for a file that is not there is a new file when it has no
     // version, or another row's (a row copied to make a new creature);
     // with a version of its own, its file was removed since the table.

@@ -372,7 +372,9 @@ TEST_F(CreaturesTable, EveryRowIsCheckedBeforeAFileIsWrittenAndAllOrNoneIsWritte
     EXPECT_EQ(folderBytes("w/npc"), before);
 
     // A new file that only its write finds it cannot make (the admin's own
-    // link into a folder that is not there): none of the others is written.
+    // link into a folder that is not there): none of the others is written,
+    // not even one written in place (a file with a second hard link) before.
+    fs::create_hard_link("w/npc/" + rows[1][0], "w/second-link");
     plantLink("../nowhere/Fantasma", "w/npc/Fantasma", 0);
     t[2][0] = "Fantasma";
     t[2][name] = "Fantasma";
@@ -382,7 +384,8 @@ TEST_F(CreaturesTable, EveryRowIsCheckedBeforeAFileIsWrittenAndAllOrNoneIsWritte
     EXPECT_NE(r.err.find("ulv: não foi possível gravar w/npc/Fantasma: "), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("ulv: nada foi gravado\n"), std::string::npos) << r.err;
     fs::remove("w/npc/Fantasma");
-    EXPECT_EQ(folderBytes("w/npc"), before);
+    EXPECT_EQ(folderBytes("w/npc"), before) << "no old copy left either";
+    EXPECT_EQ(WorkDir::read("w/second-link"), before.at(rows[1][0]));
 }
 
 TEST_F(SharedFolder, SwappingTheCreatureFolderMidApplySendsNoWriteElsewhere)
