@@ -189,10 +189,11 @@ bool startsWithFolded(std::string_view text, std::string_view prefix)
 // leading zero, and few enough digits to be kept exactly.
 bool plainInteger(std::string_view text)
 {
-    if (text.starts_with('-'))
+    const bool negative = text.starts_with('-');
+    if (negative)
         text.remove_prefix(1);
     return !text.empty() && text.size() <= 15 && std::all_of(text.begin(), text.end(), isDigit) &&
-           (text[0] != '0' || text.size() == 1);
+           (text[0] != '0' || (text.size() == 1 && !negative));
 }
 
 // A month's English name or abbreviation followed by a date's next part
@@ -211,6 +212,19 @@ bool startsLikeDate(std::string_view text)
         }
     }
     return false;
+}
+
+// The version of the image (see versionText) written at `at`; where it ends.
+char* appendVersion(char* at, std::string_view image)
+{
+    const Hash128 hash = hash128(image);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    *at++ = 'x';
+    for (int i = 0; i < 16; ++i) {
+        at[i] = kDigits[(hash.high >> (60 - 4 * i)) & 15];
+        at[16 + i] = kDigits[(hash.low >> (60 - 4 * i)) & 15];
+    }
+    return at + 32;
 }
 
 // Where an unquoted cell ends: at a comma, a line end or the end of the text.
@@ -249,13 +263,8 @@ int fieldIndex(std::string_view column)
 
 std::string versionText(std::string_view image)
 {
-    const Hash128 hash = hash128(image);
-    static constexpr char kDigits[] = "0123456789abcdef";
     std::string text(33, 'x');
-    for (int i = 0; i < 16; ++i) {
-        text[std::size_t(1 + i)] = kDigits[(hash.high >> (60 - 4 * i)) & 15];
-        text[std::size_t(17 + i)] = kDigits[(hash.low >> (60 - 4 * i)) & 15];
-    }
+    appendVersion(text.data(), image);
     return text;
 }
 
@@ -375,8 +384,7 @@ void appendCsvRow(std::string& out, const std::string& fileName, std::string_vie
         }
     }
     *at++ = ',';
-    const std::string version = versionText(image);
-    at = std::copy(version.begin(), version.end(), at);
+    at = appendVersion(at, image);
     *at++ = '\r';
     *at++ = '\n';
     out.append(row.data(), at);

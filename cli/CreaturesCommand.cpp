@@ -41,6 +41,14 @@ constexpr std::string_view kUtf8Bom = "\xef\xbb\xbf";
 
 std::string npcFolder(const std::string& folder) { return (folder == "." ? "" : folder + "/") + "npc/"; }
 
+// The low half of the fingerprint a version cell (see versionText) holds.
+std::uint64_t versionKey(std::string_view version)
+{
+    std::uint64_t low = 0;
+    std::from_chars(version.data() + 17, version.data() + version.size(), low, 16);
+    return low;
+}
+
 // How long apply waits for another writer's lock of the folder by default.
 constexpr double kDefaultWait = 30;
 
@@ -426,7 +434,10 @@ int apply(const Invocation& call)
 
     std::vector<Change> changes;
     std::unordered_set<std::string> files;
-    std::unordered_set<std::string> versions; // of every row whose file is there
+    // The versions of the rows whose files are there, by the low half of
+    // their fingerprint: a set of numbers, looked up only for a row whose
+    // file is gone.
+    std::unordered_set<std::uint64_t> versions;
     std::vector<std::pair<std::string, std::string>> gone; // rows of files not there: message, version
     Change change;
     std::string image, unchanged;
@@ -450,7 +461,7 @@ int apply(const Invocation& call)
         unchanged.resize(unchanged.size() - 2); // the line end, which may be CR LF or LF in the table
         if (!csv.skipRow(unchanged))
             return false;
-        versions.insert(versionText(image));
+        versions.insert(hash128(image).low);
         files.insert(std::move(name));
         return true;
     };
@@ -511,7 +522,7 @@ int apply(const Invocation& call)
                 return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch;
             });
             if (!change.before.empty())
-                versions.insert(given);
+                versions.insert(versionKey(given));
             if (change.after != change.before) {
                 if (change.before.empty() && !given.empty())
                     gone.push_back({where + ": " + path + " mudou desde a tabela", given});
@@ -535,7 +546,7 @@ int apply(const Invocation& call)
     // version, or another row's (a row copied to make a new creature);
     // with a version of its own, its file was removed since the table.
     for (const auto& [message, version] : gone)
-        if (!versions.count(version))
+        if (!versions.count(versionKey(version)))
             changedSinceTable.push_back(message);
     if (!force)
         errors.insert(errors.end(), changedSinceTable.begin(), changedSinceTable.end());
