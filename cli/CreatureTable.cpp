@@ -200,6 +200,8 @@ bool plainInteger(std::string_view text)
 // ("Jan 3", "Mar2024"), which spreadsheets read as a date.
 bool startsLikeDate(std::string_view text)
 {
+    if (text.empty() || std::string_view("adfjmnosADFJMNOS").find(text[0]) == std::string_view::npos)
+        return false;
     static constexpr std::string_view kMonths[] = {"january", "february", "march",     "april",   "may",      "june",
                                                    "july",    "august",   "september", "october", "november", "december"};
     for (std::string_view month : kMonths) {

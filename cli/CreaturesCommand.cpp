@@ -28,6 +28,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unordered_set>
 #include <unistd.h>
@@ -221,6 +222,52 @@ int table(const Invocation& call)
     return kOk;
 }
 
+// The bytes of a table: of standard input for "-", else of the file, read
+// without zeroing room for them first (a table of twenty thousand rows is
+// tens of megabytes), up to the size it had when it was opened.
+struct TableText {
+    TableText() = default;
+    TableText(const TableText&) = delete;
+    TableText& operator=(const TableText&) = delete;
+    ~TableText()
+    {
+        if (room != MAP_FAILED)
+            ::munmap(room, size);
+    }
+    std::string input;
+    void* room = MAP_FAILED;
+    std::size_t size = 0;
+    std::string_view text;
+};
+
+bool readTableText(const std::string& path, TableText& table)
+{
+    if (path == "-") {
+        if (!readInput(path, table.input))
+            return false;
+        table.text = table.input;
+        return true;
+    }
+    std::size_t size = 0;
+    const int fd = ulv::openRegularFile(path, size);
+    if (fd < 0)
+        return false;
+    // Memory of its own, in large pages where the system has them: each
+    // page of a large table costs a fault otherwise.
+    table.size = std::max<std::size_t>(size, 1);
+    table.room = ::mmap(nullptr, table.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (table.room == MAP_FAILED) {
+        ::close(fd);
+        return false;
+    }
+    ::madvise(table.room, table.size, MADV_HUGEPAGE);
+    std::size_t got = 0;
+    const bool read = ulv::readUpTo(fd, static_cast<char*>(table.room), size, got);
+    ::close(fd);
+    table.text = std::string_view(static_cast<const char*>(table.room), got);
+    return read;
+}
+
 // Hands each row of a table (CSV or JSON) to `take` with where it is
 // ("tabela.csv:12", "tabela.json: registro 3"), after the header. A key that
 // a JSON record leaves out is a cell without data (a null view), as a column
@@ -236,18 +283,19 @@ bool readTable(const std::string& path, std::vector<std::string>& header, bool& 
                const std::function<void()>& headerRead, const RowTaker& take,
                const std::function<bool(CsvReader&)>& passOver)
 {
-    std::string text;
-    if (!readInput(path, text)) {
+    TableText table;
+    if (!readTableText(path, table)) {
         cannotRead(path);
         return false;
     }
+    std::string_view text = table.text;
     if (text.starts_with(kUtf8Bom))
-        text.erase(0, kUtf8Bom.size());
+        text.remove_prefix(kUtf8Bom.size());
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     csvTable = first == std::string::npos || text[first] != '[';
     if (!csvTable) {
         nlohmann::ordered_json document;
-        if (!parseJson(path, text, document))
+        if (!parseJson(path, std::string(text), document))
             return false;
         if (!document.is_array()) {
             std::cerr << "ulv: " << path << ": esperada uma lista de registros\n";
@@ -435,8 +483,9 @@ int apply(const Invocation& call)
     std::vector<Change> changes;
     std::unordered_set<std::string> files;
     // The versions of the rows whose files are there, by the low half of
-    // their fingerprint: a set of numbers, looked up only for a row whose
-    // file is gone.
+    // their fingerprint, for the rows whose files are gone. Those rows are
+    // few: the versions of rows that matched their files whole are only
+    // gathered when there is one.
     std::unordered_set<std::uint64_t> versions;
     std::vector<std::pair<std::string, std::string>> gone; // rows of files not there: message, version
     Change change;
@@ -461,7 +510,6 @@ int apply(const Invocation& call)
         unchanged.resize(unchanged.size() - 2); // the line end, which may be CR LF or LF in the table
         if (!csv.skipRow(unchanged))
             return false;
-        versions.insert(hash128(image).low);
         files.insert(std::move(name));
         return true;
     };
@@ -545,6 +593,10 @@ int apply(const Invocation& call)
     // A row for a file that is not there is a new file when it has no
     // version, or another row's (a row copied to make a new creature);
     // with a version of its own, its file was removed since the table.
+    if (!gone.empty())
+        for (const auto& file : files)
+            if (folderFiles.readCreature(file, image))
+                versions.insert(hash128(image).low);
     for (const auto& [message, version] : gone)
         if (!versions.count(versionKey(version)))
             changedSinceTable.push_back(message);
