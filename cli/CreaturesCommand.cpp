@@ -693,8 +693,8 @@ Command creaturesCommand()
         .options = {{"--dry-run", "", "mostra o que mudaria e não grava nada"},
                     {"--force", "", "grava também os arquivos que mudaram desde a tabela"},
                     {"--wait", "SEGUNDOS",
-                     "quanto esperar, no máximo, enquanto outro programa grava a pasta\n"
-                     "(padrão 30); depois sai com 1, dizendo quem a trava"}},
+                     "espera no máximo isso (padrão 30) enquanto outro programa\n"
+                     "grava a pasta; depois sai com 1, dizendo quem a trava"}},
         .description = "Lê uma tabela de 'ulv creatures table' (CSV ou JSON; '-' lê a entrada padrão)\n"
                        "e grava em PASTA/npc/ (padrão .) cada linha cujos bytes diferem do arquivo,\n"
                        "juntas e com o mesmo cuidado do \"Salvar todos\"; uma linha de um arquivo que\n"
