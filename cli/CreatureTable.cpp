@@ -4,6 +4,7 @@
 #include "creatures/MobFields.h"
 #include "platform/CharClass.h"
 #include "platform/CodePage.h"
+#include "platform/Hash128.h"
 
 #include <algorithm>
 #include <charconv>
@@ -81,25 +82,30 @@ struct RowRun {
     LayoutKind kind;
 };
 
-const std::vector<RowRun>& rowRuns()
+std::vector<RowRun> makeRowRuns(bool raw)
 {
-    static const std::vector<RowRun> runs = [] {
-        std::vector<RowRun> out;
-        for (const Column& c : fieldColumns()) {
-            if (!out.empty() && c.kind == LayoutKind::Integer) {
-                RowRun& last = out.back();
-                if (last.kind == LayoutKind::Integer && last.width == c.width && last.isSigned == c.isSigned &&
-                    last.offset + std::size_t(last.count) * std::size_t(last.width) == c.offset) {
-                    ++last.count;
-                    continue;
-                }
+    std::vector<RowRun> out;
+    for (const Column& c : fieldColumns()) {
+        if (c.kind == LayoutKind::Unused && !raw)
+            continue;
+        if (!out.empty() && c.kind == LayoutKind::Integer) {
+            RowRun& last = out.back();
+            if (last.kind == LayoutKind::Integer && last.width == c.width && last.isSigned == c.isSigned &&
+                last.offset + std::size_t(last.count) * std::size_t(last.width) == c.offset) {
+                ++last.count;
+                continue;
             }
-            out.push_back({static_cast<std::uint16_t>(c.offset), static_cast<std::uint16_t>(c.width), 1, c.isSigned,
-                           c.kind});
         }
-        return out;
-    }();
-    return runs;
+        out.push_back({static_cast<std::uint16_t>(c.offset), static_cast<std::uint16_t>(c.width), 1, c.isSigned,
+                       c.kind});
+    }
+    return out;
+}
+
+const std::vector<RowRun>& rowRuns(bool raw)
+{
+    static const std::vector<RowRun> plain = makeRowRuns(false), withUnused = makeRowRuns(true);
+    return raw ? withUnused : plain;
 }
 
 // The cells of `count` numbers of Width bytes each, a comma before each.
@@ -139,7 +145,7 @@ std::string cellOf(const Column& c, std::string_view image)
     }
 }
 
-void appendCsvCell(std::string& out, std::string_view cell)
+void appendPlainCsvCell(std::string& out, std::string_view cell)
 {
     if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
         out += cell;
@@ -149,6 +155,78 @@ void appendCsvCell(std::string& out, std::string_view cell)
     for (char ch : cell)
         out.append(ch == '"' ? 2 : 1, ch);
     out += '"';
+}
+
+// A text cell: escaped for spreadsheets where they would change it.
+void appendCsvCell(std::string& out, std::string_view cell)
+{
+    if (!spreadsheetWouldChange(cell)) {
+        appendPlainCsvCell(out, cell);
+        return;
+    }
+    std::string escaped;
+    escaped.reserve(cell.size() + 1);
+    escaped += '\'';
+    escaped += cell;
+    appendPlainCsvCell(out, escaped);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool startsWithFolded(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (lower(text[i]) != prefix[i])
+            return false;
+    return true;
+}
+
+// A whole number as a spreadsheet writes it back: no sign but '-', no
+// leading zero, and few enough digits to be kept exactly.
+bool plainInteger(std::string_view text)
+{
+    const bool negative = text.starts_with('-');
+    if (negative)
+        text.remove_prefix(1);
+    return !text.empty() && text.size() <= 15 && std::all_of(text.begin(), text.end(), isDigit) &&
+           (text[0] != '0' || (text.size() == 1 && !negative));
+}
+
+// A month's English name or abbreviation followed by a date's next part
+// ("Jan 3", "Mar2024"), which spreadsheets read as a date.
+bool startsLikeDate(std::string_view text)
+{
+    if (text.empty() || std::string_view("adfjmnosADFJMNOS").find(text[0]) == std::string_view::npos)
+        return false;
+    static constexpr std::string_view kMonths[] = {"january", "february", "march",     "april",   "may",      "june",
+                                                   "july",    "august",   "september", "october", "november", "december"};
+    for (std::string_view month : kMonths) {
+        for (std::string_view name : {month, month.substr(0, 3)}) {
+            if (!startsWithFolded(text, name))
+                continue;
+            const std::string_view rest = text.substr(name.size());
+            if (rest.empty() || isDigit(rest[0]) || std::string_view(" -/.,").find(rest[0]) != std::string_view::npos)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The version of the image (see versionText) written at `at`; where it ends.
+char* appendVersion(char* at, std::string_view image)
+{
+    const Hash128 hash = hash128(image);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    *at++ = 'x';
+    for (int i = 0; i < 16; ++i) {
+        at[i] = kDigits[(hash.high >> (60 - 4 * i)) & 15];
+        at[16 + i] = kDigits[(hash.low >> (60 - 4 * i)) & 15];
+    }
+    return at + 32;
 }
 
 // Where an unquoted cell ends: at a comma, a line end or the end of the text.
@@ -162,15 +240,92 @@ std::size_t cellEnd(std::string_view text)
 
 } // namespace
 
-const std::vector<std::string>& tableColumns()
+const std::vector<std::string>& tableColumns(bool raw)
 {
-    static const std::vector<std::string> names = [] {
+    static const auto names = [](bool withUnused) {
         std::vector<std::string> out{kFileColumn};
         for (const auto& c : fieldColumns())
-            out.push_back(c.name);
+            if (withUnused || c.kind != LayoutKind::Unused)
+                out.push_back(c.name);
+        out.push_back(kVersionColumn);
         return out;
-    }();
-    return names;
+    };
+    static const std::vector<std::string> plain = names(false), withUnused = names(true);
+    return raw ? withUnused : plain;
+}
+
+int fieldIndex(std::string_view column)
+{
+    const auto& columns = fieldColumns();
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name == column)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string versionText(std::string_view image)
+{
+    std::string text(33, 'x');
+    appendVersion(text.data(), image);
+    return text;
+}
+
+bool isVersionText(std::string_view cell)
+{
+    return cell.size() == 33 && lower(cell[0]) == 'x' &&
+           std::all_of(cell.begin() + 1, cell.end(), [](char c) { return ulv::hexValue(c) >= 0; });
+}
+
+bool spreadsheetWouldChange(std::string_view text)
+{
+    if (text.empty() || plainInteger(text))
+        return false;
+    const char first = text[0];
+    // Formulas, the escape itself, and what reads as a number, a date or a
+    // time: digits, a decimal point, currency, a negative in brackets, an
+    // error value, blanks around a number, a percentage.
+    if (std::string_view("=+-@\t\r'.,($#% ").find(first) != std::string_view::npos || isDigit(first) ||
+        text.starts_with("\xe2\x82\xac") || text.starts_with("\xc2\xa3") || text.back() == ' ' || text.back() == '%')
+        return true;
+    for (std::string_view truth : {"true", "false", "verdadeiro", "falso"})
+        if (text.size() == truth.size() && startsWithFolded(text, truth))
+            return true;
+    return startsLikeDate(text);
+}
+
+std::string_view unescapedCell(std::string_view cell)
+{
+    if (cell.starts_with('\'') && spreadsheetWouldChange(cell.substr(1)))
+        cell.remove_prefix(1);
+    return cell;
+}
+
+std::string printable(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        // The C1 controls, as UTF-8 gives them (U+0080 to U+009F).
+        const bool c1 = byte == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;
+        if (byte >= 32 && byte != 127 && !c1) {
+            out += text[i];
+            continue;
+        }
+        static constexpr char kHex[] = "0123456789abcdef";
+        switch (text[i]) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default: {
+            const unsigned code = c1 ? static_cast<unsigned char>(text[++i]) : byte;
+            out += c1 ? "\\u00" : "\\x";
+            out += kHex[code >> 4];
+            out += kHex[code & 15];
+        }
+        }
+    }
+    return out;
 }
 
 void appendCsvRow(std::string& out, const std::vector<std::string>& cells)
@@ -178,7 +333,7 @@ void appendCsvRow(std::string& out, const std::vector<std::string>& cells)
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i)
             out += ',';
-        appendCsvCell(out, cells[i]);
+        appendPlainCsvCell(out, cells[i]);
     }
     out += "\r\n";
 }
@@ -187,14 +342,15 @@ std::size_t longestCsvRow()
 {
     static const std::size_t longest = [] {
         std::size_t n = 2;
+        // A text or hex cell may take an apostrophe and two quotes.
         for (const auto& c : fieldColumns())
-            n += 1 + (c.kind == LayoutKind::Integer ? 11 : 3 * std::size_t(c.width) + 2);
-        return n;
+            n += 1 + (c.kind == LayoutKind::Integer ? 11 : 3 * std::size_t(c.width) + 3);
+        return n + 1 + 33;
     }();
     return longest;
 }
 
-void appendCsvRow(std::string& out, const std::string& fileName, std::string_view image)
+void appendCsvRow(std::string& out, const std::string& fileName, std::string_view image, bool raw)
 {
     appendCsvCell(out, ulv::cp1252ToUtf8(fileName));
     // The numbers and hex digits, most of a row, are written straight into
@@ -203,7 +359,7 @@ void appendCsvRow(std::string& out, const std::string& fileName, std::string_vie
     static std::vector<char> row(longestCsvRow());
     static std::string text;
     char* at = row.data();
-    for (const RowRun& r : rowRuns()) {
+    for (const RowRun& r : rowRuns(raw)) {
         const unsigned char* field = bytes(image) + r.offset;
         if (r.kind == LayoutKind::Integer) {
             at = appendNumbers(at, field, r);
@@ -211,19 +367,26 @@ void appendCsvRow(std::string& out, const std::string& fileName, std::string_vie
         }
         *at++ = ',';
         if (r.kind == LayoutKind::Unused) {
+            // Digits alone ("0909") would be taken for a number.
+            char* cell = at;
+            *at++ = '\'';
             static constexpr char kDigits[] = "0123456789abcdef";
             for (int i = 0; i < r.width; ++i) {
                 *at++ = kDigits[field[i] >> 4];
                 *at++ = kDigits[field[i] & 0xF];
             }
+            if (!spreadsheetWouldChange(std::string_view(cell + 1, at)))
+                at = std::copy(cell + 1, at, cell);
         } else {
             // At most three bytes a character in UTF-8 (a quote doubled takes
-            // two), and the two quotes around.
+            // two), the apostrophe and the two quotes around.
             text.clear();
             appendCsvCell(text, fixedText(field, std::size_t(r.width)));
             at = std::copy(text.begin(), text.end(), at);
         }
     }
+    *at++ = ',';
+    at = appendVersion(at, image);
     *at++ = '\r';
     *at++ = '\n';
     out.append(row.data(), at);
@@ -309,28 +472,29 @@ bool CsvReader::skipRow(std::string_view row)
     return true;
 }
 
-nlohmann::ordered_json rowJson(const std::string& fileName, std::string_view image)
+nlohmann::ordered_json rowJson(const std::string& fileName, std::string_view image, bool raw)
 {
     // The names are all different, so each is added at the end without
     // looking for it first among the six hundred before.
     nlohmann::ordered_json record = nlohmann::ordered_json::object();
     auto& fields = record.get_ref<nlohmann::ordered_json::object_t&>();
     using Fields = nlohmann::ordered_json::object_t::Container;
-    fields.reserve(fieldColumns().size() + 1);
+    fields.reserve(fieldColumns().size() + 2);
     fields.Fields::emplace_back(kFileColumn, ulv::cp1252ToUtf8(fileName));
     for (const auto& c : fieldColumns()) {
         if (c.kind == LayoutKind::Integer)
             fields.Fields::emplace_back(c.name, ulv::readLittle(bytes(image) + c.offset, c.width, c.isSigned));
-        else
+        else if (c.kind == LayoutKind::Text || raw)
             fields.Fields::emplace_back(c.name, cellOf(c, image));
     }
+    fields.Fields::emplace_back(kVersionColumn, versionText(image));
     return record;
 }
 
-bool setField(std::size_t column, std::string_view cell, std::string& image, std::string& reason)
+bool setField(int field, std::string_view cell, std::string& image, std::string& reason)
 {
     static const std::vector<Column>& columns = fieldColumns();
-    const Column& c = columns[column - 1];
+    const Column& c = columns[std::size_t(field)];
     unsigned char* at = reinterpret_cast<unsigned char*>(image.data()) + c.offset;
     switch (c.kind) {
     case LayoutKind::Integer: {
@@ -339,7 +503,7 @@ bool setField(std::size_t column, std::string_view cell, std::string& image, std
         const char* end = cell.data() + cell.size();
         auto [p, ec] = std::from_chars(cell.data() + (cell.starts_with("+") ? 1 : 0), end, value);
         if (ec != std::errc() || p != end || value < lo || value > hi) {
-            reason = "'" + std::string(cell) + "' não é um número inteiro de " + std::to_string(lo) + " a " + std::to_string(hi);
+            reason = "'" + printable(cell) + "' não é um número inteiro de " + std::to_string(lo) + " a " + std::to_string(hi);
             return false;
         }
         ulv::writeLittle(at, c.width, value);
@@ -360,15 +524,19 @@ bool setField(std::size_t column, std::string_view cell, std::string& image, std
         return true;
     }
     default: {
-        bool ok = cell.size() == std::size_t(2 * c.width) &&
+        // A spreadsheet drops the leading zeros of a cell of digits alone:
+        // they are put back.
+        const std::size_t digits = std::size_t(2 * c.width);
+        bool ok = !cell.empty() && cell.size() <= digits &&
                   std::all_of(cell.begin(), cell.end(), [](char ch) { return ulv::hexValue(ch) >= 0; });
         if (!ok) {
             reason = "esperado um texto de " + std::to_string(2 * c.width) + " dígitos hexadecimais";
             return false;
         }
+        const std::string full = std::string(digits - cell.size(), '0') + std::string(cell);
         for (int i = 0; i < c.width; ++i)
-            at[i] = static_cast<unsigned char>(ulv::hexValue(cell[std::size_t(2 * i)]) * 16 +
-                                               ulv::hexValue(cell[std::size_t(2 * i + 1)]));
+            at[i] = static_cast<unsigned char>(ulv::hexValue(full[std::size_t(2 * i)]) * 16 +
+                                               ulv::hexValue(full[std::size_t(2 * i + 1)]));
         return true;
     }
     }
@@ -379,7 +547,7 @@ std::vector<std::string> changedFields(std::string_view before, std::string_view
     std::vector<std::string> changes;
     for (const auto& c : fieldColumns()) {
         if (std::memcmp(before.data() + c.offset, after.data() + c.offset, std::size_t(c.width)) != 0)
-            changes.push_back(c.name + " " + cellOf(c, before) + " → " + cellOf(c, after));
+            changes.push_back(c.name + " " + printable(cellOf(c, before)) + " → " + printable(cellOf(c, after)));
     }
     return changes;
 }

@@ -12,19 +12,47 @@
 
 namespace ulv::cli {
 
-// The file's name in npc/; the other columns are the record's fields.
+// The file's name in npc/, first; the record's fields; then the version of
+// the file the row was made from.
 inline constexpr const char* kFileColumn = "file";
+inline constexpr const char* kVersionColumn = "version";
 
-// Every column in order: the file, then each field of the record in file
-// order ("status.level", "equip[3].item", the unused bytes as hex).
-const std::vector<std::string>& tableColumns();
+// Every column of a table in order: the file, each field of the record in
+// file order ("status.level", "equip[3].item"; with `raw` the unused bytes
+// too, as hex), the version.
+const std::vector<std::string>& tableColumns(bool raw);
+
+// The field of a column name (an index for setField), or -1 for a name that
+// is no field's (the file and version columns included).
+int fieldIndex(std::string_view column);
+
+// The version of a file's bytes as its table cell shows it: "x" and the
+// 32 hex digits of their XXH3 (128 bits). The letter keeps a spreadsheet
+// from taking it for a number.
+std::string versionText(std::string_view image);
+// Whether a cell is such a version (any case of the hex digits).
+bool isVersionText(std::string_view cell);
+
+// Whether a spreadsheet would read a text cell as other than that text: a
+// formula (a cell that is no plain number and starts with '=', '+', '-',
+// '@', a tab or a CR), a number, date, time, percentage or truth value, or
+// a cell that starts with the apostrophe of this escape. Such a cell goes
+// into a CSV table after an apostrophe, which spreadsheets take for "text".
+bool spreadsheetWouldChange(std::string_view text);
+// A CSV cell as read back: without the apostrophe of that escape.
+std::string_view unescapedCell(std::string_view cell);
+
+// A text for a message: control characters escaped (\n, \x1b), so that
+// what a cell holds never reaches the terminal raw.
+std::string printable(std::string_view text);
 
 // CSV by RFC 4180: cells quoted only where they hold a comma, a quote or a
 // line break; CR LF after each row.
 void appendCsvRow(std::string& out, const std::vector<std::string>& cells);
-// The row of one file, its name (in UTF-8) and every field of its image, as
-// appendCsvRow would append it.
-void appendCsvRow(std::string& out, const std::string& fileName, std::string_view image);
+// The row of one file, its name (in UTF-8), every field of its image (the
+// unused bytes with `raw`) and its version, as appendCsvRow would append
+// it with text cells escaped as above.
+void appendCsvRow(std::string& out, const std::string& fileName, std::string_view image, bool raw);
 // The most bytes such a row takes after its file's cell, its line end included.
 std::size_t longestCsvRow();
 
@@ -54,12 +82,12 @@ private:
 };
 
 // One file's record for a JSON table: numbers as numbers, texts as texts.
-nlohmann::ordered_json rowJson(const std::string& fileName, std::string_view image);
+nlohmann::ordered_json rowJson(const std::string& fileName, std::string_view image, bool raw);
 
-// Sets the field of `column` (a column of tableColumns() other than the
-// file's) in the 756-byte image from its cell. False, with the reason, when
-// the cell is not a value of the field.
-bool setField(std::size_t column, std::string_view cell, std::string& image, std::string& reason);
+// Sets the field `field` (see fieldIndex) in the 756-byte image from its
+// cell. False, with the reason, when the cell is not a value of the field.
+// Hex cells may have lost their leading zeros.
+bool setField(int field, std::string_view cell, std::string& image, std::string& reason);
 
 // "gold 15423 → 5000" for each field that differs between two images.
 std::vector<std::string> changedFields(std::string_view before, std::string_view after);

@@ -4,8 +4,10 @@
 #include "items/Effects.h"
 #include "items/ItemCsv.h"
 #include "platform/CodePage.h"
+#include "platform/FileBytes.h"
 #include "platform/FixedText.h"
 #include "platform/Folder.h"
+#include "platform/HeldFolder.h"
 #include "platform/SafeSave.h"
 #include "platform/SystemError.h"
 #include "platform/TextFile.h"
@@ -33,13 +35,6 @@ bool exists(const std::string& path)
 {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
-}
-
-// The size of a regular file, -1 for anything else.
-long long fileSize(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : -1;
 }
 
 bool isValidUtf8(std::string_view text)
@@ -92,33 +87,38 @@ std::string foldedName(std::string_view name)
 
 struct CreatureFiles {
     bool listed = false;
+    std::string whyNotListed;                          // when it is not
     std::map<std::string, Mob> records;                // 756-byte files by file name
     std::map<std::string, long long> otherSizes;       // the other regular files and their sizes
     std::map<std::string, std::vector<std::string>> byFoldedName; // creature files by folded name
 };
 
+// The folder is opened once, as the editor opens it (following only links
+// of the user or root), and its files are read relative to that handle.
 CreatureFiles readCreatureFiles(const std::string& folder)
 {
     CreatureFiles files;
+    ulv::HeldFolder held;
+    const int fd = held.fd(folder);
     std::vector<ulv::FolderEntry> entries;
-    if (!ulv::listFolder(folder, entries))
+    if (fd < 0 || !ulv::listFolder(fd, entries)) {
+        files.whyNotListed = fd < 0 ? ulv::reasonText(held.error()) : ulv::folderReadError(folder);
         return files;
+    }
     files.listed = true;
     for (const auto& entry : entries) {
         if (!entry.regularFile || entry.name == "." || entry.name == ".." || ulv::isTempFileName(entry.name))
             continue;
         // Only files of a creature's size are read: npc/ may hold anything.
-        const std::string path = folder + "/" + entry.name;
-        const long long size = fileSize(path);
-        std::string bytes;
+        const long long size = ulv::readableFileSizeAt(fd, entry.name);
         if (size >= 0 && size != static_cast<long long>(kMobFileSize)) {
             files.otherSizes[entry.name] = size;
             continue;
         }
-        if (size < 0 || !ulv::readBinaryFile(path, bytes) || bytes.size() != kMobFileSize)
-            continue;
         Mob mob;
-        std::memcpy(&mob, bytes.data(), sizeof mob);
+        ulv::FileIdentity identity;
+        if (size < 0 || !ulv::readExactFileAt(fd, entry.name, &mob, sizeof mob, identity))
+            continue;
         files.records.emplace(entry.name, mob);
         files.byFoldedName[foldedName(entry.name)].push_back(entry.name);
     }
@@ -213,8 +213,7 @@ public:
         }
         creatures_ = readCreatureFiles(npcFolder_);
         if (!creatures_.listed)
-            report_.skipped.push_back("não foi possível ler " + npcFolder_ + "/" +
-                                      withReason(ulv::folderReadError(npcFolder_)) +
+            report_.skipped.push_back("não foi possível ler " + npcFolder_ + "/" + withReason(creatures_.whyNotListed) +
                                       ": Leader, Follower e arquivos de criatura não conferidos");
         int effectCount = effects_.read(effectsFile_);
 

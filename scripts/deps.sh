@@ -33,6 +33,8 @@ packages=(
   # the tests: GoogleTest, the smoke test under Xvfb, the install and package check
   libgtest-dev
   xvfb xauth
+  # a spreadsheet program that opens and saves ulv's tables (ssconvert)
+  gnumeric
   desktop-file-utils appstream dpkg-dev file lintian
   # the shells whose completions of ulv the tests run
   zsh fish

@@ -1,15 +1,25 @@
+#include "CreatureFiles.h"
+#include "Privileges.h"
 #include "RunUlv.h"
 #include "WorkDir.h"
 
+#include "creatures/Creatures.h"
 #include "sample/Generator.h"
 
 #include <algorithm>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -25,21 +35,38 @@ std::map<std::string, std::string> folderBytes(const fs::path& folder)
     return files;
 }
 
-// A CSV table of cells without quotes, as the generated names give it.
+// A CSV table: cells in quotes where they hold a comma, a quote or a line break.
 using Table = std::vector<std::vector<std::string>>;
 
 Table parse(const std::string& csv)
 {
     Table rows;
-    std::istringstream lines(csv);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::vector<std::string> cells;
-        std::istringstream fields(line);
-        for (std::string cell; std::getline(fields, cell, ',');)
-            cells.push_back(cell);
-        rows.push_back(cells);
+    std::vector<std::string> row;
+    std::string cell;
+    bool quoted = false;
+    for (std::size_t i = 0; i < csv.size(); ++i) {
+        const char c = csv[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < csv.size() && csv[i + 1] == '"')
+                cell += csv[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                cell += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row.push_back(std::move(cell));
+            cell.clear();
+        } else if (c == '\n' || (c == '\r' && i + 1 < csv.size() && csv[i + 1] == '\n')) {
+            i += c == '\r';
+            row.push_back(std::move(cell));
+            cell.clear();
+            rows.push_back(std::move(row));
+            row.clear();
+        } else {
+            cell += c;
+        }
     }
     return rows;
 }
@@ -48,8 +75,17 @@ std::string csv(const Table& rows)
 {
     std::string out;
     for (const auto& row : rows) {
-        for (std::size_t i = 0; i < row.size(); ++i)
-            out += (i ? "," : "") + row[i];
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            out += i ? "," : "";
+            if (row[i].find_first_of(",\"\r\n") == std::string::npos) {
+                out += row[i];
+                continue;
+            }
+            out += '"';
+            for (char c : row[i])
+                out.append(c == '"' ? 2 : 1, c);
+            out += '"';
+        }
         out += "\r\n";
     }
     return out;
@@ -77,7 +113,8 @@ struct CreaturesTable : ::testing::Test {
 
 TEST_F(CreaturesTable, ShowTableEditApplyShow)
 {
-    UlvResult r = runUlv({"creatures", "table", "w", "-o", "t.csv"});
+    // With the unused bytes, so that a row holds its file whole.
+    UlvResult r = runUlv({"creatures", "table", "w", "-o", "t.csv", "--raw"});
     ASSERT_EQ(r.status, 0) << r.err;
     Table rows = parse(WorkDir::read("t.csv"));
     ASSERT_EQ(rows.size(), 31u);
@@ -163,4 +200,447 @@ TEST_F(CreaturesTable, RefusalsNameTheRowAndColumnAndWriteNothing)
         EXPECT_NE(r.err.find("ulv: nada foi gravado"), std::string::npos) << r.err;
         EXPECT_EQ(folderBytes("w/npc"), before) << c.message;
     }
+}
+
+namespace {
+
+// A symbolic link at `link` to `target`, owned by `uid`.
+void plantLink(const fs::path& target, const std::string& link, uid_t uid)
+{
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), uid, static_cast<gid_t>(-1)), 0);
+}
+
+// The rows of a table whose file cell is `file`.
+std::size_t rowsOf(const Table& rows, const std::string& file)
+{
+    return static_cast<std::size_t>(std::count_if(rows.begin(), rows.end(), [&](const auto& r) { return r[0] == file; }));
+}
+
+struct SharedFolder : CreaturesTable {
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "links and files of another user need root to plant";
+        CreaturesTable::SetUp();
+    }
+};
+
+} // namespace
+
+TEST_F(SharedFolder, AnotherUsersLinkIsNeitherShownNorWrittenThroughNorRecreated)
+{
+    // The game server's user links npc/Zz to a root-only creature file.
+    WorkDir::write("secret/root-only", creatureFile("Zz", Fill{'s'}));
+    ::chmod("secret/root-only", 0600);
+    const std::string secret = WorkDir::read("secret/root-only");
+    plantLink(dir.path() / "secret/root-only", "w/npc/Zz", kNobody);
+
+    UlvResult r = runUlv({"creatures", "table", "w", "-o", "t.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Table rows = parse(WorkDir::read("t.csv"));
+    EXPECT_EQ(rowsOf(rows, "Zz"), 0u);
+    EXPECT_EQ(rows.size(), 31u);
+    r = runUlv({"creatures", "table", "w", "--json"});
+    EXPECT_EQ(r.out.find("\"Zz\""), std::string::npos);
+
+    // A row for it, as a table made while the link was root's own gives it:
+    // the link is not followed to read, to show or to write.
+    ASSERT_EQ(::lchown("w/npc/Zz", 0, static_cast<gid_t>(-1)), 0);
+    Table before = parse(runUlv({"creatures", "table", "w"}).out);
+    ASSERT_EQ(rowsOf(before, "Zz"), 1u);
+    ASSERT_EQ(::lchown("w/npc/Zz", kNobody, static_cast<gid_t>(-1)), 0);
+    const std::size_t gold = column(before, "gold");
+    Table edited{before[0]};
+    for (const auto& row : before)
+        if (row[0] == "Zz")
+            edited.push_back(row);
+    edited[1][gold] = "1";
+    WorkDir::write("e.csv", csv(edited));
+    for (const char* dryRun : {"--dry-run", ""}) {
+        std::vector<std::string> args{"creatures", "apply", "e.csv", "w"};
+        if (*dryRun)
+            args.push_back(dryRun);
+        r = runUlv(args);
+        EXPECT_EQ(r.status, 1) << dryRun;
+        EXPECT_NE(r.err.find("e.csv:2: não foi possível ler w/npc/Zz: link de outro usuário, não seguido"),
+                  std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << "nothing of the linked file is shown";
+    }
+    EXPECT_EQ(WorkDir::read("secret/root-only"), secret);
+    EXPECT_TRUE(fs::is_symlink("w/npc/Zz"));
+
+    // The link gone, the row's file is one removed since the table: not made again.
+    fs::remove("w/npc/Zz");
+    r = runUlv({"creatures", "apply", "e.csv", "w"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("e.csv:2: w/npc/Zz mudou desde a tabela"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists("w/npc/Zz"));
+}
+
+TEST_F(SharedFolder, ACreatureFolderThatIsAnotherUsersLinkIsNotOpened)
+{
+    fs::create_directories("hidden");
+    fs::rename("w/npc", "hidden/npc");
+    ::chmod("hidden", 0700);
+    plantLink(dir.path() / "hidden/npc", "w/npc", kNobody);
+    const auto before = folderBytes("hidden/npc");
+
+    UlvResult r = runUlv({"creatures", "table", "w"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "ulv: não foi possível ler w/npc/: link de outro usuário, não seguido\n");
+
+    const std::string name = before.begin()->first;
+    WorkDir::write("t.json", json::array({{{"file", name}, {"name", name}, {"gold", 1}}}).dump());
+    r = runUlv({"creatures", "apply", "t.json", "w"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ulv: não foi possível ler w/npc/: link de outro usuário, não seguido\n");
+
+    r = runUlv({"check", "w"});
+    EXPECT_EQ(r.out.find(name), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("link de outro usuário, não seguido"), std::string::npos) << r.out;
+    EXPECT_EQ(folderBytes("hidden/npc"), before);
+}
+
+TEST_F(CreaturesTable, AFileChangedSinceTheTableIsNotWrittenOverUnlessForced)
+{
+    ASSERT_EQ(runUlv({"creatures", "table", "w", "-o", "t.csv"}).status, 0);
+    Table rows = parse(WorkDir::read("t.csv"));
+    const std::size_t gold = column(rows, "gold");
+
+    // The editor saves two creatures after the table was made.
+    ulv::Creatures editor;
+    ASSERT_GT(editor.scan("w/npc/"), 3);
+    for (std::size_t r : {1u, 2u}) {
+        ASSERT_TRUE(editor.load(rows[r][0]));
+        editor.find(rows[r][0])->gold = 77;
+    }
+    int failures = 0;
+    editor.saveAll(&failures);
+    ASSERT_EQ(failures, 0);
+    const auto saved = folderBytes("w/npc");
+
+    // The admin edits the first of them and a third; the second row, left
+    // as it was, would put back its old gold.
+    Table edited = rows;
+    edited[1][gold] = "5000";
+    edited[3][gold] = "5000";
+    WorkDir::write("e.csv", csv(edited));
+    UlvResult r = runUlv({"creatures", "apply", "e.csv", "w"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ulv: e.csv:2: w/npc/" + rows[1][0] + " mudou desde a tabela\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ulv: e.csv:3: w/npc/" + rows[2][0] + " mudou desde a tabela\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(rows[3][0]), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ulv: nada foi gravado\n"), std::string::npos) << r.err;
+    EXPECT_EQ(folderBytes("w/npc"), saved);
+
+    r = runUlv({"creatures", "apply", "e.csv", "w", "--force"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("3 arquivos alterados, 0 criados\n"), std::string::npos) << r.out;
+    for (std::size_t row : {1u, 2u, 3u})
+        EXPECT_EQ(mobFromImage(WorkDir::read("w/npc/" + rows[row][0])).gold, std::stoi(edited[row][gold])) << row;
+
+    // A table without the column is written as it says.
+    for (auto& row : edited)
+        row.pop_back();
+    ASSERT_EQ(edited[0].back(), "resist[3]");
+    edited[1][gold] = "6000";
+    WorkDir::write("old.csv", csv(edited));
+    r = runUlv({"creatures", "apply", "old.csv", "w"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(mobFromImage(WorkDir::read("w/npc/" + rows[1][0])).gold, 6000);
+}
+
+TEST_F(CreaturesTable, EveryRowIsCheckedBeforeAFileIsWrittenAndAllOrNoneIsWritten)
+{
+    Table rows = parse(runUlv({"creatures", "table", "w"}).out);
+    const std::size_t gold = column(rows, "gold"), name = column(rows, "name"), version = column(rows, "version");
+    const auto before = folderBytes("w/npc");
+
+    // A name the file system refuses, after a row that changes its file.
+    Table t{rows[0], rows[1], rows[2]};
+    t[1][gold] = "1";
+    t[2][0] = t[2][name] = std::string(300, 'a');
+    t[2][version] = "";
+    WorkDir::write("t.csv", csv(t));
+    UlvResult r = runUlv({"creatures", "apply", "t.csv", "w"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ulv: t.csv:3: coluna file: '" + std::string(300, 'a') + "': nome longo demais\n"),
+              std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ulv: nada foi gravado\n"), std::string::npos);
+    EXPECT_EQ(folderBytes("w/npc"), before);
+
+    // A new file that only its write finds it cannot make (the admin's own
+    // link into a folder that is not there): none of the others is written,
+    // not even one written in place (a file with a second hard link) before.
+    fs::create_hard_link("w/npc/" + rows[1][0], "w/second-link");
+    plantLink("../nowhere/Fantasma", "w/npc/Fantasma", 0);
+    t[2][0] = "Fantasma";
+    t[2][name] = "Fantasma";
+    WorkDir::write("t.csv", csv(t));
+    r = runUlv({"creatures", "apply", "t.csv", "w"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ulv: não foi possível gravar w/npc/Fantasma: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ulv: nada foi gravado\n"), std::string::npos) << r.err;
+    fs::remove("w/npc/Fantasma");
+    EXPECT_EQ(folderBytes("w/npc"), before) << "no old copy left either";
+    EXPECT_EQ(WorkDir::read("w/second-link"), before.at(rows[1][0]));
+}
+
+TEST_F(SharedFolder, SwappingTheCreatureFolderMidApplySendsNoWriteElsewhere)
+{
+    // The game server's user owns the folder and swaps npc/ with a copy of
+    // it, over and over, while root applies a table to five files.
+    fs::copy("w/npc", "w/other");
+    for (const char* path : {"w", "w/npc", "w/other"})
+        ASSERT_EQ(::chown(path, kNobody, kNogroup), 0);
+    const int first = ::open("w/npc", O_RDONLY | O_DIRECTORY), second = ::open("w/other", O_RDONLY | O_DIRECTORY);
+    Table rows = parse(runUlv({"creatures", "table", "w"}).out);
+    const std::size_t gold = column(rows, "gold");
+    const pid_t attacker = ::fork();
+    if (attacker == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
+            ::setresuid(kNobody, kNobody, kNobody) != 0)
+            ::_exit(2);
+        for (;;)
+            ::renameat2(AT_FDCWD, "w/npc", AT_FDCWD, "w/other", RENAME_EXCHANGE);
+    }
+    ASSERT_GT(attacker, 0);
+    // The files written in one folder, read through its own handle.
+    auto written = [&](int folder, int value) {
+        int count = 0;
+        for (std::size_t row = 1; row <= 5; ++row) {
+            ulv::Mob mob;
+            const int fd = ::openat(folder, rows[row][0].c_str(), O_RDONLY);
+            count += fd >= 0 && ::read(fd, &mob, sizeof mob) == sizeof mob && mob.gold == value;
+            if (fd >= 0)
+                ::close(fd);
+        }
+        return count;
+    };
+    for (int round = 1; round <= 20; ++round) {
+        Table t{rows[0]};
+        for (std::size_t row = 1; row <= 5; ++row) {
+            t.push_back(rows[row]);
+            t.back()[gold] = std::to_string(100000 + round);
+            t.back().pop_back(); // no version: each round writes over the last
+        }
+        t[0].pop_back();
+        WorkDir::write("t.csv", csv(t));
+        UlvResult r = runUlv({"creatures", "apply", "t.csv", "w"});
+        const int inFirst = written(first, 100000 + round), inSecond = written(second, 100000 + round);
+        EXPECT_TRUE((inFirst == 5 && inSecond == 0) || (inFirst == 0 && inSecond == 5) || r.status != 0)
+            << "round " << round << ": " << inFirst << " and " << inSecond << "\n" << r.err;
+        EXPECT_TRUE(inFirst + inSecond == 5 || (r.status != 0 && inFirst + inSecond == 0)) << r.err;
+    }
+    ::kill(attacker, SIGKILL);
+    ::waitpid(attacker, nullptr, 0);
+    ::close(first);
+    ::close(second);
+}
+
+TEST_F(CreaturesTable, NamesWithControlBytesSlashesOrDotsAreRefusedAndShownEscaped)
+{
+    WorkDir::write("w/npc/Evil\nName", creatureFile("Evil\nName", Fill{1}));
+    Table rows = parse(runUlv({"creatures", "table", "w"}).out);
+    ASSERT_EQ(rowsOf(rows, "Evil\nName"), 1u);
+    const std::size_t name = column(rows, "name");
+    const std::size_t evil = static_cast<std::size_t>(
+        std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r[0] == "Evil\nName"; }) - rows.begin());
+    WorkDir::write("t.csv", csv({rows[0], rows[evil]}));
+    UlvResult r = runUlv({"creatures", "apply", "t.csv", "w"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ulv: t.csv:2: coluna file: 'Evil\\nName' não pode ser o nome de um arquivo em npc/\n"),
+              std::string::npos) << r.err;
+    fs::remove("w/npc/Evil\nName");
+
+    const auto before = folderBytes("w/npc");
+    for (const std::string bad : {"a\nb", "Mau\x1b[31m", "../../etc", "a/b", "a\\b", ".", "..", "x\x7f"}) {
+        Table t{rows[0], rows[1]};
+        t[1][name] = bad;
+        WorkDir::write("t.csv", csv(t));
+        r = runUlv({"creatures", "apply", "t.csv", "w", "--dry-run"});
+        EXPECT_EQ(r.status, 1) << bad;
+        EXPECT_NE(r.err.find("ulv: t.csv:2: coluna name: '"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find_first_of(std::string("\x1b\x7f", 2)), std::string::npos) << "raw control bytes";
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_EQ(folderBytes("w/npc"), before);
+}
+
+TEST_F(SharedFolder, ApplyWaitsForAnotherWritersLockAtMostTheSecondsGiven)
+{
+    Table rows = parse(runUlv({"creatures", "table", "w"}).out);
+    Table t{rows[0], rows[1]};
+    t[1][column(rows, "gold")] = "4321";
+    WorkDir::write("t.csv", csv(t));
+    const auto before = folderBytes("w/npc");
+    ::chmod(dir.path().c_str(), 0755);
+
+    // The game server's user holds the working folder's lock (flock needs
+    // only read access) for `seconds`; the child says when it holds it.
+    auto holdLock = [](double seconds) {
+        int ready[2];
+        EXPECT_EQ(::pipe(ready), 0);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(kNogroup, kNogroup, kNogroup) != 0 ||
+                ::setresuid(kNobody, kNobody, kNobody) != 0)
+                ::_exit(2);
+            const int fd = ::open("w", O_RDONLY | O_DIRECTORY);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                ::_exit(3);
+            (void)!::write(ready[1], "x", 1);
+            ::usleep(static_cast<useconds_t>(seconds * 1e6));
+            ::_exit(0);
+        }
+        char c = 0;
+        ::close(ready[1]);
+        EXPECT_EQ(::read(ready[0], &c, 1), 1);
+        ::close(ready[0]);
+        return holder;
+    };
+
+    pid_t holder = holdLock(30);
+    UlvResult r = runUlv({"creatures", "apply", "t.csv", "w", "--wait", "0.5"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ulv: não foi possível gravar em w/npc/: a pasta continua travada por usuário nobody, "
+                         "processo " + std::to_string(holder)),
+              std::string::npos) << r.err;
+    EXPECT_EQ(folderBytes("w/npc"), before);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+
+    // A lock let go within the wait: the table is written.
+    holder = holdLock(0.3);
+    r = runUlv({"creatures", "apply", "t.csv", "w", "--wait", "10"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(mobFromImage(WorkDir::read("w/npc/" + rows[1][0])).gold, 4321);
+    ::waitpid(holder, nullptr, 0);
+
+    r = runUlv({"creatures", "apply", "t.csv", "w", "--wait", "-1"});
+    EXPECT_EQ(r.status, 2);
+}
+
+namespace {
+
+// Names a spreadsheet would take for a formula, a number, a date or a truth
+// value, and two it keeps as they are.
+const std::vector<std::string> kTrickyNames = {
+    "=1+2", "-2+3", "+1+1", "@SUM(1)", "=HYPERLINK(\"x\")", "'quoted", "0123", "1e5", "Jan 3", "TRUE", "-5", "Plain"};
+
+bool have(const std::string& program)
+{
+    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Opens a CSV table in a spreadsheet program and saves it back as CSV, by
+// way of its own format (.ods), as a user who opens and saves it does.
+bool throughSpreadsheet(const std::string& program, const std::string& from, const std::string& to)
+{
+    fs::create_directories("sheet");
+    std::string commands;
+    if (program == "ssconvert") {
+        commands = "ssconvert " + from + " sheet/t.ods && ssconvert sheet/t.ods " + to;
+    } else {
+        const std::string profile = "-env:UserInstallation=file://" + (fs::current_path() / "sheet/profile").string();
+        commands = "cp " + from + " sheet/t.csv && soffice " + profile +
+                   " --headless --convert-to ods --outdir sheet sheet/t.csv && rm sheet/t.csv && soffice " + profile +
+                   " --headless --convert-to csv --outdir sheet sheet/t.ods && mv sheet/t.csv " + to;
+    }
+    return std::system(("(" + commands + ") >/dev/null 2>&1").c_str()) == 0;
+}
+
+} // namespace
+
+TEST_F(CreaturesTable, ATableKeepsThroughASpreadsheetAndFormulaNamesStayTexts)
+{
+    for (const auto& name : kTrickyNames)
+        WorkDir::write("w/npc/" + name, creatureFile(name, Random{7}));
+    const std::string unchanged = "0 arquivos alterados, 0 criados (--dry-run: nada foi gravado)\n";
+    for (bool raw : {false, true}) {
+        std::vector<std::string> args{"creatures", "table", "w", "-o", "t.csv"};
+        if (raw)
+            args.push_back("--raw");
+        ASSERT_EQ(runUlv(args).status, 0);
+        const std::string text = WorkDir::read("t.csv");
+        Table rows = parse(text);
+        EXPECT_EQ(rowsOf(rows, "'=1+2"), 1u) << "written after an apostrophe";
+        EXPECT_EQ(rowsOf(rows, "'=HYPERLINK(\"x\")"), 1u);
+        EXPECT_EQ(rowsOf(rows, "''quoted"), 1u);
+        EXPECT_EQ(rowsOf(rows, "-5"), 1u) << "a plain number as it is";
+        EXPECT_EQ(rowsOf(rows, "Plain"), 1u);
+        EXPECT_EQ(column(rows, "unused18") < rows[0].size(), raw);
+
+        // Read back as written, and as a spreadsheet that dropped the
+        // escapes and the leading zeros of hex cells gives it.
+        UlvResult r = runUlv({"creatures", "apply", "t.csv", "w", "--dry-run"});
+        EXPECT_EQ(r.out, unchanged) << r.err;
+        for (auto& row : rows)
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                std::string& cell = row[c];
+                if (cell.starts_with('\''))
+                    cell.erase(0, 1);
+                if (rows[0][c].starts_with("unused") && std::all_of(cell.begin(), cell.end(), ::isdigit))
+                    cell.erase(0, std::min(cell.find_first_not_of('0'), cell.size() - 1));
+            }
+        WorkDir::write("bare.csv", csv(rows));
+        r = runUlv({"creatures", "apply", "bare.csv", "w", "--dry-run"});
+        EXPECT_EQ(r.out, unchanged) << r.err;
+
+        for (const std::string program : {"ssconvert", "soffice"}) {
+            if (!have(program))
+                continue;
+            ASSERT_TRUE(throughSpreadsheet(program, "t.csv", "back.csv")) << program;
+            r = runUlv({"creatures", "apply", "back.csv", "w", "--dry-run"});
+            EXPECT_EQ(r.status, 0) << program << "\n" << r.err.substr(0, 2000);
+            EXPECT_EQ(r.out, unchanged) << program;
+            // The formulas were kept as texts: the sheet shows them, not their results.
+            const Table back = parse(WorkDir::read("back.csv"));
+            EXPECT_EQ(rowsOf(back, "=1+2") + rowsOf(back, "'=1+2"), 1u) << program;
+            EXPECT_EQ(rowsOf(back, "3"), 0u) << program;
+        }
+    }
+    if (!have("ssconvert"))
+        GTEST_SKIP() << "gnumeric's ssconvert is not installed: the spreadsheet's round trip was not made";
+}
+
+TEST_F(CreaturesTable, AByteOrderMarkIsReadAndWrittenOnRequest)
+{
+    ASSERT_EQ(runUlv({"creatures", "table", "w", "-o", "t.csv"}).status, 0);
+    EXPECT_FALSE(WorkDir::read("t.csv").starts_with("\xef\xbb\xbf"));
+    ASSERT_EQ(runUlv({"creatures", "table", "w", "-o", "bom.csv", "--bom"}).status, 0);
+    EXPECT_EQ(WorkDir::read("bom.csv"), "\xef\xbb\xbf" + WorkDir::read("t.csv"));
+    UlvResult r = runUlv({"creatures", "apply", "bom.csv", "w"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0 arquivos alterados, 0 criados\n");
+    EXPECT_EQ(runUlv({"creatures", "table", "w", "--json", "--bom"}).status, 2);
+}
+
+TEST_F(SharedFolder, ShowAndPackFollowNoLinkOfAnotherUser)
+{
+    WorkDir::write("secret/root-only", creatureFile("Zz", Fill{'s'}));
+    ::chmod("secret/root-only", 0600);
+    const std::string secret = WorkDir::read("secret/root-only");
+    plantLink(dir.path() / "secret/root-only", "w/npc/Zz", kNobody);
+    plantLink(dir.path() / "secret/root-only", "w/lista.csv", kNobody);
+
+    UlvResult r = runUlv({"creature", "show", "w/npc/Zz"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "ulv: não foi possível ler w/npc/Zz: link de outro usuário, não seguido\n");
+
+    const auto files = folderBytes("w/npc");
+    WorkDir::write("c.json", runUlv({"creature", "show", "w/npc/" + std::next(files.begin())->first, "--json"}).out);
+    WorkDir::write("i.json", R"({"items": []})");
+    for (const std::vector<std::string>& pack : {std::vector<std::string>{"creature", "pack", "c.json", "w/npc/Zz"},
+                                                 std::vector<std::string>{"items", "pack", "i.json", "w/lista.csv"}}) {
+        r = runUlv(pack);
+        EXPECT_EQ(r.status, 1) << pack[0];
+        EXPECT_NE(r.err.find(": link de outro usuário, não seguido\n"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(WorkDir::read("secret/root-only"), secret);
+    EXPECT_TRUE(fs::is_symlink("w/npc/Zz"));
 }
