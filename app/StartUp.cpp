@@ -88,8 +88,8 @@ bool hasWindowSystem(int argc, char** argv)
 
 QString noWindowSystemHint()
 {
-    return QStringLiteral("sem tela gráfica (DISPLAY e WAYLAND_DISPLAY vazios): abra o editor numa sessão gráfica, "
-                          "por ssh -X ou com xvfb-run; sem tela, use o programa 'ulv'.");
+    return QStringLiteral("sem tela gráfica (DISPLAY e WAYLAND_DISPLAY vazios): abra o editor numa sessão gráfica "
+                          "ou por ssh -X; sem tela, use o programa 'ulv'.");
 }
 
 QString enterWorkFolder(const QString& folder)

@@ -196,8 +196,8 @@ bool checkItemList(const std::string& path, CheckReport& report)
     std::map<int, Item> written;
     if (readSavedItemList(path, written)) {
         report.findings.push_back(
-            path + ": a lista está no layout que o editor grava (número,nome,meshId,...,): ao carregá-la, o "
-                   "editor toma o meshId pelo grupo de dois números e desloca as colunas seguintes; 'ulv items show " +
+            path + ": a lista está no layout que o editor grava (número,nome,meshId,...,), não no da lista do "
+                   "servidor; 'ulv items show " +
             path + " --layout written --json | ulv items pack - SAIDA --layout read' a converte");
         report.summary = path + ": " + std::to_string(written.size()) + " itens no layout gravado; 1 problema";
         report.counts = {{"writtenLayoutItems", static_cast<long long>(written.size())}, {"problems", 1}};

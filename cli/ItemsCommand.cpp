@@ -118,8 +118,8 @@ Command itemsCommand()
                      .help = "read (padrão): o layout da lista do servidor, que o editor e o servidor leem de "
                              "volta nos mesmos itens, com os efeitos na ordem do JSON; não tem a coluna meshId "
                              "(um meshId diferente de 0 é avisado), e um item que ele não guarda é um erro. "
-                             "written: exatamente o que o \"Salvar\" do editor grava, que o próprio editor lê "
-                             "deslocado ao carregar",
+                             "written: exatamente o que o \"Salvar\" do editor grava, que o editor reconhece e "
+                             "lê de volta nos mesmos itens",
                      .kind = Kind::choice,
                      .choices = {"read", "written"}}},
         .description = "Grava em SAIDA a lista de itens descrita pelo JSON (o que 'ulv items show\n"

@@ -77,6 +77,7 @@ bool Effects::parseLine(std::string_view line, std::string_view& name, short& va
 int Effects::read(const std::string& path)
 {
     lastError_.clear();
+    refusedForSize_ = false;
     std::size_t size = 0;
     const int fd = openRegularFile(path, size);
     if (fd < 0) {
@@ -88,6 +89,7 @@ int Effects::read(const std::string& path)
     const int error = errno;
     ::close(fd);
     if (whole == Whole::tooLarge) {
+        refusedForSize_ = true;
         lastError_ = tooLargeText(std::max(size, bytes.size()));
         return -1;
     }

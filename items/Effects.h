@@ -29,6 +29,8 @@ public:
     int read(const std::string& path = kDefaultPath);
     // Why the last read gave -1, in Portuguese; empty when it did not.
     const std::string& lastError() const { return lastError_; }
+    // Whether the last read gave -1 because the file is over kMaxFileSize.
+    bool refusedForSize() const { return refusedForSize_; }
 
     // One read of at most 254 characters: true, with the name (a view into
     // `line`) and the value cut to 16 bits, when it is a "#define NAME VALUE"
@@ -40,6 +42,7 @@ public:
 
 private:
     std::string lastError_;
+    bool refusedForSize_ = false;
 };
 
 } // namespace ulv

@@ -626,7 +626,11 @@ void ItemPage::loadList()
     if (effectsPending_) {
         Effects* effects = &effects_;
         if (effectNames < 1) {
-            showMessage(QStringLiteral("Ocorreu um erro ao ler o arquivo \"itemEffect.h\"."));
+            QString text = QStringLiteral("Ocorreu um erro ao ler o arquivo \"itemEffect.h\".");
+            // A header refused for its size says so: nothing else would tell why.
+            if (effects->refusedForSize())
+                text += QLatin1Char('\n') + QString::fromStdString(effects->lastError());
+            showMessage(text);
         } else {
             QStringList names;
             for (const auto& [name, number] : effects->names)

@@ -135,10 +135,9 @@ TEST_F(ListJson, ItemsPackWrittenIsTheStoresSaveAndReadIsReadBackIntoTheSameReco
     // own layout gives back the same document.
     UlvResult check = runUlv({"items", "check", "written.csv"});
     EXPECT_EQ(check.status, 1);
-    EXPECT_EQ(check.out, "written.csv: a lista está no layout que o editor grava (número,nome,meshId,...,): ao "
-                         "carregá-la, o editor toma o meshId pelo grupo de dois números e desloca as colunas "
-                         "seguintes; 'ulv items show written.csv --layout written --json | ulv items pack - SAIDA "
-                         "--layout read' a converte\n"
+    EXPECT_EQ(check.out, "written.csv: a lista está no layout que o editor grava (número,nome,meshId,...,), "
+                         "não no da lista do servidor; 'ulv items show written.csv --layout written --json | ulv "
+                         "items pack - SAIDA --layout read' a converte\n"
                          "written.csv: 150 itens no layout gravado; 1 problema\n");
     // (The editor's save puts adds in name order; the list's own order is kept by show.)
     EXPECT_EQ(json::parse(ok({"items", "show", "written.csv", "--layout", "written", "--json"})), json::parse(shown));

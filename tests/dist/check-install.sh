@@ -44,7 +44,7 @@ grep -q '^\.SS "ulv items check"' "$work/ulv.1" || fail "ulv.1 lacks a command's
 grep -q '^License: Expat$' "$prefix/share/doc/tools-ulv/copyright" || fail "copyright names no licence"
 
 if [ "$gui" = ON ]; then
-    "$prefix/bin/tools-ulv" --help | grep -q 'tools-ulv \[PASTA\]' || fail "tools-ulv --help"
+    "$prefix/bin/tools-ulv" --help | grep -q 'tools-ulv \[PASTA | ARQUIVO\]' || fail "tools-ulv --help"
     [ "$("$prefix/bin/tools-ulv" --version)" = "tools-ulv $(dpkg-parsechangelog -l "$source/dist/changelog" -S Version)" ] ||
         fail "tools-ulv --version does not give the changelog's version"
     check_manpage tools-ulv TOOLS-ULV
@@ -53,7 +53,7 @@ if [ "$gui" = ON ]; then
     status=0
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/tools-ulv" 2>"$work/nodisplay" || status=$?
     [ "$status" -eq 1 ] || fail "tools-ulv without a display ended with $status"
-    [ "$(wc -l <"$work/nodisplay")" -eq 1 ] && grep -q 'xvfb-run' "$work/nodisplay" || {
+    [ "$(wc -l <"$work/nodisplay")" -eq 1 ] && grep -q 'ssh -X' "$work/nodisplay" || {
         cat "$work/nodisplay"; fail "tools-ulv without a display does not say what to do"; }
     cmp "$source/dist/tools-ulv.svg" "$prefix/share/icons/hicolor/scalable/apps/$id.svg" || fail "icon differs"
     grep -q '^Exec=tools-ulv %f$' "$prefix/share/applications/$id.desktop" || fail "Exec line"

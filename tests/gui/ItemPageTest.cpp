@@ -224,6 +224,19 @@ private slots:
         QCOMPARE(entriesOf(findControl<QComboBox>(*tools, "item_addslist_ComboBox1")), QStringList({"EF_Z"}));
     }
 
+    // A header too large to be a table of effects is refused by its size,
+    // and the message says so.
+    void oversizedEffectHeaderIsRefusedWithItsSize()
+    {
+        fs::resize_file("ItemEffect.h", Effects::kMaxFileSize + 1);
+        load();
+        QCOMPARE(recorder->messages,
+                 QStringList({"Ocorreu um erro ao ler o arquivo \"itemEffect.h\".\n"
+                              "o arquivo tem 17 MiB, mais que os 16 MiB que uma tabela de efeitos pode ter"}));
+        QCOMPARE(findControl<QListWidget>(*tools, "item_ListBox")->count(), 3);
+        QVERIFY(tools->effects().names.empty());
+    }
+
     void failedLoadKeepsTheBoxOpenAndDropsTheOpenItem_data()
     {
         QTest::addColumn<QString>("layout");
