@@ -1,9 +1,9 @@
 #pragma once
 // Binds the edits of a page or dialog to the fields of a record. A row names
 // the edit (the page's member and its objectName), its caption, the length a
-// user may type and the record's field; the page builds its edits from the
-// rows and shows, reads and clears the record with the loops below, which
-// visit a table in its order.
+// user may type and the record's field; the page takes its edits from its
+// form (or builds them) by the rows and shows, reads and clears the record
+// with the loops below, which visit a table in its order.
 //
 // A field is either a number, with get(record) and set(record, value) (the
 // layout fields of the creature record, or a plain member named by
@@ -13,6 +13,7 @@
 
 #include <QLineEdit>
 #include <QString>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <iterator>
@@ -121,6 +122,21 @@ void clearFields(Owner& owner, const Table& table, const QString& text, Fit fit 
         if (fit == Fit::Whole)
             (owner.*row.edit)->setMaxLength(std::max(row.length, static_cast<int>(text.size())));
         (owner.*row.edit)->setText(text);
+    }
+}
+
+// Takes the edit of each row from the form under `form`, found by its
+// objectName, and gives it the row's length.
+template <typename Owner, typename Table>
+void bindEdits(Owner& owner, const Table& table, const QWidget& form)
+{
+    for (const auto& row : table) {
+        auto* edit = form.findChild<QLineEdit*>(QLatin1String(row.name));
+        if (!edit)
+            qFatal("the form has no edit named %s", row.name);
+        if (row.length != kNoLimit)
+            edit->setMaxLength(row.length);
+        owner.*row.edit = edit;
     }
 }
 

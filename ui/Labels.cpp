@@ -149,15 +149,16 @@ QString placeOf(const QWidget* field)
     return {};
 }
 
-// Each edit and combo box is named after its label; fields that share a
-// name within one box are numbered in reading order, so none is mistaken
-// for another.
+// Each edit and combo box that its form does not name is named after its
+// label; fields that share a name within one box are numbered in reading
+// order, so none is mistaken for another.
 void nameFields(QWidget* root)
 {
     std::vector<QWidget*> fields;
     for (QWidget* w : root->findChildren<QWidget*>())
-        if ((qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget())) ||
-            qobject_cast<QComboBox*>(w))
+        if (((qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w->parentWidget())) ||
+             qobject_cast<QComboBox*>(w)) &&
+            w->accessibleName().isEmpty())
             fields.push_back(w);
     std::stable_sort(fields.begin(), fields.end(), [](const QWidget* a, const QWidget* b) {
         const QRect ra = a->geometry(), rb = b->geometry();
