@@ -24,7 +24,10 @@ class RecordList : public QListWidget {
 public:
     enum class Look { Plain, Teal };
 
+    explicit RecordList(QWidget* parent = nullptr);
     RecordList(QWidget* parent, const char* name, QRect geometry, Look look);
+
+    void setLook(Look look);
 
     int selectedRow() const { return ulv::selectedRow(this); }
     // What a double click and Enter do; see openRowsOf.
