@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMap>
 #include <QStandardPaths>
@@ -92,6 +93,19 @@ void dumpWidget(QTextStream& out, const QWidget* w, int depth)
         << w->palette().color(QPalette::WindowText).name() << '/' << w->palette().color(QPalette::Button).name()
         << '/' << w->palette().color(QPalette::ButtonText).name() << '/' << w->palette().color(QPalette::Base).name()
         << '/' << w->palette().color(QPalette::Text).name() << '\n';
+    QStringList extra;
+    for (const QByteArray& property : w->dynamicPropertyNames())
+        extra << QString::fromLatin1(property) + QLatin1Char('=') + w->property(property).toString();
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(w))
+        extra << QStringLiteral("selection=%1 elide=%2").arg(int(view->selectionMode())).arg(int(view->textElideMode()));
+    if (const auto* list = qobject_cast<const QListView*>(w))
+        extra << QStringLiteral("uniform=%1").arg(list->uniformItemSizes());
+    if (const auto* combo = qobject_cast<const QComboBox*>(w))
+        extra << QStringLiteral("placeholder=") + combo->placeholderText();
+    if (w->isWindow())
+        extra << QStringLiteral("flags=%1 modal=%2").arg(int(w->windowFlags())).arg(w->isModal());
+    if (!extra.isEmpty())
+        out << indent << "  extra=" << extra.join(QStringLiteral(" | ")) << '\n';
     const QStringList texts = textsOf(w);
     if (!texts.isEmpty())
         out << indent << "  texts=" << texts.join(QStringLiteral(" | ")) << '\n';
