@@ -154,6 +154,11 @@ private slots:
             QCoreApplication::processEvents();
             QVERIFY(tools->grab().save(QDir(folder).filePath(tabs->widget(i)->objectName() + QStringLiteral(".png"))));
         }
+        // The item page's load box, drawn over the page.
+        tabs->setCurrentWidget(findControl<QWidget>(*tools, "ItemPage"));
+        findControl<QAbstractButton>(*tools, "item_LoaderItemList")->click();
+        QCoreApplication::processEvents();
+        QVERIFY(tools->grab().save(QDir(folder).filePath(QStringLiteral("ItemPage-load.png"))));
         auto* dialog = findControl<QWidget>(*tools, "Item");
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
