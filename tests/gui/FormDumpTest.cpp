@@ -1,6 +1,6 @@
 // Every control of the window and the item-slot dialog as one text: class,
 // objectName, place, visibility, texts, font, tooltip, accessible name,
-// buddy, and the focus chain. Two builds that lay their controls out the same
+// buddy, and the tab order. Two builds that lay their controls out the same
 // way give the same text; with ULV_FORM_DUMP set to a folder, the text and a
 // picture of each tab and of the dialog are written there to compare.
 // Without it, the test checks what screen readers and keyboard users rely on:
@@ -119,10 +119,13 @@ QString dumpWindow(const QWidget& window)
     QString text;
     QTextStream out(&text);
     dumpWidget(out, &window, 0);
-    out << "focus chain:\n";
+    // The order Tab visits the controls in: the focus chain without the
+    // widgets that never take focus from the keyboard.
+    out << "tab order:\n";
     const QWidget* w = &window;
     do {
-        out << "  " << nameOf(w) << '\n';
+        if (w->focusPolicy() & Qt::TabFocus)
+            out << "  " << nameOf(w) << '\n';
         w = w->nextInFocusChain();
     } while (w && w != &window);
     return text;
