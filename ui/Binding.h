@@ -2,8 +2,8 @@
 // Binds the edits of a page or dialog to the fields of a record. A row names
 // the edit (the page's member and its objectName), its caption, the length a
 // user may type and the record's field; the page takes its edits from its
-// form (or builds them) by the rows and shows, reads and clears the record
-// with the loops below, which visit a table in its order.
+// form by the rows and shows, reads and clears the record with the loops
+// below, which visit a table in its order.
 //
 // A field is either a number, with get(record) and set(record, value) (the
 // layout fields of the creature record, or a plain member named by
@@ -138,19 +138,6 @@ void bindEdits(Owner& owner, const Table& table, const QWidget& form)
             edit->setMaxLength(row.length);
         owner.*row.edit = edit;
     }
-}
-
-// Makes the edit of `row` under `parent` with its objectName, length and text.
-template <typename Owner, typename Field>
-QLineEdit* makeBoundEdit(Owner& owner, const Row<Owner, Field>& row, QWidget* parent, const QString& text, QRect geometry)
-{
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(QString::fromLatin1(row.name));
-    edit->setGeometry(geometry);
-    if (row.length != kNoLimit)
-        edit->setMaxLength(row.length);
-    owner.*row.edit = edit;
-    return edit;
 }
 
 } // namespace ulv

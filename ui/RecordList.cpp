@@ -99,13 +99,6 @@ RecordList::RecordList(QWidget* parent) : QListWidget(parent)
     setUniformItemSizes(true);
 }
 
-RecordList::RecordList(QWidget* parent, const char* name, QRect geometry, Look look) : RecordList(parent)
-{
-    setObjectName(QString::fromLatin1(name));
-    setGeometry(geometry);
-    setLook(look);
-}
-
 void RecordList::setLook(Look look)
 {
     if (look == Look::Teal) {

@@ -6,7 +6,6 @@
 // the selected row.
 
 #include <QListWidget>
-#include <QRect>
 
 #include <functional>
 
@@ -25,7 +24,6 @@ public:
     enum class Look { Plain, Teal };
 
     explicit RecordList(QWidget* parent = nullptr);
-    RecordList(QWidget* parent, const char* name, QRect geometry, Look look);
 
     void setLook(Look look);
 
