@@ -16,7 +16,6 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <iterator>
 #include <type_traits>
 
 namespace ulv {
@@ -32,19 +31,6 @@ struct Row {
     int length;          // what the user may type; kNoLimit for no limit
     Field field;
 };
-
-// The row of `edit` in the first of the tables that holds it.
-template <typename Edit, typename Table, typename... More>
-const auto& rowOf(Edit edit, const Table& table, const More&... more)
-{
-    const auto holds = [edit](const auto& candidate) { return candidate.edit == edit; };
-    const auto row = std::find_if(std::begin(table), std::end(table), holds);
-    if constexpr (sizeof...(more) > 0) {
-        if (row == std::end(table))
-            return rowOf(edit, more...);
-    }
-    return *row;
-}
 
 // An integer member of a record; set keeps the low bits of the value.
 template <typename Record>

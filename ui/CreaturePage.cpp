@@ -1,6 +1,6 @@
 // The "Criaturas" page: the creature list and its actions on the left, one
-// creature's fields, equipment and drops on the right, and the binding that
-// copies a record to the page and back.
+// creature's fields, equipment and drops on the right (laid out by its
+// form), and the binding that copies a record to the page and back.
 
 #include "ui/CreaturePage.h"
 
@@ -19,7 +19,6 @@
 #include "ui_CreaturePage.h"
 
 #include <QDir>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,6 +31,7 @@
 #include <cstddef>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <string>
 
 namespace ulv {
