@@ -3,9 +3,8 @@
 // buddy, and the tab order. Two builds that lay their controls out the same
 // way give the same text; with ULV_FORM_DUMP set to a folder, the text and a
 // picture of each tab and of the dialog are written there to compare.
-// Without it, the test checks what screen readers and keyboard users rely on:
-// every field has a name of its own, and every captioned label is tied to
-// its field.
+// Without it, the test checks what screen readers rely on: every field has a
+// name of its own, which its form gives it.
 
 #include "app/MainWindow.h"
 
@@ -169,8 +168,8 @@ private slots:
         dialog->hide();
     }
 
-    // Fields that share a box have names of their own, and each label with a
-    // caption names the field it stands beside.
+    // Every edit and combo box has a name, and fields that share a box have
+    // names of their own.
     void fieldsHaveNamesOfTheirOwn()
     {
         WorkDir dir;
