@@ -1,9 +1,9 @@
 #pragma once
 // Binds the edits of a page or dialog to the fields of a record. A row names
 // the edit (the page's member and its objectName), its caption, the length a
-// user may type and the record's field; the page builds its edits from the
-// rows and shows, reads and clears the record with the loops below, which
-// visit a table in its order.
+// user may type and the record's field; the page takes its edits from its
+// form by the rows and shows, reads and clears the record with the loops
+// below, which visit a table in its order.
 //
 // A field is either a number, with get(record) and set(record, value) (the
 // layout fields of the creature record, or a plain member named by
@@ -13,9 +13,9 @@
 
 #include <QLineEdit>
 #include <QString>
+#include <QtGlobal>
 
 #include <algorithm>
-#include <iterator>
 #include <type_traits>
 
 namespace ulv {
@@ -31,19 +31,6 @@ struct Row {
     int length;          // what the user may type; kNoLimit for no limit
     Field field;
 };
-
-// The row of `edit` in the first of the tables that holds it.
-template <typename Edit, typename Table, typename... More>
-const auto& rowOf(Edit edit, const Table& table, const More&... more)
-{
-    const auto holds = [edit](const auto& candidate) { return candidate.edit == edit; };
-    const auto row = std::find_if(std::begin(table), std::end(table), holds);
-    if constexpr (sizeof...(more) > 0) {
-        if (row == std::end(table))
-            return rowOf(edit, more...);
-    }
-    return *row;
-}
 
 // An integer member of a record; set keeps the low bits of the value.
 template <typename Record>
@@ -124,17 +111,19 @@ void clearFields(Owner& owner, const Table& table, const QString& text, Fit fit 
     }
 }
 
-// Makes the edit of `row` under `parent` with its objectName, length and text.
-template <typename Owner, typename Field>
-QLineEdit* makeBoundEdit(Owner& owner, const Row<Owner, Field>& row, QWidget* parent, const QString& text, QRect geometry)
+// Takes the edit of each row from the form under `form`, found by its
+// objectName, and gives it the row's length.
+template <typename Owner, typename Table>
+void bindEdits(Owner& owner, const Table& table, const QWidget& form)
 {
-    auto* edit = new QLineEdit(text, parent);
-    edit->setObjectName(QString::fromLatin1(row.name));
-    edit->setGeometry(geometry);
-    if (row.length != kNoLimit)
-        edit->setMaxLength(row.length);
-    owner.*row.edit = edit;
-    return edit;
+    for (const auto& row : table) {
+        auto* edit = form.findChild<QLineEdit*>(QLatin1String(row.name));
+        if (!edit)
+            qFatal("the form has no edit named %s", row.name);
+        if (row.length != kNoLimit)
+            edit->setMaxLength(row.length);
+        owner.*row.edit = edit;
+    }
 }
 
 } // namespace ulv

@@ -1,68 +1,19 @@
 #pragma once
-// Small builders for the form's controls, shared by every page: each control
-// gets the name of the form design as its objectName, so that tests and
-// tools find it, and its place on the fixed-size page.
+// What the pages share beyond their forms: the green of the input/output
+// boxes, and the data files' 8-bit texts as widget text.
 
 #include "platform/CodePage.h"
 
 #include <QColor>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPalette>
-#include <QPushButton>
 #include <QString>
+#include <QWidget>
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 
 namespace ulv {
-
-// The heights shared by every page's controls.
-inline constexpr int kEditHeight = 21;
-inline constexpr int kButtonHeight = 23;
-
-template <typename Widget>
-Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-template <typename Widget>
-Widget* place(Widget* widget, const char* name, QRect geometry)
-{
-    named(widget, name)->setGeometry(geometry);
-    return widget;
-}
-
-inline QGroupBox* makeGroup(QWidget* parent, const char* name, const QString& title, QRect geometry)
-{
-    return place(new QGroupBox(title, parent), name, geometry);
-}
-
-inline QLabel* makeLabel(QWidget* parent, const QString& caption, QRect geometry,
-                         Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    auto* label = new QLabel(caption, parent);
-    label->setGeometry(geometry);
-    label->setAlignment(align);
-    return label;
-}
-
-inline QLineEdit* makeEdit(QWidget* parent, const char* name, const QString& text, QRect geometry)
-{
-    return place(new QLineEdit(text, parent), name, geometry);
-}
-
-// Enter in an edit must not click a button of the page.
-inline QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, QRect geometry)
-{
-    auto* button = place(new QPushButton(caption, parent), name, geometry);
-    button->setAutoDefault(false);
-    return button;
-}
 
 inline void paintGreen(QWidget* widget)
 {

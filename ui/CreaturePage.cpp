@@ -1,6 +1,6 @@
 // The "Criaturas" page: the creature list and its actions on the left, one
-// creature's fields, equipment and drops on the right, and the binding that
-// copies a record to the page and back.
+// creature's fields, equipment and drops on the right (laid out by its
+// form), and the binding that copies a record to the page and back.
 
 #include "ui/CreaturePage.h"
 
@@ -12,14 +12,13 @@
 #include "ui/Binding.h"
 #include "ui/Busy.h"
 #include "ui/Controls.h"
-#include "ui/FitButton.h"
 #include "ui/Guard.h"
 #include "ui/ItemSlotDialog.h"
 #include "ui/RecordList.h"
 #include "ui/SaveConversation.h"
+#include "ui_CreaturePage.h"
 
 #include <QDir>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -32,6 +31,7 @@
 #include <cstddef>
 #include <cstring>
 #include <exception>
+#include <iterator>
 #include <string>
 
 namespace ulv {
@@ -130,118 +130,62 @@ struct CreaturePage::Rows {
         };
         return rows;
     }
-
-    static const MobRow& of(QLineEdit* CreaturePage::*edit)
-    {
-        return rowOf(edit, beforeSlots(), afterSlots());
-    }
 };
 
 namespace {
 
-// ---- control builders ---------------------------------------------------
-
-// An item-slot button: its Tag picks the slot its shared handler edits.
-QPushButton* makeSlotButton(QWidget* parent, const QString& name, int tag, const QString& caption,
-                            QRect geometry)
+// The drop tabs, eight to the width of the inventory: a condensed caption
+// with little padding keeps every one of them whole. A form declares no
+// font stretch, so the tab bar is narrowed here.
+void narrowTabs(QTabWidget* tabs)
 {
-    auto* button = new FitButton(caption, parent);
-    button->setObjectName(name);
-    button->setProperty("Tag", tag);
-    button->setGeometry(geometry);
-    return button;
+    QFont condensed = tabs->tabBar()->font();
+    condensed.setStretch(QFont::Condensed);
+    tabs->tabBar()->setFont(condensed);
+    tabs->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 4px; }"));
 }
 
-// How a drop tab arranges its eight buttons.
-enum class DropLayout { Plain, Boss, Special };
-
-// Lays labelled edits out from left to right, each caption over its edit(s).
-class CellRow {
-public:
-    CellRow(CreaturePage& page, QWidget* parent, int x, int top) : page_(page), parent_(parent), x_(x), top_(top) {}
-
-    QLineEdit* edit(const char* name, const QString& caption, int width, const QString& text = "0")
-    {
-        makeLabel(parent_, caption, {x_, top_, width + kLabelSpill, 14});
-        QLineEdit* e = makeEdit(parent_, name, text, {x_, top_ + 15, width, kEditHeight});
-        x_ += width + kGap;
-        return e;
-    }
-    // The edit of a bound field under the row's caption.
-    void bind(const MobRow& row, int width)
-    {
-        makeLabel(parent_, QString::fromUtf8(row.caption), {x_, top_, width + kLabelSpill, 14});
-        makeBoundEdit(page_, row, parent_, QStringLiteral("0"), {x_, top_ + 15, width, kEditHeight});
-        x_ += width + kGap;
-    }
-    // Two bound edits under one caption.
-    void pair(const MobRow& left, const MobRow& right, const QString& caption, int width)
-    {
-        makeLabel(parent_, caption, {x_, top_, 2 * width + 2 + kLabelSpill, 14});
-        makeBoundEdit(page_, left, parent_, QStringLiteral("0"), {x_, top_ + 15, width, kEditHeight});
-        makeBoundEdit(page_, right, parent_, QStringLiteral("0"), {x_ + width + 2, top_ + 15, width, kEditHeight});
-        x_ += 2 * width + 2 + kGap;
-    }
-    QPushButton* button(const char* name, const QString& caption, int width, const QString& text)
-    {
-        makeLabel(parent_, caption, {x_, top_, width + kLabelSpill, 14});
-        auto* b = makeSlotButton(parent_, QString::fromLatin1(name), 0, text, {x_, top_ + 15, width, kEditHeight});
-        x_ += width + kGap;
-        return b;
-    }
-    int x() const { return x_; }
-
-private:
-    static constexpr int kGap = 5;
-    // A caption may run past its edit; the widths below keep it clear of the next one.
-    static constexpr int kLabelSpill = 40;
-    CreaturePage& page_;
-    QWidget* parent_;
-    int x_;
-    int top_;
-};
+// The item-slot button named `name` in the form; its Tag picks the slot its
+// shared handler edits.
+QPushButton* slotButton(const QWidget& form, const QString& name, int tag)
+{
+    auto* button = form.findChild<QPushButton*>(name);
+    button->setProperty("Tag", tag);
+    return button;
+}
 
 } // namespace
 
 // ---- page construction ----------------------------------------------------
 
+// The form lays the controls out; the rows take the edits from it.
 CreaturePage::CreaturePage(Creatures& creatures, ItemSlotDialog& slotDialog, QWidget* parent)
     : EditorPage(parent), creatures_(creatures), slotDialog_(slotDialog)
 {
-    setObjectName(QStringLiteral("CreaturePage"));
-    buildList();
-    buildInfo();
-    buildCombat();
-    buildPoints();
-    buildInventory();
-    buildEquipment();
-}
-
-void CreaturePage::buildList()
-{
-    QGroupBox* listGroup = makeGroup(this, "Box_MobList", QStringLiteral("Lista de criaturas"), {2, 2, 185, 503});
-    QWidget* box = listGroup;
-    searchEdit_ = makeEdit(box, "SearchMob", QString(), {8, 20, 104, kButtonHeight});
-    searchButton_ = makeButton(box, "Button1", QStringLiteral("Procurar"), {115, 20, 62, kButtonHeight});
-    saveButton_ = makeButton(box, "SaveMob", QStringLiteral("Salvar"), {8, 47, 80, kButtonHeight});
-    saveAllButton_ = makeButton(box, "SaveAllMobs", QStringLiteral("Salvar todos"), {91, 47, 86, kButtonHeight});
-    deleteButton_ = makeButton(box, "DeleteMob", QStringLiteral("Deletar"), {8, 74, 80, kButtonHeight});
-    deleteButton_->setCursor(Qt::ForbiddenCursor);
-    newButton_ = makeButton(box, "NewMob", QStringLiteral("Novo"), {91, 74, 86, kButtonHeight});
-
-    list_ = new RecordList(box, "ListBox1", {8, 103, 169, 313}, RecordList::Look::Teal);
-
-    newNameEdit_ = makeEdit(box, "NameOnUseMob", QString(), {65, 105, 110, kButtonHeight});
-    newNameEdit_->setMaxLength(16);
-    newNameEdit_->hide();
-
-    countLabel_ = makeLabel(box, QStringLiteral("0"), {8, 421, 169, 18}, Qt::AlignCenter);
-    countLabel_->setObjectName(QStringLiteral("Label62"));
-    progressBar_ = named(new QProgressBar(box), "ProgressBar1");
-    progressBar_->setGeometry(8, 443, 169, 20);
-    progressBar_->setRange(0, 100);
-    progressBar_->setValue(0);
-    loadButton_ = makeButton(box, "Button29", QStringLiteral("Load"), {8, 469, 169, 26});
+    Ui::CreaturePage form;
+    form.setupUi(this);
+    bindEdits(*this, Rows::beforeSlots(), *this);
+    bindEdits(*this, Rows::afterSlots(), *this);
+    searchEdit_ = form.SearchMob;
+    searchButton_ = form.Button1;
+    saveButton_ = form.SaveMob;
+    saveAllButton_ = form.SaveAllMobs;
+    deleteButton_ = form.DeleteMob;
+    newButton_ = form.NewMob;
+    list_ = form.ListBox1;
+    list_->setLook(RecordList::Look::Teal);
+    newNameEdit_ = form.NameOnUseMob;
+    countLabel_ = form.Label62;
+    progressBar_ = form.ProgressBar1;
+    loadButton_ = form.Button29;
+    nameEdit_ = form.EditMobName;
+    mobIdButton_ = slotButton(*this, QStringLiteral("MobID"), 0);
+    conditionEdits_ = {form.Edit36, form.Edit38, form.Edit37, form.Edit39};
+    for (int k = 0; k < 64; ++k)
+        dropButtons_[k] = slotButton(*this, QStringLiteral("Invent_%1").arg(k + 1), k);
+    for (int k = 0; k < 15; ++k)
+        equipButtons_[k] = slotButton(*this, QStringLiteral("Equip_%1").arg(k + 1), k);
+    narrowTabs(form.DropPages);
 
     connectClicked(loadButton_, this, &CreaturePage::load);
     connectClicked(searchButton_, this, &CreaturePage::search);
@@ -252,185 +196,11 @@ void CreaturePage::buildList()
     connectClicked(saveAllButton_, this, &CreaturePage::saveAll);
     // An item slot written from the dialog changes the record in memory.
     connect(&slotDialog_, &ItemSlotDialog::slotWritten, this, [this] { refreshUnsavedMarks(); });
-}
-
-void CreaturePage::buildInfo()
-{
-    QGroupBox* infoGroup = makeGroup(this, "Box_Info", QStringLiteral("Informações"), {191, 2, 577, 60});
-    CellRow row(*this, infoGroup, 7, 19);
-    nameEdit_ = row.edit("EditMobName", QStringLiteral("Nome"), 104, QString());
-    nameEdit_->setMaxLength(16);
-    mobIdButton_ = row.button("MobID", QStringLiteral("Mob ID"), 44, QStringLiteral("0"));
-    row.bind(Rows::of(&CreaturePage::raceEdit_), 34);
-    row.bind(Rows::of(&CreaturePage::merchantEdit_), 52);
-    row.bind(Rows::of(&CreaturePage::classIdEdit_), 50);
-    row.bind(Rows::of(&CreaturePage::questEdit_), 40);
-    row.bind(Rows::of(&CreaturePage::goldEdit_), 58);
-    row.bind(Rows::of(&CreaturePage::expEdit_), 58);
-    row.pair(Rows::of(&CreaturePage::savePosXEdit_), Rows::of(&CreaturePage::savePosYEdit_),
-             QStringLiteral("X  Save Pos  Y"), 34);
     connectClicked(mobIdButton_, this, &CreaturePage::editMobIdSlot);
-}
-
-void CreaturePage::buildCombat()
-{
-    QGroupBox* combatGroup = makeGroup(this, "Box_Combat", QStringLiteral("Combate"), {191, 64, 577, 128});
-    CellRow row(*this, combatGroup, 7, 19);
-    row.bind(Rows::of(&CreaturePage::conditionFlagEdit_), 94);
-    row.bind(Rows::of(&CreaturePage::levelEdit_), 40);
-    row.bind(Rows::of(&CreaturePage::defenseEdit_), 42);
-    row.bind(Rows::of(&CreaturePage::damageEdit_), 40);
-    row.pair(Rows::of(&CreaturePage::attackSpeedEdit_), Rows::of(&CreaturePage::runSpeedEdit_),
-             QStringLiteral("Velocidades"), 33);
-    row.bind(Rows::of(&CreaturePage::saveManaEdit_), 72);
-    row.pair(Rows::of(&CreaturePage::regenHpEdit_), Rows::of(&CreaturePage::regenMpEdit_), QStringLiteral("HP Regen MP"), 35);
-    const int hpColumn = row.x();
-    row.pair(Rows::of(&CreaturePage::hpEdit_), Rows::of(&CreaturePage::maxHpEdit_), QStringLiteral("      HP     MaxHP"), 40);
-    CellRow below(*this, combatGroup, hpColumn, 62);
-    below.pair(Rows::of(&CreaturePage::mpEdit_), Rows::of(&CreaturePage::maxMpEdit_), QStringLiteral("   MP     MaxMP"), 40);
-
-    QGroupBox* resistGroup = makeGroup(combatGroup, "Box_Resist", QStringLiteral("Resistencias"), {7, 56, 170, 66});
-    // Each caption beside its edit.
-    const struct {
-        QLineEdit* CreaturePage::*edit;
-        QPoint at;
-    } resists[] = {
-        {&CreaturePage::resist1Edit_, {6, 17}},
-        {&CreaturePage::resist2Edit_, {90, 17}},
-        {&CreaturePage::resist3Edit_, {6, 41}},
-        {&CreaturePage::resist4Edit_, {90, 41}},
-    };
-    for (const auto& r : resists) {
-        const MobRow& row = Rows::of(r.edit);
-        makeLabel(resistGroup, QString::fromUtf8(row.caption), {r.at.x(), r.at.y(), 48, kEditHeight});
-        makeBoundEdit(*this, row, resistGroup, QStringLiteral("0"), {r.at.x() + 48, r.at.y(), 30, kEditHeight});
-    }
-
-    QGroupBox* skillsGroup = makeGroup(combatGroup, "Box_Skills", QStringLiteral("Skills"), {182, 56, 136, 66});
-    QGroupBox* conditionsGroup = makeGroup(combatGroup, "Box_Conditions", QStringLiteral("Condições"), {323, 56, 136, 66});
-    QLineEdit* CreaturePage::*skills[] = {&CreaturePage::skill1Edit_, &CreaturePage::skill2Edit_,
-                                          &CreaturePage::skill3Edit_, &CreaturePage::skill4Edit_};
-    // The conditions are bound to nothing.
-    const char* conditionNames[] = {"Edit36", "Edit38", "Edit37", "Edit39"};
-    for (int i = 0; i < 4; ++i) {
-        const QRect cell(6 + i * 31, 29, 29, kEditHeight);
-        makeBoundEdit(*this, Rows::of(skills[i]), skillsGroup, kSkillStart, cell);
-        conditionEdits_[i] = makeEdit(conditionsGroup, conditionNames[i], kSkillStart, cell);
-    }
-}
-
-void CreaturePage::buildPoints()
-{
-    QGroupBox* pointsGroup = makeGroup(this, "Box_Points", QStringLiteral("Pontos"), {191, 194, 577, 60});
-    CellRow row(*this, pointsGroup, 7, 19);
-    row.bind(Rows::of(&CreaturePage::strEdit_), 40);
-    row.bind(Rows::of(&CreaturePage::intEdit_), 40);
-    row.bind(Rows::of(&CreaturePage::dexEdit_), 40);
-    row.bind(Rows::of(&CreaturePage::conEdit_), 40);
-    row.bind(Rows::of(&CreaturePage::habilityBonusEdit_), 42);
-    row.bind(Rows::of(&CreaturePage::special1Edit_), 36);
-    row.bind(Rows::of(&CreaturePage::special2Edit_), 36);
-    row.bind(Rows::of(&CreaturePage::special3Edit_), 36);
-    row.bind(Rows::of(&CreaturePage::special4Edit_), 36);
-    row.bind(Rows::of(&CreaturePage::masterBonusEdit_), 42);
-    row.bind(Rows::of(&CreaturePage::learnEdit_), 64);
-    row.bind(Rows::of(&CreaturePage::skillBonusEdit_), 42);
-}
-
-void CreaturePage::buildInventory()
-{
-    QGroupBox* inventoryGroup = makeGroup(this, "Box_Inventory", QStringLiteral("Inventario"), {191, 258, 341, 241});
-    auto* inventoryTabs = named(new QTabWidget(inventoryGroup), "InventoryPages");
-    inventoryTabs->setGeometry(5, 17, 331, 219);
-    auto* drop = new QWidget;
-    inventoryTabs->addTab(drop, QStringLiteral("Drop"));
-    inventoryTabs->addTab(new QWidget, QStringLiteral("Shop"));
-
-    auto* dropTabs = named(new QTabWidget(drop), "DropPages");
-    dropTabs->setGeometry(2, 2, 323, 188);
-    // Eight tabs share the width of the group: a condensed caption with
-    // little padding keeps every one of them whole.
-    dropTabs->setUsesScrollButtons(false);
-    QFont condensed = dropTabs->tabBar()->font();
-    condensed.setStretch(QFont::Condensed);
-    dropTabs->tabBar()->setFont(condensed);
-    dropTabs->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 3px 4px; }"));
-
-    const struct {
-        const char* tab;
-        const char* box;
-        const char* title;
-        DropLayout kind;
-    } tabs[] = {
-        {"Armor", "Box_Drop_lvl_0_Armor", "itens:8: 1/1000", DropLayout::Plain},
-        {"Boss", "Box_Drop_lvl_0_Boss", "Itens:8: 1/4 | 1/1000", DropLayout::Boss},
-        {"Armor", "Box_Drop_lvl_1_Armor", "itens:8: 1/1000", DropLayout::Plain},
-        {"Weapons", "Box_Drop_lvl_0_Weapon", "Itens:8: 1/2000", DropLayout::Plain},
-        {"Armor", "Box_Drop_lvl_2_Armor", "Itens:8: 1/2000", DropLayout::Plain},
-        {"Armor", "Box_Drop_lvl_3_Armor", "Itens:8: 1/2000", DropLayout::Plain},
-        {"Weapons", "Box_Drop_lvl_1_Weapon", "Itens:8: 1/2000", DropLayout::Plain},
-        {"Special", "Box_Drop_Special", "Itens:8: 1/1 | 1/100 | 1/500 | 1/5000 | 1/10k | 1/20k", DropLayout::Special},
-    };
-    const char* specialLeft[] = {"1/1", "1/100", "1/500", "1/500"};
-    const char* specialRight[] = {"1/5k", "1/5k", "1/10k", "1/20k"};
-
-    constexpr int kBoxWidth = 313;
-    constexpr int kSlotWidth = 120;
-    constexpr int kRow = 26;
-    for (int t = 0; t < 8; ++t) {
-        auto* page = new QWidget;
-        dropTabs->addTab(page, QString::fromLatin1(tabs[t].tab));
-        QGroupBox* box = makeGroup(page, tabs[t].box, QString::fromLatin1(tabs[t].title), {2, 2, kBoxWidth, 156});
-        for (int i = 0; i < 8; ++i) {
-            const int tag = t * 8 + i;
-            QRect cell;
-            switch (tabs[t].kind) {
-            case DropLayout::Plain: {
-                // Two columns of three (odd numbers left), the last two centred below.
-                const bool below = i >= 6;
-                const int column = below ? 0 : i % 2;
-                const int x = below ? 8 + (i - 6) * (kBoxWidth - 16) / 2 : 30 + column * (kSlotWidth + 30);
-                const int width = below ? (kBoxWidth - 16) / 2 - 4 : kSlotWidth;
-                cell = below ? QRect(x + 2, 20 + 3 * kRow, width, kButtonHeight)
-                             : QRect(x, 20 + (i / 2) * kRow, width, kButtonHeight);
-                break;
-            }
-            case DropLayout::Boss:
-                cell = QRect(30 + (i / 4) * (kSlotWidth + 30), 36 + (i % 4) * (kRow - 2), kSlotWidth, kButtonHeight - 2);
-                break;
-            case DropLayout::Special: {
-                const int column = i / 4;
-                const int x = 8 + column * 150;
-                makeLabel(box, QString::fromLatin1(column ? specialRight[i % 4] : specialLeft[i % 4]),
-                          {x, 20 + (i % 4) * kRow, 38, kButtonHeight});
-                cell = QRect(x + 38, 20 + (i % 4) * kRow, 106, kButtonHeight);
-                break;
-            }
-            }
-            dropButtons_[tag] = makeSlotButton(box, QStringLiteral("Invent_%1").arg(tag + 1), tag,
-                                         kDropCaption, cell);
-            connectClicked(dropButtons_[tag], this, &CreaturePage::editDropSlot);
-        }
-        if (tabs[t].kind == DropLayout::Boss) {
-            makeLabel(box, QStringLiteral("1/4"), {30, 17, kSlotWidth, 16}, Qt::AlignCenter);
-            makeLabel(box, QStringLiteral("1/2000"), {30 + kSlotWidth + 30, 17, kSlotWidth, 16}, Qt::AlignCenter);
-        }
-    }
-}
-
-void CreaturePage::buildEquipment()
-{
-    QGroupBox* equipGroup = makeGroup(this, "Box_Equip", QStringLiteral("Equipamentos"), {535, 258, 233, 241});
-    // The figure of a body: head, chest, legs, hands, arms and the rings.
-    const QRect figure[15] = {
-        {96, 32, 41, 33},  {88, 72, 57, 49},  {88, 128, 57, 89}, {32, 184, 51, 33}, {152, 184, 49, 33},
-        {8, 48, 41, 105},  {184, 48, 41, 105}, {56, 112, 25, 25}, {152, 112, 25, 25}, {56, 152, 27, 25},
-        {152, 152, 25, 25}, {56, 64, 25, 25},  {152, 64, 25, 25}, {56, 24, 25, 25},  {152, 24, 25, 25},
-    };
-    for (int k = 0; k < 15; ++k) {
-        equipButtons_[k] = makeSlotButton(equipGroup, QStringLiteral("Equip_%1").arg(k + 1), k, kNumberStart, figure[k]);
-        connectClicked(equipButtons_[k], this, &CreaturePage::editEquipSlot);
-    }
+    for (QPushButton* button : dropButtons_)
+        connectClicked(button, this, &CreaturePage::editDropSlot);
+    for (QPushButton* button : equipButtons_)
+        connectClicked(button, this, &CreaturePage::editEquipSlot);
 }
 
 // ---- binding ---------------------------------------------------------------

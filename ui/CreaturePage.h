@@ -51,13 +51,6 @@ public:
 private:
     struct Rows;
 
-    void buildList();
-    void buildInfo();
-    void buildCombat();
-    void buildPoints();
-    void buildInventory();
-    void buildEquipment();
-
     // The buttons' handlers.
     void load();
     void search();

@@ -14,8 +14,10 @@
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/Keyboard.h"
+#include "ui/ItemListBox.h"
 #include "ui/RecordList.h"
 #include "ui/SaveConversation.h"
+#include "ui_ItemPage.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -49,9 +51,6 @@ const QString kNameStart = QStringLiteral("Item_Name");
 const QString kNoAddType = QStringLiteral("ADD TYPE");
 const QString kNoAddName = QStringLiteral("lol");
 
-const char* const kItemTypes[] = {"Indefinido", "A", "B", "C", "D", "E", "F", "HC"};
-const char* const kEffectTypes[] = {"Indefinido", "Normal", "Mistico", "Arcano", "Legendario",
-                                    "Diamante", "Esmeralda", "Coral", "Garnet"};
 
 // The property that holds a position button's kind, which is its state.
 const char* const kKind = "Kind";
@@ -112,77 +111,9 @@ struct ItemPage::Rows {
         };
         return rows;
     }
-
-    static const ItemRow& of(QLineEdit* ItemPage::*edit)
-    {
-        return rowOf(edit, beforeKinds(), afterKinds());
-    }
 };
 
 namespace {
-
-// "%i - [%s]": the item's number and its name in square brackets.
-QString listRow(std::int32_t number, const std::string& name)
-{
-    return QString::number(number) + QStringLiteral(" - [") + fromCp1252(name) + QLatin1Char(']');
-}
-
-// The item list box. Row i shows "%i - [%s]" for the record under key i as
-// the last refill saw it. While the record has not changed since, that is the
-// record's own text, made when the row is drawn or read, so that a list of
-// tens of thousands of rows is filled without touching a record or making a
-// string per row. Before "Confirmar" changes a record, its row keeps the text
-// it shows: a bad number may stop the change part-way, and then the list is
-// not refilled.
-} // namespace
-
-class ItemListBox : public RecordList {
-public:
-    ItemListBox(Items& items, QWidget* parent, const char* name, QRect geometry)
-        : RecordList(parent, name, geometry, Look::Plain), items_(items)
-    {
-    }
-
-    QString rowText(int row) const
-    {
-        const Item* item = items_.find(row);
-        if (!item)
-            return QString();
-        if (const auto kept = kept_.find(item); kept != kept_.end())
-            return kept->second;
-        return listRow(item->number, item->name);
-    }
-
-    // The row of `item` goes on showing what it shows now, until the next refill.
-    void keepRowText(const Item* item) { kept_.try_emplace(item, listRow(item->number, item->name)); }
-
-    // Every row shows its record as it is: after a refill, and when the
-    // records are released (a later record may take the address of a gone one).
-    void dropKeptTexts() { kept_.clear(); }
-
-private:
-    Items& items_;
-    std::map<const Item*, QString> kept_;
-};
-
-namespace {
-
-// Row i of the item list.
-class ItemListEntry : public QListWidgetItem {
-public:
-    explicit ItemListEntry(int key) : key_(key) {}
-
-    QVariant data(int role) const override
-    {
-        if (role != Qt::DisplayRole && role != Qt::EditRole)
-            return QListWidgetItem::data(role);
-        const auto* list = static_cast<const ItemListBox*>(listWidget());
-        return list ? list->rowText(key_) : QString();
-    }
-
-private:
-    int key_;
-};
 
 QString addsRow(const std::string& name, short value)
 {
@@ -220,42 +151,59 @@ void setOn(QPushButton* button, bool on)
     button->setIcon(button->style()->standardIcon(on ? QStyle::SP_DialogOkButton : QStyle::SP_DialogCancelButton));
 }
 
-// ---- control builders ----------------------------------------------------
-
-QComboBox* makeCombo(QWidget* parent, const char* name, QRect geometry)
-{
-    return place(new QComboBox(parent), name, geometry);
-}
-
-// A caption with its control below it.
-QLineEdit* captionedEdit(QWidget* parent, const char* name, const QString& caption, QRect geometry,
-                         const QString& text = QStringLiteral("0"))
-{
-    makeLabel(parent, caption, {geometry.x(), geometry.y() - 16, geometry.width() + 20, 14});
-    return makeEdit(parent, name, text, geometry);
-}
-
-// The edit of a bound field with its caption above it.
-void captionedEdit(ItemPage& page, const ItemRow& row, QWidget* parent, QRect geometry)
-{
-    makeLabel(parent, QString::fromLatin1(row.caption), {geometry.x(), geometry.y() - 16, geometry.width() + 20, 14});
-    makeBoundEdit(page, row, parent, QStringLiteral("0"), geometry);
-}
-
 } // namespace
 
 // ---- page construction ---------------------------------------------------
 
+// The form lays the controls out; the rows take the edits from it.
 ItemPage::ItemPage(Items& items, Effects& effects, QWidget* parent)
     : EditorPage(parent), items_(items), effects_(effects)
 {
-    setObjectName(QStringLiteral("ItemPage"));
-    buildList();
-    itemGroup_ = makeGroup(this, "item_GroupBox21", QStringLiteral("Item"), {191, 2, 577, 503});
-    buildFields();
-    buildAdds();
-    buildPositions();
-    buildLoadBox();
+    Ui::ItemPage form;
+    form.setupUi(this);
+    bindEdits(*this, Rows::beforeKinds(), *this);
+    bindEdits(*this, Rows::afterKinds(), *this);
+    takeControls(form);
+
+    list_->showRowsOf(items_);
+    list_->addItem(kPlaceholderRow);
+    nameEdit_->setMaxLength(kNameLength);
+    addNameCombo_->addItem(kNoAddName);
+    addNameCombo_->setCurrentIndex(-1);
+    for (int tag = 1; tag <= 15; ++tag) {
+        QPushButton* button = positionButton(tag);
+        button->setProperty("Tag", tag);
+        setOn(button, false);
+        connectClicked(button, this, &ItemPage::togglePosition);
+    }
+    positionsGroup_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(positionsGroup_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { emit menuRequested(positionsGroup_->mapToGlobal(pos)); });
+    paintGreen(loadBox_);
+    // The box's own title keeps the desktop's font rather than the page's
+    // pixel font; its style sheet draws the double border and the green.
+    loadBox_->setFont(QApplication::font());
+    // The lists the editor saves are named "itemlist.csv[<time>]": "[[]"
+    // stands for the bracket itself, as "[" opens a class in a name filter.
+    // The patterns stay out of sight.
+    chooseListFile = [this](const QString& start) {
+        return QFileDialog::getOpenFileName(window(), QStringLiteral("Lista de itens"), start,
+                                            QStringLiteral("Listas de itens (*.csv *.csv[[]*]);;Todos os arquivos (*)"),
+                                            nullptr, QFileDialog::HideNameFilterDetails);
+    };
+
+    connectClicked(loadButton_, this, &ItemPage::openLoadBox);
+    list_->onOpen([this] { openSelected(); });
+    connectClicked(confirmButton_, this, &ItemPage::confirm);
+    connectClicked(clearButton_, this, &ItemPage::clear);
+    connectClicked(saveButton_, this, &ItemPage::saveList);
+    openRowsOf(addsList_, [this] { openSelectedAdd(); });
+    connectClicked(deleteAddButton_, this, &ItemPage::deleteAdd);
+    connectClicked(modifyButton_, this, &ItemPage::modifyAdd);
+    connectClicked(insertAddButton_, this, &ItemPage::insertAdd);
+    connectClicked(loadOkButton_, this, &ItemPage::loadList);
+    connectClicked(loadCancelButton_, this, &ItemPage::closeLoadBox);
+    connectClicked(choosePathButton_, this, &ItemPage::choosePath);
 
     answerLikeDialog(loadBox_, loadOkButton_, loadCancelButton_);
     // The box takes the keyboard while it is open, and gives it to the list
@@ -271,174 +219,49 @@ ItemPage::ItemPage(Items& items, Effects& effects, QWidget* parent)
         });
 }
 
-void ItemPage::buildList()
+// The controls the handlers use, under names that say what they do.
+void ItemPage::takeControls(const Ui::ItemPage& form)
 {
-    listGroup_ = makeGroup(this, "item_GroupBox9", QStringLiteral("Lista dos Itens"), {2, 2, 185, 503});
-    QWidget* box = listGroup_;
-    searchEdit_ = makeEdit(box, "item_Editfind", QStringLiteral("0"), {8, 20, 104, kButtonHeight});
-    makeButton(box, "item_findButton", QStringLiteral("Procurar"), {115, 20, 62, kButtonHeight});
-    confirmButton_ = makeButton(box, "item_SaveItem", QStringLiteral("Confirmar"), {8, 47, 80, kButtonHeight});
-    clearButton_ = makeButton(box, "item_ClearItem", QStringLiteral("Limpar"), {91, 47, 86, kButtonHeight});
-    saveButton_ = makeButton(box, "item_SaveItemList", QStringLiteral("Salvar"), {8, 74, 80, kButtonHeight});
-    makeButton(box, "item_NewItem", QStringLiteral("Novo"), {91, 74, 86, kButtonHeight});
-
-    list_ = new ItemListBox(items_, box, "item_ListBox", {8, 103, 169, 335});
-    list_->addItem(kPlaceholderRow);
-
-    countLabel_ = makeLabel(box, QStringLiteral("0"), {8, 443, 169, 20}, Qt::AlignCenter);
-    countLabel_->setObjectName(QStringLiteral("item_LabelStatusLoader"));
-    loadButton_ = makeButton(box, "item_LoaderItemList", QStringLiteral("Loader"), {8, 469, 169, 26});
-
-    connectClicked(loadButton_, this, &ItemPage::openLoadBox);
-    list_->onOpen([this] { openSelected(); });
-    connectClicked(confirmButton_, this, &ItemPage::confirm);
-    connectClicked(clearButton_, this, &ItemPage::clear);
-    connectClicked(saveButton_, this, &ItemPage::saveList);
-}
-
-void ItemPage::buildFields()
-{
-    fieldsGroup_ = makeGroup(itemGroup_, "item_GroupBox24", QString(), {6, 16, 565, 220});
-    QWidget* box = fieldsGroup_;
-    nameEdit_ = captionedEdit(box, "item_name", QStringLiteral("Nome"), {8, 30, 190, kEditHeight},
-                              kNameStart);
-    nameEdit_->setMaxLength(kNameLength);
-    captionedEdit(*this, Rows::of(&ItemPage::meshIdEdit_), box, {206, 30, 56, kEditHeight});
-    captionedEdit(*this, Rows::of(&ItemPage::transformEdit_), box, {270, 30, 64, kEditHeight});
-    captionedEdit(*this, Rows::of(&ItemPage::goldEdit_), box, {342, 30, 84, kEditHeight});
-
-    makeLabel(box, QStringLiteral("Tipo do item"), {8, 64, 120, 14});
-    typeCombo_ = makeCombo(box, "item_Type_ComboBox1", {8, 80, 120, 22});
-    for (const char* entry : kItemTypes)
-        typeCombo_->addItem(QString::fromLatin1(entry));
-    makeLabel(box, QStringLiteral("Tipo do effeito"), {136, 64, 130, 14});
-    effectCombo_ = makeCombo(box, "item_Effect_ComboBox1", {136, 80, 130, 22});
-    for (const char* entry : kEffectTypes)
-        effectCombo_->addItem(QString::fromLatin1(entry));
-
-    requirementsGroup_ = makeGroup(box, "item_GroupBox26", QStringLiteral("Requerimentos"), {8, 124, 420, 84});
-    // The requirements are the fields below the kinds, side by side.
-    int x = 10;
-    for (const ItemRow& row : Rows::afterKinds()) {
-        captionedEdit(*this, row, requirementsGroup_, {x, 44, 70, kEditHeight});
-        x += 82;
-    }
-
-    classGroup_ = makeGroup(box, "item_GroupBox27", QStringLiteral("Uso por classe"), {436, 8, 121, 200});
-    const char* classes[] = {"TransKnight", "foema", "beastMaster", "Huntress"};
-    for (int k = 0; k < 4; ++k) {
-        auto* check = new QCheckBox(QString::fromLatin1(classes[k]), classGroup_);
-        check->setObjectName(QStringLiteral("item_class_%1").arg(k));
-        check->setGeometry(12, 28 + k * 42, 104, 20);
-    }
-}
-
-void ItemPage::buildAdds()
-{
-    QGroupBox* addsGroup = makeGroup(itemGroup_, "item_GroupBox22", QStringLiteral("Lista de adicionamentos"),
-                                {6, 240, 326, 257});
-    addsList_ = place(new QListWidget(addsGroup), "item_ListBoxAdds", {8, 20, 160, 229});
-    addsList_->setSelectionMode(QAbstractItemView::SingleSelection);
-    addsList_->setTextElideMode(Qt::ElideNone);
-
-    QGroupBox* modifyGroup = makeGroup(addsGroup, "GroupBox22", QStringLiteral("Modificar"), {174, 14, 146, 122});
-    makeLabel(modifyGroup, QStringLiteral("Adicionamento"), {8, 16, 130, 14});
-    addTypeLabel_ = place(new QLabel(kNoAddType, modifyGroup), "item_Label77", {8, 31, 130, 20});
-    addTypeLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    makeLabel(modifyGroup, QStringLiteral("Valor"), {8, 54, 130, 14});
-    modifyValueEdit_ = makeEdit(modifyGroup, "item_Mvalue", QStringLiteral("0"), {8, 69, 130, kEditHeight});
-    modifyButton_ = makeButton(modifyGroup, "Button6", QStringLiteral("Confirmar"), {8, 93, 64, kButtonHeight});
-    deleteAddButton_ = makeButton(modifyGroup, "item_deleteAdd", QStringLiteral("Deletar"), {74, 93, 64, kButtonHeight});
-
-    QGroupBox* addGroup = makeGroup(addsGroup, "GroupBox21", QStringLiteral("Adicionar"), {174, 142, 146, 107});
-    makeLabel(addGroup, QStringLiteral("Adicionamento"), {8, 16, 130, 14});
-    addNameCombo_ = makeCombo(addGroup, "item_addslist_ComboBox1", {8, 31, 130, 22});
-    addNameCombo_->setPlaceholderText(QStringLiteral("Indefinido"));
-    addNameCombo_->addItem(kNoAddName);
-    addNameCombo_->setCurrentIndex(-1);
-    makeLabel(addGroup, QStringLiteral("Valor"), {8, 56, 60, 14});
-    addValueEdit_ = makeEdit(addGroup, "item_Avalue", QStringLiteral("0"), {8, 73, 60, kEditHeight});
-    insertAddButton_ = makeButton(addGroup, "item_insertAdd", QStringLiteral("Adicionar"), {72, 72, 66, kButtonHeight});
-
-    openRowsOf(addsList_, [this] { openSelectedAdd(); });
-    connectClicked(deleteAddButton_, this, &ItemPage::deleteAdd);
-    connectClicked(modifyButton_, this, &ItemPage::modifyAdd);
-    connectClicked(insertAddButton_, this, &ItemPage::insertAdd);
-}
-
-void ItemPage::buildPositions()
-{
-    positionsGroup_ = makeGroup(itemGroup_, "GroupBox9", QStringLiteral("Equipamentos"), {338, 240, 233, 257});
-    // The figure of a body; the button with tag t stands for bit t of posMask.
-    const QRect figure[15] = {
-        {96, 48, 41, 33},  {88, 88, 57, 49},   {88, 152, 57, 89}, {32, 208, 49, 33}, {152, 208, 49, 33},
-        {8, 64, 41, 105},  {184, 64, 41, 105}, {56, 128, 25, 25}, {152, 128, 25, 25}, {56, 176, 25, 25},
-        {152, 176, 25, 25}, {56, 72, 25, 25},  {152, 72, 25, 25}, {56, 40, 25, 25},   {152, 40, 25, 25},
-    };
-    for (int tag = 1; tag <= 15; ++tag) {
-        auto* button = new QPushButton(positionsGroup_);
-        button->setObjectName(QStringLiteral("item_pos_BitBtn0%1").arg(tag));
-        button->setGeometry(figure[tag - 1]);
-        button->setProperty("Tag", tag);
-        button->setAutoDefault(false);
-        setOn(button, false);
-        positionButtons_[tag - 1] = button;
-        connectClicked(button, this, &ItemPage::togglePosition);
-    }
-    place(new QCheckBox(QStringLiteral("todos os Slots"), positionsGroup_), "CheckBox1", {8, 17, 110, 20});
-    positionMaskLabel_ = makeLabel(positionsGroup_, QStringLiteral("0"), {140, 17, 85, 20}, Qt::AlignRight | Qt::AlignVCenter);
-    positionMaskLabel_->setObjectName(QStringLiteral("item_posLabel77"));
-    positionsGroup_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(positionsGroup_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { emit menuRequested(positionsGroup_->mapToGlobal(pos)); });
-}
-
-void ItemPage::buildLoadBox()
-{
-    loadBox_ = makeGroup(this, "Itemlist_Conf_IOBox", QStringLiteral("IO-Mode"), {100, 150, 250, 200});
-    paintGreen(loadBox_);
-    // The box's own title keeps the desktop's font rather than the page's
-    // pixel font. A style sheet draws the double border, so it paints the
-    // green too.
-    loadBox_->setFont(QApplication::font());
-    loadBox_->setStyleSheet(QStringLiteral(
-        "QGroupBox#Itemlist_Conf_IOBox { background-color: rgb(0, 128, 0); border: 3px double white; }"
-        "QGroupBox#Itemlist_Conf_IOBox::title { subcontrol-origin: padding; left: 8px; top: 3px; color: white; }"
-        "QGroupBox#GroupBox33, QGroupBox#GroupBox34 { color: white; }"));
-    QWidget* box = loadBox_;
-
-    QGroupBox* versionGroup = makeGroup(box, "GroupBox33", QStringLiteral("Version"), {10, 26, 110, 92});
-    version6Radio_ = place(new QRadioButton(QStringLiteral("6.xx"), versionGroup), "item_IO_Radio6xx", {10, 20, 90, 20});
-    version7Radio_ = place(new QRadioButton(QStringLiteral("7.xx"), versionGroup), "item_IO_Radio7xx", {10, 42, 90, 20});
-    version8Radio_ = place(new QRadioButton(QStringLiteral("7.??"), versionGroup), "item_IO_Radio8xx", {10, 64, 90, 20});
-    version6Radio_->setChecked(true);
-
-    QGroupBox* structGroup = makeGroup(box, "GroupBox34", QStringLiteral("Struct"), {130, 26, 110, 92});
-    csvRadio_ = place(new QRadioButton(QStringLiteral(".Csv"), structGroup), "item_IO_RadioCsv", {10, 20, 90, 20});
-    binRadio_ = place(new QRadioButton(QStringLiteral(".Bin"), structGroup), "item_IO_RadioBin", {10, 42, 90, 20});
-    xmlRadio_ = place(new QRadioButton(QStringLiteral(".XmL"), structGroup), "item_IO_RadioXml", {10, 64, 90, 20});
-    csvRadio_->setChecked(true);
-
-    makeLabel(box, QStringLiteral("Dir"), {10, 128, 28, kEditHeight});
-    pathEdit_ = makeEdit(box, "item_IO_EditDir", QString::fromLatin1(Items::kDefaultPath), {40, 128, 172, kEditHeight});
-    choosePathButton_ = place(new QToolButton(box), "item_IO_ButtonDir", {214, 128, 26, kEditHeight});
-    choosePathButton_->setText(QStringLiteral("…"));
-    choosePathButton_->setToolTip(QStringLiteral("Escolher o arquivo da lista de itens"));
-    // The lists the editor saves are named "itemlist.csv[<time>]": "[[]"
-    // stands for the bracket itself, as "[" opens a class in a name filter.
-    // The patterns stay out of sight.
-    chooseListFile = [this](const QString& start) {
-        return QFileDialog::getOpenFileName(window(), QStringLiteral("Lista de itens"), start,
-                                            QStringLiteral("Listas de itens (*.csv *.csv[[]*]);;Todos os arquivos (*)"),
-                                            nullptr, QFileDialog::HideNameFilterDetails);
-    };
-    loadOkButton_ = makeButton(box, "item_IO_ButtonOk", QStringLiteral("Ok"), {10, 160, 110, 28});
-    loadCancelButton_ = makeButton(box, "item_IO_ButtonCancel", QStringLiteral("Cancel"), {130, 160, 110, 28});
-    loadBox_->hide();
-
-    connectClicked(loadOkButton_, this, &ItemPage::loadList);
-    connectClicked(loadCancelButton_, this, &ItemPage::closeLoadBox);
-    connectClicked(choosePathButton_, this, &ItemPage::choosePath);
+    listGroup_ = form.item_GroupBox9;
+    searchEdit_ = form.item_Editfind;
+    confirmButton_ = form.item_SaveItem;
+    clearButton_ = form.item_ClearItem;
+    saveButton_ = form.item_SaveItemList;
+    list_ = form.item_ListBox;
+    countLabel_ = form.item_LabelStatusLoader;
+    loadButton_ = form.item_LoaderItemList;
+    itemGroup_ = form.item_GroupBox21;
+    fieldsGroup_ = form.item_GroupBox24;
+    nameEdit_ = form.item_name;
+    typeCombo_ = form.item_Type_ComboBox1;
+    effectCombo_ = form.item_Effect_ComboBox1;
+    requirementsGroup_ = form.item_GroupBox26;
+    classGroup_ = form.item_GroupBox27;
+    addsList_ = form.item_ListBoxAdds;
+    addTypeLabel_ = form.item_Label77;
+    modifyValueEdit_ = form.item_Mvalue;
+    modifyButton_ = form.Button6;
+    deleteAddButton_ = form.item_deleteAdd;
+    addNameCombo_ = form.item_addslist_ComboBox1;
+    addValueEdit_ = form.item_Avalue;
+    insertAddButton_ = form.item_insertAdd;
+    positionsGroup_ = form.GroupBox9;
+    positionButtons_ = {form.item_pos_BitBtn01, form.item_pos_BitBtn02, form.item_pos_BitBtn03, form.item_pos_BitBtn04,
+                        form.item_pos_BitBtn05, form.item_pos_BitBtn06, form.item_pos_BitBtn07, form.item_pos_BitBtn08,
+                        form.item_pos_BitBtn09, form.item_pos_BitBtn010, form.item_pos_BitBtn011, form.item_pos_BitBtn012,
+                        form.item_pos_BitBtn013, form.item_pos_BitBtn014, form.item_pos_BitBtn015};
+    positionMaskLabel_ = form.item_posLabel77;
+    loadBox_ = form.Itemlist_Conf_IOBox;
+    version6Radio_ = form.item_IO_Radio6xx;
+    version7Radio_ = form.item_IO_Radio7xx;
+    version8Radio_ = form.item_IO_Radio8xx;
+    csvRadio_ = form.item_IO_RadioCsv;
+    binRadio_ = form.item_IO_RadioBin;
+    xmlRadio_ = form.item_IO_RadioXml;
+    pathEdit_ = form.item_IO_EditDir;
+    choosePathButton_ = form.item_IO_ButtonDir;
+    loadOkButton_ = form.item_IO_ButtonOk;
+    loadCancelButton_ = form.item_IO_ButtonCancel;
 }
 
 // ---- binding -------------------------------------------------------------

@@ -23,6 +23,10 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 
+namespace Ui {
+class ItemPage;
+}
+
 namespace ulv {
 
 class Effects;
@@ -62,11 +66,7 @@ signals:
 private:
     struct Rows;
 
-    void buildList();
-    void buildFields();
-    void buildAdds();
-    void buildPositions();
-    void buildLoadBox();
+    void takeControls(const Ui::ItemPage& form);
 
     // The buttons' handlers.
     void openLoadBox();

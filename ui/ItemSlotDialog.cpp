@@ -3,26 +3,24 @@
 #include "ui/Guard.h"
 #include "creatures/MobFields.h"
 #include "ui/Binding.h"
-#include "ui/Controls.h"
+#include "ui_ItemSlotDialog.h"
 
 #include <QAbstractButton>
-#include <QFrame>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+
+#include <initializer_list>
 
 namespace ulv {
 namespace {
 
 // The dialog is narrow: condensed letters keep "ItemID" clear of its edit and
-// show "-128" whole in the 28-pixel add and value edits.
-template <typename Widget>
-Widget* condensed(Widget* widget)
+// show "-128" whole in the 28-pixel add and value edits. A form declares no
+// font stretch, so the letters are narrowed here.
+void condensed(QWidget* widget)
 {
     QFont font = widget->font();
     font.setStretch(QFont::Condensed);
     widget->setFont(font);
-    return widget;
 }
 
 using SlotRow = Row<ItemSlotDialog, IntField<ItemSlot>>;
@@ -44,41 +42,22 @@ struct ItemSlotDialog::Rows {
         };
         return rows;
     }
-
-    static const SlotRow& of(QLineEdit* ItemSlotDialog::*edit) { return rowOf(edit, all()); }
 };
 
 ItemSlotDialog::ItemSlotDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
 {
-    setObjectName(QStringLiteral("Item"));
-    setWindowTitle(QStringLiteral("Item"));
-    setModal(false);
-    setFixedSize(183, 110);
-
-    auto* panel = place(new QFrame(this), "Panel1", {0, 0, 183, 110});
-    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-
-    const QString zero = QStringLiteral("0");
-    condensed(named(makeLabel(panel, QStringLiteral("ItemID"), {8, 8, 38, 16}), "Label1"));
-    makeBoundEdit(*this, Rows::of(&ItemSlotDialog::itemEdit_), panel, zero, {48, 8, 60, 24});
-    condensed(named(makeLabel(panel, QStringLiteral("Add1"), {8, 32, 32, 16}), "Label2"));
-    condensed(makeBoundEdit(*this, Rows::of(&ItemSlotDialog::add1Edit_), panel, zero, {48, 32, 28, 24}));
-    condensed(makeBoundEdit(*this, Rows::of(&ItemSlotDialog::value1Edit_), panel, zero, {80, 32, 28, 24}));
-    condensed(named(makeLabel(panel, QStringLiteral("Add2"), {8, 56, 32, 16}), "Label3"));
-    condensed(makeBoundEdit(*this, Rows::of(&ItemSlotDialog::add2Edit_), panel, zero, {48, 56, 28, 24}));
-    condensed(makeBoundEdit(*this, Rows::of(&ItemSlotDialog::value2Edit_), panel, zero, {80, 56, 28, 24}));
-    condensed(named(makeLabel(panel, QStringLiteral("Add3"), {8, 80, 32, 16}), "Label4"));
-    condensed(makeBoundEdit(*this, Rows::of(&ItemSlotDialog::add3Edit_), panel, zero, {48, 80, 28, 24}));
-    condensed(makeBoundEdit(*this, Rows::of(&ItemSlotDialog::value3Edit_), panel, zero, {80, 80, 28, 24}));
-    auto* saveButton = makeButton(panel, "Save", QStringLiteral("Salvar"), {112, 8, 65, 25});
-    auto* cancelButton = makeButton(panel, "Cancel", QStringLiteral("Cancelar"), {112, 40, 65, 33});
-    auto* clearButton = makeButton(panel, "Clear", QStringLiteral("Limpar"), {112, 80, 65, 25});
+    Ui::ItemSlotDialog form;
+    form.setupUi(this);
+    bindEdits(*this, Rows::all(), *this);
+    for (QWidget* narrow : std::initializer_list<QWidget*>{form.Label1, form.Label2, form.Label3, form.Label4, form.add1,
+                                                          form.val1, form.add2, form.val2, form.add3, form.val3})
+        condensed(narrow);
     setFocusProxy(itemEdit_);
 
-    connectClicked(saveButton, this, &ItemSlotDialog::save);
-    connectClicked(cancelButton, this, &ItemSlotDialog::cancel);
-    connectClicked(clearButton, this, &ItemSlotDialog::clear);
+    connectClicked(form.Save, this, &ItemSlotDialog::save);
+    connectClicked(form.Cancel, this, &ItemSlotDialog::cancel);
+    connectClicked(form.Clear, this, &ItemSlotDialog::clear);
 }
 
 void ItemSlotDialog::editSlot(ItemSlot& slot, QAbstractButton* button)

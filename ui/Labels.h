@@ -1,8 +1,7 @@
 #pragma once
-// What the window says about its controls beyond their captions: the whole
-// text of a list row that the list cuts, in a tooltip; the bit and the state
-// of each position button; and a name for every edit, taken from the label
-// beside it, for screen readers.
+// What the window says about its controls beyond their captions and the
+// names its forms give the edits: the whole text of a list row that the list
+// cuts, in a tooltip; and the bit and the state of each position button.
 
 class QWidget;
 

@@ -93,12 +93,14 @@ int selectedRow(const QListWidget* list)
     return -1;
 }
 
-RecordList::RecordList(QWidget* parent, const char* name, QRect geometry, Look look) : QListWidget(parent)
+RecordList::RecordList(QWidget* parent) : QListWidget(parent)
 {
-    setObjectName(QString::fromLatin1(name));
-    setGeometry(geometry);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
+}
+
+void RecordList::setLook(Look look)
+{
     if (look == Look::Teal) {
         QPalette teal = palette();
         teal.setColor(QPalette::Base, QColor(0, 128, 128));

@@ -6,7 +6,6 @@
 // the selected row.
 
 #include <QListWidget>
-#include <QRect>
 
 #include <functional>
 
@@ -24,7 +23,9 @@ class RecordList : public QListWidget {
 public:
     enum class Look { Plain, Teal };
 
-    RecordList(QWidget* parent, const char* name, QRect geometry, Look look);
+    explicit RecordList(QWidget* parent = nullptr);
+
+    void setLook(Look look);
 
     int selectedRow() const { return ulv::selectedRow(this); }
     // What a double click and Enter do; see openRowsOf.

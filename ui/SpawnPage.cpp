@@ -15,8 +15,8 @@
 #include "ui/Guard.h"
 #include "ui/RecordList.h"
 #include "ui/SaveConversation.h"
+#include "ui_SpawnPage.h"
 
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -73,25 +73,17 @@ QString droppedEntriesQuestion(const Spawns& store)
     return text;
 }
 
-constexpr int kLabelHeight = 14;
 // The texts the form starts with.
 constexpr char kNumberDefault[] = "0";
 constexpr char kActionDefault[] = "qel ulv is top.";
 const QString kPlaceholderRow = QStringLiteral("0 - ( 2096, 2096 )[AAAAAAAAAAAAAAAA]");
 
-// The search fields, each on its search tab, with the text it starts with.
+// The search fields, with the text each starts with.
 const struct {
-    int tab;
     const char* name;
     const char* text;
-    QRect geometry;
-    int length;
 } kSearchFields[] = {
-    {0, "SearchSpawnId", "0", {6, 10, 60, kEditHeight}, 5},
-    {1, "SearchSpawnX", "x", {6, 10, 42, kEditHeight}, 5},
-    {1, "SearchSpawnY", "y", {51, 10, 42, kEditHeight}, 5},
-    {2, "SearchSpawnLeader", "", {6, 10, 87, kEditHeight}, 16},
-    {3, "SearchSpawnFollower", "", {6, 10, 87, kEditHeight}, 16},
+    {"SearchSpawnId", "0"}, {"SearchSpawnX", "x"}, {"SearchSpawnY", "y"}, {"SearchSpawnLeader", ""}, {"SearchSpawnFollower", ""},
 };
 
 // ---- binding table ------------------------------------------------------
@@ -163,8 +155,6 @@ struct SpawnPage::Rows {
         };
         return rows;
     }
-
-    static const SpawnRow& of(QLineEdit* SpawnPage::*edit) { return rowOf(edit, all()); }
 };
 
 namespace {
@@ -216,22 +206,6 @@ QString listLine(int position, const Spawn& record)
     return fromCp1252(line);
 }
 
-// ---- control builders ---------------------------------------------------
-
-// The edit of `row` under `parent`, showing the text the form starts with.
-QLineEdit* makeBoundEdit(SpawnPage& page, const SpawnRow& row, QWidget* parent, QRect geometry)
-{
-    return makeBoundEdit(page, row, parent, QString::fromUtf8(row.field.initial), geometry);
-}
-
-QTabWidget* makePages(QWidget* parent, const char* name, QRect geometry)
-{
-    auto* pages = named(new QTabWidget(parent), name);
-    pages->setGeometry(geometry);
-    pages->setUsesScrollButtons(false);
-    return pages;
-}
-
 // Four search tabs share the narrow list column: little padding keeps every
 // caption whole.
 void tightenTabs(QTabWidget* pages)
@@ -243,51 +217,24 @@ void tightenTabs(QTabWidget* pages)
 
 // ---- page construction ----------------------------------------------------
 
+// The form lays the controls out; the rows take the edits from it, and the
+// page starts as reset() leaves it.
 SpawnPage::SpawnPage(Spawns& spawns, QWidget* parent) : EditorPage(parent), spawns_(spawns)
 {
-    setObjectName(QStringLiteral("SpawnPage"));
-    buildList();
-    buildInfo();
-    buildActions();
-}
-
-void SpawnPage::buildList()
-{
-    QGroupBox* listGroup = makeGroup(this, "Box_SpawnList", QStringLiteral("Lista de Spawns"), {2, 2, 185, 503});
-    QWidget* box = listGroup;
-
-    // Searching has no behaviour yet: the tabs only show their fields.
-    searchTabs_ = makePages(box, "SpawnSearchPages", {6, 18, 173, 68});
+    Ui::SpawnPage form;
+    form.setupUi(this);
+    bindEdits(*this, Rows::all(), *this);
+    searchTabs_ = form.SpawnSearchPages;
     tightenTabs(searchTabs_);
-    const struct {
-        const char* tab;
-        const char* button;
-    } searches[] = {
-        {"id", "SearchSpawnIdButton"},
-        {"pos", "SearchSpawnPosButton"},
-        {"lider", "SearchSpawnLeaderButton"},
-        {"Seguidor", "SearchSpawnFollowerButton"},
-    };
-    for (int t = 0; t < 4; ++t) {
-        auto* page = new QWidget;
-        searchTabs_->addTab(page, QString::fromLatin1(searches[t].tab));
-        for (const auto& field : kSearchFields)
-            if (field.tab == t)
-                makeEdit(page, field.name, QString::fromLatin1(field.text), field.geometry)->setMaxLength(field.length);
-        makeButton(page, searches[t].button, QStringLiteral("procurar"), {97, 9, 64, kButtonHeight});
-    }
-
-    saveButton_ = makeButton(box, "SaveSpawn", QStringLiteral("Salvar"), {8, 92, 80, kButtonHeight});
-    clearButton_ = makeButton(box, "ClearSpawn", QStringLiteral("Limpar"), {91, 92, 86, kButtonHeight});
-    confirmButton_ = makeButton(box, "Confirm", QStringLiteral("Confirmar"), {8, 118, 80, kButtonHeight});
-    newButton_ = makeButton(box, "NewSpawn", QStringLiteral("Novo"), {91, 118, 86, kButtonHeight});
-
-    list_ = new RecordList(box, "ListBoxSpawn", {8, 146, 169, 292}, RecordList::Look::Teal);
-    list_->addItem(kPlaceholderRow);
-
-    countLabel_ = makeLabel(box, QStringLiteral("0"), {8, 443, 169, 20}, Qt::AlignCenter);
-    countLabel_->setObjectName(QStringLiteral("Label74"));
-    loadButton_ = makeButton(box, "LoaderSpawn", QStringLiteral("Load"), {8, 469, 169, 26});
+    saveButton_ = form.SaveSpawn;
+    clearButton_ = form.ClearSpawn;
+    confirmButton_ = form.Confirm;
+    newButton_ = form.NewSpawn;
+    list_ = form.ListBoxSpawn;
+    list_->setLook(RecordList::Look::Teal);
+    countLabel_ = form.Label74;
+    loadButton_ = form.LoaderSpawn;
+    reset();
 
     connectClicked(loadButton_, this, &SpawnPage::load);
     list_->onOpen([this] { openSelected(); });
@@ -295,97 +242,6 @@ void SpawnPage::buildList()
     connectClicked(newButton_, this, &SpawnPage::newSpawn);
     connectClicked(saveButton_, this, &SpawnPage::saveList);
     connectClicked(clearButton_, this, &SpawnPage::clearRecord);
-}
-
-void SpawnPage::buildInfo()
-{
-    QGroupBox* infoGroup = makeGroup(this, "Box_SpawnInfo", QStringLiteral("informações"), {191, 2, 577, 100});
-    const struct {
-        QLineEdit* SpawnPage::*edit;
-        int width;
-        int row;
-    } cells[] = {
-        {&SpawnPage::minuteGenerateEdit_, 60, 0}, {&SpawnPage::maxNumMobEdit_, 50, 0},
-        {&SpawnPage::minGroupEdit_, 50, 0},       {&SpawnPage::maxGroupEdit_, 50, 0},
-        {&SpawnPage::formationEdit_, 50, 0},      {&SpawnPage::routeTypeEdit_, 50, 0},
-        {&SpawnPage::leaderEdit_, 140, 1},        {&SpawnPage::followerEdit_, 140, 1},
-    };
-    // Each caption over its edit; a cell is as wide as the wider of the two.
-    const QFontMetrics metrics = fontMetrics();
-    int x[2] = {8, 8};
-    for (const auto& cell : cells) {
-        const SpawnRow& row = Rows::of(cell.edit);
-        const QString caption = QString::fromUtf8(row.caption);
-        const int top = 18 + cell.row * 39;
-        const int width = std::max(cell.width, metrics.horizontalAdvance(caption) + 4);
-        makeLabel(infoGroup, caption, {x[cell.row], top, width, kLabelHeight});
-        makeBoundEdit(*this, row, infoGroup, {x[cell.row], top + 15, cell.width, kEditHeight});
-        x[cell.row] += width + 14;
-    }
-}
-
-void SpawnPage::buildActions()
-{
-    QGroupBox* actionsGroup = makeGroup(this, "Box_SpawnActions", QStringLiteral("Ações"), {191, 104, 577, 399});
-    constexpr int kActionWidth = 533;
-
-    // Upper: what the group says on a fight, a flight and a death.
-    QTabWidget* messageTabs = makePages(actionsGroup, "SpawnMessagePages", {7, 20, 563, 176});
-    const struct {
-        const char* tab;
-        QLineEdit* SpawnPage::*edits[4];
-    } messages[] = {
-        {"Ao Lutar", {&SpawnPage::fightAction1Edit_, &SpawnPage::fightAction2Edit_, &SpawnPage::fightAction3Edit_, &SpawnPage::fightAction4Edit_}},
-        {"Ao Fugir", {&SpawnPage::fleeAction1Edit_, &SpawnPage::fleeAction2Edit_, &SpawnPage::fleeAction3Edit_, &SpawnPage::fleeAction4Edit_}},
-        {"Ao Morrer", {&SpawnPage::dieAction1Edit_, &SpawnPage::dieAction2Edit_, &SpawnPage::dieAction3Edit_, &SpawnPage::dieAction4Edit_}},
-    };
-    for (const auto& tab : messages) {
-        auto* page = new QWidget;
-        messageTabs->addTab(page, QString::fromLatin1(tab.tab));
-        QGroupBox* box = makeGroup(page, "", QStringLiteral("Mensagem"), {4, 4, 549, 138});
-        for (int i = 0; i < 4; ++i) {
-            makeBoundEdit(*this, Rows::of(tab.edits[i]), box, {8, 22 + i * 28, kActionWidth, kEditHeight});
-        }
-    }
-
-    // Lower: the five route points.
-    QTabWidget* routeTabs = makePages(actionsGroup, "RoutePages", {7, 204, 563, 182});
-    const struct {
-        const char* tab;
-        QLineEdit* SpawnPage::*x;
-        QLineEdit* SpawnPage::*y;
-        QLineEdit* SpawnPage::*range;
-        QLineEdit* SpawnPage::*wait;
-        QLineEdit* SpawnPage::*action;
-    } points[] = {
-        {"Inicio", &SpawnPage::startXEdit_, &SpawnPage::startYEdit_, &SpawnPage::startRangeEdit_, &SpawnPage::startWaitEdit_,
-         &SpawnPage::startActionEdit_},
-        {"Seguimento 1", &SpawnPage::segment1XEdit_, &SpawnPage::segment1YEdit_, &SpawnPage::segment1RangeEdit_,
-         &SpawnPage::segment1WaitEdit_, &SpawnPage::segment1ActionEdit_},
-        {"Seguimento 2", &SpawnPage::segment2XEdit_, &SpawnPage::segment2YEdit_, &SpawnPage::segment2RangeEdit_,
-         &SpawnPage::segment2WaitEdit_, &SpawnPage::segment2ActionEdit_},
-        {"Seguimento 3", &SpawnPage::segment3XEdit_, &SpawnPage::segment3YEdit_, &SpawnPage::segment3RangeEdit_,
-         &SpawnPage::segment3WaitEdit_, &SpawnPage::segment3ActionEdit_},
-        {"Destino", &SpawnPage::destXEdit_, &SpawnPage::destYEdit_, &SpawnPage::destRangeEdit_, &SpawnPage::destWaitEdit_,
-         &SpawnPage::destActionEdit_},
-    };
-    for (const auto& point : points) {
-        auto* page = new QWidget;
-        routeTabs->addTab(page, QString::fromLatin1(point.tab));
-        QGroupBox* box = makeGroup(page, "", QStringLiteral("Ação"), {4, 4, 549, 144});
-        const auto place = [this, box](QLineEdit* SpawnPage::*edit, QRect geometry) {
-            makeBoundEdit(*this, Rows::of(edit), box, geometry);
-        };
-        makeLabel(box, QStringLiteral("Posição"), {8, 24, 130, kLabelHeight});
-        place(point.x, {8, 39, 64, kEditHeight});
-        place(point.y, {75, 39, 64, kEditHeight});
-        makeLabel(box, QStringLiteral("Longitude"), {160, 24, 90, kLabelHeight});
-        place(point.range, {160, 39, 64, kEditHeight});
-        makeLabel(box, QStringLiteral("agaurde por sec."), {250, 24, 110, kLabelHeight});
-        place(point.wait, {250, 39, 64, kEditHeight});
-        makeLabel(box, QStringLiteral("Mensagem"), {8, 82, 130, kLabelHeight});
-        place(point.action, {8, 97, kActionWidth, kEditHeight});
-    }
 }
 
 // ---- binding ---------------------------------------------------------------

@@ -39,10 +39,6 @@ public:
 private:
     struct Rows;
 
-    void buildList();
-    void buildInfo();
-    void buildActions();
-
     // The buttons' handlers.
     void load();
     void openSelected();
