@@ -101,13 +101,14 @@ std::set<std::string> creatureFiles(const Contents& contents)
 }
 
 // The sentences a scan must give for the old copies in the folder, whatever
-// they hold.
+// they hold: each copy that is a file (the target's own, so trusted) names
+// the file it is of; a folder by such a name is no copy.
 std::multiset<std::string> interruptedSaves(const Contents& contents)
 {
     std::multiset<std::string> sentences;
     for (const auto& [name, bytes] : contents)
-        if (ulv::isOldCopyName(name))
-            sentences.insert(ulv::interruptedSaveText(kFolder, name.substr(ulv::kOldCopyPrefix.size())));
+        if (ulv::isOldCopyName(name) && bytes)
+            sentences.insert(ulv::interruptedSaveText(kFolder, ulv::fileOfOldCopy(name), name));
     return sentences;
 }
 
