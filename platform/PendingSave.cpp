@@ -2,6 +2,7 @@
 // given a new name), and its temporary file until it takes its name.
 
 #include "platform/SafeSaveDetail.h"
+#include "platform/SaveHooks.h"
 
 #include "platform/SystemError.h"
 

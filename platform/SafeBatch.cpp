@@ -3,6 +3,7 @@
 // unnamed temporary files open needs.
 
 #include "platform/SafeSaveDetail.h"
+#include "platform/SaveHooks.h"
 #include "platform/OldCopy.h"
 #include "platform/SystemError.h"
 

@@ -153,6 +153,8 @@ private:
 inline constexpr std::string_view kTempFilePrefix = ".ulvtmp-";
 bool isTempFileName(std::string_view name);
 
+#ifdef ULV_TESTING
+// The switches of the testing variant of the core library (SaveHooks.h).
 // For tests: make the next writes fail after `bytes` bytes of each file, as a
 // full disk would (-1 turns it off). A file written in place reserves its room
 // first, so it fails before a byte of it changes.
@@ -167,5 +169,6 @@ void setSaveStepHookForTesting(std::function<void(std::string_view)> hook);
 // For tests: makes the file system look as if it had no unnamed temporary
 // files, so that the named ones are used.
 void setUnnamedTemporariesForTesting(bool allowed);
+#endif
 
 } // namespace ulv

@@ -18,15 +18,6 @@
 
 namespace ulv::detail {
 
-// ---- test hooks (SaveTestHooks.cpp) -------------------------------------
-
-// Records a step of a save for setSaveStepsForTesting.
-void step(const char* what);
-// The byte count after which writes fail for setWriteLimitForTesting, or -1.
-long long writeLimit();
-// False while setUnnamedTemporariesForTesting turns unnamed files off.
-bool unnamedAllowed();
-
 // ---- the file written (SaveTarget.cpp) ------------------------------------
 
 // "dir/name" split into "dir" and "name"; a bare name is in ".".
@@ -121,8 +112,8 @@ int keepAttributes(int fd, const Target& original, const Folder& folder);
 
 // ---- writing (InPlaceWrite.cpp) ---------------------------------------------
 
-// Writes the bytes, stopping where the write limit for tests makes the file
-// full; `written` counts what the file holds so far.
+// Writes the bytes, stopping where the write limit for tests (SaveHooks.h)
+// makes the file full; `written` counts what the file holds so far.
 int writeLimited(int fd, std::string_view bytes, long long& written);
 int flushFile(int fd);
 // Writes the file over its old bytes, keeping everything else about it: the

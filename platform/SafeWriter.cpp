@@ -1,6 +1,7 @@
 // One file saved safely: SafeWriter and replaceFile.
 
 #include "platform/SafeSaveDetail.h"
+#include "platform/SaveHooks.h"
 #include "platform/SystemError.h"
 
 #include <cerrno>

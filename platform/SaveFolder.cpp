@@ -2,6 +2,7 @@
 // the temporary files that crashed saves left there, and flushed.
 
 #include "platform/SafeSaveDetail.h"
+#include "platform/SaveHooks.h"
 
 #include <cerrno>
 #include <ctime>

@@ -1,6 +1,7 @@
 // The switches that tests turn to see and steer the safe-save helper.
 
 #include "platform/SafeSaveDetail.h"
+#include "platform/SaveHooks.h"
 
 namespace ulv {
 

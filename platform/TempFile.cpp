@@ -3,6 +3,7 @@
 // step.
 
 #include "platform/SafeSaveDetail.h"
+#include "platform/SaveHooks.h"
 
 #include "platform/Hash128.h"
 

@@ -27,8 +27,14 @@ constexpr int kBarSteps = 1000;
 // long has ended.
 constexpr auto kLockWaitOver = std::chrono::milliseconds(500);
 
+// The timing in use: fixed in the editor, set by the GUI tests' variant.
+#ifdef ULV_TESTING
 int showAfterMs = kShowAfterMs;
 int paintEveryMs = kPaintEveryMs;
+#else
+constexpr int showAfterMs = kShowAfterMs;
+constexpr int paintEveryMs = kPaintEveryMs;
+#endif
 
 // What a user does to start another handler or to end the editor.
 bool isUserInput(const QEvent* event)
@@ -57,11 +63,13 @@ struct Busy::LockWaitState {
     std::atomic<bool> cancelled{false};
 };
 
+#ifdef ULV_TESTING
 void setBusyTimingForTesting(int showAfter, int paintEvery)
 {
     showAfterMs = showAfter < 0 ? kShowAfterMs : showAfter;
     paintEveryMs = paintEvery < 0 ? kPaintEveryMs : paintEvery;
 }
+#endif
 
 Busy::Busy(QWidget* window, const QString& label)
     : window_(window), label_(label), lockWait_(std::make_shared<LockWaitState>())

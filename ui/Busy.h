@@ -86,9 +86,11 @@ private:
 // lock, naming its holder when known (see FolderLock::holder).
 QString lockWaitText(const QString& holder = QString());
 
+#ifdef ULV_TESTING
 // For tests: the dialog appears after `showAfterMs` and the window is painted
 // at most every `paintEveryMs` (0 and 0: at every step). Negative values
 // restore the editor's own timing.
 void setBusyTimingForTesting(int showAfterMs, int paintEveryMs);
+#endif
 
 } // namespace ulv
