@@ -189,14 +189,14 @@ std::vector<PageLoad> pageLoads(std::size_t creatures, std::size_t spawns, std::
     return {
         {"GUI creature Load", "creature Load", 1.3, "CreaturePage", "Button29", "ListBox1", creatures,
          [] {
-             Creatures& store = *Creatures::instance();
+             Creatures store;
              store.scan("./npc/");
              for (const std::string& name : store.names)
                  store.load(name);
          }},
         {"GUI item list Ok", "item list Ok (load)", 1.5, "ItemPage", "item_IO_ButtonOk", "item_ListBox", items,
          [] {
-             Items& store = *Items::instance();
+             Items store;
              store.setSource(0, 0, "./itemlist.csv");
              store.load();
          },
@@ -209,7 +209,7 @@ std::vector<PageLoad> pageLoads(std::size_t creatures, std::size_t spawns, std::
              QCoreApplication::processEvents();
          }},
         {"GUI spawn Load", "spawn Load", 1.5, "SpawnPage", "LoaderSpawn", "ListBoxSpawn", spawns,
-         [] { Spawns::instance()->load("./NPCGener.txt"); }},
+         [] { Spawns().load("./NPCGener.txt"); }},
     };
 }
 

@@ -14,12 +14,12 @@ int main(int argc, char** argv)
     const std::string kind = argc == 3 ? argv[1] : "";
     std::size_t records = 0;
     if (kind == "items") {
-        ulv::Items& store = *ulv::Items::instance();
+        ulv::Items store;
         store.setSource(0, 0, argv[2]);
         store.load();
         records = store.items.size();
     } else if (kind == "spawns") {
-        ulv::Spawns& store = *ulv::Spawns::instance();
+        ulv::Spawns store;
         if (!store.load(argv[2], false))
             return 1;
         records = store.entries.size();

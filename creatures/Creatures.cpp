@@ -128,12 +128,6 @@ bool hasUnsafeBytes(std::string_view name)
 
 } // namespace
 
-Creatures* Creatures::instance()
-{
-    static Creatures* store = new Creatures;
-    return store;
-}
-
 bool Creatures::isValidName(std::string_view name)
 {
     // A file named like a temporary one would be skipped by the next scan.

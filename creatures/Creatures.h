@@ -24,8 +24,6 @@ public:
     // The creature folder of the working folder.
     static constexpr char kDefaultFolder[] = "./npc/";
 
-    static Creatures* instance();
-
     // Lists `folder` (ending in '/'), keeps the names of the 756-byte files and
     // writes Log.log afresh. Frees every record held. Returns names.size().
     // `progress` counts the folder's entries.

@@ -54,12 +54,6 @@ std::string tooLargeText(std::size_t size)
 
 } // namespace
 
-Effects* Effects::instance()
-{
-    static Effects* table = new Effects;
-    return table;
-}
-
 bool Effects::parseLine(std::string_view line, std::string_view& name, short& value)
 {
     line = line.substr(0, line.find('\0')); // the C string ends there

@@ -14,8 +14,6 @@ public:
     // The effect header of the working folder.
     static constexpr char kDefaultPath[] = "ItemEffect.h";
 
-    static Effects* instance();
-
     // A header of effect names holds a few kilobytes. A larger file than
     // this is refused by its size before any of it is read, so that a huge
     // one neither stalls the reading nor fills the memory.

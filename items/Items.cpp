@@ -8,16 +8,9 @@
 
 namespace ulv {
 
-Items* Items::instance()
-{
-    static Items* store = new Items;
-    return store;
-}
-
-void Items::setSource(std::uint8_t newLayout, std::uint8_t newVersion, const std::string& newPath)
+void Items::setSource(std::uint8_t newLayout, std::uint8_t, const std::string& newPath)
 {
     layout = newLayout;
-    version = newVersion;
     path = newPath;
 }
 

@@ -18,10 +18,8 @@ public:
     // The item list of the working folder.
     static constexpr char kDefaultPath[] = "./itemlist.csv";
 
-    static Items* instance();
-
-    // Records the layout (0 ".Csv", 1 ".Bin", 2 ".XmL"), the version (kept,
-    // never consulted) and the path. Nothing is read.
+    // Records the layout (0 ".Csv", 1 ".Bin", 2 ".XmL") and the path; the
+    // version is taken and not kept, as nothing consults it. Nothing is read.
     void setSource(std::uint8_t layout, std::uint8_t version, const std::string& path);
     // Drops every record, then reads `path` with the reader of `layout`: the
     // number of item lines taken for layout 0 (0 also when the file cannot be
@@ -53,7 +51,6 @@ public:
     const std::string& lastError() const { return lastError_; }
 
     std::uint8_t layout = 0;
-    std::uint8_t version = 0;
     std::map<int, Item> items; // position key -> record; pointers stay valid until the next load
     std::string path;
     // Names the saved files; tests set their own.

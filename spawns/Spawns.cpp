@@ -15,12 +15,6 @@
 
 namespace ulv {
 
-Spawns* Spawns::instance()
-{
-    static Spawns* store = new Spawns;
-    return store;
-}
-
 bool Spawns::load(const std::string& listPath, bool writeBackup, const Progress& progress)
 {
     path = listPath;

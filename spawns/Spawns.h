@@ -23,8 +23,6 @@ public:
     // The spawn list of the working folder.
     static constexpr char kDefaultPath[] = "./NPCGener.txt";
 
-    static Spawns* instance();
-
     // Drops every entry (pointers handed out before are invalid), remembers
     // `listPath` for save and reads the list. Each reading writes the backup
     // "spawn[<time>].BKP.txt" in the current folder unless `writeBackup` is

@@ -444,10 +444,9 @@ TEST(CreaturesSaveAll, FingerprintSeesAChangeAnywhereInTheImage)
     }
 }
 
-TEST(CreaturesInstance, IsOneStoreWithTheDefaultFolder)
+TEST(CreaturesStore, StartsWithTheDefaultFolder)
 {
-    EXPECT_EQ(Creatures::instance(), Creatures::instance());
-    EXPECT_EQ(Creatures::instance()->folder, "./npc/");
+    EXPECT_EQ(Creatures().folder, "./npc/");
 }
 
 TEST_F(CreaturesTest, FileOfAnotherSizeWhenReadIsNotLoadedNorWritten)

@@ -131,8 +131,3 @@ TEST(EffectsRead, AHeaderAboveTheLimitIsRefusedWithItsReason)
     EXPECT_EQ(table.read("missing.h"), -1);
     EXPECT_EQ(table.lastError(), "arquivo ou pasta inexistente");
 }
-
-TEST(EffectsRead, InstanceIsOneTable)
-{
-    EXPECT_EQ(Effects::instance(), Effects::instance());
-}

@@ -115,7 +115,6 @@ TEST_F(ItemsTest, LayoutsAndMissingFiles)
         EXPECT_EQ(store.load(), -1) << int(layout);
         EXPECT_TRUE(store.items.empty()) << "emptied before the layout is looked at";
     }
-    EXPECT_EQ(store.version, 1);
 
     loadCsv("1,A\r\n");
     store.setSource(0, 2, "./missing.csv");
@@ -221,12 +220,10 @@ TEST_F(ItemsTest, SavesNeverReplaceAFileOfTheirName)
     EXPECT_FALSE(std::filesystem::exists("nowhere")) << "a link in the way is not followed";
 }
 
-TEST(ItemsStore, StartsEmptyAndHasOneInstance)
+TEST(ItemsStore, StartsEmpty)
 {
     Items fresh;
     EXPECT_EQ(fresh.layout, 0);
-    EXPECT_EQ(fresh.version, 0);
     EXPECT_TRUE(fresh.items.empty());
     EXPECT_TRUE(fresh.path.empty());
-    EXPECT_EQ(Items::instance(), Items::instance());
 }

@@ -128,11 +128,6 @@ TEST_F(SpawnsTest, MissingListEmptiesStoreAndLaterSaveCreatesIt)
     EXPECT_TRUE(std::filesystem::exists("NPCGener.txt"));
 }
 
-TEST(SpawnsInstance, IsOneStore)
-{
-    EXPECT_EQ(Spawns::instance(), Spawns::instance());
-}
-
 namespace {
 
 // The text as wide characters of `width` bytes, low byte first or last.
