@@ -374,7 +374,6 @@ void CreaturePage::load()
     if (!askToDropUnsaved({this}))
         return;
     setOpen(nullptr);
-    Creatures* store = &creatures_;
     int found = 0;
     {
         // Hundreds of thousands of entries: the list goes and comes a few
@@ -389,16 +388,16 @@ void CreaturePage::load()
         // (a range of 0..0 makes it a busy indicator), then counts the
         // files read.
         progressBar_->setRange(0, 0);
-        found = store->scan(kCreatureFolder, busy.progress());
+        found = creatures_.scan(kCreatureFolder, busy.progress());
         progressBar_->setRange(0, found > 0 ? found : 1);
         progressBar_->setValue(0);
 
         QStringList batch;
         int loaded = 0;
         busy.showWith([&](std::size_t, std::size_t) { progressBar_->setValue(loaded); });
-        const std::size_t total = store->names.size();
-        for (const std::string& name : store->names) {
-            if (store->load(name)) {
+        const std::size_t total = creatures_.names.size();
+        for (const std::string& name : creatures_.names) {
+            if (creatures_.load(name)) {
                 batch.append(fromCp1252(name));
                 ++loaded;
             }
@@ -417,9 +416,9 @@ void CreaturePage::load()
     countLabel_->setText(QStringLiteral("Check(%1) | Loader(%2)").arg(found).arg(progressBar_->value()));
 
     // Saves that a crash cut short in the middle of an in-place write.
-    if (!store->interruptedSaves().empty()) {
+    if (!creatures_.interruptedSaves().empty()) {
         QStringList sentences;
-        for (const std::string& sentence : store->interruptedSaves())
+        for (const std::string& sentence : creatures_.interruptedSaves())
             sentences.append(QString::fromStdString(sentence));
         showMessage(sentences.join(QLatin1Char('\n')));
     }
@@ -479,9 +478,8 @@ void CreaturePage::newCreature()
     newButton_->setText(QStringLiteral("Novo"));
     const QString typed = newNameEdit_->text();
     const std::string name = toCp1252(typed);
-    Creatures* store = &creatures_;
     newNameEdit_->hide();
-    if (store->find(name)) {
+    if (creatures_.find(name)) {
         showMessage(QStringLiteral("Esta criatura ja existe."));
         return;
     }
@@ -495,7 +493,7 @@ void CreaturePage::newCreature()
         newNameEdit_->show();
         return;
     }
-    Mob* record = store->create(name);
+    Mob* record = creatures_.create(name);
     if (!record) {
         showMessage(QStringLiteral("Houve um erro ao tentar criar a criatura."));
         return;
@@ -514,13 +512,12 @@ void CreaturePage::deleteOpen()
 {
     if (!open_)
         return;
-    Creatures* store = &creatures_;
     for (int row = 0; row < list_->count(); ++row) {
         QListWidgetItem* entry = list_->item(row);
         if (!entry->isSelected())
             continue;
         const std::string key = toCp1252(entry->text());
-        if (store->find(key) != open_)
+        if (creatures_.find(key) != open_)
             continue;
         if (!Creatures::isValidName(key)) {
             showMessage(QStringLiteral("Nome de criatura inválido: %1.").arg(entry->text()));
@@ -529,21 +526,23 @@ void CreaturePage::deleteOpen()
         // Where no trash can take the file, it goes for good only with a "Sim".
         const QString shown = entry->text();
         WriteSteps steps;
-        steps.changedOnDisk = [store, &key](const Progress&) { return shownTexts(store->changedOnDiskToRemove(key)); };
+        steps.changedOnDisk = [this, &key](const Progress&) {
+            return shownTexts(creatures_.changedOnDiskToRemove(key));
+        };
         steps.declined = QStringLiteral("Nada foi deletado.");
-        steps.write = [store, &key, &shown]() -> WriteOutcome {
-            if (store->remove(key))
+        steps.write = [this, &key, &shown]() -> WriteOutcome {
+            if (creatures_.remove(key))
                 return wrote();
-            if (store->foundNoTrash()) {
+            if (creatures_.foundNoTrash()) {
                 if (!askYesNo(QStringLiteral("Não há lixeira para esta pasta: deletar %1 para sempre?").arg(shown)))
                     return notWritten();
-                if (store->remove(key, true))
+                if (creatures_.remove(key, true))
                     return wrote();
             }
             return notWritten(QStringLiteral("Não foi possível deletar a criatura %1: %2.")
-                                  .arg(shown, QString::fromStdString(store->lastError())));
+                                  .arg(shown, QString::fromStdString(creatures_.lastError())));
         };
-        if (!writeUnderLock(*this, *store, steps))
+        if (!writeUnderLock(*this, creatures_, steps))
             return;
         // The record is gone: the dialog lets go of it before anything else runs.
         setOpen(nullptr);
@@ -564,18 +563,17 @@ bool CreaturePage::writeOpen()
     if (!open_)
         return false;
     readRecord(*open_);
-    Creatures* store = &creatures_;
     Mob* record = open_;
     WriteSteps steps;
-    steps.changedOnDisk = [store, record](const Progress&) { return shownTexts(store->changedOnDisk(*record)); };
-    steps.write = [store, record]() -> WriteOutcome {
+    steps.changedOnDisk = [this, record](const Progress&) { return shownTexts(creatures_.changedOnDisk(*record)); };
+    steps.write = [this, record]() -> WriteOutcome {
         const QString name = fromCp1252(getFixed(record->name));
-        if (store->save(*record))
+        if (creatures_.save(*record))
             return wrote(QStringLiteral("%1 gravado.").arg(name));
         return notWritten(QStringLiteral("Não foi possível salvar a criatura %1: %2.")
-                              .arg(name, QString::fromStdString(store->lastError())));
+                              .arg(name, QString::fromStdString(creatures_.lastError())));
     };
-    const bool written = writeUnderLock(*this, *store, steps);
+    const bool written = writeUnderLock(*this, creatures_, steps);
     refreshUnsavedMarks();
     return written;
 }
@@ -591,30 +589,29 @@ bool CreaturePage::writeAll()
 {
     if (open_)
         readRecord(*open_);
-    Creatures* store = &creatures_;
     const QString saving = QStringLiteral("Salvando criaturas…");
     WriteSteps steps;
     // Both the check and the save wait on the disk: they run beside the event loop.
     steps.label = saving;
-    steps.changedOnDisk = [store](const Progress& progress) { return shownTexts(store->changedOnDisk(progress)); };
-    steps.write = [this, store, &saving]() -> WriteOutcome {
+    steps.changedOnDisk = [this](const Progress& progress) { return shownTexts(creatures_.changedOnDisk(progress)); };
+    steps.write = [this, &saving]() -> WriteOutcome {
         int failures = 0;
         {
             Busy busy(window(), saving);
-            busy.run([&](const Progress& progress) { store->saveAll(&failures, progress); });
+            busy.run([&](const Progress& progress) { creatures_.saveAll(&failures, progress); });
         }
-        const int written = store->writtenBySaveAll();
-        const int unchanged = store->unchangedBySaveAll();
+        const int written = creatures_.writtenBySaveAll();
+        const int unchanged = creatures_.unchangedBySaveAll();
         WriteOutcome outcome;
         outcome.written = failures == 0;
         outcome.sign = written == 1 ? QStringLiteral("1 criatura gravada (%1 sem alteração).").arg(unchanged)
                                     : QStringLiteral("%1 criaturas gravadas (%2 sem alteração).").arg(written).arg(unchanged);
         if (failures == 0)
             return outcome;
-        const std::vector<std::string> leftOut = store->leftOutOfSaveAll();
+        const std::vector<std::string> leftOut = creatures_.leftOutOfSaveAll();
         // The reason of the first file that could not be written; records left
         // out have theirs on the next line.
-        const std::string& reason = store->lastError();
+        const std::string& reason = creatures_.lastError();
         outcome.message = reason.empty()
                               ? QStringLiteral("Não foi possível salvar %1 criatura(s).").arg(failures)
                               : QStringLiteral("Não foi possível salvar %1 criatura(s): %2.")
@@ -626,7 +623,7 @@ bool CreaturePage::writeAll()
     };
     // A "Salvar todos" without failures leaves nothing unwritten: no need to
     // look at every record again.
-    if (writeUnderLock(*this, *store, steps)) {
+    if (writeUnderLock(*this, creatures_, steps)) {
         showUnsavedMarks({});
         return true;
     }

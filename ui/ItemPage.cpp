@@ -195,7 +195,7 @@ ItemPage::ItemPage(Items& items, Effects& effects, QWidget* parent)
     connectClicked(loadButton_, this, &ItemPage::openLoadBox);
     list_->onOpen([this] { openSelected(); });
     connectClicked(confirmButton_, this, &ItemPage::confirm);
-    connectClicked(clearButton_, this, &ItemPage::clear);
+    connectClicked(clearButton_, this, &ItemPage::clearRecord);
     connectClicked(saveButton_, this, &ItemPage::saveList);
     openRowsOf(addsList_, [this] { openSelectedAdd(); });
     connectClicked(deleteAddButton_, this, &ItemPage::deleteAdd);
@@ -417,8 +417,7 @@ void ItemPage::loadList()
         return;
     const std::uint8_t version = version6Radio_->isChecked() ? 0 : version7Radio_->isChecked() ? 1 : 2;
     const std::uint8_t layout = csvRadio_->isChecked() ? 0 : binRadio_->isChecked() ? 1 : 2;
-    Items* store = &items_;
-    store->setSource(layout, version, toPath(path));
+    items_.setSource(layout, version, toPath(path));
     // The load frees every record, the open one included.
     open_ = nullptr;
     list_->dropKeptTexts();
@@ -427,7 +426,7 @@ void ItemPage::loadList()
     int effectNames = 0;
     {
         Busy busy(window(), QStringLiteral("Carregando a lista de itens…"));
-        loaded = store->load(busy.progress());
+        loaded = items_.load(busy.progress());
         setListChanged(false);
         if (loaded >= 0) {
             refillList(busy.progress());
@@ -447,16 +446,15 @@ void ItemPage::loadList()
     loadButton_->setText(QStringLiteral("ReLoader"));
 
     if (effectsPending_) {
-        Effects* effects = &effects_;
         if (effectNames < 1) {
             QString text = QStringLiteral("Ocorreu um erro ao ler o arquivo \"itemEffect.h\".");
             // A header refused for its size says so: nothing else would tell why.
-            if (effects->refusedForSize())
-                text += QLatin1Char('\n') + QString::fromStdString(effects->lastError());
+            if (effects_.refusedForSize())
+                text += QLatin1Char('\n') + QString::fromStdString(effects_.lastError());
             showMessage(text);
         } else {
             QStringList names;
-            for (const auto& [name, number] : effects->names)
+            for (const auto& [name, number] : effects_.names)
                 names.append(fromCp1252(name));
             addNameCombo_->clear();
             addNameCombo_->addItems(names);
@@ -525,11 +523,6 @@ void ItemPage::confirm()
     refillList();
 }
 
-void ItemPage::clear()
-{
-    clearRecord();
-}
-
 void ItemPage::saveList()
 {
     writeList();
@@ -538,16 +531,15 @@ void ItemPage::saveList()
 // The list goes to a new file of its own name; the one it was read from stays.
 bool ItemPage::writeList()
 {
-    Items* store = &items_;
     {
         // The save waits on the disk, and on another instance's lock.
         Busy busy(window());
-        busy.run([&](const Progress&) { store->save(); });
+        busy.run([&](const Progress&) { items_.save(); });
     }
-    const QString file = fromPath(store->lastSavedFile());
-    if (store->lastSaveFailed())
+    const QString file = fromPath(items_.lastSavedFile());
+    if (items_.lastSaveFailed())
         return reportWrite(*this, notWritten(QStringLiteral("Não foi possível salvar o arquivo %1: %2.")
-                                                 .arg(file, QString::fromStdString(store->lastError()))));
+                                                 .arg(file, QString::fromStdString(items_.lastError()))));
     setListChanged(false);
     return reportWrite(*this, wrote(QStringLiteral("%1 gravado.").arg(file)));
 }

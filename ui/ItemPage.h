@@ -75,7 +75,6 @@ private:
     void choosePath();
     void openSelected();
     void confirm();
-    void clear();
     void saveList();
     // True when the list was written.
     bool writeList();

@@ -269,10 +269,9 @@ void SpawnPage::clearRecord()
 // A large list goes into the box in one batch, without a repaint per line.
 void SpawnPage::refillList()
 {
-    const Spawns* store = &spawns_;
     QStringList lines;
-    lines.reserve(static_cast<qsizetype>(store->entries.size()));
-    for (const auto& [number, spawn] : store->entries)
+    lines.reserve(static_cast<qsizetype>(spawns_.entries.size()));
+    for (const auto& [number, spawn] : spawns_.entries)
         lines.append(listLine(static_cast<int>(lines.size()), *spawn));
     list_->setUpdatesEnabled(false);
     list_->clear();
@@ -309,19 +308,18 @@ void SpawnPage::load()
         return;
     open_ = nullptr;
     setListChanged(false);
-    Spawns* store = &spawns_;
     {
         Busy busy(window(), QStringLiteral("Carregando spawns…"));
-        store->load(kSpawnListPath, true, busy.progress());
+        spawns_.load(kSpawnListPath, true, busy.progress());
         loadButton_->setText(QStringLiteral("ReLoader"));
         refillList();
     }
-    if (!store->unreadableReason().empty())
-        showMessage(unreadableText(*store));
-    if (!store->interruptedSave().empty())
-        showMessage(QString::fromStdString(store->interruptedSave()));
-    if (!store->backupProblem().empty())
-        showMessage(QString::fromStdString(store->backupProblem()));
+    if (!spawns_.unreadableReason().empty())
+        showMessage(unreadableText(spawns_));
+    if (!spawns_.interruptedSave().empty())
+        showMessage(QString::fromStdString(spawns_.interruptedSave()));
+    if (!spawns_.backupProblem().empty())
+        showMessage(QString::fromStdString(spawns_.backupProblem()));
 }
 
 void SpawnPage::openSelected()
@@ -380,27 +378,26 @@ void SpawnPage::saveList()
 // Writes the entries as they stand in memory; the page is not read first.
 bool SpawnPage::writeList()
 {
-    Spawns* store = &spawns_;
-    if (!store->unreadableReason().empty()) {
-        showMessage(unreadableText(*store) +
+    if (!spawns_.unreadableReason().empty()) {
+        showMessage(unreadableText(spawns_) +
                          QStringLiteral(" Ele não será substituído até que um Load o leia; nada foi salvo."));
         return false;
     }
     WriteSteps steps;
-    steps.changedOnDisk = [store](const Progress&) {
-        return store->changedOnDisk() ? QStringList{fromCp1252(store->path)} : QStringList{};
+    steps.changedOnDisk = [this](const Progress&) {
+        return spawns_.changedOnDisk() ? QStringList{fromCp1252(spawns_.path)} : QStringList{};
     };
-    steps.write = [store]() -> WriteOutcome {
-        if (const QString question = droppedEntriesQuestion(*store); !question.isEmpty() && !askYesNo(question))
+    steps.write = [this]() -> WriteOutcome {
+        if (const QString question = droppedEntriesQuestion(spawns_); !question.isEmpty() && !askYesNo(question))
             return notWritten();
-        const int written = store->save();
-        const std::string& path = store->path.empty() ? kSpawnListPath : store->path;
-        if (store->lastSaveFailed())
+        const int written = spawns_.save();
+        const std::string& path = spawns_.path.empty() ? kSpawnListPath : spawns_.path;
+        if (spawns_.lastSaveFailed())
             return notWritten(QStringLiteral("Não foi possível salvar %1: %2.")
-                                  .arg(fromCp1252(path), QString::fromStdString(store->lastError())));
+                                  .arg(fromCp1252(path), QString::fromStdString(spawns_.lastError())));
         return wrote(QStringLiteral("%1 gravado.").arg(fromCp1252(path)), QStringLiteral("Saved %1 spawns.!").arg(written));
     };
-    const bool written = writeUnderLock(*this, *store, steps);
+    const bool written = writeUnderLock(*this, spawns_, steps);
     if (written)
         setListChanged(false);
     return written;
