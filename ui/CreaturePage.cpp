@@ -70,11 +70,11 @@ QString firstNames(const std::vector<std::string>& names)
 using MobRow = Row<CreaturePage, IntField<Mob>>;
 using MobField::status;
 
-// The numeric fields in the order showRecord and readRecord visit them (the name
-// comes first, the slot captions are shown after the special bytes).
 } // namespace
 
-// The tables name the page's private edits, so they belong to the page.
+// The numeric fields in the order showRecord and readRecord visit them (the
+// name comes first, the slot captions are shown after the special bytes). The
+// tables name the page's private edits, so they belong to the page.
 struct CreaturePage::Rows {
     static const auto& beforeSlots()
     {
