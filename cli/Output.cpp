@@ -1,5 +1,7 @@
 #include "cli/Output.h"
 
+#include "platform/HeldFolder.h"
+
 #include "platform/SafeSave.h"
 #include "platform/SystemError.h"
 #include "platform/TextFile.h"
@@ -273,10 +275,20 @@ OutputFile::OutputFile(const std::string& path)
     if (path == "-" || namesStandardOutput(path))
         return;
     if (isStreamOutput(path)) {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (fd_ < 0)
-            fail(errno);
-        return;
+        // A device or pipe is opened through no link of another user, and
+        // written as a stream only while what was opened is still no regular
+        // file: a name swapped for a file meanwhile goes through the safe save.
+        int fd = -1;
+        if (const int error = ulv::openFollowingOwnLinks(AT_FDCWD, path, O_WRONLY | O_NOCTTY, fd)) {
+            fail(error);
+            return;
+        }
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && !S_ISREG(opened.st_mode) && !S_ISDIR(opened.st_mode)) {
+            fd_ = fd;
+            return;
+        }
+        ::close(fd);
     }
     file_ = std::make_unique<ulv::SafeWriter>(path);
 }

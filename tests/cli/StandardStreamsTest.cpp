@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -127,6 +128,14 @@ TEST_F(StandardStreams, DashAndTheStandardOutputsPathWriteStandardOutput)
     ASSERT_EQ(png.status, 0) << png.err;
     EXPECT_EQ(png.out.substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(runUlv({"creature", "pack", "-", "/dev/null"}, json).status, 0);
+
+    // Another user's link to a device is not followed.
+    fs::create_symlink("/dev/null", "planted");
+    if (::getuid() == 0 && ::lchown("planted", 65534, 65534) == 0) {
+        UlvResult planted = runUlv({"creature", "pack", "-", "planted"}, json);
+        EXPECT_EQ(planted.status, 1);
+        EXPECT_NE(planted.err.find("link de outro usuário, não seguido"), std::string::npos) << planted.err;
+    }
 
     // A failed write to standard output is said, exit status 1.
     UlvResult full = runUlv({"creature", "pack", "-", "/dev/full"}, json);
