@@ -1,5 +1,6 @@
 #include "cli/Output.h"
 
+#include "platform/FileBytes.h"
 #include "platform/HeldFolder.h"
 
 #include "platform/SafeSave.h"
@@ -233,17 +234,9 @@ InputFile::InputFile(const std::string& path)
     if (fd < 0)
         return;
     temporary_ = name;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
+    const bool written = ulv::writeAll(fd, bytes) == 0;
     ::close(fd);
-    if (done == bytes.size())
+    if (written)
         path_ = temporary_;
 }
 
@@ -316,15 +309,8 @@ bool OutputFile::write(std::string_view bytes)
         std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return std::cout.good() || fail(errno);
     }
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return fail(n < 0 ? errno : EIO);
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+    const int error = ulv::writeAll(fd_, bytes);
+    return error == 0 || fail(error);
 }
 
 bool OutputFile::commit()

@@ -1,5 +1,6 @@
 #include "platform/Trash.h"
 
+#include "platform/FileBytes.h"
 #include "platform/SystemError.h"
 
 #include <cerrno>
@@ -188,20 +189,6 @@ std::string deletionDate()
     return text;
 }
 
-bool writeAll(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Moves the entry into the trash open as `trash`, under the first name free
 // in both files/ and info/; its .trashinfo (claimed with O_EXCL, so two
 // deletions never share one) records `infoPath`. Returns 0 or an errno.
@@ -224,7 +211,7 @@ int moveInto(int trash, const std::string& trashPath, int folderFd, const std::s
             return errno;
         int error = 0;
         errno = 0;
-        if (!writeAll(infoFile.get(), record) || ::fsync(infoFile.get()) != 0)
+        if (writeAll(infoFile.get(), record) != 0 || ::fsync(infoFile.get()) != 0)
             error = errno ? errno : EIO;
         if (!error && ::renameat2(folderFd, name.c_str(), files.get(), as.c_str(), RENAME_NOREPLACE) != 0) {
             error = errno;
