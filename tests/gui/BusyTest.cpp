@@ -31,7 +31,7 @@ class BusyTest : public QObject {
 
     std::unique_ptr<WorkDir> dir;
     std::unique_ptr<MessageRecorder> recorder;
-    std::unique_ptr<TTools> tools;
+    std::unique_ptr<ulv::MainWindow> tools;
 
     // What the event loop shows at each of its turns while a handler runs:
     // a timer fires only when the handler lets the loop turn.
@@ -76,7 +76,7 @@ private slots:
     {
         dir = std::make_unique<WorkDir>();
         recorder = std::make_unique<MessageRecorder>();
-        tools = std::make_unique<TTools>();
+        tools = std::make_unique<ulv::MainWindow>();
         tools->show();
         QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
         // As if every step took long: the dialog shows at once, and the

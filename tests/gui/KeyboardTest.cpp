@@ -51,7 +51,7 @@ class KeyboardTest : public QObject {
 
     std::unique_ptr<WorkDir> dir;
     std::unique_ptr<MessageRecorder> recorder;
-    std::unique_ptr<TTools> tools;
+    std::unique_ptr<ulv::MainWindow> tools;
 
     void loadItems()
     {
@@ -70,7 +70,7 @@ private slots:
         WorkDir::write("NPCGener.txt", kSpawns);
         WorkDir::write("itemlist.csv", kItems);
         WorkDir::write("ItemEffect.h", kEffects);
-        tools = std::make_unique<TTools>();
+        tools = std::make_unique<ulv::MainWindow>();
         tools->show();
         QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
     }

@@ -47,7 +47,7 @@ class LabelsTest : public QObject {
 
     std::unique_ptr<WorkDir> dir;
     std::unique_ptr<MessageRecorder> recorder;
-    std::unique_ptr<TTools> tools;
+    std::unique_ptr<ulv::MainWindow> tools;
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
@@ -59,7 +59,7 @@ private slots:
         WorkDir::write("ItemEffect.h", kEffects);
         WorkDir::write("NPCGener.txt", kSpawns);
         writeCreature("Lobo", creatureFile("Lobo"));
-        tools = std::make_unique<TTools>();
+        tools = std::make_unique<ulv::MainWindow>();
         tools->show();
         QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
     }

@@ -97,7 +97,7 @@ QStringList pageState(const QWidget& page)
 }
 
 // The folders the pop-up menu offers, as they are shown.
-QStringList offeredFolders(const TTools& tools)
+QStringList offeredFolders(const ulv::MainWindow& tools)
 {
     QStringList folders;
     for (const QAction* action : findControl<QMenu>(tools, "PopupMenu1")->actions())
@@ -136,7 +136,7 @@ private slots:
 
     void startsWithItsCaptionPagesAndStatusBar()
     {
-        TTools tools;
+        ulv::MainWindow tools;
         tools.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tools));
         QCOMPARE(tools.windowTitle(), QStringLiteral("QEL | Tools - Ulv"));
@@ -172,7 +172,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, caption);
         QFETCH(QString, address);
-        TTools tools;
+        ulv::MainWindow tools;
         QList<QUrl> opened;
         tools.openAddress = [&](const QUrl& url) { opened << url; };
         QAction* item = findControl<QMenu>(tools, "PopupMenu1")->findChild<QAction*>(action);
@@ -186,7 +186,7 @@ private slots:
 
     void menuItemsComeInOrder()
     {
-        TTools tools;
+        ulv::MainWindow tools;
         QStringList captions;
         for (QAction* action : findControl<QMenu>(tools, "PopupMenu1")->actions())
             if (action->isVisible())
@@ -209,9 +209,9 @@ private slots:
         WorkDir::write("outro/npc/orc", creatureFile("orc"));
         const QString other = fullPath(dir->path() / "outro");
 
-        TTools fresh;
+        ulv::MainWindow fresh;
         fresh.show();
-        TTools tools;
+        ulv::MainWindow tools;
         tools.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tools) && QTest::qWaitForWindowExposed(&fresh));
         QCOMPARE(findControl<QStatusBar>(tools, "StatusBar1")->toolTip(), "Pasta de trabalho: " + fullPath(dir->path()));
@@ -275,7 +275,7 @@ private slots:
     // Ctrl+O asks like the menu does, and giving up changes nothing.
     void recentFoldersAreTheLastFive()
     {
-        TTools tools;
+        ulv::MainWindow tools;
         tools.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tools));
         QStringList opened;
@@ -311,12 +311,12 @@ private slots:
     void addressesComeFromTheSettings()
     {
         {
-            TTools first; // writes the defaults so the file shows every key
+            ulv::MainWindow first; // writes the defaults so the file shows every key
         }
         QCOMPARE(editorSettings().value("links/report").toString(),
                  QStringLiteral("https://forum.example.com/index.php?showforum=41"));
         editorSettings().setValue("links/website", "https://ulv.example.org/");
-        TTools tools;
+        ulv::MainWindow tools;
         QList<QUrl> opened;
         tools.openAddress = [&](const QUrl& url) { opened << url; };
         findControl<QAction>(tools, "WebSite1")->trigger();
@@ -340,7 +340,7 @@ private slots:
     {
         QFETCH(QString, where);
         QFETCH(bool, offered);
-        TTools tools;
+        ulv::MainWindow tools;
         tools.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tools));
         QWidget* target = tools.findChild<QWidget*>(where);
@@ -386,7 +386,7 @@ private slots:
     {
         QFETCH(QString, list);
         QFETCH(QString, shown);
-        TTools tools;
+        ulv::MainWindow tools;
         tools.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tools));
         // The spawn list and the item list keep their placeholder rows.
@@ -464,7 +464,7 @@ private slots:
     void closingWritesNothing()
     {
         writeCreature("troll", creatureFile("troll"));
-        auto tools = std::make_unique<TTools>();
+        auto tools = std::make_unique<ulv::MainWindow>();
         tools->show();
         QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
         findControl<QPushButton>(*tools, "Button29")->click();
@@ -485,7 +485,7 @@ private slots:
 
     void skillListPageShowsItsControls()
     {
-        TTools tools;
+        ulv::MainWindow tools;
         const struct {
             const char* name;
             const char* text;

@@ -78,7 +78,7 @@ class SpawnPageTest : public QObject {
 
     std::unique_ptr<WorkDir> dir;
     std::unique_ptr<MessageRecorder> recorder;
-    std::unique_ptr<TTools> tools;
+    std::unique_ptr<MainWindow> tools;
 
     QStringList listed() const
     {

@@ -83,9 +83,9 @@ inline ulv::Item* openItem(const QObject& window)
 }
 
 // A new main window showing the page `pageName`, on screen.
-inline std::unique_ptr<TTools> openEditor(const QString& pageName)
+inline std::unique_ptr<ulv::MainWindow> openEditor(const QString& pageName)
 {
-    auto window = std::make_unique<TTools>();
+    auto window = std::make_unique<ulv::MainWindow>();
     findControl<QTabWidget>(*window, "PageControl1")->setCurrentWidget(findControl<QWidget>(*window, pageName));
     window->show();
     if (!QTest::qWaitForWindowExposed(window.get()))
