@@ -76,9 +76,7 @@ private slots:
     {
         dir = std::make_unique<WorkDir>();
         recorder = std::make_unique<MessageRecorder>();
-        tools = std::make_unique<ulv::MainWindow>();
-        tools->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
+        tools = openEditor();
         // As if every step took long: the dialog shows at once, and the
         // window is painted at every step.
         ulv::setBusyTimingForTesting(0, 0);
@@ -98,7 +96,7 @@ private slots:
             const std::string name = "mob" + std::to_string(i);
             writeCreature(name, creatureFile(name));
         }
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "CreaturePage"));
+        showPage(*tools, "CreaturePage");
         const Seen seen = watch(findControl<QPushButton>(*tools, "Button29"), [this] {
             QTest::mouseClick(findControl<QPushButton>(*tools, "NewMob"), Qt::LeftButton);
             QTest::mouseClick(findControl<QPushButton>(*tools, "Button29"), Qt::LeftButton);
@@ -201,7 +199,7 @@ private slots:
         LockHeldByNobody other(".");
         QVERIFY(other.held());
         findControl<QPushButton>(*tools, "LoaderSpawn")->click();
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "CreaturePage"));
+        showPage(*tools, "CreaturePage");
         findControl<QPushButton>(*tools, "Button29")->click();
         QCOMPARE(findControl<QListWidget>(*tools, "ListBox1")->count(), 1);
         QVERIFY(WorkDir::read("Log.log").find("Loads 1 files") != std::string::npos);

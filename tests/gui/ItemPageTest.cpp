@@ -132,9 +132,7 @@ private slots:
         recorder = std::make_unique<MessageRecorder>();
         WorkDir::write("itemlist.csv", kList);
         WorkDir::write("ItemEffect.h", kEffects);
-        tools = std::make_unique<MainWindow>();
-        tools->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
+        tools = openEditor("ItemPage");
     }
     void cleanup()
     {

@@ -70,9 +70,7 @@ private slots:
         WorkDir::write("NPCGener.txt", kSpawns);
         WorkDir::write("itemlist.csv", kItems);
         WorkDir::write("ItemEffect.h", kEffects);
-        tools = std::make_unique<ulv::MainWindow>();
-        tools->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
+        tools = openEditor();
     }
     void cleanup()
     {
@@ -91,14 +89,14 @@ private slots:
         QCOMPARE(openCreature(*tools), tools->creatures().find("Orc"));
         QCOMPARE(findControl<QLineEdit>(*tools, "EditMobName")->text(), QStringLiteral("Orc"));
 
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "SpawnPage"));
+        showPage(*tools, "SpawnPage");
         findControl<QPushButton>(*tools, "LoaderSpawn")->click();
         findControl<QListWidget>(*tools, "ListBoxSpawn")->setCurrentRow(1);
         pressEnter(findControl<QListWidget>(*tools, "ListBoxSpawn"));
         QCOMPARE(openSpawn(*tools), tools->spawns().find(1));
         QCOMPARE(findControl<QLineEdit>(*tools, "EditLeader")->text(), QStringLiteral("Troll"));
 
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "ItemPage"));
+        showPage(*tools, "ItemPage");
         loadItems();
         findControl<QListWidget>(*tools, "item_ListBox")->setCurrentRow(1);
         pressEnter(findControl<QListWidget>(*tools, "item_ListBox"));
@@ -192,7 +190,7 @@ private slots:
         }
 
         // The creature page's "Salvar" writes the open creature.
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "CreaturePage"));
+        showPage(*tools, "CreaturePage");
         findControl<QPushButton>(*tools, "Button29")->click();
         findControl<QLineEdit>(*tools, "SearchMob")->setText("Troll");
         findControl<QPushButton>(*tools, "Button1")->click();
@@ -201,7 +199,7 @@ private slots:
         QCOMPARE(mobFromImage(readCreature("Troll")).gold, 4321);
 
         // While the input/output box is open, "Salvar" is off and so is Ctrl+S.
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "ItemPage"));
+        showPage(*tools, "ItemPage");
         findControl<QPushButton>(*tools, "item_LoaderItemList")->click();
         QSignalSpy itemSave(findControl<QPushButton>(*tools, "item_SaveItemList"), &QAbstractButton::clicked);
         QTest::keyClick(findControl<QLineEdit>(*tools, "item_IO_EditDir"), Qt::Key_S, Qt::ControlModifier);
@@ -231,7 +229,7 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), p.field);
         }
         // Typing then replaces the whole search text.
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "CreaturePage"));
+        showPage(*tools, "CreaturePage");
         findControl<QLineEdit>(*tools, "SearchMob")->setText("Orc");
         findControl<QTabWidget>(*tools, "PageControl1")->setFocus();
         QTest::keyClick(tools.get(), Qt::Key_F, Qt::ControlModifier);

@@ -59,9 +59,7 @@ private slots:
         WorkDir::write("ItemEffect.h", kEffects);
         WorkDir::write("NPCGener.txt", kSpawns);
         writeCreature("Lobo", creatureFile("Lobo"));
-        tools = std::make_unique<ulv::MainWindow>();
-        tools->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
+        tools = openEditor();
     }
     void cleanup()
     {
@@ -84,11 +82,11 @@ private slots:
         QCOMPARE(tipOver(findControl<QListWidget>(*tools, "item_ListBoxAdds"), 0), QString());
         QCOMPARE(tipOver(findControl<QListWidget>(*tools, "item_ListBoxAdds"), 1), QStringLiteral("(EF_RESISTENCIA_AO_FOGO_MAXIMA):[2]"));
 
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "SpawnPage"));
+        showPage(*tools, "SpawnPage");
         findControl<QPushButton>(*tools, "LoaderSpawn")->click();
         QCOMPARE(tipOver(findControl<QListWidget>(*tools, "ListBoxSpawn"), 0), QStringLiteral("0|( 4046, 4009 )|[Mercador_Errante, Guarda_Mercador]"));
 
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "CreaturePage"));
+        showPage(*tools, "CreaturePage");
         findControl<QPushButton>(*tools, "Button29")->click();
         QCOMPARE(tipOver(findControl<QListWidget>(*tools, "ListBox1"), 0), QString());
     }
@@ -97,7 +95,7 @@ private slots:
     void aRowIsCutOnlyWhenTheListIsNarrower()
     {
         QListWidget* list = findControl<QListWidget>(*tools, "ListBox4");
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "SkillListPage"));
+        showPage(*tools, "SkillListPage");
         QCOMPARE(tipOver(list, 0), QString());
         list->resize(60, list->height());
         QCOMPARE(tipOver(list, 0), QStringLiteral("1760 - alma_do_unicormio"));

@@ -137,8 +137,7 @@ private slots:
     void startsWithItsCaptionPagesAndStatusBar()
     {
         ulv::MainWindow tools;
-        tools.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tools));
+        showEditor(tools);
         QCOMPARE(tools.windowTitle(), QStringLiteral("QEL | Tools - Ulv"));
         QCOMPARE(tools.size(), QSize(776, 556));
         QCOMPARE(tools.minimumSize(), tools.maximumSize());
@@ -210,10 +209,9 @@ private slots:
         const QString other = fullPath(dir->path() / "outro");
 
         ulv::MainWindow fresh;
-        fresh.show();
+        showEditor(fresh);
         ulv::MainWindow tools;
-        tools.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tools) && QTest::qWaitForWindowExposed(&fresh));
+        showEditor(tools);
         QCOMPARE(findControl<QStatusBar>(tools, "StatusBar1")->toolTip(), "Pasta de trabalho: " + fullPath(dir->path()));
 
         findControl<QPushButton>(tools, "Button29")->click();
@@ -276,8 +274,7 @@ private slots:
     void recentFoldersAreTheLastFive()
     {
         ulv::MainWindow tools;
-        tools.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tools));
+        showEditor(tools);
         QStringList opened;
         QString answer;
         tools.chooseFolder = [&](const QString&) { return answer; };
@@ -341,8 +338,7 @@ private slots:
         QFETCH(QString, where);
         QFETCH(bool, offered);
         ulv::MainWindow tools;
-        tools.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tools));
+        showEditor(tools);
         QWidget* target = tools.findChild<QWidget*>(where);
         QVERIFY(target);
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
@@ -387,8 +383,7 @@ private slots:
         QFETCH(QString, list);
         QFETCH(QString, shown);
         ulv::MainWindow tools;
-        tools.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tools));
+        showEditor(tools);
         // The spawn list and the item list keep their placeholder rows.
         if (list == "ListBox1") {
             writeCreature("a", creatureFile("a"));
@@ -464,9 +459,7 @@ private slots:
     void closingWritesNothing()
     {
         writeCreature("troll", creatureFile("troll"));
-        auto tools = std::make_unique<ulv::MainWindow>();
-        tools->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
+        auto tools = openEditor();
         findControl<QPushButton>(*tools, "Button29")->click();
         doubleClickRow(findControl<QListWidget>(*tools, "ListBox1"), 0);
         findControl<QLineEdit>(*tools, "EditMobRace")->setText("42");

@@ -413,7 +413,7 @@ private slots:
             text += "#\t[   " + std::to_string(n) + "]\r\n\tMinuteGenerate:\t5\r\n\tMaxNumMob:\t10\r\n\tStartX:\t\t" +
                     (n == 5 ? "0" : "100") + "\r\n\tStartY:\t\t100\r\n";
         WorkDir::write("NPCGener.txt", text);
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "SpawnPage"));
+        showPage(*tools, "SpawnPage");
         button(*tools, "LoaderSpawn")->click();
         doubleClickRow(list(*tools, "ListBoxSpawn"), 2);
         type(*tools, "EditMinuteGenerate", "0");
