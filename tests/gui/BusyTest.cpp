@@ -10,6 +10,7 @@
 
 #include "EditorWindow.h"
 #include "Privileges.h"
+#include "SpawnListText.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -133,7 +134,7 @@ private slots:
         QFETCH(bool, slow);
         if (!slow)
             ulv::setBusyTimingForTesting(-1, 0);
-        WorkDir::write("NPCGener.txt", "#\t[   0]\r\n\tMinuteGenerate:\t1\r\n\tMaxNumMob:\t1\r\n");
+        WorkDir::write("NPCGener.txt", spawnEntry(0, {{"MinuteGenerate", 1}, {"MaxNumMob", 1}}));
         WorkDir::write("itemlist.csv", "1,Espada,1.2,3.4.5.6.7,1,100,6,0,2,EF_HP,5\r\n");
         WorkDir::write("ItemEffect.h", "#define EF_HP 1\r\n");
         writeCreature("troll", creatureFile("troll"));
@@ -194,7 +195,7 @@ private slots:
         if (::geteuid() != 0)
             QSKIP("another user's process needs root to start");
         writeCreature("troll", creatureFile("troll"));
-        WorkDir::write("NPCGener.txt", "#\t[   0]\r\n\tMinuteGenerate:\t1\r\n\tMaxNumMob:\t1\r\n");
+        WorkDir::write("NPCGener.txt", spawnEntry(0, {{"MinuteGenerate", 1}, {"MaxNumMob", 1}}));
         ::chmod(".", 0755);
         LockHeldByNobody other(".");
         QVERIFY(other.held());

@@ -9,6 +9,7 @@
 #include "spawns/Spawns.h"
 
 #include "EditorWindow.h"
+#include "SpawnListText.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -28,10 +29,9 @@ namespace {
 const char* const kItems = "7,Espada,1609.2,10.1.2.0.0,3,1500,6,0,4,EF_B,2,EF_A,1\r\n"
                            "3,Escudo,.5,.4,9,250,0,12,12\r\n";
 const char* const kEffects = "#define EF_A 1\r\n#define EF_B 2\r\n";
-const char* const kSpawns = "#\t[   0]\r\n\tMinuteGenerate:\t5\r\n\tMaxNumMob:\t10\r\n\tLeader:\t\tOrc\r\n"
-                            "\tStartX:\t\t2100\r\n\tStartY:\t\t2050\r\n"
-                            "#\t[   1]\r\n\tMinuteGenerate:\t7\r\n\tMaxNumMob:\t3\r\n\tLeader:\t\tTroll\r\n"
-                            "\tStartX:\t\t300\r\n\tStartY:\t\t400\r\n";
+const std::string kSpawns =
+    spawnEntry(0, {{"MinuteGenerate", 5}, {"MaxNumMob", 10}, {"Leader", "Orc"}, {"StartX", 2100}, {"StartY", 2050}}) +
+    spawnEntry(1, {{"MinuteGenerate", 7}, {"MaxNumMob", 3}, {"Leader", "Troll"}, {"StartX", 300}, {"StartY", 400}});
 
 int rowOf(const QListWidget* list, const QString& text)
 {

@@ -8,6 +8,7 @@
 #include "ui/ItemSlotDialog.h"
 
 #include "EditorWindow.h"
+#include "SpawnListText.h"
 
 #include <QComboBox>
 #include <QHelpEvent>
@@ -23,9 +24,8 @@ const char* const kItems = "7,Espada_Longa_Flamejante_do_Dragao,1609.2,10.1.2.0.
                            "EF_RESISTENCIA_AO_FOGO_MAXIMA,2,EF_A,1\r\n"
                            "3,Anel\r\n";
 const char* const kEffects = "#define EF_A 1\r\n#define EF_RESISTENCIA_AO_FOGO_MAXIMA 2\r\n";
-const char* const kSpawns = "#\t[   0]\r\n\tMinuteGenerate:\t5\r\n\tMaxNumMob:\t10\r\n"
-                            "\tLeader:\t\tMercador_Errante\r\n\tFollower:\tGuarda_Mercador\r\n"
-                            "\tStartX:\t\t4046\r\n\tStartY:\t\t4009\r\n";
+const std::string kSpawns = spawnEntry(0, {{"MinuteGenerate", 5}, {"MaxNumMob", 10}, {"Leader", "Mercador_Errante"},
+                                           {"Follower", "Guarda_Mercador"}, {"StartX", 4046}, {"StartY", 4009}});
 
 // What hovering over a row shows: the tooltip's text, or nothing.
 QString tipOver(QListWidget* list, int row)

@@ -13,6 +13,7 @@
 #include "ui/ItemSlotDialog.h"
 
 #include "EditorWindow.h"
+#include "SpawnListText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -202,7 +203,7 @@ private slots:
     void openFolderForgetsWhatWasLoaded()
     {
         writeCreature("troll", creatureFile("troll"));
-        WorkDir::write("NPCGener.txt", "#\t[   0]\r\n\tMaxNumMob:\t10\r\n\tLeader:\t\tOrc_Chefe\r\n\tStartX:\t\t2100\r\n");
+        WorkDir::write("NPCGener.txt", spawnEntry(0, {{"MaxNumMob", 10}, {"Leader", "Orc_Chefe"}, {"StartX", 2100}}));
         WorkDir::write("itemlist.csv", "7,Espada,1609.2,10.1.2.0.0,3,1500,6,0,4,EF_B,2\r\n");
         WorkDir::write("ItemEffect.h", "#define EF_B 2\r\n");
         WorkDir::write("outro/npc/orc", creatureFile("orc"));

@@ -9,6 +9,7 @@
 #include "creatures/Creatures.h"
 
 #include "EditorWindow.h"
+#include "SpawnListText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,8 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kSpawnList = "#\t[   0]\r\n\tMinuteGenerate:\t5\r\n\tMaxNumMob:\t10\r\n\tStartX:\t\t2100\r\n"
-                               "\tStartY:\t\t2100\r\n";
+const std::string kSpawnList = spawnEntry(0, {{"MinuteGenerate", 5}, {"MaxNumMob", 10}, {"StartX", 2100}, {"StartY", 2100}});
 
 QPushButton* button(const MainWindow& tools, const char* name)
 {
@@ -410,8 +410,7 @@ private slots:
     {
         std::string text = kSpawnList;
         for (int n = 1; n <= 6; ++n)
-            text += "#\t[   " + std::to_string(n) + "]\r\n\tMinuteGenerate:\t5\r\n\tMaxNumMob:\t10\r\n\tStartX:\t\t" +
-                    (n == 5 ? "0" : "100") + "\r\n\tStartY:\t\t100\r\n";
+            text += spawnEntry(n, {{"MinuteGenerate", 5}, {"MaxNumMob", 10}, {"StartX", n == 5 ? 0 : 100}, {"StartY", 100}});
         WorkDir::write("NPCGener.txt", text);
         showPage(*tools, "SpawnPage");
         button(*tools, "LoaderSpawn")->click();
