@@ -15,23 +15,18 @@
 #include "ui/Guard.h"
 #include "ui/ItemAddsBox.h"
 #include "ui/ItemListBox.h"
+#include "ui/ItemLoadBox.h"
 #include "ui/ItemPositionsBox.h"
-#include "ui/Keyboard.h"
 #include "ui/SaveConversation.h"
 #include "ui_ItemPage.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QToolButton>
 
 #include <algorithm>
 #include <cstdint>
@@ -117,18 +112,8 @@ ItemPage::ItemPage(Items& items, Effects& effects, QWidget* parent)
     positionsGroup_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(positionsGroup_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { emit menuRequested(positionsGroup_->mapToGlobal(pos)); });
-    paintGreen(loadBox_);
-    // The box's own title keeps the desktop's font rather than the page's
-    // pixel font; its style sheet draws the double border and the green.
-    loadBox_->setFont(QApplication::font());
-    // The lists the editor saves are named "itemlist.csv[<time>]": "[[]"
-    // stands for the bracket itself, as "[" opens a class in a name filter.
-    // The patterns stay out of sight.
-    chooseListFile = [this](const QString& start) {
-        return QFileDialog::getOpenFileName(window(), QStringLiteral("Lista de itens"), start,
-                                            QStringLiteral("Listas de itens (*.csv *.csv[[]*]);;Todos os arquivos (*)"),
-                                            nullptr, QFileDialog::HideNameFilterDetails);
-    };
+    loadBox_ = new ItemLoadBox(form, this, [this](const QString& start) { return chooseListFile(start); });
+    chooseListFile = [this](const QString& start) { return askForItemList(window(), start); };
 
     connectClicked(loadButton_, this, &ItemPage::openLoadBox);
     list_->onOpen([this] { openSelected(); });
@@ -136,20 +121,18 @@ ItemPage::ItemPage(Items& items, Effects& effects, QWidget* parent)
     connectClicked(clearButton_, this, &ItemPage::clearRecord);
     connectClicked(saveButton_, this, &ItemPage::saveList);
     adds_ = new ItemAddsBox(form, this, openItem, changed);
-    connectClicked(loadOkButton_, this, &ItemPage::loadList);
-    connectClicked(loadCancelButton_, this, &ItemPage::closeLoadBox);
-    connectClicked(choosePathButton_, this, &ItemPage::choosePath);
+    connectClicked(loadBox_->okButton(), this, &ItemPage::loadList);
+    connectClicked(loadBox_->cancelButton(), this, &ItemPage::closeLoadBox);
 
-    answerLikeDialog(loadBox_, loadOkButton_, loadCancelButton_);
     // The box takes the keyboard while it is open, and gives it to the list
     // when it closes, so that a load and an Enter open the first item.
     connect(loadButton_, &QAbstractButton::clicked, this, [this] {
-        if (!loadBox_->isHidden())
-            pathEdit_->setFocus(Qt::OtherFocusReason);
+        if (loadBox_->isOpen())
+            loadBox_->focusPath();
     });
-    for (QPushButton* closing : {loadOkButton_, loadCancelButton_})
+    for (QPushButton* closing : {loadBox_->okButton(), loadBox_->cancelButton()})
         connect(closing, &QAbstractButton::clicked, this, [this] {
-            if (loadBox_->isHidden())
+            if (!loadBox_->isOpen())
                 list_->setFocus(Qt::OtherFocusReason);
         });
 }
@@ -173,17 +156,6 @@ void ItemPage::takeControls(const Ui::ItemPage& form)
     requirementsGroup_ = form.item_GroupBox26;
     classGroup_ = form.item_GroupBox27;
     positionsGroup_ = form.GroupBox9;
-    loadBox_ = form.Itemlist_Conf_IOBox;
-    version6Radio_ = form.item_IO_Radio6xx;
-    version7Radio_ = form.item_IO_Radio7xx;
-    version8Radio_ = form.item_IO_Radio8xx;
-    csvRadio_ = form.item_IO_RadioCsv;
-    binRadio_ = form.item_IO_RadioBin;
-    xmlRadio_ = form.item_IO_RadioXml;
-    pathEdit_ = form.item_IO_EditDir;
-    choosePathButton_ = form.item_IO_ButtonDir;
-    loadOkButton_ = form.item_IO_ButtonOk;
-    loadCancelButton_ = form.item_IO_ButtonCancel;
 }
 
 // ---- binding -------------------------------------------------------------
@@ -242,9 +214,7 @@ void ItemPage::reset()
     setListChanged(false);
     effectsPending_ = true;
     closeLoadBox();
-    version6Radio_->setChecked(true);
-    csvRadio_->setChecked(true);
-    pathEdit_->setText(QString::fromLatin1(Items::kDefaultPath));
+    loadBox_->reset();
     list_->dropKeptTexts();
     list_->clear();
     list_->addItem(kPlaceholderRow);
@@ -262,24 +232,21 @@ void ItemPage::reset()
 
 void ItemPage::openLoadBox()
 {
-    loadBox_->show();
-    loadBox_->raise();
+    loadBox_->open();
     itemGroup_->setEnabled(false);
     listGroup_->setEnabled(false);
 }
 
 void ItemPage::loadList()
 {
-    const QString path = pathEdit_->text();
+    const QString path = loadBox_->path();
     if (path.isEmpty()) {
         showMessage(QStringLiteral("forneça um directorio valido."));
         return;
     }
     if (!askToDropUnsaved({this}))
         return;
-    const std::uint8_t version = version6Radio_->isChecked() ? 0 : version7Radio_->isChecked() ? 1 : 2;
-    const std::uint8_t layout = csvRadio_->isChecked() ? 0 : binRadio_->isChecked() ? 1 : 2;
-    items_.setSource(layout, version, toPath(path));
+    items_.setSource(loadBox_->layout(), loadBox_->version(), toPath(path));
     // The load frees every record, the open one included.
     open_ = nullptr;
     list_->dropKeptTexts();
@@ -304,7 +271,7 @@ void ItemPage::loadList()
         showMessage(QStringLiteral("Ocorreu um Erro ao ler o arquivo."));
         return;
     }
-    loadBox_->hide();
+    loadBox_->close();
     loadButton_->setText(QStringLiteral("ReLoader"));
 
     if (effectsPending_) {
@@ -331,21 +298,9 @@ void ItemPage::loadList()
 
 void ItemPage::closeLoadBox()
 {
-    loadBox_->hide();
+    loadBox_->close();
     for (QGroupBox* box : {itemGroup_, fieldsGroup_, requirementsGroup_, classGroup_, listGroup_})
         box->setEnabled(true);
-}
-
-// The chosen file goes into the path edit, which keeps taking typed paths; a
-// file under the working folder is named from there, as "./itemlist.csv" is.
-void ItemPage::choosePath()
-{
-    const QString chosen = chooseListFile(pathEdit_->text());
-    if (chosen.isEmpty())
-        return;
-    const QString relative = QDir::current().relativeFilePath(chosen);
-    const bool outside = relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative);
-    pathEdit_->setText(outside ? chosen : QStringLiteral("./") + relative);
 }
 
 void ItemPage::openSelected()
@@ -440,7 +395,7 @@ void ItemPage::prepareFile(const QString& path)
 {
     if (path == QLatin1String(Effects::kDefaultPath))
         return;
-    pathEdit_->setText(QStringLiteral("./") + path);
+    loadBox_->setPath(QStringLiteral("./") + path);
     openLoadBox();
 }
 

@@ -18,8 +18,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
-class QToolButton;
 
 namespace Ui {
 class ItemPage;
@@ -33,6 +31,7 @@ struct Item;
 
 class ItemAddsBox;
 class ItemListBox;
+class ItemLoadBox;
 class ItemPositionsBox;
 
 class ItemPage : public EditorPage {
@@ -72,7 +71,6 @@ private:
     void openLoadBox();
     void loadList();
     void closeLoadBox();
-    void choosePath();
     void openSelected();
     void confirm();
     void saveList();
@@ -129,17 +127,7 @@ private:
     ItemPositionsBox* positions_ = nullptr;
 
     // The input/output box that chooses and loads the list file
-    QGroupBox* loadBox_ = nullptr;
-    QRadioButton* version6Radio_ = nullptr;
-    QRadioButton* version7Radio_ = nullptr;
-    QRadioButton* version8Radio_ = nullptr;
-    QRadioButton* csvRadio_ = nullptr;
-    QRadioButton* binRadio_ = nullptr;
-    QRadioButton* xmlRadio_ = nullptr;
-    QLineEdit* pathEdit_ = nullptr;
-    QToolButton* choosePathButton_ = nullptr; // chooses the file that pathEdit_ names
-    QPushButton* loadOkButton_ = nullptr;
-    QPushButton* loadCancelButton_ = nullptr;
+    ItemLoadBox* loadBox_ = nullptr;
 };
 
 } // namespace ulv
