@@ -93,13 +93,20 @@ void ItemAddsBox::setEffectNames(const QStringList& names)
     nameCombo_->setCurrentIndex(-1);
 }
 
-void ItemAddsBox::openSelected()
+Item* ItemAddsBox::selectedAdd(ItemAdds::iterator& add) const
 {
     Item* item = open_();
     if (!item)
-        return;
-    const auto add = chosenAdd(*item, list_);
-    if (add == item->adds.end())
+        return nullptr;
+    add = chosenAdd(*item, list_);
+    return add == item->adds.end() ? nullptr : item;
+}
+
+void ItemAddsBox::openSelected()
+{
+    ItemAdds::iterator add;
+    Item* item = selectedAdd(add);
+    if (!item)
         return;
     typeLabel_->setText(fromCp1252(add->first));
     modifyValueEdit_->setText(QString::number(add->second));
@@ -107,11 +114,9 @@ void ItemAddsBox::openSelected()
 
 void ItemAddsBox::remove()
 {
-    Item* item = open_();
+    ItemAdds::iterator add;
+    Item* item = selectedAdd(add);
     if (!item)
-        return;
-    const auto add = chosenAdd(*item, list_);
-    if (add == item->adds.end())
         return;
     typeLabel_->setText(kNoAddType);
     modifyValueEdit_->clear();
@@ -123,11 +128,9 @@ void ItemAddsBox::remove()
 // Changes the add at the selected row, whatever typeLabel_ shows.
 void ItemAddsBox::modify()
 {
-    Item* item = open_();
+    ItemAdds::iterator add;
+    Item* item = selectedAdd(add);
     if (!item)
-        return;
-    const auto add = chosenAdd(*item, list_);
-    if (add == item->adds.end())
         return;
     const short value = valueOf(modifyValueEdit_);
     if (add->second != value)

@@ -3,6 +3,8 @@
 // one row each in name order, and the boxes that change, delete and insert
 // one. An add changes the open item at once, not through "Confirmar".
 
+#include "items/Item.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -19,8 +21,6 @@ class ItemPage;
 }
 
 namespace ulv {
-
-struct Item;
 
 class ItemAddsBox : public QObject {
 public:
@@ -42,6 +42,9 @@ private:
     void remove();
     void modify();
     void insert();
+    // The open item, with its add at the selected row in `add`; null when no
+    // item is open or no add is chosen.
+    Item* selectedAdd(ItemAdds::iterator& add) const;
 
     std::function<Item*()> open_;
     std::function<void()> changed_;
