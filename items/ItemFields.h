@@ -1,7 +1,7 @@
 #pragma once
 // The fields of an item, each stated once: its name (the one `ulv items` and
 // its JSON use), its member and the part of a list line it belongs to. A
-// number's width, signedness and range come from the member's declaration.
+// number's range comes from the member's declaration.
 // The table is in record order, which is the order of the JSON; the list's
 // readers and writer walk its groups from it.
 
@@ -40,18 +40,16 @@ struct MemberType<T Item::*> {
 template <typename Member>
 using TypeOf = typename MemberType<Member>::type;
 
-// What the type of a member tells of it as a number; a text tells nothing.
-struct Number {
-    int width = 0;
-    bool isSigned = false;
+// The range of a member's type as a number; a text has none.
+struct Range {
     long long min = 0;
     long long max = 0;
 };
 template <typename T>
-constexpr Number numberOf()
+constexpr Range rangeOf()
 {
     if constexpr (std::integral<T>)
-        return {int(sizeof(T)), std::is_signed_v<T>, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
+        return {std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
     else
         return {};
 }
@@ -64,11 +62,10 @@ struct ItemField {
 
     constexpr bool isText() const { return std::holds_alternative<std::string Item::*>(member); }
 
-    // Bytes, signedness and range of a number field; a text has none.
-    constexpr int width() const { return number().width; }
-    constexpr bool isSigned() const { return number().isSigned; }
-    constexpr long long min() const { return number().min; }
-    constexpr long long max() const { return number().max; }
+    // The range of a number field, which its member's width and signedness
+    // give; a text has none.
+    constexpr long long min() const { return range().min; }
+    constexpr long long max() const { return range().max; }
 
     // A text field's value.
     const std::string& textIn(const Item& item) const { return item.*std::get<std::string Item::*>(member); }
@@ -99,9 +96,9 @@ struct ItemField {
     }
 
 private:
-    constexpr item_detail::Number number() const
+    constexpr item_detail::Range range() const
     {
-        return std::visit([](auto m) { return item_detail::numberOf<item_detail::TypeOf<decltype(m)>>(); }, member);
+        return std::visit([](auto m) { return item_detail::rangeOf<item_detail::TypeOf<decltype(m)>>(); }, member);
     }
 };
 
