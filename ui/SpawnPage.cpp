@@ -1,6 +1,6 @@
 // The "Spawns" page: the spawn list and its actions on the left, one entry's
-// fields, messages and route points on the right, and the binding that copies
-// an entry to the page and back.
+// fields, messages and route points on the right (their binding to the entry
+// is in SpawnBindings.cpp).
 
 #include "ui/SpawnPage.h"
 
@@ -75,9 +75,6 @@ QString droppedEntriesQuestion(const Spawns& store)
     return text;
 }
 
-// The texts the form starts with.
-constexpr char kNumberDefault[] = "0";
-constexpr char kActionDefault[] = "qel ulv is top.";
 const QString kPlaceholderRow = QStringLiteral("0 - ( 2096, 2096 )[AAAAAAAAAAAAAAAA]");
 
 // The search fields, with the text each starts with.
@@ -87,108 +84,6 @@ const struct {
 } kSearchFields[] = {
     {"SearchSpawnId", "0"}, {"SearchSpawnX", "x"}, {"SearchSpawnY", "y"}, {"SearchSpawnLeader", ""}, {"SearchSpawnFollower", ""},
 };
-
-// ---- binding table ------------------------------------------------------
-
-// A spawn field as the text of its edit, with the text the form starts with.
-struct SpawnEditText {
-    SpawnField member;
-    const char* initial;
-
-    QString text(const Spawn& record) const;
-    void read(Spawn& record, const QString& text) const;
-};
-
-// What an edit of the form has of its own: the plain numbers take as many
-// digits as it has room for (the route points' numbers take any), and the
-// names start with a text of the form.
-struct OwnEdit {
-    std::string_view word;
-    int length;
-    const char* text;
-};
-constexpr OwnEdit kOwnEdits[] = {
-    {"MinuteGenerate:", 4, kNumberDefault}, {"MaxNumMob:", 3, kNumberDefault}, {"MinGroup:", 3, kNumberDefault},
-    {"MaxGroup:", 3, kNumberDefault},       {"Formation:", 2, kNumberDefault}, {"RouteType:", 2, kNumberDefault},
-    {"Leader:", 16, "troll"},               {"Follower:", 16, "troll_"},
-};
-
-// The edit's length and start text: its own, or else a number's (any length,
-// "0") or a text's (as many characters as its field holds, the action text).
-std::pair<int, const char*> editLook(const SpawnKeyword& keyword)
-{
-    for (const OwnEdit& own : kOwnEdits)
-        if (own.word == keyword.word)
-            return {own.length, own.text};
-    return std::visit(
-        [](auto member) -> std::pair<int, const char*> {
-            using Type = std::remove_cvref_t<decltype(std::declval<Spawn&>().*member)>;
-            if constexpr (std::is_array_v<Type>)
-                return {static_cast<int>(std::extent_v<Type>), kActionDefault};
-            else
-                return {kNoLimit, kNumberDefault};
-        },
-        keyword.field);
-}
-
-// Where a field lies in the record.
-std::ptrdiff_t offsetInRecord(const SpawnField& field)
-{
-    static const Spawn probe{};
-    return std::visit(
-        [](auto member) {
-            return reinterpret_cast<const char*>(&(probe.*member)) - reinterpret_cast<const char*>(&probe);
-        },
-        field);
-}
-
-} // namespace
-
-struct SpawnPage::EditRow {
-    QLineEdit* edit;
-    int length;
-    SpawnEditText field;
-};
-
-namespace {
-
-// ---- texts between the widgets and the records ----------------------------
-
-template <std::size_t N>
-QString fromField(const char (&field)[N])
-{
-    return fromCp1252(std::string_view(field, ::strnlen(field, N)));
-}
-
-} // namespace
-
-QString SpawnEditText::text(const Spawn& record) const
-{
-    return std::visit(
-        [&record](auto member) -> QString {
-            if constexpr (std::is_same_v<decltype(member), std::int32_t Spawn::*>)
-                return QString::number(record.*member);
-            else
-                return fromField(record.*member);
-        },
-        member);
-}
-
-// Integers go through the strict conversion, which throws on a text that is
-// not a number; texts are cut to their field's width.
-void SpawnEditText::read(Spawn& record, const QString& text) const
-{
-    std::visit(
-        [&record, &text](auto member) {
-            if constexpr (std::is_same_v<decltype(member), std::int32_t Spawn::*>)
-                record.*member = strToInt(text.toStdString());
-            else
-                setFixed(record.*member, toCp1252(text));
-        },
-        member);
-}
-
-namespace {
 
 // "%i|( %d, %d )|[%s, %s]": position, start position, leader and follower.
 QString listLine(int position, const Spawn& record)
@@ -239,48 +134,6 @@ SpawnPage::SpawnPage(Spawns& spawns, QWidget* parent) : EditorPage(parent), spaw
 
 SpawnPage::~SpawnPage() = default;
 
-// Each keyword's edit is "Edit" and the keyword without its colon. The rows
-// go in record order, the order readRecord converts them in.
-void SpawnPage::takeEdits()
-{
-    std::vector<const SpawnKeyword*> keywords;
-    for (const SpawnKeyword& keyword : spawnKeywords())
-        keywords.push_back(&keyword);
-    std::ranges::sort(keywords, {}, [](const SpawnKeyword* k) { return offsetInRecord(k->field); });
-    for (const SpawnKeyword* keyword : keywords) {
-        const QString name = QStringLiteral("Edit") + QLatin1String(keyword->word.substr(0, keyword->word.size() - 1));
-        auto* edit = findChild<QLineEdit*>(name);
-        if (!edit)
-            qFatal("the form has no edit named %s", qPrintable(name));
-        const auto [length, text] = editLook(*keyword);
-        if (length != kNoLimit)
-            edit->setMaxLength(length);
-        rows_.push_back({edit, length, {keyword->field, text}});
-    }
-}
-
-// ---- binding ---------------------------------------------------------------
-
-void SpawnPage::showRecord(const Spawn& record)
-{
-    // The lengths bound typing only: a value longer than its edit's length (a
-    // MaxNumMob of 1000 in a three-character edit) is shown whole, so
-    // confirming the entry does not cut it.
-    showFields(*this, rows_, record, Fit::Whole);
-}
-
-// Each field takes its value right after its own conversion: a text that is
-// not a number ends the read there, with the fields before it already stored.
-void SpawnPage::readRecord(Spawn& record)
-{
-    readFields(*this, rows_, record);
-}
-
-void SpawnPage::clearRecord()
-{
-    clearFields(*this, rows_, QString(), Fit::Whole);
-}
-
 // A large list goes into the box in one batch, without a repaint per line.
 void SpawnPage::refillList()
 {
@@ -305,10 +158,7 @@ void SpawnPage::reset()
     list_->addItem(kPlaceholderRow);
     countLabel_->setText(QStringLiteral("0"));
     loadButton_->setText(QStringLiteral("Load"));
-    for (const EditRow& row : rows_) {
-        row.edit->setMaxLength(row.length);
-        row.edit->setText(QString::fromUtf8(row.field.initial));
-    }
+    showStartFields();
     for (const auto& field : kSearchFields)
         searchTabs_->findChild<QLineEdit*>(QString::fromLatin1(field.name))->setText(QString::fromLatin1(field.text));
 }

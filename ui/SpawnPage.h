@@ -4,7 +4,10 @@
 // spawn store; it shows one entry of the store (the open entry), reads it
 // back from the fields and asks the store to save the list.
 
+#include "spawns/Spawn.h"
 #include "ui/EditorPage.h"
+
+#include <QString>
 
 #include <vector>
 
@@ -16,7 +19,6 @@ class QTabWidget;
 namespace ulv {
 
 class Spawns;
-struct Spawn;
 
 class RecordList;
 
@@ -40,7 +42,19 @@ public:
     bool saveUnsavedWork() override;
 
 private:
-    struct EditRow;
+    // A spawn field as the text of its edit, with the text the form starts with.
+    struct EditText {
+        SpawnField member;
+        const char* initial;
+
+        QString text(const Spawn& record) const;
+        void read(Spawn& record, const QString& text) const;
+    };
+    struct EditRow {
+        QLineEdit* edit;
+        int length;
+        EditText field;
+    };
 
     // The buttons' handlers.
     void load();
@@ -54,8 +68,9 @@ private:
     // written, or no longer did.
     void setListChanged(bool changed);
 
-    // The rows' edits from the form.
+    // The rows' edits from the form, and the texts they start with.
     void takeEdits();
+    void showStartFields();
     // Record <-> fields, and the list from the store.
     void showRecord(const Spawn& record);
     void readRecord(Spawn& record);
