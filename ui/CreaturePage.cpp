@@ -395,8 +395,8 @@ void CreaturePage::load()
         QStringList batch;
         int loaded = 0;
         busy.showWith([&](std::size_t, std::size_t) { progressBar_->setValue(loaded); });
-        const std::size_t total = creatures_.names.size();
-        for (const std::string& name : creatures_.names) {
+        const std::size_t total = creatures_.names().size();
+        for (const std::string& name : creatures_.names()) {
             if (creatures_.load(name)) {
                 batch.append(fromCp1252(name));
                 ++loaded;
@@ -595,11 +595,11 @@ bool CreaturePage::writeAll()
     steps.label = saving;
     steps.changedOnDisk = [this](const Progress& progress) { return shownTexts(creatures_.changedOnDisk(progress)); };
     steps.write = [this, &saving]() -> WriteOutcome {
-        int failures = 0;
         {
             Busy busy(window(), saving);
-            busy.run([&](const Progress& progress) { creatures_.saveAll(&failures, progress); });
+            busy.run([&](const Progress& progress) { creatures_.saveAll(progress); });
         }
+        const int failures = creatures_.failedBySaveAll();
         const int written = creatures_.writtenBySaveAll();
         const int unchanged = creatures_.unchangedBySaveAll();
         WriteOutcome outcome;

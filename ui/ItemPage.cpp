@@ -319,7 +319,7 @@ void ItemPage::refillList(const Progress& progress)
         if (progress)
             progress(0, 0);
     };
-    const int wanted = static_cast<int>(items_.items.size());
+    const int wanted = static_cast<int>(items_.items().size());
     list_->dropKeptTexts();
     list_->setUpdatesEnabled(false);
     if (list_->count() > 0 && !dynamic_cast<ItemListEntry*>(list_->item(0)))
@@ -454,7 +454,7 @@ void ItemPage::loadList()
             showMessage(text);
         } else {
             QStringList names;
-            for (const auto& [name, number] : effects_.names)
+            for (const auto& [name, number] : effects_.names())
                 names.append(fromCp1252(name));
             addNameCombo_->clear();
             addNameCombo_->addItems(names);
@@ -537,7 +537,7 @@ bool ItemPage::writeList()
         busy.run([&](const Progress&) { items_.save(); });
     }
     const QString file = fromPath(items_.lastSavedFile());
-    if (items_.lastSaveFailed())
+    if (!items_.lastError().empty())
         return reportWrite(*this, notWritten(QStringLiteral("Não foi possível salvar o arquivo %1: %2.")
                                                  .arg(file, QString::fromStdString(items_.lastError()))));
     setListChanged(false);

@@ -115,7 +115,8 @@ TEST_F(SharedFolderTest, SavesDoNotWriteThroughLinksOfAnotherUser)
     EXPECT_EQ(store.lastError(), "link de outro usuário, não seguido");
     EXPECT_EQ(store.changedOnDisk(), std::vector<std::string>{"./npc/stolen"});
     int failures = 0;
-    store.saveAll(&failures);
+    store.saveAll();
+    failures = store.failedBySaveAll();
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(WorkDir::read("secret/root-only"), creatureFile("secret", Fill{'s'}));
     EXPECT_TRUE(fs::is_symlink("npc/stolen"));
@@ -142,10 +143,9 @@ TEST_F(SharedFolderTest, SwappingAFileWithALinkInALoopNeverRedirectsASave)
         store.find("troll")->gold = round;
         store.changedOnDisk(*store.find("troll")); // the user answers "Sim" to whatever it finds
         store.save(*store.find("troll"));
-        int failures = 0;
         store.find("troll")->gold = -round;
         store.changedOnDisk();
-        store.saveAll(&failures);
+        store.saveAll();
     }
     ::kill(attacker, SIGKILL);
     ::waitpid(attacker, nullptr, 0);
@@ -277,7 +277,8 @@ TEST_F(SharedFolderTest, ASaveWaitsForAnotherEditorsLockAndThenSeesItsFile)
             return true;
         });
         EXPECT_TRUE(lock->held());
-        store.saveAll(&failures);
+        store.saveAll();
+        failures = store.failedBySaveAll();
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -311,7 +312,7 @@ TEST_F(SharedFolderTest, TheSpawnListIsReadAndSavedOnlyAsLoaded)
 {
     const std::string list = "#\t[   0]\r\n\tMinuteGenerate:\t1\r\n\tMaxNumMob:\t1\r\n\tStartX:\t\t10\r\n\tStartY:\t\t10\r\n";
     Spawns spawns;
-    spawns.clock = [] { return std::time_t(100); };
+    spawns.setClock([] { return std::time_t(100); });
 
     // A link of the game server's user to a root-only file is not read, and
     // its bytes go into no backup.
@@ -319,11 +320,11 @@ TEST_F(SharedFolderTest, TheSpawnListIsReadAndSavedOnlyAsLoaded)
     ::chmod("secret", 0600);
     plantLink((dir.path() / "secret").string(), "NPCGener.txt", kNobody);
     EXPECT_FALSE(spawns.load("NPCGener.txt"));
-    EXPECT_TRUE(spawns.entries.empty());
+    EXPECT_TRUE(spawns.entries().empty());
     EXPECT_EQ(WorkDir::read(spawnBackupName(100)), "Err, open NPCGener.txt.");
     // Nor is it replaced by what the store holds (nothing).
     EXPECT_EQ(spawns.save(), 0);
-    EXPECT_TRUE(spawns.lastSaveFailed());
+    EXPECT_FALSE(spawns.lastError().empty());
     EXPECT_EQ(spawns.lastError(), "link de outro usuário, não seguido");
     EXPECT_EQ(WorkDir::read("secret"), list);
     fs::remove("NPCGener.txt");
@@ -341,7 +342,7 @@ TEST_F(SharedFolderTest, TheSpawnListIsReadAndSavedOnlyAsLoaded)
     const timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, "NPCGener.txt", times, 0), 0);
     EXPECT_EQ(spawns.save(), 0);
-    EXPECT_TRUE(spawns.lastSaveFailed());
+    EXPECT_FALSE(spawns.lastError().empty());
     EXPECT_EQ(spawns.lastError(), "o arquivo mudou no disco desde o Load");
     EXPECT_EQ(WorkDir::read("NPCGener.txt"), list + "// comment: theirs\r\n");
     EXPECT_TRUE(spawns.changedOnDisk());
@@ -374,7 +375,7 @@ TEST_F(SharedFolderTest, ASpawnBackupDisclosesNoMoreThanTheList)
     ::chmod("NPCGener.txt", 0600);
     ASSERT_EQ(::chown("NPCGener.txt", kNobody, kNogroup), 0);
     Spawns spawns;
-    spawns.clock = [] { return std::time_t(200); };
+    spawns.setClock([] { return std::time_t(200); });
     ASSERT_TRUE(spawns.load("NPCGener.txt"));
     struct stat st {};
     ASSERT_EQ(::stat(spawnBackupName(200).c_str(), &st), 0);
@@ -494,13 +495,15 @@ TEST_F(SharedFolderTest, TheFileWrittenIsKnownByItsHandleNotByItsName)
         }
     });
     int failures = 0;
-    store.saveAll(&failures);
+    store.saveAll();
+    failures = store.failedBySaveAll();
     setSaveStepHookForTesting({});
     setUnnamedTemporariesForTesting(true);
     ASSERT_EQ(swapped, 1);
     EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", Fill{'t'})) << "their file took the name";
     store.find("troll")->gold = 6;
-    store.saveAll(&failures);
+    store.saveAll();
+    failures = store.failedBySaveAll();
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(store.lastError(), "o arquivo mudou no disco desde o Load");
     EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", Fill{'t'}));
