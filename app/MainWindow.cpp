@@ -35,6 +35,7 @@ static void loadEditorIcon()
     Q_INIT_RESOURCE(icon);
 }
 
+namespace ulv {
 namespace {
 
 // The window keeps the fixed client area its pages are laid out for.
@@ -66,22 +67,22 @@ QIcon editorIcon()
 
 } // namespace
 
-TTools::TTools(QWidget* parent)
+MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), openAddress([](const QUrl& url) { QDesktopServices::openUrl(url); }),
-      chooseFolder(ulv::askForServerFolder), links_(ulv::WebLinks::fromSettings()),
-      creatures_(std::make_unique<ulv::Creatures>()), spawns_(std::make_unique<ulv::Spawns>()),
-      items_(std::make_unique<ulv::Items>()), effects_(std::make_unique<ulv::Effects>())
+      chooseFolder(askForServerFolder), links_(WebLinks::fromSettings()),
+      creatures_(std::make_unique<Creatures>()), spawns_(std::make_unique<Spawns>()),
+      items_(std::make_unique<Items>()), effects_(std::make_unique<Effects>())
 {
     buildFrame();
     buildPages();
     installShortcuts();
-    ulv::installLabels(*this);
+    installLabels(*this);
     showWorkFolder();
 }
 
-TTools::~TTools() = default;
+MainWindow::~MainWindow() = default;
 
-void TTools::buildFrame()
+void MainWindow::buildFrame()
 {
     setObjectName(QStringLiteral("Tools"));
     setWindowTitle(QStringLiteral("QEL | Tools - Ulv"));
@@ -109,13 +110,13 @@ void TTools::buildFrame()
 
 // Each page is built inside the page control, so that it lays its captions
 // out in the window's font, and is then given its tab.
-void TTools::buildPages()
+void MainWindow::buildPages()
 {
-    slotDialog_ = new ulv::ItemSlotDialog(this);
-    creaturePage_ = new ulv::CreaturePage(*creatures_, *slotDialog_, pageControl_);
-    spawnPage_ = new ulv::SpawnPage(*spawns_, pageControl_);
-    itemPage_ = new ulv::ItemPage(*items_, *effects_, pageControl_);
-    skillListPage_ = new ulv::SkillListPage(pageControl_);
+    slotDialog_ = new ItemSlotDialog(this);
+    creaturePage_ = new CreaturePage(*creatures_, *slotDialog_, pageControl_);
+    spawnPage_ = new SpawnPage(*spawns_, pageControl_);
+    itemPage_ = new ItemPage(*items_, *effects_, pageControl_);
+    skillListPage_ = new SkillListPage(pageControl_);
     pageControl_->addTab(creaturePage_, QStringLiteral("Criaturas"));
     pageControl_->addTab(spawnPage_, QStringLiteral("Spawns"));
     pageControl_->addTab(itemPage_, QStringLiteral("Itemlist"));
@@ -125,22 +126,22 @@ void TTools::buildPages()
     // keep right clicks to themselves, but for the item page's positions.
     itemPage_->setContextMenuPolicy(Qt::PreventContextMenu);
     skillListPage_->setContextMenuPolicy(Qt::PreventContextMenu);
-    connect(itemPage_, &ulv::ItemPage::menuRequested, this,
+    connect(itemPage_, &ItemPage::menuRequested, this,
             [this](const QPoint& globalPos) { popupMenu_->popup(globalPos); });
     pageControl_->setFocus();
-    for (ulv::EditorPage* page : editorPages()) {
-        connect(page, &ulv::EditorPage::saved, this,
+    for (EditorPage* page : editorPages()) {
+        connect(page, &EditorPage::saved, this,
                 [this](const QString& sign) { statusBar()->showMessage(sign, kSavedSignMs); });
-        connect(page, &ulv::EditorPage::unsavedWorkChanged, this, &TTools::showUnsavedCount);
+        connect(page, &EditorPage::unsavedWorkChanged, this, &MainWindow::showUnsavedCount);
     }
 }
 
-QList<ulv::EditorPage*> TTools::editorPages() const
+QList<EditorPage*> MainWindow::editorPages() const
 {
     return {creaturePage_, spawnPage_, itemPage_};
 }
 
-void TTools::showUnsavedCount()
+void MainWindow::showUnsavedCount()
 {
     const int count = creaturePage_->unsavedCount();
     unsavedLabel_->setText(count == 1 ? QStringLiteral("1 criatura não salva")
@@ -148,19 +149,19 @@ void TTools::showUnsavedCount()
     unsavedLabel_->setVisible(count > 0);
 }
 
-void TTools::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     bool close = false;
-    ulv::runGuarded([&] { close = ulv::askToDropUnsaved(editorPages()); });
+    runGuarded([&] { close = askToDropUnsaved(editorPages()); });
     if (close)
         event->accept();
     else
         event->ignore();
 }
 
-void TTools::showServerFile(const QString& page, const QString& path)
+void MainWindow::showServerFile(const QString& page, const QString& path)
 {
-    auto* shown = findChild<ulv::EditorPage*>(page);
+    auto* shown = findChild<EditorPage*>(page);
     if (!shown)
         return;
     pageControl_->setCurrentWidget(shown);
@@ -169,18 +170,18 @@ void TTools::showServerFile(const QString& page, const QString& path)
 
 // Ctrl+S presses the shown page's "Salvar"; Ctrl+F puts the cursor in its
 // search field.
-void TTools::installShortcuts()
+void MainWindow::installShortcuts()
 {
     auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
     connect(save, &QShortcut::activated, this, [this] {
-        const auto* page = static_cast<const ulv::EditorPage*>(pageControl_->currentWidget());
+        const auto* page = static_cast<const EditorPage*>(pageControl_->currentWidget());
         QAbstractButton* button = page->saveButton();
         if (button && button->isVisible())
             button->click();
     });
     auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     connect(find, &QShortcut::activated, this, [this] {
-        const auto* page = static_cast<const ulv::EditorPage*>(pageControl_->currentWidget());
+        const auto* page = static_cast<const EditorPage*>(pageControl_->currentWidget());
         QLineEdit* field = page->searchField();
         if (field && field->isEnabled()) {
             field->setFocus(Qt::ShortcutFocusReason);
@@ -189,7 +190,7 @@ void TTools::installShortcuts()
     });
 }
 
-void TTools::buildStatusBar()
+void MainWindow::buildStatusBar()
 {
     auto* statusBar = new QStatusBar(this);
     statusBar->setObjectName(QStringLiteral("StatusBar1"));
@@ -235,34 +236,34 @@ void TTools::buildStatusBar()
     setStatusBar(statusBar);
 }
 
-void TTools::buildPopupMenu()
+void MainWindow::buildPopupMenu()
 {
-    popupMenu_ = new ulv::PopupMenu(links_, this);
+    popupMenu_ = new PopupMenu(links_, this);
     addAction(popupMenu_->openFolderAction());
-    connect(popupMenu_, &ulv::PopupMenu::addressChosen, this, [this](const QUrl& address) { openAddress(address); });
-    connect(popupMenu_, &ulv::PopupMenu::openFolderChosen, this, [this] {
-        ulv::runGuarded([this] {
+    connect(popupMenu_, &PopupMenu::addressChosen, this, [this](const QUrl& address) { openAddress(address); });
+    connect(popupMenu_, &PopupMenu::openFolderChosen, this, [this] {
+        runGuarded([this] {
             const QString folder = chooseFolder(QDir::currentPath());
             if (!folder.isEmpty())
                 openFolder(folder);
         });
     });
-    connect(popupMenu_, &ulv::PopupMenu::recentFolderChosen, this,
-            [this](const QString& folder) { ulv::runGuarded([&] { openFolder(folder); }); });
+    connect(popupMenu_, &PopupMenu::recentFolderChosen, this,
+            [this](const QString& folder) { runGuarded([&] { openFolder(folder); }); });
 }
 
 // What is not written is saved (or dropped) in the folder it belongs to,
 // before the editor leaves it.
-bool TTools::openFolder(const QString& folder)
+bool MainWindow::openFolder(const QString& folder)
 {
-    if (!ulv::askToDropUnsaved(editorPages()))
+    if (!askToDropUnsaved(editorPages()))
         return false;
-    const QString failure = ulv::enterWorkFolder(folder);
+    const QString failure = enterWorkFolder(folder);
     if (!failure.isEmpty()) {
-        ulv::showMessage(failure);
+        showMessage(failure);
         return false;
     }
-    ulv::addRecentFolder(QDir::currentPath());
+    addRecentFolder(QDir::currentPath());
     forgetLoaded();
     showWorkFolder();
     popupMenu_->refreshRecentFolders();
@@ -271,24 +272,26 @@ bool TTools::openFolder(const QString& folder)
 
 // The pages keep their controls and their stores' addresses: each store is
 // replaced in place by a new one, after the pages have let go of its records.
-void TTools::forgetLoaded()
+void MainWindow::forgetLoaded()
 {
     for (int i = 0; i < pageControl_->count(); ++i)
-        static_cast<ulv::EditorPage*>(pageControl_->widget(i))->reset();
-    *creatures_ = ulv::Creatures();
-    *spawns_ = ulv::Spawns();
-    *items_ = ulv::Items();
-    *effects_ = ulv::Effects();
+        static_cast<EditorPage*>(pageControl_->widget(i))->reset();
+    *creatures_ = Creatures();
+    *spawns_ = Spawns();
+    *items_ = Items();
+    *effects_ = Effects();
 }
 
-void TTools::showWorkFolder()
+void MainWindow::showWorkFolder()
 {
     statusBar()->setToolTip(QStringLiteral("Pasta de trabalho: %1").arg(QDir::currentPath()));
 }
 
-void TTools::attachPopup(QWidget* widget)
+void MainWindow::attachPopup(QWidget* widget)
 {
     widget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(widget, &QWidget::customContextMenuRequested, this,
             [this, widget](const QPoint& pos) { popupMenu_->popup(widget->mapToGlobal(pos)); });
 }
+
+} // namespace ulv

@@ -1,5 +1,5 @@
 #pragma once
-// TTools, the main window: a frame around the four pages. It owns the stores
+// The main window: a frame around the four pages. It owns the stores
 // and hands each page its own, and holds what belongs to the whole window:
 // the page control, the status bar with the working folder, the pop-up menu
 // and what its entries do, and the keys Ctrl+S, Ctrl+F and Ctrl+O. It works
@@ -17,6 +17,7 @@ class QLabel;
 class QTabWidget;
 
 namespace ulv {
+
 class EditorPage;
 class Creatures;
 class Effects;
@@ -27,20 +28,19 @@ class ItemPage;
 class ItemSlotDialog;
 class SkillListPage;
 class SpawnPage;
-} // namespace ulv
 
-class TTools : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit TTools(QWidget* parent = nullptr);
-    ~TTools() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The stores the pages work on; the window owns them.
-    ulv::Creatures& creatures() { return *creatures_; }
-    ulv::Spawns& spawns() { return *spawns_; }
-    ulv::Items& items() { return *items_; }
-    ulv::Effects& effects() { return *effects_; }
+    Creatures& creatures() { return *creatures_; }
+    Spawns& spawns() { return *spawns_; }
+    Items& items() { return *items_; }
+    Effects& effects() { return *effects_; }
 
     // Shows an address in the desktop's browser; tests replace it.
     std::function<void(const QUrl&)> openAddress;
@@ -75,25 +75,27 @@ private:
     void forgetLoaded();
     void showWorkFolder();
     // The editing pages, in tab order.
-    QList<ulv::EditorPage*> editorPages() const;
+    QList<EditorPage*> editorPages() const;
     // The count of creatures not written, in the status bar.
     void showUnsavedCount();
     // Shows the pop-up menu on a right click on `widget` (and on every child
     // without a context menu of its own).
     void attachPopup(QWidget* widget);
 
-    ulv::WebLinks links_;
-    std::unique_ptr<ulv::Creatures> creatures_;
-    std::unique_ptr<ulv::Spawns> spawns_;
-    std::unique_ptr<ulv::Items> items_;
-    std::unique_ptr<ulv::Effects> effects_;
+    WebLinks links_;
+    std::unique_ptr<Creatures> creatures_;
+    std::unique_ptr<Spawns> spawns_;
+    std::unique_ptr<Items> items_;
+    std::unique_ptr<Effects> effects_;
 
     QTabWidget* pageControl_ = nullptr;
-    ulv::PopupMenu* popupMenu_ = nullptr;
-    ulv::ItemSlotDialog* slotDialog_ = nullptr;
-    ulv::CreaturePage* creaturePage_ = nullptr;
-    ulv::SpawnPage* spawnPage_ = nullptr;
-    ulv::ItemPage* itemPage_ = nullptr;
-    ulv::SkillListPage* skillListPage_ = nullptr;
+    PopupMenu* popupMenu_ = nullptr;
+    ItemSlotDialog* slotDialog_ = nullptr;
+    CreaturePage* creaturePage_ = nullptr;
+    SpawnPage* spawnPage_ = nullptr;
+    ItemPage* itemPage_ = nullptr;
+    SkillListPage* skillListPage_ = nullptr;
     QLabel* unsavedLabel_ = nullptr;
 };
+
+} // namespace ulv

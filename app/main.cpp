@@ -29,7 +29,7 @@
 namespace {
 
 // Waits until the window is on screen, then prints its caption and quits.
-void reportWhenExposed(TTools& window)
+void reportWhenExposed(ulv::MainWindow& window)
 {
     auto* poll = new QTimer(&window);
     QObject::connect(poll, &QTimer::timeout, &window, [&window, poll] {
@@ -111,7 +111,7 @@ int main(int argc, char* argv[])
         ulv::addRecentFolder(QDir::currentPath());
     }
     try {
-        TTools tools;
+        ulv::MainWindow tools;
         if (!file.page.isEmpty())
             tools.showServerFile(file.page, file.path);
         tools.show();

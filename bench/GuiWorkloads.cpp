@@ -140,10 +140,10 @@ struct PageLoad {
     const char* list;
     std::size_t expected;
     std::function<void()> storeCall;
-    std::function<void(TTools&)> prepare = [](TTools&) {}; // before every click, untimed
+    std::function<void(MainWindow&)> prepare = [](MainWindow&) {}; // before every click, untimed
 };
 
-Row measurePage(TTools& window, const PageLoad& load, const std::string& size, int repetitions)
+Row measurePage(MainWindow& window, const PageLoad& load, const std::string& size, int repetitions)
 {
     Workload w;
     w.name = load.workload;
@@ -174,9 +174,9 @@ Row measurePage(TTools& window, const PageLoad& load, const std::string& size, i
     return measure(w, size, repetitions);
 }
 
-std::unique_ptr<TTools> shownWindow()
+std::unique_ptr<MainWindow> shownWindow()
 {
-    auto window = std::make_unique<TTools>();
+    auto window = std::make_unique<MainWindow>();
     window->show();
     waitUntilExposed(*window);
     return window;
@@ -200,7 +200,7 @@ std::vector<PageLoad> pageLoads(std::size_t creatures, std::size_t spawns, std::
              store.setSource(0, 0, "./itemlist.csv");
              store.load();
          },
-         [](TTools& w) {
+         [](MainWindow& w) {
              // "Loader" opens the input/output box that "Ok" closes.
              if (auto* loader = w.findChild<QAbstractButton*>("item_LoaderItemList"))
                  loader->click();
@@ -235,11 +235,11 @@ struct StallAction {
     std::string name;
     const char* page;
     const char* button;
-    std::function<void(TTools&)> prepare;
-    std::function<void(TTools&)> check;
+    std::function<void(MainWindow&)> prepare;
+    std::function<void(MainWindow&)> check;
 };
 
-Stall measureStall(TTools& window, const StallAction& action, const std::string& size, int repetitions)
+Stall measureStall(MainWindow& window, const StallAction& action, const std::string& size, int repetitions)
 {
     Stall stall;
     stall.action = action.name;
@@ -322,7 +322,7 @@ std::vector<Stall> measureStalls(const DataSize& size, std::size_t items, int re
     for (const PageLoad& load : loads) {
         if (!everyPage && std::strcmp(load.page, "CreaturePage") != 0)
             continue;
-        actions.push_back({load.stall, load.page, load.button, load.prepare, [load](TTools& w) {
+        actions.push_back({load.stall, load.page, load.button, load.prepare, [load](MainWindow& w) {
                                auto* list = w.findChild<QListWidget*>(load.list);
                                if (list && static_cast<std::size_t>(list->count()) != load.expected)
                                    reportProblem(load.stall + ": " + std::to_string(list->count()) +
@@ -330,12 +330,12 @@ std::vector<Stall> measureStalls(const DataSize& size, std::size_t items, int re
                            }});
         if (std::strcmp(load.page, "CreaturePage") == 0)
             actions.push_back({"creature Salvar todos, every record changed", "CreaturePage", "SaveAllMobs",
-                               [](TTools& w) {
+                               [](MainWindow& w) {
                                    for (auto& [name, record] : w.creatures().records())
                                        ++record->gold;
                                    flushFileSystem();
                                },
-                               [](TTools& w) { checkCreatureFiles(w.creatures()); }});
+                               [](MainWindow& w) { checkCreatureFiles(w.creatures()); }});
     }
     // "Salvar todos" saves what the creature page's Load read in this
     // folder, also when the Load is not measured.

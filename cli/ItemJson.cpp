@@ -2,6 +2,7 @@
 
 #include "cli/JsonFields.h"
 #include "items/ItemCsv.h"
+#include "items/ItemFields.h"
 #include "platform/CodePage.h"
 #include "platform/Scan.h"
 #include "platform/TextFile.h"
@@ -18,27 +19,23 @@ namespace {
 using ordered_json = nlohmann::ordered_json;
 using json = nlohmann::json;
 
-constexpr long long kMinInt = std::numeric_limits<std::int32_t>::min();
-constexpr long long kMaxInt = std::numeric_limits<std::int32_t>::max();
 constexpr long long kMinShort = std::numeric_limits<std::int16_t>::min();
 constexpr long long kMaxShort = std::numeric_limits<std::int16_t>::max();
 
-// The 16-bit fields after the name, in record order.
-struct ShortField {
-    const char* name;
-    std::int16_t Item::* member;
-};
-constexpr ShortField kGroupFields[] = {
-    {"meshId", &Item::meshId},     {"dotFirst", &Item::dotFirst}, {"dotSecond", &Item::dotSecond},
-    {"reqLevel", &Item::reqLevel}, {"reqStr", &Item::reqStr},     {"reqInt", &Item::reqInt},
-    {"reqDex", &Item::reqDex},     {"reqCons", &Item::reqCons},
-};
-constexpr ShortField kTailFields[] = {
-    {"type", &Item::type},
-    {"posMask", &Item::posMask},
-    {"transform", &Item::transform},
-    {"effectType", &Item::effectType},
-};
+const char* const kAddsKey = "adds";
+
+// The keys of a record: its fields in record order, then its adds.
+const std::vector<std::string>& recordKeys()
+{
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> names;
+        for (const ItemField& field : kItemFields)
+            names.emplace_back(field.name);
+        names.emplace_back(kAddsKey);
+        return names;
+    }();
+    return keys;
+}
 
 std::string utf8(const std::string& bytes) { return ulv::cp1252ToUtf8(bytes); }
 
@@ -81,47 +78,43 @@ std::vector<std::string> lineAddNames(std::string_view piece)
 ordered_json itemToJson(const Item& item, const AddOrder& order, int key)
 {
     ordered_json out;
-    out["number"] = item.number;
-    out["name"] = utf8(item.name);
-    for (const auto& f : kGroupFields)
-        out[f.name] = item.*f.member;
-    out["gold"] = item.gold;
-    for (const auto& f : kTailFields)
-        out[f.name] = item.*f.member;
+    for (const ItemField& field : kItemFields) {
+        const std::string name(field.name);
+        if (field.isText())
+            out[name] = utf8(field.textIn(item));
+        else
+            out[name] = field.get(item);
+    }
     ordered_json adds = ordered_json::object();
     for (const auto& [name, value] : orderedAdds(item, order, key))
         adds[utf8(name)] = value;
-    out["adds"] = std::move(adds);
+    out[kAddsKey] = std::move(adds);
     return out;
 }
 
 void itemFromJson(const json& in, Item& item, const std::string& name, JsonFields& fields)
 {
-    if (!fields.object(in,
-                       {"number", "name", "meshId", "dotFirst", "dotSecond", "reqLevel", "reqStr", "reqInt", "reqDex",
-                        "reqCons", "gold", "type", "posMask", "transform", "effectType", "adds"},
-                       name))
+    if (!fields.object(in, recordKeys(), name))
         return;
-    auto field = [&](const char* key) -> const json* {
-        auto it = in.find(key);
+    auto field = [&](std::string_view key) -> const json* {
+        auto it = in.find(std::string(key));
         return it == in.end() ? nullptr : &*it;
     };
-    if (const json* v = field("number"))
-        fields.integer(*v, JsonFields::join(name, "number"), item.number, kMinInt, kMaxInt);
-    if (const json* v = field("name"))
-        fields.text(*v, std::string::npos, JsonFields::join(name, "name"), item.name);
-    for (const auto& f : kGroupFields)
-        if (const json* v = field(f.name))
-            fields.integer(*v, JsonFields::join(name, f.name), item.*f.member, kMinShort, kMaxShort);
-    if (const json* v = field("gold"))
-        fields.integer(*v, JsonFields::join(name, "gold"), item.gold, kMinInt, kMaxInt);
-    for (const auto& f : kTailFields)
-        if (const json* v = field(f.name))
-            fields.integer(*v, JsonFields::join(name, f.name), item.*f.member, kMinShort, kMaxShort);
-    const json* adds = field("adds");
+    for (const ItemField& f : kItemFields) {
+        const json* v = field(f.name);
+        if (!v)
+            continue;
+        const std::string where = JsonFields::join(name, f.name);
+        long long value = 0;
+        if (f.isText())
+            fields.text(*v, std::string::npos, where, f.textIn(item));
+        else if (fields.integer(*v, f.min(), f.max(), where, value))
+            f.set(item, value);
+    }
+    const json* adds = field(kAddsKey);
     if (!adds)
         return;
-    std::string addsName = JsonFields::join(name, "adds");
+    std::string addsName = JsonFields::join(name, kAddsKey);
     if (!adds->is_object()) {
         fields.fail(addsName, "esperado um objeto de efeitos e valores, não " + describeJson(*adds));
         return;
@@ -244,10 +237,11 @@ bool readLayoutText(const std::map<int, Item>& items, const AddOrder& order, std
         std::string line = number(item.number) + "," + item.name + "," + number(item.dotFirst);
         if (item.dotSecond)
             line += "." + number(item.dotSecond);
-        line += "," + number(item.reqLevel) + "." + number(item.reqStr) + "." + number(item.reqInt) + "." +
-                number(item.reqDex) + "." + number(item.reqCons);
-        line += "," + number(item.type) + "," + number(item.gold) + "," + number(item.posMask) + "," +
-                number(item.transform) + "," + number(item.effectType);
+        line += ',';
+        for (const ItemField& field : kItemReqGroup)
+            line += (&field == kItemReqGroup.data() ? "" : ".") + number(field.get(item));
+        for (const ItemField* field : kItemTrailer)
+            line += "," + number(field->get(item));
         for (const auto& [name, value] : orderedAdds(item, order, key)) {
             if (hasSeparator(name))
                 fail("o efeito " + json(utf8(name)).dump() +

@@ -1,5 +1,6 @@
 #include "items/ItemCsv.h"
 
+#include "items/ItemFields.h"
 #include "platform/FileBytes.h"
 #include "platform/Numbers.h"
 #include "platform/Scan.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -35,6 +37,8 @@ std::string_view withoutLineFeed(std::string_view text)
         text.remove_suffix(1);
     return text;
 }
+
+constexpr std::size_t kLongestGroup = std::max(kItemDotGroup.size(), kItemReqGroup.size());
 
 class LineFields {
 public:
@@ -62,18 +66,17 @@ public:
     // The field at the cursor read like atol; the cursor moves past it.
     std::int32_t number() { return atol32(text()); }
 
-    // A "%d.%d..." group of N numbers; a leading full stop counts as a blank,
-    // and the numbers from the first mismatch on are 0.
-    template <std::size_t N>
-    void group(std::int16_t* const (&targets)[N])
+    // A "%d.%d..." group into the group's fields; a leading full stop counts
+    // as a blank, and the numbers from the first mismatch on are 0.
+    void group(std::span<const ItemField> group, Item& item)
     {
         std::string_view field = text();
         if (field.starts_with('.'))
             field.remove_prefix(1);
-        std::int32_t values[N] = {};
-        scanDottedInts(field, values, static_cast<int>(N));
-        for (std::size_t i = 0; i < N; ++i)
-            *targets[i] = low16(values[i]);
+        std::int32_t values[kLongestGroup] = {};
+        scanDottedInts(field, values, static_cast<int>(group.size()));
+        for (std::size_t i = 0; i < group.size(); ++i)
+            group[i].set(item, values[i]);
     }
 
 private:
@@ -86,27 +89,43 @@ private:
 constexpr std::size_t kReadPiece = std::size_t(64) << 10;
 
 // "%d" as the writer prints it: an optional minus and decimal digits, within
-// the field's range.
-template <typename T>
-bool writtenNumber(std::string_view text, T& out)
+// lo..hi.
+bool writtenNumber(std::string_view text, long long lo, long long hi, long long& out)
 {
     long long value = 0;
     const char* end = text.data() + text.size();
     auto [p, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || p != end || text.empty() || text.front() == '+' || value < std::numeric_limits<T>::min() ||
-        value > std::numeric_limits<T>::max())
+    if (ec != std::errc() || p != end || text.empty() || text.front() == '+' || value < lo || value > hi)
+        return false;
+    out = value;
+    return true;
+}
+
+template <typename T>
+bool writtenNumber(std::string_view text, T& out)
+{
+    long long value = 0;
+    if (!writtenNumber(text, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), value))
         return false;
     out = static_cast<T>(value);
     return true;
 }
 
-// A group "a.b..." of exactly N numbers.
-template <std::size_t N>
-bool writtenGroup(std::string_view text, std::int16_t* const (&targets)[N])
+bool writtenField(std::string_view text, const ItemField& field, Item& item)
 {
-    for (std::size_t i = 0; i < N; ++i) {
-        std::size_t dot = i + 1 < N ? text.find('.') : text.size();
-        if (dot == std::string_view::npos || !writtenNumber(text.substr(0, dot), *targets[i]))
+    long long value = 0;
+    if (!writtenNumber(text, field.min(), field.max(), value))
+        return false;
+    field.set(item, value);
+    return true;
+}
+
+// A group "a.b..." of exactly the group's fields.
+bool writtenGroup(std::string_view text, std::span<const ItemField> group, Item& item)
+{
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        std::size_t dot = i + 1 < group.size() ? text.find('.') : text.size();
+        if (dot == std::string_view::npos || !writtenField(text.substr(0, dot), group[i], item))
             return false;
         text.remove_prefix(std::min(text.size(), dot + 1));
     }
@@ -129,19 +148,26 @@ bool isEmptyText(const std::string& text)
     return text.empty() || text.front() == '\0';
 }
 
+// "a.b...," of a group's fields; a group whose numbers are all 0 is left out.
+void putGroup(TextOutput& out, std::span<const ItemField> group, const Item& item)
+{
+    if (std::ranges::none_of(group, [&item](const ItemField& field) { return field.get(item) != 0; }))
+        return;
+    for (const ItemField& field : group)
+        out << (&field == group.data() ? "" : ".") << field.get(item);
+    out << ',';
+}
+
 // number,name,meshId,[dotFirst.dotSecond,][reqLevel.reqStr.reqInt.reqDex.reqCons,]
 // type,gold,posMask,transform,effectType,{addName,addValue,}
 void writeLine(TextOutput& out, const Item& item)
 {
     out << item.number << ',' << (isEmptyText(item.name) ? "NO_DEF" : cString(item.name)) << ',' << item.meshId
         << ',';
-    if (item.dotFirst || item.dotSecond)
-        out << item.dotFirst << '.' << item.dotSecond << ',';
-    if (item.reqLevel || item.reqStr || item.reqInt || item.reqDex || item.reqCons)
-        out << item.reqLevel << '.' << item.reqStr << '.' << item.reqInt << '.' << item.reqDex << '.' << item.reqCons
-            << ',';
-    out << item.type << ',' << item.gold << ',' << item.posMask << ',' << item.transform << ',' << item.effectType
-        << ',';
+    putGroup(out, kItemDotGroup, item);
+    putGroup(out, kItemReqGroup, item);
+    for (const ItemField* field : kItemTrailer)
+        out << field->get(item) << ',';
     for (const auto& [name, value] : item.adds)
         out << cString(name) << ',' << value << ',';
     out << '\n';
@@ -165,27 +191,19 @@ bool parseItemText(std::string_view line, Item& item)
         return false;
     item.number = number;
 
-    std::int16_t* const dots[] = {&item.dotFirst, &item.dotSecond};
-    std::int16_t* const reqs[] = {&item.reqLevel, &item.reqStr, &item.reqInt, &item.reqDex,
-                                  &item.reqCons};
     if (!fields.next())
         return true;
     item.name = withoutLineFeed(fields.text());
     if (!fields.next())
         return true;
-    fields.group(dots);
+    fields.group(kItemDotGroup, item);
     if (!fields.next())
         return true;
-    fields.group(reqs);
-    std::int16_t* const singles[] = {&item.type, nullptr, &item.posMask, &item.transform,
-                                     &item.effectType};
-    for (std::int16_t* target : singles) {
+    fields.group(kItemReqGroup, item);
+    for (const ItemField* field : kItemTrailer) {
         if (!fields.next())
             return true;
-        if (target)
-            *target = low16(fields.number());
-        else
-            item.gold = fields.number();
+        field->set(item, fields.number());
     }
     // Name and value pairs to the end of the line; a name without a value
     // ends it.
@@ -218,19 +236,17 @@ bool parseWrittenItemLine(std::string_view line, Item& item)
         return false;
     item.name = std::string(fields[1]);
     std::size_t next = 3;
-    std::int16_t* const dots[] = {&item.dotFirst, &item.dotSecond};
-    std::int16_t* const reqs[] = {&item.reqLevel, &item.reqStr, &item.reqInt, &item.reqDex, &item.reqCons};
-    if (next < fields.size() && fullStops(fields[next]) == 1 && !writtenGroup(fields[next++], dots))
+    // A group is told by its full stops, one fewer than its numbers.
+    for (std::span<const ItemField> group : {kItemDotGroup, kItemReqGroup})
+        if (next < fields.size() && fullStops(fields[next]) == group.size() - 1 &&
+            !writtenGroup(fields[next++], group, item))
+            return false;
+    if (fields.size() < next + std::size(kItemTrailer) || (fields.size() - next - std::size(kItemTrailer)) % 2 != 0)
         return false;
-    if (next < fields.size() && fullStops(fields[next]) == 4 && !writtenGroup(fields[next++], reqs))
-        return false;
-    if (fields.size() < next + 5 || (fields.size() - next - 5) % 2 != 0)
-        return false;
-    if (!writtenNumber(fields[next], item.type) || !writtenNumber(fields[next + 1], item.gold) ||
-        !writtenNumber(fields[next + 2], item.posMask) || !writtenNumber(fields[next + 3], item.transform) ||
-        !writtenNumber(fields[next + 4], item.effectType))
-        return false;
-    for (std::size_t i = next + 5; i < fields.size(); i += 2) {
+    for (const ItemField* field : kItemTrailer)
+        if (!writtenField(fields[next++], *field, item))
+            return false;
+    for (std::size_t i = next; i < fields.size(); i += 2) {
         std::int16_t value = 0;
         if (fields[i].empty() || !writtenNumber(fields[i + 1], value))
             return false;

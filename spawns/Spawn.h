@@ -2,6 +2,8 @@
 // One entry of the spawn generator list NPCGener.txt: its fields, the
 // keywords that name them in the list, and the save test.
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
@@ -101,7 +103,62 @@ struct SpawnKeyword {
     std::optional<RoutePoint> point = {}; // the route point of the Point kinds
 };
 
-// Every keyword, in the order the writer puts them in an entry.
+// Every keyword, in the order the writer puts them in an entry: each field of
+// an entry is named here once, and the route points' accessors below are
+// taken from it.
+inline constexpr SpawnKeyword kSpawnKeywords[] = {
+    {"MinuteGenerate:", &Spawn::MinuteGenerate, SpawnKind::Number},
+    {"MaxNumMob:", &Spawn::MaxNumMob, SpawnKind::Number},
+    {"MinGroup:", &Spawn::MinGroup, SpawnKind::Number},
+    {"MaxGroup:", &Spawn::MaxGroup, SpawnKind::Number},
+    {"FightAction1:", &Spawn::FightAction1, SpawnKind::Action},
+    {"FightAction2:", &Spawn::FightAction2, SpawnKind::Action},
+    {"FightAction3:", &Spawn::FightAction3, SpawnKind::Action},
+    {"FightAction4:", &Spawn::FightAction4, SpawnKind::Action},
+    {"DieAction1:", &Spawn::DieAction1, SpawnKind::Action},
+    {"DieAction2:", &Spawn::DieAction2, SpawnKind::Action},
+    {"DieAction3:", &Spawn::DieAction3, SpawnKind::Action},
+    {"DieAction4:", &Spawn::DieAction4, SpawnKind::Action},
+    {"FleeAction1:", &Spawn::FleeAction1, SpawnKind::Action},
+    {"FleeAction2:", &Spawn::FleeAction2, SpawnKind::Action},
+    {"FleeAction3:", &Spawn::FleeAction3, SpawnKind::Action},
+    {"FleeAction4:", &Spawn::FleeAction4, SpawnKind::Action},
+    {"Leader:", &Spawn::Leader, SpawnKind::Text},
+    {"Follower:", &Spawn::Follower, SpawnKind::Text},
+    {"RouteType:", &Spawn::RouteType, SpawnKind::Number},
+    {"Formation:", &Spawn::Formation, SpawnKind::Number},
+    {"StartAction:", &Spawn::StartAction, SpawnKind::PointAction, RoutePoint::Start},
+    {"StartX:", &Spawn::StartX, SpawnKind::PointX, RoutePoint::Start},
+    {"StartY:", &Spawn::StartY, SpawnKind::PointY, RoutePoint::Start},
+    {"StartRange:", &Spawn::StartRange, SpawnKind::PointRange, RoutePoint::Start},
+    {"StartWait:", &Spawn::StartWait, SpawnKind::PointWait, RoutePoint::Start},
+    {"Segment1Action:", &Spawn::Segment1Action, SpawnKind::PointAction, RoutePoint::Segment1},
+    {"Segment1X:", &Spawn::Segment1X, SpawnKind::PointX, RoutePoint::Segment1},
+    {"Segment1Y:", &Spawn::Segment1Y, SpawnKind::PointY, RoutePoint::Segment1},
+    {"Segment1Range:", &Spawn::Segment1Range, SpawnKind::PointRange, RoutePoint::Segment1},
+    {"Segment1Wait:", &Spawn::Segment1Wait, SpawnKind::PointWait, RoutePoint::Segment1},
+    {"Segment2Action:", &Spawn::Segment2Action, SpawnKind::PointAction, RoutePoint::Segment2},
+    {"Segment2X:", &Spawn::Segment2X, SpawnKind::PointX, RoutePoint::Segment2},
+    {"Segment2Y:", &Spawn::Segment2Y, SpawnKind::PointY, RoutePoint::Segment2},
+    {"Segment2Range:", &Spawn::Segment2Range, SpawnKind::PointRange, RoutePoint::Segment2},
+    {"Segment2Wait:", &Spawn::Segment2Wait, SpawnKind::PointWait, RoutePoint::Segment2},
+    {"Segment3Action:", &Spawn::Segment3Action, SpawnKind::PointAction, RoutePoint::Segment3},
+    {"Segment3X:", &Spawn::Segment3X, SpawnKind::PointX, RoutePoint::Segment3},
+    {"Segment3Y:", &Spawn::Segment3Y, SpawnKind::PointY, RoutePoint::Segment3},
+    {"Segment3Range:", &Spawn::Segment3Range, SpawnKind::PointRange, RoutePoint::Segment3},
+    {"Segment3Wait:", &Spawn::Segment3Wait, SpawnKind::PointWait, RoutePoint::Segment3},
+    {"DestAction:", &Spawn::DestAction, SpawnKind::PointAction, RoutePoint::Dest},
+    {"DestX:", &Spawn::DestX, SpawnKind::PointX, RoutePoint::Dest},
+    {"DestY:", &Spawn::DestY, SpawnKind::PointY, RoutePoint::Dest},
+    {"DestRange:", &Spawn::DestRange, SpawnKind::PointRange, RoutePoint::Dest},
+    {"DestWait:", &Spawn::DestWait, SpawnKind::PointWait, RoutePoint::Dest},
+};
+inline constexpr std::size_t kSpawnKeywordCount = std::size(kSpawnKeywords);
+
+static_assert(std::ranges::all_of(kSpawnKeywords, [](const SpawnKeyword& keyword) {
+    return !keyword.point || keyword.word.starts_with(routePointName(*keyword.point));
+}));
+
 std::span<const SpawnKeyword> spawnKeywords();
 
 // The keyword spelled exactly `word` (case and colon included), or null.
@@ -142,19 +199,31 @@ std::int32_t writtenWait(std::int32_t wait);
 // ---- Accessor definitions -------------------------------------------------
 
 namespace spawn_detail {
-inline constexpr std::int32_t Spawn::* kX[kRoutePointCount] = {
-    &Spawn::StartX, &Spawn::Segment1X, &Spawn::Segment2X, &Spawn::Segment3X, &Spawn::DestX};
-inline constexpr std::int32_t Spawn::* kY[kRoutePointCount] = {
-    &Spawn::StartY, &Spawn::Segment1Y, &Spawn::Segment2Y, &Spawn::Segment3Y, &Spawn::DestY};
-inline constexpr std::int32_t Spawn::* kRange[kRoutePointCount] = {
-    &Spawn::StartRange, &Spawn::Segment1Range, &Spawn::Segment2Range, &Spawn::Segment3Range,
-    &Spawn::DestRange};
-inline constexpr std::int32_t Spawn::* kWait[kRoutePointCount] = {
-    &Spawn::StartWait, &Spawn::Segment1Wait, &Spawn::Segment2Wait, &Spawn::Segment3Wait,
-    &Spawn::DestWait};
-inline constexpr SpawnText Spawn::* kAction[kRoutePointCount] = {
-    &Spawn::StartAction, &Spawn::Segment1Action, &Spawn::Segment2Action, &Spawn::Segment3Action,
-    &Spawn::DestAction};
+// For each route point, the member its keyword of `kind` sets: every point
+// has exactly one keyword of each of the Point kinds.
+template <typename Member>
+consteval std::array<Member, kRoutePointCount> pointMembers(SpawnKind kind)
+{
+    std::array<Member, kRoutePointCount> members{};
+    for (const SpawnKeyword& keyword : kSpawnKeywords) {
+        if (keyword.kind != kind)
+            continue;
+        Member& member = members[pointIndex(*keyword.point)];
+        if (member)
+            throw "a route point has two keywords of one kind";
+        member = std::get<Member>(keyword.field);
+    }
+    for (Member member : members)
+        if (!member)
+            throw "a route point lacks a keyword";
+    return members;
+}
+
+inline constexpr auto kX = pointMembers<std::int32_t Spawn::*>(SpawnKind::PointX);
+inline constexpr auto kY = pointMembers<std::int32_t Spawn::*>(SpawnKind::PointY);
+inline constexpr auto kRange = pointMembers<std::int32_t Spawn::*>(SpawnKind::PointRange);
+inline constexpr auto kWait = pointMembers<std::int32_t Spawn::*>(SpawnKind::PointWait);
+inline constexpr auto kAction = pointMembers<SpawnText Spawn::*>(SpawnKind::PointAction);
 } // namespace spawn_detail
 
 inline std::int32_t& Spawn::x(RoutePoint point) { return this->*spawn_detail::kX[pointIndex(point)]; }

@@ -57,6 +57,17 @@ constexpr auto memberField()
                           [](R& record, long long value) { record.*member = static_cast<T>(value); }};
 }
 
+// The edit of a row: the owner's member that the row names, or the edit
+// itself in a row made for one page.
+template <typename Owner, typename TableRow>
+QLineEdit* editOf(const Owner& owner, const TableRow& row)
+{
+    if constexpr (std::is_pointer_v<decltype(row.edit)>)
+        return row.edit;
+    else
+        return owner.*row.edit;
+}
+
 template <typename Field, typename Record>
 QString fieldText(const Field& field, const Record& record)
 {
@@ -86,9 +97,10 @@ void showFields(Owner& owner, const Table& table, const Record& record, Fit fit 
 {
     for (const auto& row : table) {
         const QString text = fieldText(row.field, record);
+        QLineEdit* edit = editOf(owner, row);
         if (fit == Fit::Whole)
-            (owner.*row.edit)->setMaxLength(std::max(row.length, static_cast<int>(text.size())));
-        (owner.*row.edit)->setText(text);
+            edit->setMaxLength(std::max(row.length, static_cast<int>(text.size())));
+        edit->setText(text);
     }
 }
 
@@ -98,16 +110,17 @@ template <typename Owner, typename Table, typename Record>
 void readFields(const Owner& owner, const Table& table, Record& record)
 {
     for (const auto& row : table)
-        storeField(row.field, record, (owner.*row.edit)->text());
+        storeField(row.field, record, editOf(owner, row)->text());
 }
 
 template <typename Owner, typename Table>
 void clearFields(Owner& owner, const Table& table, const QString& text, Fit fit = Fit::Cut)
 {
     for (const auto& row : table) {
+        QLineEdit* edit = editOf(owner, row);
         if (fit == Fit::Whole)
-            (owner.*row.edit)->setMaxLength(std::max(row.length, static_cast<int>(text.size())));
-        (owner.*row.edit)->setText(text);
+            edit->setMaxLength(std::max(row.length, static_cast<int>(text.size())));
+        edit->setText(text);
     }
 }
 

@@ -66,10 +66,13 @@ private:
     void editEquipSlot(QObject* sender);
     void editDropSlot(QObject* sender);
 
-    // Record <-> fields.
+    // Record <-> fields. bindFieldEdits takes the bound edits from the
+    // form; showStartFields shows what a new page shows.
+    void bindFieldEdits();
     void showRecord(const Mob& record);
     void readRecord(Mob& record) const;
     void clearRecord();
+    void showStartFields();
     // Makes `record` the open creature. When that is another record, the
     // item-slot dialog drops its edit first, so it never writes into a record
     // that is gone or no longer open.

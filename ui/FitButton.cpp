@@ -3,6 +3,7 @@
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
+namespace ulv {
 namespace {
 constexpr int kSmallestPixels = 7;
 constexpr int kPadding = 4;
@@ -23,3 +24,5 @@ void FitButton::paintEvent(QPaintEvent*)
     option.fontMetrics = QFontMetrics(f);
     painter.drawControl(QStyle::CE_PushButton, option);
 }
+
+} // namespace ulv

@@ -5,6 +5,8 @@
 
 #include <QPushButton>
 
+namespace ulv {
+
 class FitButton : public QPushButton {
     Q_OBJECT
 
@@ -14,3 +16,5 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+} // namespace ulv

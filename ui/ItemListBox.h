@@ -7,6 +7,7 @@
 // it shows: a bad number may stop the change part-way, and then the list is
 // not refilled.
 
+#include "platform/Progress.h"
 #include "ui/RecordList.h"
 
 #include <QListWidgetItem>
@@ -27,6 +28,10 @@ public:
     void showRowsOf(Items& items) { items_ = &items; }
 
     QString rowText(int row) const;
+    // A row for each of the keys 0 .. rows-1, in place of the placeholder row
+    // or the rows of the last refill; `progress` hears from a refill of
+    // millions of rows between batches.
+    void refill(int rows, const Progress& progress = {});
 
     // The row of `item` goes on showing what it shows now, until the next refill.
     void keepRowText(const Item* item);

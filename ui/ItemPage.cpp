@@ -6,56 +6,39 @@
 #include "ui/ItemPage.h"
 
 #include "items/Effects.h"
+#include "items/ItemFields.h"
 #include "items/Items.h"
 #include "platform/CodePage.h"
-#include "platform/Numbers.h"
 #include "ui/Binding.h"
 #include "ui/Busy.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
-#include "ui/Keyboard.h"
+#include "ui/ItemAddsBox.h"
 #include "ui/ItemListBox.h"
-#include "ui/RecordList.h"
+#include "ui/ItemLoadBox.h"
+#include "ui/ItemPositionsBox.h"
 #include "ui/SaveConversation.h"
 #include "ui_ItemPage.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QSignalBlocker>
-#include <QStyle>
-#include <QToolButton>
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
-#include <map>
 #include <string>
 
 namespace ulv {
 namespace {
 
 constexpr int kNameLength = 27;
-// What a new page shows in the list, the name field and the add boxes.
+// What a new page shows in the list and the name field.
 const QString kPlaceholderRow = QStringLiteral("1760 - alma_do_unicormio");
 const QString kNameStart = QStringLiteral("Item_Name");
-const QString kNoAddType = QStringLiteral("ADD TYPE");
-const QString kNoAddName = QStringLiteral("lol");
-
-
-// The property that holds a position button's kind, which is its state.
-const char* const kKind = "Kind";
-const char* const kKindOk = "OK";
-const char* const kKindCancel = "Cancel";
 
 // ---- texts between the widgets and the store ------------------------------
 
@@ -77,12 +60,7 @@ bool isValidItemName(const std::string& name)
     return name.find_first_of(" ,\n") == std::string::npos;
 }
 
-std::int32_t valueOf(const QLineEdit* edit)
-{
-    return strToInt(edit->text().toStdString());
-}
-
-using ItemRow = Row<ItemPage, MemberField<Item>>;
+using ItemRow = Row<ItemPage, ItemField>;
 
 } // namespace
 
@@ -93,9 +71,9 @@ struct ItemPage::Rows {
     static const auto& beforeKinds()
     {
         static const ItemRow rows[] = {
-            {&ItemPage::meshIdEdit_, "item_meshid", "Mesh id", 5, memberField<&Item::meshId>()},
-            {&ItemPage::transformEdit_, "item_transform", "Transforme", kNoLimit, memberField<&Item::transform>()},
-            {&ItemPage::goldEdit_, "item_gold", "Gold", kNoLimit, memberField<&Item::gold>()},
+            {&ItemPage::meshIdEdit_, "item_meshid", "Mesh id", 5, itemField<&Item::meshId>()},
+            {&ItemPage::transformEdit_, "item_transform", "Transforme", kNoLimit, itemField<&Item::transform>()},
+            {&ItemPage::goldEdit_, "item_gold", "Gold", kNoLimit, itemField<&Item::gold>()},
         };
         return rows;
     }
@@ -103,55 +81,15 @@ struct ItemPage::Rows {
     static const auto& afterKinds()
     {
         static const ItemRow rows[] = {
-            {&ItemPage::reqLevelEdit_, "item_req_lvl", "Level", kNoLimit, memberField<&Item::reqLevel>()},
-            {&ItemPage::reqStrEdit_, "item_req_str", "Str", kNoLimit, memberField<&Item::reqStr>()},
-            {&ItemPage::reqIntEdit_, "item_req_int", "Int", kNoLimit, memberField<&Item::reqInt>()},
-            {&ItemPage::reqDexEdit_, "item_req_dex", "Dex", kNoLimit, memberField<&Item::reqDex>()},
-            {&ItemPage::reqConsEdit_, "item_req_cons", "Cons", kNoLimit, memberField<&Item::reqCons>()},
+            {&ItemPage::reqLevelEdit_, "item_req_lvl", "Level", kNoLimit, itemField<&Item::reqLevel>()},
+            {&ItemPage::reqStrEdit_, "item_req_str", "Str", kNoLimit, itemField<&Item::reqStr>()},
+            {&ItemPage::reqIntEdit_, "item_req_int", "Int", kNoLimit, itemField<&Item::reqInt>()},
+            {&ItemPage::reqDexEdit_, "item_req_dex", "Dex", kNoLimit, itemField<&Item::reqDex>()},
+            {&ItemPage::reqConsEdit_, "item_req_cons", "Cons", kNoLimit, itemField<&Item::reqCons>()},
         };
         return rows;
     }
 };
-
-namespace {
-
-QString addsRow(const std::string& name, short value)
-{
-    return QLatin1Char('(') + fromCp1252(name) + QStringLiteral("):[") + QString::number(value) + QLatin1Char(']');
-}
-
-// The add at the selected row of the adds list. End when no row is selected,
-// or (after saying so) when the item has no add at that row.
-ItemAdds::iterator chosenAdd(Item& item, const QListWidget* list)
-{
-    const int row = selectedRow(list);
-    if (row < 0)
-        return item.adds.end();
-    if (static_cast<std::size_t>(row) >= item.adds.size()) {
-        showMessage(QStringLiteral("Adds: ") + list->item(row)->text() + QStringLiteral(" não identificado."));
-        return item.adds.end();
-    }
-    return std::next(item.adds.begin(), row);
-}
-
-bool isOn(const QAbstractButton* button)
-{
-    return button->property(kKind).toString() == QLatin1String(kKindOk);
-}
-
-// On shows the standard OK glyph, off the standard Cancel glyph; the caption
-// stays empty.
-void setOn(QPushButton* button, bool on)
-{
-    button->setText(QString());
-    const QString kind = QString::fromLatin1(on ? kKindOk : kKindCancel);
-    if (button->property(kKind).toString() == kind)
-        return;
-    button->setProperty(kKind, kind);
-    button->setIcon(button->style()->standardIcon(on ? QStyle::SP_DialogOkButton : QStyle::SP_DialogCancelButton));
-}
-
-} // namespace
 
 // ---- page construction ---------------------------------------------------
 
@@ -168,53 +106,33 @@ ItemPage::ItemPage(Items& items, Effects& effects, QWidget* parent)
     list_->showRowsOf(items_);
     list_->addItem(kPlaceholderRow);
     nameEdit_->setMaxLength(kNameLength);
-    addNameCombo_->addItem(kNoAddName);
-    addNameCombo_->setCurrentIndex(-1);
-    for (int tag = 1; tag <= 15; ++tag) {
-        QPushButton* button = positionButton(tag);
-        button->setProperty("Tag", tag);
-        setOn(button, false);
-        connectClicked(button, this, &ItemPage::togglePosition);
-    }
+    const auto openItem = [this] { return open_; };
+    const auto changed = [this] { setListChanged(true); };
+    positions_ = new ItemPositionsBox(form, this, openItem, changed);
     positionsGroup_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(positionsGroup_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { emit menuRequested(positionsGroup_->mapToGlobal(pos)); });
-    paintGreen(loadBox_);
-    // The box's own title keeps the desktop's font rather than the page's
-    // pixel font; its style sheet draws the double border and the green.
-    loadBox_->setFont(QApplication::font());
-    // The lists the editor saves are named "itemlist.csv[<time>]": "[[]"
-    // stands for the bracket itself, as "[" opens a class in a name filter.
-    // The patterns stay out of sight.
-    chooseListFile = [this](const QString& start) {
-        return QFileDialog::getOpenFileName(window(), QStringLiteral("Lista de itens"), start,
-                                            QStringLiteral("Listas de itens (*.csv *.csv[[]*]);;Todos os arquivos (*)"),
-                                            nullptr, QFileDialog::HideNameFilterDetails);
-    };
+    loadBox_ = new ItemLoadBox(form, this, [this](const QString& start) { return chooseListFile(start); });
+    chooseListFile = [this](const QString& start) { return askForItemList(window(), start); };
 
     connectClicked(loadButton_, this, &ItemPage::openLoadBox);
     list_->onOpen([this] { openSelected(); });
     connectClicked(confirmButton_, this, &ItemPage::confirm);
     connectClicked(clearButton_, this, &ItemPage::clearRecord);
     connectClicked(saveButton_, this, &ItemPage::saveList);
-    openRowsOf(addsList_, [this] { openSelectedAdd(); });
-    connectClicked(deleteAddButton_, this, &ItemPage::deleteAdd);
-    connectClicked(modifyButton_, this, &ItemPage::modifyAdd);
-    connectClicked(insertAddButton_, this, &ItemPage::insertAdd);
-    connectClicked(loadOkButton_, this, &ItemPage::loadList);
-    connectClicked(loadCancelButton_, this, &ItemPage::closeLoadBox);
-    connectClicked(choosePathButton_, this, &ItemPage::choosePath);
+    adds_ = new ItemAddsBox(form, this, openItem, changed);
+    connectClicked(loadBox_->okButton(), this, &ItemPage::loadList);
+    connectClicked(loadBox_->cancelButton(), this, &ItemPage::closeLoadBox);
 
-    answerLikeDialog(loadBox_, loadOkButton_, loadCancelButton_);
     // The box takes the keyboard while it is open, and gives it to the list
     // when it closes, so that a load and an Enter open the first item.
     connect(loadButton_, &QAbstractButton::clicked, this, [this] {
-        if (!loadBox_->isHidden())
-            pathEdit_->setFocus(Qt::OtherFocusReason);
+        if (loadBox_->isOpen())
+            loadBox_->focusPath();
     });
-    for (QPushButton* closing : {loadOkButton_, loadCancelButton_})
+    for (QPushButton* closing : {loadBox_->okButton(), loadBox_->cancelButton()})
         connect(closing, &QAbstractButton::clicked, this, [this] {
-            if (loadBox_->isHidden())
+            if (!loadBox_->isOpen())
                 list_->setFocus(Qt::OtherFocusReason);
         });
 }
@@ -237,31 +155,7 @@ void ItemPage::takeControls(const Ui::ItemPage& form)
     effectCombo_ = form.item_Effect_ComboBox1;
     requirementsGroup_ = form.item_GroupBox26;
     classGroup_ = form.item_GroupBox27;
-    addsList_ = form.item_ListBoxAdds;
-    addTypeLabel_ = form.item_Label77;
-    modifyValueEdit_ = form.item_Mvalue;
-    modifyButton_ = form.Button6;
-    deleteAddButton_ = form.item_deleteAdd;
-    addNameCombo_ = form.item_addslist_ComboBox1;
-    addValueEdit_ = form.item_Avalue;
-    insertAddButton_ = form.item_insertAdd;
     positionsGroup_ = form.GroupBox9;
-    positionButtons_ = {form.item_pos_BitBtn01, form.item_pos_BitBtn02, form.item_pos_BitBtn03, form.item_pos_BitBtn04,
-                        form.item_pos_BitBtn05, form.item_pos_BitBtn06, form.item_pos_BitBtn07, form.item_pos_BitBtn08,
-                        form.item_pos_BitBtn09, form.item_pos_BitBtn010, form.item_pos_BitBtn011, form.item_pos_BitBtn012,
-                        form.item_pos_BitBtn013, form.item_pos_BitBtn014, form.item_pos_BitBtn015};
-    positionMaskLabel_ = form.item_posLabel77;
-    loadBox_ = form.Itemlist_Conf_IOBox;
-    version6Radio_ = form.item_IO_Radio6xx;
-    version7Radio_ = form.item_IO_Radio7xx;
-    version8Radio_ = form.item_IO_Radio8xx;
-    csvRadio_ = form.item_IO_RadioCsv;
-    binRadio_ = form.item_IO_RadioBin;
-    xmlRadio_ = form.item_IO_RadioXml;
-    pathEdit_ = form.item_IO_EditDir;
-    choosePathButton_ = form.item_IO_ButtonDir;
-    loadOkButton_ = form.item_IO_ButtonOk;
-    loadCancelButton_ = form.item_IO_ButtonCancel;
 }
 
 // ---- binding -------------------------------------------------------------
@@ -278,8 +172,8 @@ void ItemPage::showRecord(const Item& record)
     if (record.effectType >= 0 && record.effectType <= 8)
         effectCombo_->setCurrentIndex(record.effectType);
     showFields(*this, Rows::afterKinds(), record);
-    showPositions(record.posMask);
-    refreshAdds(record);
+    positions_->show(record.posMask);
+    adds_->show(record);
 }
 
 // Each field takes its value right after its own conversion: a text that is
@@ -302,69 +196,14 @@ void ItemPage::clearRecord()
     clearFields(*this, Rows::afterKinds(), QStringLiteral("0"));
     typeCombo_->setCurrentIndex(0);
     effectCombo_->setCurrentIndex(0);
-    showPositions(0);
-    addsList_->clear();
+    positions_->show(0);
+    adds_->clear();
 }
 
-// Row i stands for the record under key i, so the rows of the last fill are
-// kept and only the count changes. New rows go in with the model's signals
-// held back (one notice per row would cost more than reading the file), and
-// the view is reset once afterwards, which also drops the selection. The
-// list is not painted meanwhile, so the rows can change in batches with the
-// window painted between them.
 void ItemPage::refillList(const Progress& progress)
 {
-    constexpr int kBatch = 16 * 1024;
-    const auto batchDone = [&] {
-        if (progress)
-            progress(0, 0);
-    };
-    const int wanted = static_cast<int>(items_.items().size());
-    list_->dropKeptTexts();
-    list_->setUpdatesEnabled(false);
-    if (list_->count() > 0 && !dynamic_cast<ItemListEntry*>(list_->item(0)))
-        list_->clear(); // the placeholder row
-    while (list_->count() > wanted) {
-        const int n = std::min(list_->count() - wanted, kBatch);
-        list_->model()->removeRows(list_->count() - n, n);
-        batchDone();
-    }
-    {
-        const QSignalBlocker quiet(list_->model());
-        for (int key = list_->count(); key < wanted; ++key) {
-            list_->addItem(new ItemListEntry(key));
-            if (key % kBatch == kBatch - 1)
-                batchDone();
-        }
-    }
-    list_->reset();
-    // All rows take the first row's size; a width of 0 lets every row span
-    // the list and end in an ellipsis when it is longer.
-    if (wanted > 0)
-        list_->item(0)->setSizeHint(QSize(0, list_->sizeHintForRow(0)));
-    list_->setUpdatesEnabled(true);
+    list_->refill(static_cast<int>(items_.items().size()), progress);
     countLabel_->setText(QString::number(list_->count()));
-}
-
-void ItemPage::refreshAdds(const Item& record)
-{
-    QStringList rows;
-    for (const auto& [name, value] : record.adds)
-        rows.append(addsRow(name, value));
-    addsList_->clear();
-    addsList_->addItems(rows);
-}
-
-QPushButton* ItemPage::positionButton(int tag) const
-{
-    return tag >= 1 && tag <= 15 ? positionButtons_[tag - 1] : nullptr;
-}
-
-void ItemPage::showPositions(int mask)
-{
-    for (int tag = 1; tag <= 15; ++tag)
-        setOn(positionButton(tag), (mask >> tag) & 1);
-    positionMaskLabel_->setText(QString::number(static_cast<std::int16_t>(mask)));
 }
 
 // The texts and choices the page was built with, the list's placeholder row
@@ -375,9 +214,7 @@ void ItemPage::reset()
     setListChanged(false);
     effectsPending_ = true;
     closeLoadBox();
-    version6Radio_->setChecked(true);
-    csvRadio_->setChecked(true);
-    pathEdit_->setText(QString::fromLatin1(Items::kDefaultPath));
+    loadBox_->reset();
     list_->dropKeptTexts();
     list_->clear();
     list_->addItem(kPlaceholderRow);
@@ -388,36 +225,28 @@ void ItemPage::reset()
     nameEdit_->setText(kNameStart);
     for (QCheckBox* check : findChildren<QCheckBox*>())
         check->setChecked(false);
-    addTypeLabel_->setText(kNoAddType);
-    modifyValueEdit_->setText(QStringLiteral("0"));
-    addValueEdit_->setText(QStringLiteral("0"));
-    addNameCombo_->clear();
-    addNameCombo_->addItem(kNoAddName);
-    addNameCombo_->setCurrentIndex(-1);
+    adds_->reset();
 }
 
 // ---- list actions ----------------------------------------------------------
 
 void ItemPage::openLoadBox()
 {
-    loadBox_->show();
-    loadBox_->raise();
+    loadBox_->open();
     itemGroup_->setEnabled(false);
     listGroup_->setEnabled(false);
 }
 
 void ItemPage::loadList()
 {
-    const QString path = pathEdit_->text();
+    const QString path = loadBox_->path();
     if (path.isEmpty()) {
         showMessage(QStringLiteral("forneça um directorio valido."));
         return;
     }
     if (!askToDropUnsaved({this}))
         return;
-    const std::uint8_t version = version6Radio_->isChecked() ? 0 : version7Radio_->isChecked() ? 1 : 2;
-    const std::uint8_t layout = csvRadio_->isChecked() ? 0 : binRadio_->isChecked() ? 1 : 2;
-    items_.setSource(layout, version, toPath(path));
+    items_.setSource(loadBox_->layout(), loadBox_->version(), toPath(path));
     // The load frees every record, the open one included.
     open_ = nullptr;
     list_->dropKeptTexts();
@@ -438,11 +267,11 @@ void ItemPage::loadList()
         // Nothing on the page may stand for a record that is gone.
         list_->clear();
         countLabel_->setText(QStringLiteral("0"));
-        addsList_->clear();
+        adds_->clear();
         showMessage(QStringLiteral("Ocorreu um Erro ao ler o arquivo."));
         return;
     }
-    loadBox_->hide();
+    loadBox_->close();
     loadButton_->setText(QStringLiteral("ReLoader"));
 
     if (effectsPending_) {
@@ -456,9 +285,7 @@ void ItemPage::loadList()
             QStringList names;
             for (const auto& [name, number] : effects_.names())
                 names.append(fromCp1252(name));
-            addNameCombo_->clear();
-            addNameCombo_->addItems(names);
-            addNameCombo_->setCurrentIndex(-1);
+            adds_->setEffectNames(names);
             effectsPending_ = false;
         }
     }
@@ -471,21 +298,9 @@ void ItemPage::loadList()
 
 void ItemPage::closeLoadBox()
 {
-    loadBox_->hide();
+    loadBox_->close();
     for (QGroupBox* box : {itemGroup_, fieldsGroup_, requirementsGroup_, classGroup_, listGroup_})
         box->setEnabled(true);
-}
-
-// The chosen file goes into the path edit, which keeps taking typed paths; a
-// file under the working folder is named from there, as "./itemlist.csv" is.
-void ItemPage::choosePath()
-{
-    const QString chosen = chooseListFile(pathEdit_->text());
-    if (chosen.isEmpty())
-        return;
-    const QString relative = QDir::current().relativeFilePath(chosen);
-    const bool outside = relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative);
-    pathEdit_->setText(outside ? chosen : QStringLiteral("./") + relative);
 }
 
 void ItemPage::openSelected()
@@ -566,84 +381,6 @@ void ItemPage::setListChanged(bool changed)
     emit unsavedWorkChanged();
 }
 
-// ---- adds ------------------------------------------------------------------
-
-void ItemPage::openSelectedAdd()
-{
-    if (!open_)
-        return;
-    const auto add = chosenAdd(*open_, addsList_);
-    if (add == open_->adds.end())
-        return;
-    addTypeLabel_->setText(fromCp1252(add->first));
-    modifyValueEdit_->setText(QString::number(add->second));
-}
-
-void ItemPage::deleteAdd()
-{
-    if (!open_)
-        return;
-    const auto add = chosenAdd(*open_, addsList_);
-    if (add == open_->adds.end())
-        return;
-    addTypeLabel_->setText(kNoAddType);
-    modifyValueEdit_->clear();
-    open_->adds.erase(add);
-    setListChanged(true);
-    refreshAdds(*open_);
-}
-
-// Changes the add at the selected row, whatever addTypeLabel_ shows.
-void ItemPage::modifyAdd()
-{
-    if (!open_)
-        return;
-    const auto add = chosenAdd(*open_, addsList_);
-    if (add == open_->adds.end())
-        return;
-    const short value = low16(valueOf(modifyValueEdit_));
-    setListChanged(listChanged_ || add->second != value);
-    add->second = value;
-    refreshAdds(*open_);
-}
-
-// Without a chosen effect name (the box shows "Indefinido") nothing is added.
-void ItemPage::insertAdd()
-{
-    if (!open_)
-        return;
-    const int entry = addNameCombo_->currentIndex();
-    if (entry < 0)
-        return;
-    const std::string name = toCp1252(addNameCombo_->itemText(entry));
-    if (open_->adds.count(name)) {
-        showMessage(QStringLiteral("o item ja possui este add Registrado."));
-        return;
-    }
-    const short value = low16(valueOf(addValueEdit_));
-    open_->adds.emplace(name, value);
-    setListChanged(true);
-    refreshAdds(*open_);
-}
-
-// ---- positions -------------------------------------------------------------
-
-void ItemPage::togglePosition(QObject* sender)
-{
-    auto* button = qobject_cast<QPushButton*>(sender);
-    const int tag = sender->property("Tag").toInt();
-    if (!open_ || !button || positionButton(tag) != button)
-        return;
-    const auto bit = static_cast<std::uint16_t>(1u << tag);
-    auto mask = static_cast<std::uint16_t>(open_->posMask);
-    const bool on = !isOn(button);
-    mask = static_cast<std::uint16_t>(on ? (mask | bit) : (mask & ~bit));
-    open_->posMask = static_cast<std::int16_t>(mask);
-    setListChanged(true);
-    setOn(button, on);
-    positionMaskLabel_->setText(QString::number(open_->posMask));
-}
-
 QAbstractButton* ItemPage::saveButton() const
 {
     return saveButton_;
@@ -658,7 +395,7 @@ void ItemPage::prepareFile(const QString& path)
 {
     if (path == QLatin1String(Effects::kDefaultPath))
         return;
-    pathEdit_->setText(QStringLiteral("./") + path);
+    loadBox_->setPath(QStringLiteral("./") + path);
     openLoadBox();
 }
 

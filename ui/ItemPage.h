@@ -10,7 +10,6 @@
 #include "platform/Progress.h"
 
 #include <QString>
-#include <array>
 #include <functional>
 
 class QCheckBox;
@@ -18,10 +17,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
-class QRadioButton;
-class QToolButton;
 
 namespace Ui {
 class ItemPage;
@@ -33,7 +29,10 @@ class Effects;
 class Items;
 struct Item;
 
+class ItemAddsBox;
 class ItemListBox;
+class ItemLoadBox;
+class ItemPositionsBox;
 
 class ItemPage : public EditorPage {
     Q_OBJECT
@@ -72,7 +71,6 @@ private:
     void openLoadBox();
     void loadList();
     void closeLoadBox();
-    void choosePath();
     void openSelected();
     void confirm();
     void saveList();
@@ -81,11 +79,6 @@ private:
     // Notes that the items in memory changed since the list was read or
     // written, or no longer did.
     void setListChanged(bool changed);
-    void openSelectedAdd();
-    void deleteAdd();
-    void modifyAdd();
-    void insertAdd();
-    void togglePosition(QObject* sender); // all fifteen position buttons
 
     // Record <-> fields.
     void showRecord(const Item& record);
@@ -93,11 +86,6 @@ private:
     void clearRecord();
     // `progress` hears from a refill of millions of rows between batches.
     void refillList(const Progress& progress = {});
-    void refreshAdds(const Item& record);
-    // The position button of a tag 1..15, or null.
-    QPushButton* positionButton(int tag) const;
-    // Turns every position button on or off after `mask` and shows it.
-    void showPositions(int mask);
 
     Items& items_;
     Effects& effects_;
@@ -133,33 +121,13 @@ private:
     QLineEdit* reqConsEdit_ = nullptr;
     QGroupBox* classGroup_ = nullptr;      // no behaviour
 
-    // Group "Lista de adicionamentos"
-    QListWidget* addsList_ = nullptr;      // row k is the k-th add in name order
-    QLabel* addTypeLabel_ = nullptr;
-    QLineEdit* modifyValueEdit_ = nullptr;
-    QPushButton* modifyButton_ = nullptr;
-    QPushButton* deleteAddButton_ = nullptr;
-    QComboBox* addNameCombo_ = nullptr;
-    QLineEdit* addValueEdit_ = nullptr;
-    QPushButton* insertAddButton_ = nullptr;
-
-    // Group "Equipamentos": one on/off button per bit of posMask
+    // Groups "Lista de adicionamentos" and "Equipamentos"
+    ItemAddsBox* adds_ = nullptr;
     QGroupBox* positionsGroup_ = nullptr;
-    std::array<QPushButton*, 15> positionButtons_{}; // [t-1] is item_pos_BitBtn0<t>, Tag t
-    QLabel* positionMaskLabel_ = nullptr;
+    ItemPositionsBox* positions_ = nullptr;
 
     // The input/output box that chooses and loads the list file
-    QGroupBox* loadBox_ = nullptr;
-    QRadioButton* version6Radio_ = nullptr;
-    QRadioButton* version7Radio_ = nullptr;
-    QRadioButton* version8Radio_ = nullptr;
-    QRadioButton* csvRadio_ = nullptr;
-    QRadioButton* binRadio_ = nullptr;
-    QRadioButton* xmlRadio_ = nullptr;
-    QLineEdit* pathEdit_ = nullptr;
-    QToolButton* choosePathButton_ = nullptr; // chooses the file that pathEdit_ names
-    QPushButton* loadOkButton_ = nullptr;
-    QPushButton* loadCancelButton_ = nullptr;
+    ItemLoadBox* loadBox_ = nullptr;
 };
 
 } // namespace ulv

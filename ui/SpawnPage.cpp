@@ -31,7 +31,9 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace ulv {
 namespace {
@@ -97,64 +99,55 @@ struct SpawnEditText {
     void read(Spawn& record, const QString& text) const;
 };
 
-using SpawnRow = Row<SpawnPage, SpawnEditText>;
+// What an edit of the form has of its own: the plain numbers take as many
+// digits as it has room for (the route points' numbers take any), and the
+// names start with a text of the form.
+struct OwnEdit {
+    std::string_view word;
+    int length;
+    const char* text;
+};
+constexpr OwnEdit kOwnEdits[] = {
+    {"MinuteGenerate:", 4, kNumberDefault}, {"MaxNumMob:", 3, kNumberDefault}, {"MinGroup:", 3, kNumberDefault},
+    {"MaxGroup:", 3, kNumberDefault},       {"Formation:", 2, kNumberDefault}, {"RouteType:", 2, kNumberDefault},
+    {"Leader:", 16, "troll"},               {"Follower:", 16, "troll_"},
+};
+
+// The edit's length and start text: its own, or else a number's (any length,
+// "0") or a text's (as many characters as its field holds, the action text).
+std::pair<int, const char*> editLook(const SpawnKeyword& keyword)
+{
+    for (const OwnEdit& own : kOwnEdits)
+        if (own.word == keyword.word)
+            return {own.length, own.text};
+    return std::visit(
+        [](auto member) -> std::pair<int, const char*> {
+            using Type = std::remove_cvref_t<decltype(std::declval<Spawn&>().*member)>;
+            if constexpr (std::is_array_v<Type>)
+                return {static_cast<int>(std::extent_v<Type>), kActionDefault};
+            else
+                return {kNoLimit, kNumberDefault};
+        },
+        keyword.field);
+}
+
+// Where a field lies in the record.
+std::ptrdiff_t offsetInRecord(const SpawnField& field)
+{
+    static const Spawn probe{};
+    return std::visit(
+        [](auto member) {
+            return reinterpret_cast<const char*>(&(probe.*member)) - reinterpret_cast<const char*>(&probe);
+        },
+        field);
+}
 
 } // namespace
 
-// The table names the page's private edits, so it belongs to the page.
-struct SpawnPage::Rows {
-    // In the order readRecord converts them.
-    static const auto& all()
-    {
-        static const SpawnRow rows[] = {
-            {&SpawnPage::minuteGenerateEdit_, "EditMinuteGenerate", "Gerar por minutos", 4, {&Spawn::MinuteGenerate, kNumberDefault}},
-            {&SpawnPage::maxNumMobEdit_, "EditMaxNumMob", "Max. criaturas", 3, {&Spawn::MaxNumMob, kNumberDefault}},
-            {&SpawnPage::minGroupEdit_, "EditMinGroup", "Min. Grupo", 3, {&Spawn::MinGroup, kNumberDefault}},
-            {&SpawnPage::maxGroupEdit_, "EditMaxGroup", "Max. Grupo", 3, {&Spawn::MaxGroup, kNumberDefault}},
-            {&SpawnPage::startXEdit_, "EditStartX", nullptr, kNoLimit, {&Spawn::StartX, kNumberDefault}},
-            {&SpawnPage::segment1XEdit_, "EditSegment1X", nullptr, kNoLimit, {&Spawn::Segment1X, kNumberDefault}},
-            {&SpawnPage::segment2XEdit_, "EditSegment2X", nullptr, kNoLimit, {&Spawn::Segment2X, kNumberDefault}},
-            {&SpawnPage::segment3XEdit_, "EditSegment3X", nullptr, kNoLimit, {&Spawn::Segment3X, kNumberDefault}},
-            {&SpawnPage::destXEdit_, "EditDestX", nullptr, kNoLimit, {&Spawn::DestX, kNumberDefault}},
-            {&SpawnPage::startYEdit_, "EditStartY", nullptr, kNoLimit, {&Spawn::StartY, kNumberDefault}},
-            {&SpawnPage::segment1YEdit_, "EditSegment1Y", nullptr, kNoLimit, {&Spawn::Segment1Y, kNumberDefault}},
-            {&SpawnPage::segment2YEdit_, "EditSegment2Y", nullptr, kNoLimit, {&Spawn::Segment2Y, kNumberDefault}},
-            {&SpawnPage::segment3YEdit_, "EditSegment3Y", nullptr, kNoLimit, {&Spawn::Segment3Y, kNumberDefault}},
-            {&SpawnPage::destYEdit_, "EditDestY", nullptr, kNoLimit, {&Spawn::DestY, kNumberDefault}},
-            {&SpawnPage::startRangeEdit_, "EditStartRange", nullptr, kNoLimit, {&Spawn::StartRange, kNumberDefault}},
-            {&SpawnPage::segment1RangeEdit_, "EditSegment1Range", nullptr, kNoLimit, {&Spawn::Segment1Range, kNumberDefault}},
-            {&SpawnPage::segment2RangeEdit_, "EditSegment2Range", nullptr, kNoLimit, {&Spawn::Segment2Range, kNumberDefault}},
-            {&SpawnPage::segment3RangeEdit_, "EditSegment3Range", nullptr, kNoLimit, {&Spawn::Segment3Range, kNumberDefault}},
-            {&SpawnPage::destRangeEdit_, "EditDestRange", nullptr, kNoLimit, {&Spawn::DestRange, kNumberDefault}},
-            {&SpawnPage::startWaitEdit_, "EditStartWait", nullptr, kNoLimit, {&Spawn::StartWait, kNumberDefault}},
-            {&SpawnPage::segment1WaitEdit_, "EditSegment1Wait", nullptr, kNoLimit, {&Spawn::Segment1Wait, kNumberDefault}},
-            {&SpawnPage::segment2WaitEdit_, "EditSegment2Wait", nullptr, kNoLimit, {&Spawn::Segment2Wait, kNumberDefault}},
-            {&SpawnPage::segment3WaitEdit_, "EditSegment3Wait", nullptr, kNoLimit, {&Spawn::Segment3Wait, kNumberDefault}},
-            {&SpawnPage::destWaitEdit_, "EditDestWait", nullptr, kNoLimit, {&Spawn::DestWait, kNumberDefault}},
-            {&SpawnPage::startActionEdit_, "EditStartAction", nullptr, 80, {&Spawn::StartAction, kActionDefault}},
-            {&SpawnPage::segment1ActionEdit_, "EditSegment1Action", nullptr, 80, {&Spawn::Segment1Action, kActionDefault}},
-            {&SpawnPage::segment2ActionEdit_, "EditSegment2Action", nullptr, 80, {&Spawn::Segment2Action, kActionDefault}},
-            {&SpawnPage::segment3ActionEdit_, "EditSegment3Action", nullptr, 80, {&Spawn::Segment3Action, kActionDefault}},
-            {&SpawnPage::destActionEdit_, "EditDestAction", nullptr, 80, {&Spawn::DestAction, kActionDefault}},
-            {&SpawnPage::fightAction1Edit_, "EditFightAction1", nullptr, 80, {&Spawn::FightAction1, kActionDefault}},
-            {&SpawnPage::fightAction2Edit_, "EditFightAction2", nullptr, 80, {&Spawn::FightAction2, kActionDefault}},
-            {&SpawnPage::fightAction3Edit_, "EditFightAction3", nullptr, 80, {&Spawn::FightAction3, kActionDefault}},
-            {&SpawnPage::fightAction4Edit_, "EditFightAction4", nullptr, 80, {&Spawn::FightAction4, kActionDefault}},
-            {&SpawnPage::fleeAction1Edit_, "EditFleeAction1", nullptr, 80, {&Spawn::FleeAction1, kActionDefault}},
-            {&SpawnPage::fleeAction2Edit_, "EditFleeAction2", nullptr, 80, {&Spawn::FleeAction2, kActionDefault}},
-            {&SpawnPage::fleeAction3Edit_, "EditFleeAction3", nullptr, 80, {&Spawn::FleeAction3, kActionDefault}},
-            {&SpawnPage::fleeAction4Edit_, "EditFleeAction4", nullptr, 80, {&Spawn::FleeAction4, kActionDefault}},
-            {&SpawnPage::dieAction1Edit_, "EditDieAction1", nullptr, 80, {&Spawn::DieAction1, kActionDefault}},
-            {&SpawnPage::dieAction2Edit_, "EditDieAction2", nullptr, 80, {&Spawn::DieAction2, kActionDefault}},
-            {&SpawnPage::dieAction3Edit_, "EditDieAction3", nullptr, 80, {&Spawn::DieAction3, kActionDefault}},
-            {&SpawnPage::dieAction4Edit_, "EditDieAction4", nullptr, 80, {&Spawn::DieAction4, kActionDefault}},
-            {&SpawnPage::formationEdit_, "EditFormation", "Formação", 2, {&Spawn::Formation, kNumberDefault}},
-            {&SpawnPage::routeTypeEdit_, "EditRouteType", "Movimentação", 2, {&Spawn::RouteType, kNumberDefault}},
-            {&SpawnPage::leaderEdit_, "EditLeader", "Lider do Grupo", 16, {&Spawn::Leader, "troll"}},
-            {&SpawnPage::followerEdit_, "EditFollower", "Seguidor", 16, {&Spawn::Follower, "troll_"}},
-        };
-        return rows;
-    }
+struct SpawnPage::EditRow {
+    QLineEdit* edit;
+    int length;
+    SpawnEditText field;
 };
 
 namespace {
@@ -223,7 +216,7 @@ SpawnPage::SpawnPage(Spawns& spawns, QWidget* parent) : EditorPage(parent), spaw
 {
     Ui::SpawnPage form;
     form.setupUi(this);
-    bindEdits(*this, Rows::all(), *this);
+    takeEdits();
     searchTabs_ = form.SpawnSearchPages;
     tightenTabs(searchTabs_);
     saveButton_ = form.SaveSpawn;
@@ -244,6 +237,28 @@ SpawnPage::SpawnPage(Spawns& spawns, QWidget* parent) : EditorPage(parent), spaw
     connectClicked(clearButton_, this, &SpawnPage::clearRecord);
 }
 
+SpawnPage::~SpawnPage() = default;
+
+// Each keyword's edit is "Edit" and the keyword without its colon. The rows
+// go in record order, the order readRecord converts them in.
+void SpawnPage::takeEdits()
+{
+    std::vector<const SpawnKeyword*> keywords;
+    for (const SpawnKeyword& keyword : spawnKeywords())
+        keywords.push_back(&keyword);
+    std::ranges::sort(keywords, {}, [](const SpawnKeyword* k) { return offsetInRecord(k->field); });
+    for (const SpawnKeyword* keyword : keywords) {
+        const QString name = QStringLiteral("Edit") + QLatin1String(keyword->word.substr(0, keyword->word.size() - 1));
+        auto* edit = findChild<QLineEdit*>(name);
+        if (!edit)
+            qFatal("the form has no edit named %s", qPrintable(name));
+        const auto [length, text] = editLook(*keyword);
+        if (length != kNoLimit)
+            edit->setMaxLength(length);
+        rows_.push_back({edit, length, {keyword->field, text}});
+    }
+}
+
 // ---- binding ---------------------------------------------------------------
 
 void SpawnPage::showRecord(const Spawn& record)
@@ -251,19 +266,19 @@ void SpawnPage::showRecord(const Spawn& record)
     // The lengths bound typing only: a value longer than its edit's length (a
     // MaxNumMob of 1000 in a three-character edit) is shown whole, so
     // confirming the entry does not cut it.
-    showFields(*this, Rows::all(), record, Fit::Whole);
+    showFields(*this, rows_, record, Fit::Whole);
 }
 
 // Each field takes its value right after its own conversion: a text that is
 // not a number ends the read there, with the fields before it already stored.
 void SpawnPage::readRecord(Spawn& record)
 {
-    readFields(*this, Rows::all(), record);
+    readFields(*this, rows_, record);
 }
 
 void SpawnPage::clearRecord()
 {
-    clearFields(*this, Rows::all(), QString(), Fit::Whole);
+    clearFields(*this, rows_, QString(), Fit::Whole);
 }
 
 // A large list goes into the box in one batch, without a repaint per line.
@@ -290,9 +305,9 @@ void SpawnPage::reset()
     list_->addItem(kPlaceholderRow);
     countLabel_->setText(QStringLiteral("0"));
     loadButton_->setText(QStringLiteral("Load"));
-    for (const SpawnRow& row : Rows::all()) {
-        (this->*row.edit)->setMaxLength(row.length);
-        (this->*row.edit)->setText(QString::fromUtf8(row.field.initial));
+    for (const EditRow& row : rows_) {
+        row.edit->setMaxLength(row.length);
+        row.edit->setText(QString::fromUtf8(row.field.initial));
     }
     for (const auto& field : kSearchFields)
         searchTabs_->findChild<QLineEdit*>(QString::fromLatin1(field.name))->setText(QString::fromLatin1(field.text));

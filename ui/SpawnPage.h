@@ -6,6 +6,8 @@
 
 #include "ui/EditorPage.h"
 
+#include <vector>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,6 +25,7 @@ class SpawnPage : public EditorPage {
 
 public:
     explicit SpawnPage(Spawns& spawns, QWidget* parent = nullptr);
+    ~SpawnPage() override;
 
     // The entry open on the page, or null; the store owns it.
     Spawn* openRecord() const { return open_; }
@@ -37,7 +40,7 @@ public:
     bool saveUnsavedWork() override;
 
 private:
-    struct Rows;
+    struct EditRow;
 
     // The buttons' handlers.
     void load();
@@ -51,6 +54,8 @@ private:
     // written, or no longer did.
     void setListChanged(bool changed);
 
+    // The rows' edits from the form.
+    void takeEdits();
     // Record <-> fields, and the list from the store.
     void showRecord(const Spawn& record);
     void readRecord(Spawn& record);
@@ -71,54 +76,8 @@ private:
     QLabel* countLabel_ = nullptr;
     QPushButton* loadButton_ = nullptr;
 
-    // Group "informações"
-    QLineEdit* minuteGenerateEdit_ = nullptr;
-    QLineEdit* maxNumMobEdit_ = nullptr;
-    QLineEdit* minGroupEdit_ = nullptr;
-    QLineEdit* maxGroupEdit_ = nullptr;
-    QLineEdit* formationEdit_ = nullptr;
-    QLineEdit* routeTypeEdit_ = nullptr;
-    QLineEdit* leaderEdit_ = nullptr;
-    QLineEdit* followerEdit_ = nullptr;
-    // Group "Ações": the messages of a fight, a flight and a death ...
-    QLineEdit* fightAction1Edit_ = nullptr;
-    QLineEdit* fightAction2Edit_ = nullptr;
-    QLineEdit* fightAction3Edit_ = nullptr;
-    QLineEdit* fightAction4Edit_ = nullptr;
-    QLineEdit* fleeAction1Edit_ = nullptr;
-    QLineEdit* fleeAction2Edit_ = nullptr;
-    QLineEdit* fleeAction3Edit_ = nullptr;
-    QLineEdit* fleeAction4Edit_ = nullptr;
-    QLineEdit* dieAction1Edit_ = nullptr;
-    QLineEdit* dieAction2Edit_ = nullptr;
-    QLineEdit* dieAction3Edit_ = nullptr;
-    QLineEdit* dieAction4Edit_ = nullptr;
-    // ... and the five route points
-    QLineEdit* startXEdit_ = nullptr;
-    QLineEdit* startYEdit_ = nullptr;
-    QLineEdit* startRangeEdit_ = nullptr;
-    QLineEdit* startWaitEdit_ = nullptr;
-    QLineEdit* startActionEdit_ = nullptr;
-    QLineEdit* segment1XEdit_ = nullptr;
-    QLineEdit* segment1YEdit_ = nullptr;
-    QLineEdit* segment1RangeEdit_ = nullptr;
-    QLineEdit* segment1WaitEdit_ = nullptr;
-    QLineEdit* segment1ActionEdit_ = nullptr;
-    QLineEdit* segment2XEdit_ = nullptr;
-    QLineEdit* segment2YEdit_ = nullptr;
-    QLineEdit* segment2RangeEdit_ = nullptr;
-    QLineEdit* segment2WaitEdit_ = nullptr;
-    QLineEdit* segment2ActionEdit_ = nullptr;
-    QLineEdit* segment3XEdit_ = nullptr;
-    QLineEdit* segment3YEdit_ = nullptr;
-    QLineEdit* segment3RangeEdit_ = nullptr;
-    QLineEdit* segment3WaitEdit_ = nullptr;
-    QLineEdit* segment3ActionEdit_ = nullptr;
-    QLineEdit* destXEdit_ = nullptr;
-    QLineEdit* destYEdit_ = nullptr;
-    QLineEdit* destRangeEdit_ = nullptr;
-    QLineEdit* destWaitEdit_ = nullptr;
-    QLineEdit* destActionEdit_ = nullptr;
+    // The entry's edits, one per keyword, in record order.
+    std::vector<EditRow> rows_;
 };
 
 } // namespace ulv

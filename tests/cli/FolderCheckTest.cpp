@@ -1,4 +1,5 @@
 #include "RunUlv.h"
+#include "SpawnListText.h"
 #include "WorkDir.h"
 
 #include "creatures/Mob.h"
@@ -72,7 +73,7 @@ TEST_F(FolderCheck, ReportsEachKindOfBrokenReferenceWithItsFileAndLineOrField)
               "srv: 2 arquivos de criatura, 2 entradas de spawn, 3 itens, 1 efeitos; 6 problemas\n");
     EXPECT_TRUE(r.err.empty()) << r.err;
 
-    WorkDir::write("srv/NPCGener.txt", crlf("#\t[   0]\n\tLeader:\t\tDragao\n"));
+    WorkDir::write("srv/NPCGener.txt", spawnEntry(0, {{"Leader", "Dragao"}}));
     r = runUlv({"check", "--json", "srv", "--items=srv/itemlist.csv"});
     EXPECT_EQ(r.status, 1) << r.err;
     json document = json::parse(r.out);
@@ -91,7 +92,7 @@ TEST_F(FolderCheck, ReportsEachKindOfBrokenReferenceWithItsFileAndLineOrField)
 TEST_F(FolderCheck, PassesAConsistentFolderAndSaysWhatItCouldNotCheck)
 {
     writeCreature("Lobo", "Lobo", 0, 0);
-    WorkDir::write("srv/NPCGener.txt", crlf("#\t[   0]\n\tLeader:\t\tLobo\n\tFollower:\tLobo\n"));
+    WorkDir::write("srv/NPCGener.txt", spawnEntry(0, {{"Leader", "Lobo"}, {"Follower", "Lobo"}}));
     fs::current_path("srv");
     UlvResult r = runUlv({"check"});
     EXPECT_EQ(r.status, 0) << r.err;

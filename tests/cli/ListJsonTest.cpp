@@ -1,4 +1,5 @@
 #include "RunUlv.h"
+#include "SpawnListText.h"
 #include "WorkDir.h"
 
 #include "sample/Generator.h"
@@ -51,8 +52,8 @@ TEST_F(ListJson, SpawnsPackOfShowGivesTheStoresOwnSave)
 {
     // Texts in the code page's upper half, one of its undefined bytes among them.
     std::string list = WorkDir::read("w/NPCGener.txt");
-    list += crlf("#\t[  80]\n\tMinuteGenerate:\t1\n\tMaxNumMob:\t1\n\tLeader:\t\tLob\xE3o\n"
-                 "\tDieAction2:\tAt\xE9_j\xE1\x81\n\tStartX:\t\t10\n\tStartY:\t\t10\n");
+    list += spawnEntry(80, {{"MinuteGenerate", 1}, {"MaxNumMob", 1}, {"Leader", "Lob\xE3o"},
+                            {"DieAction2", "At\xE9_j\xE1\x81"}, {"StartX", 10}, {"StartY", 10}});
     WorkDir::write("w/NPCGener.txt", list);
     std::string shown = ok({"spawns", "show", "w/NPCGener.txt", "--json"});
     UlvResult packed = runUlv({"spawns", "pack", "-", "packed.txt", "--drop-invalid"}, shown);

@@ -10,6 +10,7 @@
 
 #include "CreatureFiles.h"
 #include "Privileges.h"
+#include "SpawnListText.h"
 #include "WorkDir.h"
 
 #include <cstring>
@@ -27,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kList = "#\t[   0]\r\n\tMinuteGenerate:\t1\r\n\tMaxNumMob:\t1\r\n";
+const std::string kList = spawnEntry(0, {{"MinuteGenerate", 1}, {"MaxNumMob", 1}});
 
 // A server folder that the game server's user owns, as root edits it.
 struct FolderLockTest : ::testing::Test {

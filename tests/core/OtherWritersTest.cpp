@@ -7,6 +7,7 @@
 
 #include "CreatureFiles.h"
 #include "SaveFixtures.h"
+#include "SpawnListText.h"
 #include "WorkDir.h"
 
 #include <algorithm>
@@ -30,8 +31,7 @@ void rewriteInPlace(const fs::path& file, const std::string& bytes)
     fs::last_write_time(file, before + std::chrono::seconds(1));
 }
 
-const char* const kOneEntry = "#\t[   0]\r\n\tMinuteGenerate:\t1\r\n\tMaxNumMob:\t1\r\n"
-                              "\tStartX:\t\t10\r\n\tStartY:\t\t10\r\n";
+const std::string kOneEntry = spawnEntry(0, {{"MinuteGenerate", 1}, {"MaxNumMob", 1}, {"StartX", 10}, {"StartY", 10}});
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "spawns/Spawns.h"
 
 #include "CreatureFiles.h"
+#include "SpawnListText.h"
 #include "WorkDir.h"
 
 #include <algorithm>
@@ -43,8 +44,7 @@ TEST(Progress, LongOperationsReportOftenAndEndAtTheirTotal)
     WorkDir::write("itemlist.csv", items);
     std::string spawns;
     for (int i = 0; spawns.size() < 3 * ulv::kProgressBytes; ++i)
-        spawns += "#\t[" + std::to_string(i) + "]\r\n\tMinuteGenerate:\t1\r\n\tMaxNumMob:\t1\r\n"
-                  "\tStartX:\t\t10\r\n\tStartY:\t\t10\r\n";
+        spawns += spawnEntry(i, {{"MinuteGenerate", 1}, {"MaxNumMob", 1}, {"StartX", 10}, {"StartY", 10}});
     WorkDir::write("NPCGener.txt", spawns);
 
     Creatures creatures;

@@ -63,9 +63,7 @@ struct Server {
     {
         WorkDir::write(kServer + "npc/a", creatureFile("a", Fill{0x11}));
         WorkDir::write(kServer + "npc/b", creatureFile("b", Fill{0x22}));
-        WorkDir::write(kServer + "NPCGener.txt",
-                       ulv::toCrLf("#\t[   0]\n\tMinuteGenerate:\t5\n\tMaxNumMob:\t2\n"
-                                   "\tStartX:\t\t100\n\tStartY:\t\t200\n"));
+        WorkDir::write(kServer + "NPCGener.txt", kList);
         WorkDir::write(kServer + "itemlist.csv", "1,Espada,1.2,3.4.5.6.7,1,100,6,0,2,EF_HP,5\r\n"
                                                  "2,Escudo,3.4,0.0.0.0.0,2,250,8,0,1,EF_DEF,12\r\n"
                                                  "3,Anel,,,5,900,16,0,3,EF_MP,3,EF_HP,4\r\n");

@@ -8,6 +8,7 @@
 #include "spawns/Spawns.h"
 
 #include "CreatureFiles.h"
+#include "SpawnListText.h"
 #include "WorkDir.h"
 
 #include <ctime>
@@ -46,7 +47,7 @@ inline struct stat statOf(const std::string& path)
 }
 
 inline const std::string kList =
-    "#\t[   0]\r\n\tMinuteGenerate:\t5\r\n\tMaxNumMob:\t2\r\n\tStartX:\t\t100\r\n\tStartY:\t\t200\r\n";
+    spawnEntry(0, {{"MinuteGenerate", 5}, {"MaxNumMob", 2}, {"StartX", 100}, {"StartY", 200}});
 
 // A working folder with two creatures and a spawn list, loaded and edited.
 struct Server {

@@ -13,6 +13,7 @@
 #include "CreatureFiles.h"
 #include "Privileges.h"
 #include "SaveFixtures.h"
+#include "SpawnListText.h"
 #include "WorkDir.h"
 
 #include <cstring>
@@ -310,7 +311,7 @@ TEST_F(SharedFolderTest, ASaveWaitsForAnotherEditorsLockAndThenSeesItsFile)
 
 TEST_F(SharedFolderTest, TheSpawnListIsReadAndSavedOnlyAsLoaded)
 {
-    const std::string list = "#\t[   0]\r\n\tMinuteGenerate:\t1\r\n\tMaxNumMob:\t1\r\n\tStartX:\t\t10\r\n\tStartY:\t\t10\r\n";
+    const std::string list = spawnEntry(0, {{"MinuteGenerate", 1}, {"MaxNumMob", 1}, {"StartX", 10}, {"StartY", 10}});
     Spawns spawns;
     spawns.setClock([] { return std::time_t(100); });
 
@@ -371,7 +372,7 @@ TEST(SharedFolderLoad, AnInterruptedInPlaceSaveIsNamedAtLoad)
 
 TEST_F(SharedFolderTest, ASpawnBackupDisclosesNoMoreThanTheList)
 {
-    WorkDir::write("NPCGener.txt", "#\t[   0]\r\n\tMinuteGenerate:\t1\r\n");
+    WorkDir::write("NPCGener.txt", spawnEntry(0, {{"MinuteGenerate", 1}}));
     ::chmod("NPCGener.txt", 0600);
     ASSERT_EQ(::chown("NPCGener.txt", kNobody, kNogroup), 0);
     Spawns spawns;

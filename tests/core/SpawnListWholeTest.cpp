@@ -6,6 +6,7 @@
 
 #include "spawns/Spawns.h"
 
+#include "SpawnListText.h"
 #include "WorkDir.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@ using namespace ulv;
 namespace {
 
 const std::string kEntries =
-    "#\t[   0]\r\n\tMinuteGenerate:\t1\r\n\tMaxNumMob:\t1\r\n\tStartX:\t\t10\r\n\tStartY:\t\t10\r\n"
-    "#\t[   1]\r\n\tMinuteGenerate:\t2\r\n\tMaxNumMob:\t2\r\n\tStartX:\t\t20\r\n\tStartY:\t\t20\r\n";
+    spawnEntry(0, {{"MinuteGenerate", 1}, {"MaxNumMob", 1}, {"StartX", 10}, {"StartY", 10}}) +
+    spawnEntry(1, {{"MinuteGenerate", 2}, {"MaxNumMob", 2}, {"StartX", 20}, {"StartY", 20}});
 
 std::string repeated(const std::string& text, int times)
 {

@@ -1,6 +1,7 @@
 #include "spawns/Spawns.h"
 #include "platform/FixedText.h"
 
+#include "SpawnListText.h"
 #include "WorkDir.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,10 @@ using namespace ulv;
 
 namespace {
 
-const char* const kThreeEntries =
-    "#\t[   0]\r\n\tMinuteGenerate:\t1\r\n\tMaxNumMob:\t1\r\n\tStartX:\t\t10\r\n\tStartY:\t\t10\r\n"
-    "#\t[   1]\r\n\tMinuteGenerate:\t0\r\n\tLeader:\t\tnobody\r\n"
-    "#\t[   2]\r\n\tMinuteGenerate:\t2\r\n\tMaxNumMob:\t2\r\n\tStartX:\t\t20\r\n\tStartY:\t\t20\r\n";
+const std::string kThreeEntries =
+    spawnEntry(0, {{"MinuteGenerate", 1}, {"MaxNumMob", 1}, {"StartX", 10}, {"StartY", 10}}) +
+    spawnEntry(1, {{"MinuteGenerate", 0}, {"Leader", "nobody"}}) +
+    spawnEntry(2, {{"MinuteGenerate", 2}, {"MaxNumMob", 2}, {"StartX", 20}, {"StartY", 20}});
 
 struct SpawnsTest : ::testing::Test {
     WorkDir dir;
@@ -173,7 +174,7 @@ std::string crOnly(std::string text)
 
 TEST_F(SpawnsTest, ListsTheReaderCannotReadAreNeverReplaced)
 {
-    const std::string text = std::string(kThreeEntries) + std::string(kThreeEntries) + std::string(kThreeEntries);
+    const std::string text = kThreeEntries + kThreeEntries + kThreeEntries;
     struct Case {
         const char* what;
         std::string bytes;
@@ -219,7 +220,7 @@ TEST_F(SpawnsTest, EmptyAndCommentOnlyListsLoadAndSaveAsBefore)
         EXPECT_TRUE(store.lastError().empty());
         EXPECT_EQ(WorkDir::read("NPCGener.txt"), "");
     }
-    WorkDir::write("NPCGener.txt", std::string(kThreeEntries) + std::string("\0stray\r\n", 8));
+    WorkDir::write("NPCGener.txt", kThreeEntries + std::string("\0stray\r\n", 8));
     EXPECT_TRUE(store.load("NPCGener.txt")) << "a stray NUL byte in a list of entries only ends its line";
     EXPECT_EQ(store.entries().size(), 3u);
 }

@@ -10,6 +10,7 @@
 #include "spawns/Spawns.h"
 
 #include "CreatureFiles.h"
+#include "SpawnListText.h"
 #include "WorkDir.h"
 
 #include <csignal>
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kList = "#\t[   0]\r\n\tMinuteGenerate:\t1\r\n\tMaxNumMob:\t1\r\n\tStartX:\t\t10\r\n\tStartY:\t\t10\r\n";
+const std::string kList = spawnEntry(0, {{"MinuteGenerate", 1}, {"MaxNumMob", 1}, {"StartX", 10}, {"StartY", 10}});
 
 // A save in two parts: `load` reads and edits, `save` writes.
 struct SaveJob {

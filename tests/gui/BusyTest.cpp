@@ -10,6 +10,7 @@
 
 #include "EditorWindow.h"
 #include "Privileges.h"
+#include "SpawnListText.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -31,7 +32,7 @@ class BusyTest : public QObject {
 
     std::unique_ptr<WorkDir> dir;
     std::unique_ptr<MessageRecorder> recorder;
-    std::unique_ptr<TTools> tools;
+    std::unique_ptr<ulv::MainWindow> tools;
 
     // What the event loop shows at each of its turns while a handler runs:
     // a timer fires only when the handler lets the loop turn.
@@ -76,9 +77,7 @@ private slots:
     {
         dir = std::make_unique<WorkDir>();
         recorder = std::make_unique<MessageRecorder>();
-        tools = std::make_unique<TTools>();
-        tools->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
+        tools = openEditor();
         // As if every step took long: the dialog shows at once, and the
         // window is painted at every step.
         ulv::setBusyTimingForTesting(0, 0);
@@ -98,7 +97,7 @@ private slots:
             const std::string name = "mob" + std::to_string(i);
             writeCreature(name, creatureFile(name));
         }
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "CreaturePage"));
+        showPage(*tools, "CreaturePage");
         const Seen seen = watch(findControl<QPushButton>(*tools, "Button29"), [this] {
             QTest::mouseClick(findControl<QPushButton>(*tools, "NewMob"), Qt::LeftButton);
             QTest::mouseClick(findControl<QPushButton>(*tools, "Button29"), Qt::LeftButton);
@@ -135,7 +134,7 @@ private slots:
         QFETCH(bool, slow);
         if (!slow)
             ulv::setBusyTimingForTesting(-1, 0);
-        WorkDir::write("NPCGener.txt", "#\t[   0]\r\n\tMinuteGenerate:\t1\r\n\tMaxNumMob:\t1\r\n");
+        WorkDir::write("NPCGener.txt", spawnEntry(0, {{"MinuteGenerate", 1}, {"MaxNumMob", 1}}));
         WorkDir::write("itemlist.csv", "1,Espada,1.2,3.4.5.6.7,1,100,6,0,2,EF_HP,5\r\n");
         WorkDir::write("ItemEffect.h", "#define EF_HP 1\r\n");
         writeCreature("troll", creatureFile("troll"));
@@ -196,12 +195,12 @@ private slots:
         if (::geteuid() != 0)
             QSKIP("another user's process needs root to start");
         writeCreature("troll", creatureFile("troll"));
-        WorkDir::write("NPCGener.txt", "#\t[   0]\r\n\tMinuteGenerate:\t1\r\n\tMaxNumMob:\t1\r\n");
+        WorkDir::write("NPCGener.txt", spawnEntry(0, {{"MinuteGenerate", 1}, {"MaxNumMob", 1}}));
         ::chmod(".", 0755);
         LockHeldByNobody other(".");
         QVERIFY(other.held());
         findControl<QPushButton>(*tools, "LoaderSpawn")->click();
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "CreaturePage"));
+        showPage(*tools, "CreaturePage");
         findControl<QPushButton>(*tools, "Button29")->click();
         QCOMPARE(findControl<QListWidget>(*tools, "ListBox1")->count(), 1);
         QVERIFY(WorkDir::read("Log.log").find("Loads 1 files") != std::string::npos);

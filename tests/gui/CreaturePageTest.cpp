@@ -83,7 +83,7 @@ class CreaturePageTest : public QObject {
 
     std::unique_ptr<WorkDir> dir;
     std::unique_ptr<MessageRecorder> recorder;
-    std::unique_ptr<TTools> tools;
+    std::unique_ptr<MainWindow> tools;
 
     void openWindow()
     {

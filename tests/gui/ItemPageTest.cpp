@@ -75,7 +75,7 @@ class ItemPageTest : public QObject {
 
     std::unique_ptr<WorkDir> dir;
     std::unique_ptr<MessageRecorder> recorder;
-    std::unique_ptr<TTools> tools;
+    std::unique_ptr<MainWindow> tools;
 
     void load(QRadioButton* layout = nullptr, const QString& path = QStringLiteral("./itemlist.csv"))
     {
@@ -132,9 +132,7 @@ private slots:
         recorder = std::make_unique<MessageRecorder>();
         WorkDir::write("itemlist.csv", kList);
         WorkDir::write("ItemEffect.h", kEffects);
-        tools = std::make_unique<TTools>();
-        tools->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
+        tools = openEditor("ItemPage");
     }
     void cleanup()
     {

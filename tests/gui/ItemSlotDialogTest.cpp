@@ -21,7 +21,7 @@ class ItemSlotDialogTest : public QObject {
 
     std::unique_ptr<WorkDir> dir;
     std::unique_ptr<MessageRecorder> recorder;
-    std::unique_ptr<TTools> tools;
+    std::unique_ptr<MainWindow> tools;
     ulv::ItemSlotDialog* dialog = nullptr;
 
     QPushButton* button(const QString& name) const { return tools->findChild<QPushButton*>(name); }

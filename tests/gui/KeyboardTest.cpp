@@ -9,6 +9,7 @@
 #include "spawns/Spawns.h"
 
 #include "EditorWindow.h"
+#include "SpawnListText.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -28,10 +29,9 @@ namespace {
 const char* const kItems = "7,Espada,1609.2,10.1.2.0.0,3,1500,6,0,4,EF_B,2,EF_A,1\r\n"
                            "3,Escudo,.5,.4,9,250,0,12,12\r\n";
 const char* const kEffects = "#define EF_A 1\r\n#define EF_B 2\r\n";
-const char* const kSpawns = "#\t[   0]\r\n\tMinuteGenerate:\t5\r\n\tMaxNumMob:\t10\r\n\tLeader:\t\tOrc\r\n"
-                            "\tStartX:\t\t2100\r\n\tStartY:\t\t2050\r\n"
-                            "#\t[   1]\r\n\tMinuteGenerate:\t7\r\n\tMaxNumMob:\t3\r\n\tLeader:\t\tTroll\r\n"
-                            "\tStartX:\t\t300\r\n\tStartY:\t\t400\r\n";
+const std::string kSpawns =
+    spawnEntry(0, {{"MinuteGenerate", 5}, {"MaxNumMob", 10}, {"Leader", "Orc"}, {"StartX", 2100}, {"StartY", 2050}}) +
+    spawnEntry(1, {{"MinuteGenerate", 7}, {"MaxNumMob", 3}, {"Leader", "Troll"}, {"StartX", 300}, {"StartY", 400}});
 
 int rowOf(const QListWidget* list, const QString& text)
 {
@@ -51,7 +51,7 @@ class KeyboardTest : public QObject {
 
     std::unique_ptr<WorkDir> dir;
     std::unique_ptr<MessageRecorder> recorder;
-    std::unique_ptr<TTools> tools;
+    std::unique_ptr<ulv::MainWindow> tools;
 
     void loadItems()
     {
@@ -70,9 +70,7 @@ private slots:
         WorkDir::write("NPCGener.txt", kSpawns);
         WorkDir::write("itemlist.csv", kItems);
         WorkDir::write("ItemEffect.h", kEffects);
-        tools = std::make_unique<TTools>();
-        tools->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
+        tools = openEditor();
     }
     void cleanup()
     {
@@ -91,14 +89,14 @@ private slots:
         QCOMPARE(openCreature(*tools), tools->creatures().find("Orc"));
         QCOMPARE(findControl<QLineEdit>(*tools, "EditMobName")->text(), QStringLiteral("Orc"));
 
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "SpawnPage"));
+        showPage(*tools, "SpawnPage");
         findControl<QPushButton>(*tools, "LoaderSpawn")->click();
         findControl<QListWidget>(*tools, "ListBoxSpawn")->setCurrentRow(1);
         pressEnter(findControl<QListWidget>(*tools, "ListBoxSpawn"));
         QCOMPARE(openSpawn(*tools), tools->spawns().find(1));
         QCOMPARE(findControl<QLineEdit>(*tools, "EditLeader")->text(), QStringLiteral("Troll"));
 
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "ItemPage"));
+        showPage(*tools, "ItemPage");
         loadItems();
         findControl<QListWidget>(*tools, "item_ListBox")->setCurrentRow(1);
         pressEnter(findControl<QListWidget>(*tools, "item_ListBox"));
@@ -192,7 +190,7 @@ private slots:
         }
 
         // The creature page's "Salvar" writes the open creature.
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "CreaturePage"));
+        showPage(*tools, "CreaturePage");
         findControl<QPushButton>(*tools, "Button29")->click();
         findControl<QLineEdit>(*tools, "SearchMob")->setText("Troll");
         findControl<QPushButton>(*tools, "Button1")->click();
@@ -201,7 +199,7 @@ private slots:
         QCOMPARE(mobFromImage(readCreature("Troll")).gold, 4321);
 
         // While the input/output box is open, "Salvar" is off and so is Ctrl+S.
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "ItemPage"));
+        showPage(*tools, "ItemPage");
         findControl<QPushButton>(*tools, "item_LoaderItemList")->click();
         QSignalSpy itemSave(findControl<QPushButton>(*tools, "item_SaveItemList"), &QAbstractButton::clicked);
         QTest::keyClick(findControl<QLineEdit>(*tools, "item_IO_EditDir"), Qt::Key_S, Qt::ControlModifier);
@@ -231,7 +229,7 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), p.field);
         }
         // Typing then replaces the whole search text.
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "CreaturePage"));
+        showPage(*tools, "CreaturePage");
         findControl<QLineEdit>(*tools, "SearchMob")->setText("Orc");
         findControl<QTabWidget>(*tools, "PageControl1")->setFocus();
         QTest::keyClick(tools.get(), Qt::Key_F, Qt::ControlModifier);

@@ -8,6 +8,7 @@
 #include "ui/ItemSlotDialog.h"
 
 #include "EditorWindow.h"
+#include "SpawnListText.h"
 
 #include <QComboBox>
 #include <QHelpEvent>
@@ -23,9 +24,8 @@ const char* const kItems = "7,Espada_Longa_Flamejante_do_Dragao,1609.2,10.1.2.0.
                            "EF_RESISTENCIA_AO_FOGO_MAXIMA,2,EF_A,1\r\n"
                            "3,Anel\r\n";
 const char* const kEffects = "#define EF_A 1\r\n#define EF_RESISTENCIA_AO_FOGO_MAXIMA 2\r\n";
-const char* const kSpawns = "#\t[   0]\r\n\tMinuteGenerate:\t5\r\n\tMaxNumMob:\t10\r\n"
-                            "\tLeader:\t\tMercador_Errante\r\n\tFollower:\tGuarda_Mercador\r\n"
-                            "\tStartX:\t\t4046\r\n\tStartY:\t\t4009\r\n";
+const std::string kSpawns = spawnEntry(0, {{"MinuteGenerate", 5}, {"MaxNumMob", 10}, {"Leader", "Mercador_Errante"},
+                                           {"Follower", "Guarda_Mercador"}, {"StartX", 4046}, {"StartY", 4009}});
 
 // What hovering over a row shows: the tooltip's text, or nothing.
 QString tipOver(QListWidget* list, int row)
@@ -47,7 +47,7 @@ class LabelsTest : public QObject {
 
     std::unique_ptr<WorkDir> dir;
     std::unique_ptr<MessageRecorder> recorder;
-    std::unique_ptr<TTools> tools;
+    std::unique_ptr<ulv::MainWindow> tools;
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
@@ -59,9 +59,7 @@ private slots:
         WorkDir::write("ItemEffect.h", kEffects);
         WorkDir::write("NPCGener.txt", kSpawns);
         writeCreature("Lobo", creatureFile("Lobo"));
-        tools = std::make_unique<TTools>();
-        tools->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
+        tools = openEditor();
     }
     void cleanup()
     {
@@ -84,11 +82,11 @@ private slots:
         QCOMPARE(tipOver(findControl<QListWidget>(*tools, "item_ListBoxAdds"), 0), QString());
         QCOMPARE(tipOver(findControl<QListWidget>(*tools, "item_ListBoxAdds"), 1), QStringLiteral("(EF_RESISTENCIA_AO_FOGO_MAXIMA):[2]"));
 
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "SpawnPage"));
+        showPage(*tools, "SpawnPage");
         findControl<QPushButton>(*tools, "LoaderSpawn")->click();
         QCOMPARE(tipOver(findControl<QListWidget>(*tools, "ListBoxSpawn"), 0), QStringLiteral("0|( 4046, 4009 )|[Mercador_Errante, Guarda_Mercador]"));
 
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "CreaturePage"));
+        showPage(*tools, "CreaturePage");
         findControl<QPushButton>(*tools, "Button29")->click();
         QCOMPARE(tipOver(findControl<QListWidget>(*tools, "ListBox1"), 0), QString());
     }
@@ -97,7 +95,7 @@ private slots:
     void aRowIsCutOnlyWhenTheListIsNarrower()
     {
         QListWidget* list = findControl<QListWidget>(*tools, "ListBox4");
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "SkillListPage"));
+        showPage(*tools, "SkillListPage");
         QCOMPARE(tipOver(list, 0), QString());
         list->resize(60, list->height());
         QCOMPARE(tipOver(list, 0), QStringLiteral("1760 - alma_do_unicormio"));

@@ -13,6 +13,7 @@
 #include "ui/ItemSlotDialog.h"
 
 #include "EditorWindow.h"
+#include "SpawnListText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -97,7 +98,7 @@ QStringList pageState(const QWidget& page)
 }
 
 // The folders the pop-up menu offers, as they are shown.
-QStringList offeredFolders(const TTools& tools)
+QStringList offeredFolders(const ulv::MainWindow& tools)
 {
     QStringList folders;
     for (const QAction* action : findControl<QMenu>(tools, "PopupMenu1")->actions())
@@ -136,9 +137,8 @@ private slots:
 
     void startsWithItsCaptionPagesAndStatusBar()
     {
-        TTools tools;
-        tools.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tools));
+        ulv::MainWindow tools;
+        showEditor(tools);
         QCOMPARE(tools.windowTitle(), QStringLiteral("QEL | Tools - Ulv"));
         QCOMPARE(tools.size(), QSize(776, 556));
         QCOMPARE(tools.minimumSize(), tools.maximumSize());
@@ -172,7 +172,7 @@ private slots:
         QFETCH(QString, action);
         QFETCH(QString, caption);
         QFETCH(QString, address);
-        TTools tools;
+        ulv::MainWindow tools;
         QList<QUrl> opened;
         tools.openAddress = [&](const QUrl& url) { opened << url; };
         QAction* item = findControl<QMenu>(tools, "PopupMenu1")->findChild<QAction*>(action);
@@ -186,7 +186,7 @@ private slots:
 
     void menuItemsComeInOrder()
     {
-        TTools tools;
+        ulv::MainWindow tools;
         QStringList captions;
         for (QAction* action : findControl<QMenu>(tools, "PopupMenu1")->actions())
             if (action->isVisible())
@@ -203,17 +203,16 @@ private slots:
     void openFolderForgetsWhatWasLoaded()
     {
         writeCreature("troll", creatureFile("troll"));
-        WorkDir::write("NPCGener.txt", "#\t[   0]\r\n\tMaxNumMob:\t10\r\n\tLeader:\t\tOrc_Chefe\r\n\tStartX:\t\t2100\r\n");
+        WorkDir::write("NPCGener.txt", spawnEntry(0, {{"MaxNumMob", 10}, {"Leader", "Orc_Chefe"}, {"StartX", 2100}}));
         WorkDir::write("itemlist.csv", "7,Espada,1609.2,10.1.2.0.0,3,1500,6,0,4,EF_B,2\r\n");
         WorkDir::write("ItemEffect.h", "#define EF_B 2\r\n");
         WorkDir::write("outro/npc/orc", creatureFile("orc"));
         const QString other = fullPath(dir->path() / "outro");
 
-        TTools fresh;
-        fresh.show();
-        TTools tools;
-        tools.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tools) && QTest::qWaitForWindowExposed(&fresh));
+        ulv::MainWindow fresh;
+        showEditor(fresh);
+        ulv::MainWindow tools;
+        showEditor(tools);
         QCOMPARE(findControl<QStatusBar>(tools, "StatusBar1")->toolTip(), "Pasta de trabalho: " + fullPath(dir->path()));
 
         findControl<QPushButton>(tools, "Button29")->click();
@@ -275,9 +274,8 @@ private slots:
     // Ctrl+O asks like the menu does, and giving up changes nothing.
     void recentFoldersAreTheLastFive()
     {
-        TTools tools;
-        tools.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tools));
+        ulv::MainWindow tools;
+        showEditor(tools);
         QStringList opened;
         QString answer;
         tools.chooseFolder = [&](const QString&) { return answer; };
@@ -311,12 +309,12 @@ private slots:
     void addressesComeFromTheSettings()
     {
         {
-            TTools first; // writes the defaults so the file shows every key
+            ulv::MainWindow first; // writes the defaults so the file shows every key
         }
         QCOMPARE(editorSettings().value("links/report").toString(),
                  QStringLiteral("https://forum.example.com/index.php?showforum=41"));
         editorSettings().setValue("links/website", "https://ulv.example.org/");
-        TTools tools;
+        ulv::MainWindow tools;
         QList<QUrl> opened;
         tools.openAddress = [&](const QUrl& url) { opened << url; };
         findControl<QAction>(tools, "WebSite1")->trigger();
@@ -340,9 +338,8 @@ private slots:
     {
         QFETCH(QString, where);
         QFETCH(bool, offered);
-        TTools tools;
-        tools.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tools));
+        ulv::MainWindow tools;
+        showEditor(tools);
         QWidget* target = tools.findChild<QWidget*>(where);
         QVERIFY(target);
         QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), target->mapToGlobal(QPoint(5, 5)));
@@ -386,9 +383,8 @@ private slots:
     {
         QFETCH(QString, list);
         QFETCH(QString, shown);
-        TTools tools;
-        tools.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&tools));
+        ulv::MainWindow tools;
+        showEditor(tools);
         // The spawn list and the item list keep their placeholder rows.
         if (list == "ListBox1") {
             writeCreature("a", creatureFile("a"));
@@ -464,9 +460,7 @@ private slots:
     void closingWritesNothing()
     {
         writeCreature("troll", creatureFile("troll"));
-        auto tools = std::make_unique<TTools>();
-        tools->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tools.get()));
+        auto tools = openEditor();
         findControl<QPushButton>(*tools, "Button29")->click();
         doubleClickRow(findControl<QListWidget>(*tools, "ListBox1"), 0);
         findControl<QLineEdit>(*tools, "EditMobRace")->setText("42");
@@ -485,7 +479,7 @@ private slots:
 
     void skillListPageShowsItsControls()
     {
-        TTools tools;
+        ulv::MainWindow tools;
         const struct {
             const char* name;
             const char* text;

@@ -8,6 +8,7 @@
 #include "spawns/Spawns.h"
 
 #include "EditorWindow.h"
+#include "SpawnListText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -78,7 +79,7 @@ class SpawnPageTest : public QObject {
 
     std::unique_ptr<WorkDir> dir;
     std::unique_ptr<MessageRecorder> recorder;
-    std::unique_ptr<TTools> tools;
+    std::unique_ptr<MainWindow> tools;
 
     QStringList listed() const
     {
@@ -437,7 +438,7 @@ private slots:
     // that could not be replaced is not.
     void saveOfNothingDueTellsSuccessFromFailure()
     {
-        WorkDir::write(kListFile, crlf("#\t[   0]\n\tMinuteGenerate:\t0\n"));
+        WorkDir::write(kListFile, spawnEntry(0, {{"MinuteGenerate", 0}}));
         findControl<QPushButton>(*tools, "LoaderSpawn")->click();
         recorder->answers << true; // leave the entry out
         findControl<QPushButton>(*tools, "SaveSpawn")->click();
@@ -484,7 +485,7 @@ private slots:
     void listChangedOnDiskIsWrittenOnlyAfterYes()
     {
         load();
-        const std::string theirs = crlf("#\t[   0]\n\tMinuteGenerate:\t7\n");
+        const std::string theirs = spawnEntry(0, {{"MinuteGenerate", 7}});
         fs::remove(kListFile); // another editor's save puts a new file in place
         WorkDir::write(kListFile, theirs);
         findControl<QPushButton>(*tools, "SaveSpawn")->click();

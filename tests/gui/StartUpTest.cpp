@@ -189,7 +189,7 @@ private slots:
         const QString server = full("servidor");
         QCOMPARE(ulv::enterWorkFolder("servidor"), QString());
         QCOMPARE(QDir::currentPath(), server);
-        TTools tools;
+        ulv::MainWindow tools;
         findControl<QPushButton>(tools, "Button29")->click();
         QCOMPARE(findControl<QListWidget>(tools, "ListBox1")->count(), 1);
         QCOMPARE(findControl<QListWidget>(tools, "ListBox1")->item(0)->text(), QStringLiteral("Aranha"));
@@ -227,7 +227,7 @@ private slots:
             QCOMPARE(file.folder, server);
             QCOMPARE(file.page, QString::fromLatin1(c.page));
             QCOMPARE(file.path, QString::fromLatin1(c.path));
-            TTools tools;
+            ulv::MainWindow tools;
             tools.showServerFile(file.page, file.path);
             QCOMPARE(findControl<QTabWidget>(tools, "PageControl1")->currentWidget()->objectName(),
                      QString::fromLatin1(c.page));
@@ -245,7 +245,7 @@ private slots:
     // the working folder when it lies inside; giving up leaves the edit alone.
     void theFileChooserFillsThePathEdit()
     {
-        TTools tools;
+        ulv::MainWindow tools;
         QStringList asked;
         QString answer;
         findControl<ulv::ItemPage>(tools, "ItemPage")->chooseListFile = [&](const QString& start) {
@@ -277,7 +277,7 @@ private slots:
         for (const char* name : {"itemlist.csv", "itemlist.csv[1797464675]", "itemlist.csv.txt", "ItemEffect.h",
                                  "itemlist.csvx", "itemlist[1].csv"})
             WorkDir::write(name, "");
-        TTools tools;
+        ulv::MainWindow tools;
         QStringList shown;
         QString filter;
         QTimer look;
@@ -313,7 +313,7 @@ private slots:
     // window of fixed size offers no maximise button.
     void theWindowHasTheDesktopIconAndNoMaximise()
     {
-        TTools tools;
+        ulv::MainWindow tools;
         QSvgRenderer drawing(QStringLiteral(":/tools-ulv.svg"));
         QVERIFY(drawing.isValid());
         QImage expected(48, 48, QImage::Format_ARGB32_Premultiplied);

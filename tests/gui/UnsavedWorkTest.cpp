@@ -9,6 +9,7 @@
 #include "creatures/Creatures.h"
 
 #include "EditorWindow.h"
+#include "SpawnListText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,25 +34,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kSpawnList = "#\t[   0]\r\n\tMinuteGenerate:\t5\r\n\tMaxNumMob:\t10\r\n\tStartX:\t\t2100\r\n"
-                               "\tStartY:\t\t2100\r\n";
+const std::string kSpawnList = spawnEntry(0, {{"MinuteGenerate", 5}, {"MaxNumMob", 10}, {"StartX", 2100}, {"StartY", 2100}});
 
-QPushButton* button(const TTools& tools, const char* name)
+QPushButton* button(const MainWindow& tools, const char* name)
 {
     return findControl<QPushButton>(tools, name);
 }
 
-void type(const TTools& tools, const char* edit, const QString& text)
+void type(const MainWindow& tools, const char* edit, const QString& text)
 {
     findControl<QLineEdit>(tools, edit)->setText(text);
 }
 
-QListWidget* list(const TTools& tools, const char* name)
+QListWidget* list(const MainWindow& tools, const char* name)
 {
     return findControl<QListWidget>(tools, name);
 }
 
-int rowOf(const TTools& tools, const char* listName, const QString& text)
+int rowOf(const MainWindow& tools, const char* listName, const QString& text)
 {
     QListWidget* rows = list(tools, listName);
     for (int row = 0; row < rows->count(); ++row)
@@ -61,12 +61,12 @@ int rowOf(const TTools& tools, const char* listName, const QString& text)
     return -1;
 }
 
-void openCreatureNamed(const TTools& tools, const QString& name)
+void openCreatureNamed(const MainWindow& tools, const QString& name)
 {
     doubleClickRow(list(tools, "ListBox1"), rowOf(tools, "ListBox1", name));
 }
 
-QString openName(const TTools& tools)
+QString openName(const MainWindow& tools)
 {
     const Mob* open = openCreature(tools);
     return open ? QString::fromLatin1(open->name, static_cast<int>(::strnlen(open->name, sizeof open->name)))
@@ -74,7 +74,7 @@ QString openName(const TTools& tools)
 }
 
 // "Novo" twice, with a name.
-void newCreature(const TTools& tools, const QString& name)
+void newCreature(const MainWindow& tools, const QString& name)
 {
     button(tools, "NewMob")->click();
     type(tools, "NameOnUseMob", name);
@@ -82,7 +82,7 @@ void newCreature(const TTools& tools, const QString& name)
 }
 
 // The item slot Invent_1 of the open creature set to `item` through the dialog.
-void editFirstSlot(const TTools& tools, const QString& item)
+void editFirstSlot(const MainWindow& tools, const QString& item)
 {
     button(tools, "Invent_1")->click();
     type(tools, "itemid", item);
@@ -122,7 +122,7 @@ class UnsavedWorkTest : public QObject {
 
     std::unique_ptr<WorkDir> dir;
     std::unique_ptr<MessageRecorder> recorder;
-    std::unique_ptr<TTools> tools;
+    std::unique_ptr<MainWindow> tools;
     fs::path workFolder;
 
     // The folders every case starts from: Kobold and Ladrao_Vermelho (all
@@ -163,20 +163,20 @@ private slots:
     {
         struct Case {
             const char* what;
-            std::function<void(TTools&)> load;   // what is loaded before, nothing changed
-            std::function<void(TTools&)> change; // the unsaved work
+            std::function<void(MainWindow&)> load;   // what is loaded before, nothing changed
+            std::function<void(MainWindow&)> change; // the unsaved work
             QString question;
-            std::function<void(TTools&)> act;
-            std::function<bool(TTools&)> acted;  // whether the action went on
+            std::function<void(MainWindow&)> act;
+            std::function<bool(MainWindow&)> acted;  // whether the action went on
             std::function<bool()> written;       // whether the work is in its file
-            std::function<bool(TTools&)> kept;   // after Cancelar: the work is still there
+            std::function<bool(MainWindow&)> kept;   // after Cancelar: the work is still there
         };
-        const auto loadAndOpenKobold = [](TTools& w) {
+        const auto loadAndOpenKobold = [](MainWindow& w) {
             button(w, "Button29")->click();
             openCreatureNamed(w, "Kobold");
         };
-        const auto typeGold = [](TTools& w) { type(w, "EditMobGold", "290205"); };
-        const auto goldTyped = [](TTools& w) {
+        const auto typeGold = [](MainWindow& w) { type(w, "EditMobGold", "290205"); };
+        const auto goldTyped = [](MainWindow& w) {
             return openName(w) == "Kobold" && findControl<QLineEdit>(w, "EditMobGold")->text() == "290205";
         };
         const auto goldWritten = [this] { return mobFromImage(WorkDir::read(workFolder / "npc/Kobold")).gold == 290205; };
@@ -184,93 +184,93 @@ private slots:
         const auto inOther = [this] { return fs::current_path() == workFolder / "outro"; };
         const Case cases[] = {
             {"opening another creature", loadAndOpenKobold, typeGold, kobold,
-             [](TTools& w) { openCreatureNamed(w, "Ladrao_Vermelho"); },
-             [](TTools& w) { return openName(w) == "Ladrao_Vermelho"; }, goldWritten, goldTyped},
+             [](MainWindow& w) { openCreatureNamed(w, "Ladrao_Vermelho"); },
+             [](MainWindow& w) { return openName(w) == "Ladrao_Vermelho"; }, goldWritten, goldTyped},
             {"a search that opens another", loadAndOpenKobold, typeGold, kobold,
-             [](TTools& w) {
+             [](MainWindow& w) {
                  type(w, "SearchMob", "Ladrao_Vermelho");
                  button(w, "Button1")->click();
              },
-             [](TTools& w) { return openName(w) == "Ladrao_Vermelho"; }, goldWritten, goldTyped},
-            {"Novo", loadAndOpenKobold, typeGold, kobold, [](TTools& w) { newCreature(w, "Goblin"); },
-             [](TTools& w) { return openName(w) == "Goblin"; }, goldWritten, goldTyped},
+             [](MainWindow& w) { return openName(w) == "Ladrao_Vermelho"; }, goldWritten, goldTyped},
+            {"Novo", loadAndOpenKobold, typeGold, kobold, [](MainWindow& w) { newCreature(w, "Goblin"); },
+             [](MainWindow& w) { return openName(w) == "Goblin"; }, goldWritten, goldTyped},
             {"creature Load, typed edits", loadAndOpenKobold, typeGold, kobold,
-             [](TTools& w) { button(w, "Button29")->click(); },
-             [](TTools& w) { return !openCreature(w); }, goldWritten, goldTyped},
+             [](MainWindow& w) { button(w, "Button29")->click(); },
+             [](MainWindow& w) { return !openCreature(w); }, goldWritten, goldTyped},
             {"creature Load, a creature made by Novo", loadAndOpenKobold,
-             [](TTools& w) { newCreature(w, "Goblin"); }, "Goblin tem alterações não salvas.",
-             [](TTools& w) { button(w, "Button29")->click(); },
-             [](TTools& w) { return !openCreature(w); }, [] { return fs::exists("npc/Goblin"); },
-             [](TTools& w) { return w.creatures().find("Goblin") != nullptr; }},
+             [](MainWindow& w) { newCreature(w, "Goblin"); }, "Goblin tem alterações não salvas.",
+             [](MainWindow& w) { button(w, "Button29")->click(); },
+             [](MainWindow& w) { return !openCreature(w); }, [] { return fs::exists("npc/Goblin"); },
+             [](MainWindow& w) { return w.creatures().find("Goblin") != nullptr; }},
             {"spawn Load after Confirmar",
-             [](TTools& w) {
+             [](MainWindow& w) {
                  button(w, "LoaderSpawn")->click();
                  doubleClickRow(list(w, "ListBoxSpawn"), 0);
              },
-             [](TTools& w) {
+             [](MainWindow& w) {
                  type(w, "EditMaxNumMob", "40");
                  button(w, "Confirm")->click();
              },
-             "A lista de spawns tem alterações não salvas.", [](TTools& w) { button(w, "LoaderSpawn")->click(); },
-             [](TTools& w) { return !openSpawn(w); },
+             "A lista de spawns tem alterações não salvas.", [](MainWindow& w) { button(w, "LoaderSpawn")->click(); },
+             [](MainWindow& w) { return !openSpawn(w); },
              [] { return WorkDir::read("NPCGener.txt").find("MaxNumMob:\t40") != std::string::npos; },
-             [](TTools& w) { return openSpawn(w) && openSpawn(w)->MaxNumMob == 40; }},
+             [](MainWindow& w) { return openSpawn(w) && openSpawn(w)->MaxNumMob == 40; }},
             {"item list Ok after a position",
-             [](TTools& w) {
+             [](MainWindow& w) {
                  button(w, "item_LoaderItemList")->click();
                  button(w, "item_IO_ButtonOk")->click();
                  doubleClickRow(list(w, "item_ListBox"), 0);
              },
-             [](TTools& w) { button(w, "item_pos_BitBtn03")->click(); },
+             [](MainWindow& w) { button(w, "item_pos_BitBtn03")->click(); },
              "A lista de itens tem alterações não salvas.",
-             [](TTools& w) {
+             [](MainWindow& w) {
                  button(w, "item_LoaderItemList")->click();
                  button(w, "item_IO_ButtonOk")->click();
              },
-             [](TTools& w) { return !openItem(w); }, savedItemList,
-             [](TTools& w) { return openItem(w) != nullptr; }},
+             [](MainWindow& w) { return !openItem(w); }, savedItemList,
+             [](MainWindow& w) { return openItem(w) != nullptr; }},
             {"Abrir pasta…",
-             [loadAndOpenKobold](TTools& w) {
+             [loadAndOpenKobold](MainWindow& w) {
                  loadAndOpenKobold(w);
                  button(w, "LoaderSpawn")->click();
                  doubleClickRow(list(w, "ListBoxSpawn"), 0);
              },
-             [typeGold](TTools& w) {
+             [typeGold](MainWindow& w) {
                  typeGold(w);
                  type(w, "EditMaxNumMob", "40");
                  button(w, "Confirm")->click();
              },
              "Kobold e a lista de spawns têm alterações não salvas.",
-             [](TTools& w) {
+             [](MainWindow& w) {
                  w.chooseFolder = [](const QString&) { return QStringLiteral("outro"); };
                  findControl<QAction>(w, "OpenFolder")->trigger();
              },
-             [inOther](TTools&) { return inOther(); }, goldWritten, goldTyped},
+             [inOther](MainWindow&) { return inOther(); }, goldWritten, goldTyped},
             {"a recent folder",
-             [this, loadAndOpenKobold](TTools& w) {
+             [this, loadAndOpenKobold](MainWindow& w) {
                  addRecentFolder(QString::fromStdString((workFolder / "outro").string()));
                  loadAndOpenKobold(w);
              },
-             [](TTools& w) {
+             [](MainWindow& w) {
                  editFirstSlot(w, "7");
                  openCreatureNamed(w, "Ladrao_Vermelho");
                  editFirstSlot(w, "8");
                  newCreature(w, "Goblin");
              },
              "3 criaturas têm alterações não salvas.",
-             [](TTools& w) {
+             [](MainWindow& w) {
                  auto* menu = findControl<QMenu>(w, "PopupMenu1");
                  emit menu->aboutToShow();
                  findControl<QAction>(w, "RecentFolder1")->trigger();
              },
-             [inOther](TTools&) { return inOther(); },
+             [inOther](MainWindow&) { return inOther(); },
              [this] {
                  return fs::exists(workFolder / "npc/Goblin") &&
                         mobFromImage(WorkDir::read(workFolder / "npc/Kobold")).inventory[0].item == 7;
              },
-             [](TTools& w) { return w.creatures().find("Goblin") && w.creatures().find("Kobold")->inventory[0].item == 7; }},
-            {"closing the window", loadAndOpenKobold, typeGold, kobold, [](TTools& w) { w.close(); },
-             [](TTools& w) { return !w.isVisible(); }, goldWritten, goldTyped},
+             [](MainWindow& w) { return w.creatures().find("Goblin") && w.creatures().find("Kobold")->inventory[0].item == 7; }},
+            {"closing the window", loadAndOpenKobold, typeGold, kobold, [](MainWindow& w) { w.close(); },
+             [](MainWindow& w) { return !w.isVisible(); }, goldWritten, goldTyped},
         };
 
         for (const Case& c : cases) {
@@ -410,10 +410,9 @@ private slots:
     {
         std::string text = kSpawnList;
         for (int n = 1; n <= 6; ++n)
-            text += "#\t[   " + std::to_string(n) + "]\r\n\tMinuteGenerate:\t5\r\n\tMaxNumMob:\t10\r\n\tStartX:\t\t" +
-                    (n == 5 ? "0" : "100") + "\r\n\tStartY:\t\t100\r\n";
+            text += spawnEntry(n, {{"MinuteGenerate", 5}, {"MaxNumMob", 10}, {"StartX", n == 5 ? 0 : 100}, {"StartY", 100}});
         WorkDir::write("NPCGener.txt", text);
-        findControl<QTabWidget>(*tools, "PageControl1")->setCurrentWidget(findControl<QWidget>(*tools, "SpawnPage"));
+        showPage(*tools, "SpawnPage");
         button(*tools, "LoaderSpawn")->click();
         doubleClickRow(list(*tools, "ListBoxSpawn"), 2);
         type(*tools, "EditMinuteGenerate", "0");

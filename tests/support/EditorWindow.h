@@ -82,14 +82,28 @@ inline ulv::Item* openItem(const QObject& window)
     return findControl<ulv::ItemPage>(window, "ItemPage")->openRecord();
 }
 
-// A new main window showing the page `pageName`, on screen.
-inline std::unique_ptr<TTools> openEditor(const QString& pageName)
+// Brings the page named `pageName` of the main window to the front.
+inline void showPage(const QObject& window, const QString& pageName)
 {
-    auto window = std::make_unique<TTools>();
-    findControl<QTabWidget>(*window, "PageControl1")->setCurrentWidget(findControl<QWidget>(*window, pageName));
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get()))
+    findControl<QTabWidget>(window, "PageControl1")->setCurrentWidget(findControl<QWidget>(window, pageName));
+}
+
+// Puts `window` on screen, showing the page `pageName` or, with none given,
+// the page the window starts on.
+inline void showEditor(ulv::MainWindow& window, const QString& pageName = QString())
+{
+    if (!pageName.isEmpty())
+        showPage(window, pageName);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
         qFatal("the main window did not come on screen");
+}
+
+// A new main window on screen, as showEditor puts it there.
+inline std::unique_ptr<ulv::MainWindow> openEditor(const QString& pageName = QString())
+{
+    auto window = std::make_unique<ulv::MainWindow>();
+    showEditor(*window, pageName);
     return window;
 }
 

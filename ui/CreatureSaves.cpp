@@ -1,0 +1,238 @@
+// The creature page's writes: saving the open creature or all of them and
+// deleting the open one, each through the save conversation; and the work not
+// written yet, its marks in the list and the question before it is dropped.
+
+#include "ui/CreaturePage.h"
+
+#include "creatures/Creatures.h"
+#include "platform/FixedText.h"
+#include "ui/Busy.h"
+#include "ui/Controls.h"
+#include "ui/RecordList.h"
+#include "ui/SaveConversation.h"
+
+#include <QListWidget>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ulv {
+namespace {
+
+QStringList shownTexts(const std::vector<std::string>& texts)
+{
+    QStringList shown;
+    for (const std::string& text : texts)
+        shown << fromCp1252(text);
+    return shown;
+}
+
+// "a, b, c, d, e e mais 3": the first few names of a long list.
+QString firstNames(const std::vector<std::string>& names)
+{
+    constexpr qsizetype kListed = 5;
+    const QStringList shown = shownTexts(names);
+    QString text = shown.mid(0, kListed).join(QStringLiteral(", "));
+    if (shown.size() > kListed)
+        text += QStringLiteral(" e mais %1").arg(shown.size() - kListed);
+    return text;
+}
+
+} // namespace
+
+bool CreaturePage::mayLeaveOpen()
+{
+    if (!hasTypedEdits())
+        return true;
+    const QString question =
+        QStringLiteral("As alterações de %1 não foram salvas.").arg(fromCp1252(getFixed(open_->name)));
+    if (askToDrop(question, [this] { return writeOpen(); }, [this] { showRecord(*open_); }))
+        return true;
+    selectOpenRow();
+    return false;
+}
+
+void CreaturePage::selectOpenRow()
+{
+    const QList<QListWidgetItem*> rows = list_->findItems(openKey_, Qt::MatchExactly);
+    if (open_ && !rows.isEmpty())
+        list_->setCurrentItem(rows.front());
+}
+
+void CreaturePage::refreshUnsavedMarks()
+{
+    QSet<QString> unsaved;
+    for (const std::string& key : creatures_.unsavedKeys())
+        unsaved.insert(fromCp1252(key));
+    showUnsavedMarks(std::move(unsaved));
+}
+
+// A changed row keeps its text; its font says that it is not written.
+void CreaturePage::showUnsavedMarks(QSet<QString> unsaved)
+{
+    if (unsaved != marked_) {
+        QFont changed = list_->font();
+        changed.setBold(true);
+        changed.setItalic(true);
+        for (int row = 0; row < list_->count(); ++row) {
+            QListWidgetItem* entry = list_->item(row);
+            const bool mark = unsaved.contains(entry->text());
+            if (mark != marked_.contains(entry->text()))
+                entry->setData(Qt::FontRole, mark ? QVariant(changed) : QVariant());
+        }
+        marked_ = std::move(unsaved);
+    }
+    emit unsavedWorkChanged();
+}
+
+UnsavedWork CreaturePage::unsavedWork() const
+{
+    QStringList names;
+    for (const std::string& key : creatures_.unsavedKeys())
+        names.append(fromCp1252(key));
+    const bool typed = hasTypedEdits();
+    if (typed && !names.contains(openKey_))
+        names.append(openKey_);
+    UnsavedWork work;
+    if (names.size() == 1) {
+        work.what = names.front();
+        if (typed)
+            work.alone = QStringLiteral("As alterações de %1 não foram salvas.").arg(fromCp1252(getFixed(open_->name)));
+    } else if (names.size() > 1) {
+        work.what = QStringLiteral("%1 criaturas").arg(names.size());
+        work.plural = true;
+    }
+    return work;
+}
+
+bool CreaturePage::saveUnsavedWork()
+{
+    return writeAll();
+}
+
+// Deletes only when the selected entry is the creature open on the page.
+void CreaturePage::deleteOpen()
+{
+    if (!open_)
+        return;
+    for (int row = 0; row < list_->count(); ++row) {
+        QListWidgetItem* entry = list_->item(row);
+        if (!entry->isSelected())
+            continue;
+        const std::string key = toCp1252(entry->text());
+        if (creatures_.find(key) != open_)
+            continue;
+        if (!Creatures::isValidName(key)) {
+            showMessage(QStringLiteral("Nome de criatura inválido: %1.").arg(entry->text()));
+            return;
+        }
+        // Where no trash can take the file, it goes for good only with a "Sim".
+        const QString shown = entry->text();
+        WriteSteps steps;
+        steps.changedOnDisk = [this, &key](const Progress&) {
+            return shownTexts(creatures_.changedOnDiskToRemove(key));
+        };
+        steps.declined = QStringLiteral("Nada foi deletado.");
+        steps.write = [this, &key, &shown]() -> WriteOutcome {
+            if (creatures_.remove(key))
+                return wrote();
+            if (creatures_.foundNoTrash()) {
+                if (!askYesNo(QStringLiteral("Não há lixeira para esta pasta: deletar %1 para sempre?").arg(shown)))
+                    return notWritten();
+                if (creatures_.remove(key, true))
+                    return wrote();
+            }
+            return notWritten(QStringLiteral("Não foi possível deletar a criatura %1: %2.")
+                                  .arg(shown, QString::fromStdString(creatures_.lastError())));
+        };
+        if (!writeUnderLock(*this, creatures_, steps))
+            return;
+        // The record is gone: the dialog lets go of it before anything else runs.
+        setOpen(nullptr);
+        delete list_->takeItem(row);
+        clearRecord();
+        refreshUnsavedMarks();
+        return;
+    }
+}
+
+void CreaturePage::saveOpen()
+{
+    writeOpen();
+}
+
+bool CreaturePage::writeOpen()
+{
+    if (!open_)
+        return false;
+    readRecord(*open_);
+    Mob* record = open_;
+    WriteSteps steps;
+    steps.changedOnDisk = [this, record](const Progress&) { return shownTexts(creatures_.changedOnDisk(*record)); };
+    steps.write = [this, record]() -> WriteOutcome {
+        const QString name = fromCp1252(getFixed(record->name));
+        if (creatures_.save(*record))
+            return wrote(QStringLiteral("%1 gravado.").arg(name));
+        return notWritten(QStringLiteral("Não foi possível salvar a criatura %1: %2.")
+                              .arg(name, QString::fromStdString(creatures_.lastError())));
+    };
+    const bool written = writeUnderLock(*this, creatures_, steps);
+    refreshUnsavedMarks();
+    return written;
+}
+
+void CreaturePage::saveAll()
+{
+    writeAll();
+}
+
+// Writes every record as it stands in memory, the open creature with what
+// its fields hold, as "Salvar" takes it.
+bool CreaturePage::writeAll()
+{
+    if (open_)
+        readRecord(*open_);
+    const QString saving = QStringLiteral("Salvando criaturas…");
+    WriteSteps steps;
+    // Both the check and the save wait on the disk: they run beside the event loop.
+    steps.label = saving;
+    steps.changedOnDisk = [this](const Progress& progress) { return shownTexts(creatures_.changedOnDisk(progress)); };
+    steps.write = [this, &saving]() -> WriteOutcome {
+        {
+            Busy busy(window(), saving);
+            busy.run([&](const Progress& progress) { creatures_.saveAll(progress); });
+        }
+        const int failures = creatures_.failedBySaveAll();
+        const int written = creatures_.writtenBySaveAll();
+        const int unchanged = creatures_.unchangedBySaveAll();
+        WriteOutcome outcome;
+        outcome.written = failures == 0;
+        outcome.sign = written == 1 ? QStringLiteral("1 criatura gravada (%1 sem alteração).").arg(unchanged)
+                                    : QStringLiteral("%1 criaturas gravadas (%2 sem alteração).").arg(written).arg(unchanged);
+        if (failures == 0)
+            return outcome;
+        const std::vector<std::string> leftOut = creatures_.leftOutOfSaveAll();
+        // The reason of the first file that could not be written; records left
+        // out have theirs on the next line.
+        const std::string& reason = creatures_.lastError();
+        outcome.message = reason.empty()
+                              ? QStringLiteral("Não foi possível salvar %1 criatura(s).").arg(failures)
+                              : QStringLiteral("Não foi possível salvar %1 criatura(s): %2.")
+                                    .arg(QString::number(failures), QString::fromStdString(reason));
+        if (!leftOut.empty())
+            outcome.message += QStringLiteral("\nDeixadas de fora porque outra criatura grava o mesmo arquivo: %1.")
+                                   .arg(firstNames(leftOut));
+        return outcome;
+    };
+    // A "Salvar todos" without failures leaves nothing unwritten: no need to
+    // look at every record again.
+    if (writeUnderLock(*this, creatures_, steps)) {
+        showUnsavedMarks({});
+        return true;
+    }
+    refreshUnsavedMarks();
+    return false;
+}
+
+} // namespace ulv

@@ -1,0 +1,104 @@
+#include "ui/ItemLoadBox.h"
+
+#include "items/Items.h"
+#include "ui/Controls.h"
+#include "ui/Guard.h"
+#include "ui/Keyboard.h"
+#include "ui_ItemPage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+namespace ulv {
+
+// The lists the editor saves are named "itemlist.csv[<time>]": "[[]" stands
+// for the bracket itself, as "[" opens a class in a name filter. The
+// patterns stay out of sight.
+QString askForItemList(QWidget* parent, const QString& start)
+{
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Lista de itens"), start,
+                                        QStringLiteral("Listas de itens (*.csv *.csv[[]*]);;Todos os arquivos (*)"),
+                                        nullptr, QFileDialog::HideNameFilterDetails);
+}
+
+ItemLoadBox::ItemLoadBox(const Ui::ItemPage& form, QObject* parent, std::function<QString(const QString&)> choose)
+    : QObject(parent), choose_(std::move(choose)), box_(form.Itemlist_Conf_IOBox),
+      version6Radio_(form.item_IO_Radio6xx), version7Radio_(form.item_IO_Radio7xx), csvRadio_(form.item_IO_RadioCsv),
+      binRadio_(form.item_IO_RadioBin), pathEdit_(form.item_IO_EditDir), choosePathButton_(form.item_IO_ButtonDir),
+      okButton_(form.item_IO_ButtonOk), cancelButton_(form.item_IO_ButtonCancel)
+{
+    paintGreen(box_);
+    // The box's own title keeps the desktop's font rather than the page's
+    // pixel font; its style sheet draws the double border and the green.
+    box_->setFont(QApplication::font());
+    connectClicked(choosePathButton_, this, &ItemLoadBox::choosePath);
+    answerLikeDialog(box_, okButton_, cancelButton_);
+}
+
+void ItemLoadBox::open()
+{
+    box_->show();
+    box_->raise();
+}
+
+void ItemLoadBox::close()
+{
+    box_->hide();
+}
+
+bool ItemLoadBox::isOpen() const
+{
+    return !box_->isHidden();
+}
+
+void ItemLoadBox::focusPath()
+{
+    pathEdit_->setFocus(Qt::OtherFocusReason);
+}
+
+QString ItemLoadBox::path() const
+{
+    return pathEdit_->text();
+}
+
+void ItemLoadBox::setPath(const QString& path)
+{
+    pathEdit_->setText(path);
+}
+
+std::uint8_t ItemLoadBox::version() const
+{
+    return version6Radio_->isChecked() ? 0 : version7Radio_->isChecked() ? 1 : 2;
+}
+
+std::uint8_t ItemLoadBox::layout() const
+{
+    return csvRadio_->isChecked() ? 0 : binRadio_->isChecked() ? 1 : 2;
+}
+
+void ItemLoadBox::reset()
+{
+    version6Radio_->setChecked(true);
+    csvRadio_->setChecked(true);
+    pathEdit_->setText(QString::fromLatin1(Items::kDefaultPath));
+}
+
+// The chosen file goes into the path edit, which keeps taking typed paths; a
+// file under the working folder is named from there, as "./itemlist.csv" is.
+void ItemLoadBox::choosePath()
+{
+    const QString chosen = choose_(pathEdit_->text());
+    if (chosen.isEmpty())
+        return;
+    const QString relative = QDir::current().relativeFilePath(chosen);
+    const bool outside = relative.startsWith(QLatin1String("../")) || QDir::isAbsolutePath(relative);
+    pathEdit_->setText(outside ? chosen : QStringLiteral("./") + relative);
+}
+
+} // namespace ulv

@@ -1,0 +1,68 @@
+#pragma once
+// The item page's input/output box: the server version and the layout of the
+// list, its path and the button that chooses it, and "OK" and "Cancelar",
+// whose clicks the page handles.
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class QWidget;
+
+namespace Ui {
+class ItemPage;
+}
+
+namespace ulv {
+
+// Asks for an item list file in a file dialog over `parent`, starting at
+// `start`; empty when the user gives up.
+QString askForItemList(QWidget* parent, const QString& start);
+
+class ItemLoadBox : public QObject {
+public:
+    // Takes the box's controls from the page's form; `choose` asks for the
+    // list file, starting at the path the box holds.
+    ItemLoadBox(const Ui::ItemPage& form, QObject* parent, std::function<QString(const QString&)> choose);
+
+    void open();
+    void close();
+    bool isOpen() const;
+    // The path edit takes the keyboard.
+    void focusPath();
+
+    QString path() const;
+    void setPath(const QString& path);
+    // The chosen server version (0, 1, 2 for 6xx, 7xx, 8xx) and layout (0,
+    // 1, 2 for csv, bin, xml), as the store takes them.
+    std::uint8_t version() const;
+    std::uint8_t layout() const;
+    // The choices and the path the page was built with.
+    void reset();
+
+    QPushButton* okButton() const { return okButton_; }
+    QPushButton* cancelButton() const { return cancelButton_; }
+
+private:
+    void choosePath();
+
+    std::function<QString(const QString&)> choose_;
+    QGroupBox* box_ = nullptr;
+    QRadioButton* version6Radio_ = nullptr;
+    QRadioButton* version7Radio_ = nullptr;
+    QRadioButton* csvRadio_ = nullptr;
+    QRadioButton* binRadio_ = nullptr;
+    QLineEdit* pathEdit_ = nullptr;
+    QToolButton* choosePathButton_ = nullptr; // chooses the file that pathEdit_ names
+    QPushButton* okButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
+};
+
+} // namespace ulv

@@ -1,0 +1,43 @@
+#pragma once
+// The group "Equipamentos" of the item page: one on/off button per bit of the
+// open item's posMask (the button with Tag t for bit t, 1..15) and the mask as
+// a number. A click changes the open item at once, not through "Confirmar".
+
+#include <QObject>
+
+#include <array>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace Ui {
+class ItemPage;
+}
+
+namespace ulv {
+
+struct Item;
+
+class ItemPositionsBox : public QObject {
+public:
+    // Takes the group's controls from the page's form. `open` gives the item
+    // open on the page, or null; `changed` hears of every click that changes it.
+    ItemPositionsBox(const Ui::ItemPage& form, QObject* parent, std::function<Item*()> open,
+                     std::function<void()> changed);
+
+    // Turns every button on or off after `mask` and shows it.
+    void show(int mask);
+
+private:
+    void toggle(QObject* sender); // all fifteen buttons
+    // The button of a tag 1..15, or null.
+    QPushButton* button(int tag) const;
+
+    std::function<Item*()> open_;
+    std::function<void()> changed_;
+    std::array<QPushButton*, 15> buttons_{}; // [t-1] is item_pos_BitBtn0<t>, Tag t
+    QLabel* maskLabel_ = nullptr;
+};
+
+} // namespace ulv
