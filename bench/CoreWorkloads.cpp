@@ -99,7 +99,7 @@ bool writeFile(int dirFd, const char* name, std::string_view bytes)
 void writeCreatureFloor(const Creatures& store, int flags)
 {
     int dir = ::open(kCreatureFloorFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    for (const auto& [name, record] : store.records) {
+    for (const auto& [name, record] : store.records()) {
         int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
         if (fd >= 0) {
             writeAll(fd, std::string_view(reinterpret_cast<const char*>(record.get()), sizeof(Mob)));
@@ -111,7 +111,7 @@ void writeCreatureFloor(const Creatures& store, int flags)
 
 void emptyCreatureFloor(const Creatures& store)
 {
-    for (const auto& [name, record] : store.records)
+    for (const auto& [name, record] : store.records())
         ::unlink((kCreatureFloorFolder + name).c_str());
 }
 
@@ -155,15 +155,15 @@ void expectCount(const std::string& what, std::size_t got, std::size_t expected)
 std::size_t scanAndLoad(Creatures& store)
 {
     store.scan(kCreatureFolder);
-    for (const std::string& name : store.names)
+    for (const std::string& name : store.names())
         store.load(name);
-    return store.records.size();
+    return store.records().size();
 }
 
 std::unique_ptr<Spawns> spawnStore()
 {
     auto store = std::make_unique<Spawns>();
-    store->clock = [] { return std::time_t(1); }; // one backup name, rewritten each time
+    store->setClock([] { return std::time_t(1); }); // one backup name, rewritten each time
     return store;
 }
 
@@ -181,7 +181,7 @@ CoreBench::CoreBench(const DataSize& size, const Programs& programs) : size_(siz
     savedCreatures_ = std::make_unique<Creatures>();
     creatureCount_ = scanAndLoad(*savedCreatures_);
     expectCount("creature folder", creatureCount_, static_cast<std::size_t>(size.creatures));
-    for (const auto& [name, record] : savedCreatures_->records)
+    for (const auto& [name, record] : savedCreatures_->records())
         everyCreature_.push_back(record.get());
     const std::size_t few = std::min<std::size_t>(10, everyCreature_.size());
     for (std::size_t i = 0; i < few; ++i)
@@ -190,17 +190,18 @@ CoreBench::CoreBench(const DataSize& size, const Programs& programs) : size_(siz
 
     savedSpawns_ = spawnStore();
     savedSpawns_->load(kSpawnList, false);
-    spawnCount_ = savedSpawns_->entries.size();
+    spawnCount_ = savedSpawns_->entries().size();
     expectCount("spawn list", spawnCount_, static_cast<std::size_t>(size.spawns));
-    savedSpawns_->path = "./NPCGener.saved.txt"; // the generated list stays as it is
+    savedSpawns_->setPath("./NPCGener.saved.txt"); // the generated list stays as it is
     int written = 0;
-    spawnBytes_ = spawnListBytes(savedSpawns_->entries, written);
+    spawnBytes_ = spawnListBytes(savedSpawns_->entries(), written);
 
     savedItems_ = itemStore();
     itemCount_ = static_cast<std::size_t>(savedItems_->load());
     if (itemCount_ == 0)
         reportProblem("item list: nothing read");
-    if (savedItems_->save() < 0 || !readBinaryFile(savedItems_->lastSavedFile(), itemBytes_))
+    savedItems_->save();
+    if (!savedItems_->lastError().empty() || !readBinaryFile(savedItems_->lastSavedFile(), itemBytes_))
         reportProblem("item list: could not be saved");
     ::unlink(savedItems_->lastSavedFile().c_str());
 
@@ -259,7 +260,7 @@ Workload CoreBench::creatureLoad()
     w.ours.before = [this] { creatures_ = std::make_unique<Creatures>(); };
     w.ours.run = [this] { scanAndLoad(*creatures_); };
     w.ours.after = [this] {
-        expectCount("creature load", creatures_->records.size(), creatureCount_);
+        expectCount("creature load", creatures_->records().size(), creatureCount_);
         creatures_.reset();
     };
     w.floor.run = [this] { expectCount("creature floor", readCreatureFolder(readBuffer_), creatureCount_); };
@@ -272,7 +273,8 @@ Side CoreBench::saveAllChanged(const std::vector<Mob*>& records, const std::stri
     side.before = [this, &records] { change(records); };
     side.run = [this] {
         int failures = 0;
-        savedCreatures_->saveAll(&failures);
+        savedCreatures_->saveAll();
+        failures = savedCreatures_->failedBySaveAll();
         if (failures)
             reportProblem("Salvar todos: " + std::to_string(failures) + " creatures not written");
     };
@@ -340,7 +342,7 @@ Workload CoreBench::spawnLoad()
     w.ours.before = [this] { spawns_ = spawnStore(); };
     w.ours.run = [this] { spawns_->load(kSpawnList); };
     w.ours.after = [this] {
-        expectCount("spawn load", spawns_->entries.size(), spawnCount_);
+        expectCount("spawn load", spawns_->entries().size(), spawnCount_);
         spawns_.reset();
     };
     w.floor.run = [this] {
@@ -372,7 +374,7 @@ Workload CoreBench::itemLoad()
     w.ours.before = [this] { items_ = itemStore(); };
     w.ours.run = [this] { items_->load(); };
     w.ours.after = [this] {
-        expectCount("item load", items_->items.size(), itemCount_);
+        expectCount("item load", items_->items().size(), itemCount_);
         items_.reset();
     };
     w.floor.run = [this] { readFile(kItemList.c_str(), readBuffer_); };
@@ -387,7 +389,8 @@ Workload CoreBench::itemSave()
     w.diskBound = true;
     // Each save makes a new file named by the time; both sides remove theirs.
     w.ours.run = [this] {
-        if (savedItems_->save() < 0)
+        savedItems_->save();
+        if (!savedItems_->lastError().empty())
             reportProblem("item save: not written");
     };
     w.ours.after = [this] { ::unlink(savedItems_->lastSavedFile().c_str()); };
@@ -512,12 +515,12 @@ std::vector<Held> CoreBench::heldMemory()
     measureStore("spawn entry", static_cast<double>(fileSize(kSpawnList)), 4, [] {
         auto store = std::make_shared<Spawns>();
         store->load(kSpawnList, false);
-        return std::pair{store->entries.size(), store};
+        return std::pair{store->entries().size(), store};
     });
     measureStore("item", static_cast<double>(fileSize(kItemList)), 4, [] {
         std::shared_ptr<Items> store = itemStore();
         store->load();
-        return std::pair{store->items.size(), store};
+        return std::pair{store->items().size(), store};
     });
     return held;
 }

@@ -191,7 +191,7 @@ std::vector<PageLoad> pageLoads(std::size_t creatures, std::size_t spawns, std::
          [] {
              Creatures store;
              store.scan("./npc/");
-             for (const std::string& name : store.names)
+             for (const std::string& name : store.names())
                  store.load(name);
          }},
         {"GUI item list Ok", "item list Ok (load)", 1.5, "ItemPage", "item_IO_ButtonOk", "item_ListBox", items,
@@ -218,10 +218,10 @@ void checkCreatureFiles(const Creatures& store)
 {
     std::size_t wrong = 0;
     std::string bytes;
-    for (const auto& [name, record] : store.records) {
+    for (const auto& [name, record] : store.records()) {
         Mob image = *record;
         image.statusCopy = image.status;
-        wrong += !ulv::readBinaryFile(store.folder + ulv::getFixed(record->name), bytes) ||
+        wrong += !ulv::readBinaryFile(store.folder() + ulv::getFixed(record->name), bytes) ||
                  bytes.size() != sizeof image || std::memcmp(bytes.data(), &image, sizeof image) != 0;
     }
     if (wrong)
@@ -331,7 +331,7 @@ std::vector<Stall> measureStalls(const DataSize& size, std::size_t items, int re
         if (std::strcmp(load.page, "CreaturePage") == 0)
             actions.push_back({"creature Salvar todos, every record changed", "CreaturePage", "SaveAllMobs",
                                [](MainWindow& w) {
-                                   for (auto& [name, record] : w.creatures().records)
+                                   for (auto& [name, record] : w.creatures().records())
                                        ++record->gold;
                                    flushFileSystem();
                                },

@@ -17,12 +17,12 @@ int main(int argc, char** argv)
         ulv::Items store;
         store.setSource(0, 0, argv[2]);
         store.load();
-        records = store.items.size();
+        records = store.items().size();
     } else if (kind == "spawns") {
         ulv::Spawns store;
         if (!store.load(argv[2], false))
             return 1;
-        records = store.entries.size();
+        records = store.entries().size();
     } else {
         std::fputs("usage: ulv-bench-load items|spawns LIST\n", stderr);
         return 2;

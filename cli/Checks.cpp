@@ -157,7 +157,7 @@ bool checkSpawnList(const std::string& path, CheckReport& report)
     }
     const std::vector<int>& lines = store.headerLines();
     int dropped = 0, points = 0;
-    for (const auto& [number, spawn] : store.entries) {
+    for (const auto& [number, spawn] : store.entries()) {
         std::string where = path + ":";
         if (static_cast<std::size_t>(number) < lines.size())
             where += std::to_string(lines[static_cast<std::size_t>(number)]) + ":";
@@ -178,10 +178,10 @@ bool checkSpawnList(const std::string& path, CheckReport& report)
                                       ", fora de 1..4095)");
         }
     }
-    report.summary = path + ": " + std::to_string(store.entries.size()) + " entradas; " + std::to_string(dropped) +
+    report.summary = path + ": " + std::to_string(store.entries().size()) + " entradas; " + std::to_string(dropped) +
                      " seriam descartadas; " + std::to_string(points) +
                      " pontos de rota seriam omitidos ou trocados";
-    report.counts = {{"entries", static_cast<long long>(store.entries.size())}, {"dropped", dropped}, {"points", points}};
+    report.counts = {{"entries", static_cast<long long>(store.entries().size())}, {"dropped", dropped}, {"points", points}};
     report.failed = dropped > 0;
     return true;
 }

@@ -72,7 +72,7 @@ public:
     explicit CreatureFolder(const std::string& folder) : path_(npcFolder(folder))
     {
         if (working_.fd(folder) < 0) {
-            error_ = working_.error() ? working_.error() : ENOENT;
+            error_ = working_.errorNumber() ? working_.errorNumber() : ENOENT;
             return;
         }
         error_ = openFollowingOwnLinks(working_.fd(), "npc", O_RDONLY | O_DIRECTORY, fd_);
@@ -402,7 +402,7 @@ std::vector<std::string> undo(const CreatureFolder& files, const std::vector<Cha
         }
         ulv::SafeWriter back(c.file, FileKind::data, {files.fd()});
         if (!back.write(c.before) || !back.commit())
-            left.push_back(ulv::cp1252ToUtf8(c.file) + " ao que era: " + back.error());
+            left.push_back(ulv::cp1252ToUtf8(c.file) + " ao que era: " + back.lastError());
     }
     return left;
 }
@@ -586,7 +586,7 @@ int apply(const Invocation& call)
     if (lock && lock->gaveUp()) {
         std::ostringstream waited;
         waited << seconds;
-        std::cerr << "ulv: não foi possível gravar em " << npc << ": " << lock->reason() << " (esperou "
+        std::cerr << "ulv: não foi possível gravar em " << npc << ": " << lock->lastError() << " (esperou "
                   << waited.str() << " s; --wait SEGUNDOS muda o limite)\n";
         return kProblem;
     }
@@ -643,14 +643,14 @@ int apply(const Invocation& call)
             for (; added < changes.size(); ++added) {
                 const Change& c = changes[added];
                 if (!batch.add(c.file, c.after, {folderFiles.fd(), &c.version})) {
-                    failures.push_back(npc + ulv::cp1252ToUtf8(c.file) + ": " + batch.error(added));
+                    failures.push_back(npc + ulv::cp1252ToUtf8(c.file) + ": " + batch.lastErrorOf(added));
                     break;
                 }
             }
             if (failures.empty() && !batch.commit())
                 for (std::size_t i = 0; i < batch.size(); ++i)
                     if (!batch.saved(i))
-                        failures.push_back(npc + ulv::cp1252ToUtf8(changes[i].file) + ": " + batch.error(i));
+                        failures.push_back(npc + ulv::cp1252ToUtf8(changes[i].file) + ": " + batch.lastErrorOf(i));
         }
         if (!failures.empty()) {
             for (const auto& f : failures)

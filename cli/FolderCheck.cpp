@@ -102,7 +102,7 @@ CreatureFiles readCreatureFiles(const std::string& folder)
     const int fd = held.fd(folder);
     std::vector<ulv::FolderEntry> entries;
     if (fd < 0 || !ulv::listFolder(fd, entries)) {
-        files.whyNotListed = fd < 0 ? ulv::reasonText(held.error()) : ulv::folderReadError(folder);
+        files.whyNotListed = fd < 0 ? held.lastError() : ulv::folderReadError(folder);
         return files;
     }
     files.listed = true;
@@ -116,8 +116,7 @@ CreatureFiles readCreatureFiles(const std::string& folder)
             continue;
         }
         Mob mob;
-        ulv::FileIdentity identity;
-        if (size < 0 || !ulv::readExactFileAt(fd, entry.name, &mob, sizeof mob, identity))
+        if (size < 0 || !ulv::readExactFileAt(fd, entry.name, &mob, sizeof mob))
             continue;
         files.records.emplace(entry.name, mob);
         files.byFoldedName[foldedName(entry.name)].push_back(entry.name);
@@ -262,11 +261,11 @@ private:
             report_.skipped.push_back("não foi possível ler " + spawnList_ + why + ": Leader e Follower não conferidos");
             return;
         }
-        spawnCount_ = spawns.entries.size();
+        spawnCount_ = spawns.entries().size();
         if (!creatures_.listed)
             return;
         std::vector<std::map<std::string, int>> lines = nameLines(spawnList_);
-        for (const auto& [number, spawn] : spawns.entries) {
+        for (const auto& [number, spawn] : spawns.entries()) {
             auto lineOf = [&](const std::string& keyword) {
                 if (static_cast<std::size_t>(number) >= lines.size())
                     return 0;
@@ -336,7 +335,7 @@ private:
             if (!haveEffects)
                 continue;
             for (const auto& add : item.adds)
-                if (!effects_.names.count(add.first))
+                if (!effects_.names().count(add.first))
                     this->add("item-effect", itemList_, line, "",
                               "o efeito " + quoted(add.first) + " não está definido em " + effectsFile_);
         }

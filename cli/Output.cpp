@@ -3,6 +3,7 @@
 #include "platform/FileBytes.h"
 #include "platform/HeldFolder.h"
 
+#include "platform/LastError.h"
 #include "platform/SafeSave.h"
 #include "platform/SystemError.h"
 #include "platform/TextFile.h"
@@ -331,14 +332,17 @@ bool OutputFile::commit()
 std::string OutputFile::error() const
 {
     if (file_)
-        return file_->error();
+        return file_->lastError();
     return error_ == 0 ? std::string() : ulv::reasonText(error_);
 }
 
 bool writeOutput(const std::string& path, std::string_view bytes, std::string& reason)
 {
-    if (!isStreamOutput(path))
-        return ulv::replaceFile(path, bytes, &reason);
+    if (!isStreamOutput(path)) {
+        const bool written = ulv::replaceFile(path, bytes);
+        reason = ulv::lastError();
+        return written;
+    }
     OutputFile file(path);
     if (file.write(bytes) && file.commit())
         return true;

@@ -5,6 +5,7 @@
 #include "cli/Output.h"
 #include "cli/SpawnJson.h"
 #include "cli/SpawnMap.h"
+#include "platform/LastError.h"
 #include "spawns/Spawns.h"
 
 #include <iostream>
@@ -48,7 +49,7 @@ int showSpawns(const Invocation& call)
     Spawns store;
     if (!loadSpawns(call, store))
         return kProblem;
-    auto document = spawnsToJson(store.entries);
+    auto document = spawnsToJson(store.entries());
     std::cout << (call.has("--json") ? jsonText(document, kSpawnsJsonLayout) : spawnsPlainText(document));
     return kOk;
 }
@@ -76,8 +77,11 @@ int packSpawns(const Invocation& call)
             int written = 0;
             if (isStreamOutput(output))
                 failed = !writeOutput(output, spawnListBytes(entries, written), reason);
-            else
-                written = writeSpawnList(output, entries, &failed, &reason);
+            else {
+                written = writeSpawnList(output, entries).entries;
+                reason = ulv::lastError();
+                failed = !reason.empty();
+            }
             if (failed)
                 return false;
             if (static_cast<std::size_t>(written) < entries.size())
@@ -101,7 +105,7 @@ int drawMap(const Invocation& call)
         return kProblem;
     options.title = listPath(call);
     std::string error;
-    if (!writeSpawnMap(store.entries, output, options, error)) {
+    if (!writeSpawnMap(store.entries(), output, options, error)) {
         std::cerr << "ulv: " << error << "\n";
         return kProblem;
     }

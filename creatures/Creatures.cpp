@@ -3,6 +3,7 @@
 #include "platform/FileBytes.h"
 #include "platform/Folder.h"
 #include "platform/HeldFolder.h"
+#include "platform/LastError.h"
 #include "platform/OldCopy.h"
 #include "platform/FixedText.h"
 #include "platform/SafeSave.h"
@@ -58,15 +59,16 @@ private:
     std::FILE* file_;
 };
 
-// Reads a whole creature image; the record is left as it was when the file
-// does not hold exactly one image.
-bool readImage(int folderFd, const std::string& name, Mob& record, FileIdentity& identity)
+// Reads a whole creature image: the identity of the version read, or none
+// (lastError() says why) with the record left as it was when the file does
+// not hold exactly one image.
+std::optional<FileIdentity> readImage(int folderFd, const std::string& name, Mob& record)
 {
     Mob image;
-    if (!readExactFileAt(folderFd, name, &image, kMobFileSize, identity))
-        return false;
-    record = image;
-    return true;
+    const std::optional<FileIdentity> identity = readExactFileAt(folderFd, name, &image, kMobFileSize);
+    if (identity)
+        record = image;
+    return identity;
 }
 
 // A file name as Log.log writes it: control bytes and DEL escaped, so that
@@ -137,24 +139,27 @@ bool Creatures::isValidName(std::string_view name)
 
 int Creatures::scan(const std::string& folderPath, const Progress& progress)
 {
-    folder = folderPath;
-    eraseInBatches(records, progress);
+    lastError_.clear();
+    folder_ = folderPath;
+    eraseInBatches(records_, progress);
     eraseInBatches(seen_, progress);
     eraseInBatches(saved_, progress);
     asked_.clear();
     interruptedSaves_.clear();
-    names.clear();
+    names_.clear();
 
     // The folder is opened once here; every later read, check, write and
     // removal goes through this handle, wherever its path leads meanwhile.
     held_.close();
     working_.close();
-    const int folderFd = held_.fd(folder);
+    const int folderFd = held_.fd(folder_);
     std::vector<FolderEntry> entries;
     bool listed = folderFd >= 0 && listFolder(folderFd, entries, progress);
     ScanLog log;
-    if (!listed)
-        log.line("err, open %s", logName(folder).c_str());
+    if (!listed) {
+        lastError_ = folderFd < 0 ? held_.lastError() : ulv::lastError();
+        log.line("err, open %s", logName(folder_).c_str());
+    }
     ProgressCounter counter(progress, entries.size());
     for (const auto& entry : entries) {
         counter.step();
@@ -165,7 +170,7 @@ int Creatures::scan(const std::string& folderPath, const Progress& progress)
             // never when another user put it there.
             const std::string file = fileOfOldCopy(entry.name);
             if (isOwnOldCopy(folderFd, entry.name, file))
-                interruptedSaves_.push_back(interruptedSaveText(folder, file, entry.name));
+                interruptedSaves_.push_back(interruptedSaveText(folder_, file, entry.name));
             continue;
         }
         long long size = entry.regularFile ? readableFileSizeAt(folderFd, entry.name) : -1;
@@ -174,24 +179,28 @@ int Creatures::scan(const std::string& folderPath, const Progress& progress)
             continue;
         }
         if (size == static_cast<long long>(kMobFileSize))
-            names.push_back(entry.name);
+            names_.push_back(entry.name);
         // The real size, however large: a file of 4 GiB and 756 bytes is no creature.
         log.line("sucess, size %lld %s", size, logName(entry.name).c_str());
     }
-    log.line("Loads %i files", static_cast<int>(names.size()));
+    log.line("Loads %i files", static_cast<int>(names_.size()));
     // Room for what the loads will note, so that no load of a large folder
     // has to wait while the table grows.
-    seen_.reserve(names.size());
+    seen_.reserve(names_.size());
     counter.finish();
-    return static_cast<int>(names.size());
+    return static_cast<int>(names_.size());
 }
 
 bool Creatures::load(const std::string& fileName)
 {
-    std::string path = folder + fileName;
+    lastError_.clear();
+    std::string path = folder_ + fileName;
     auto record = std::make_unique<Mob>();
-    FileIdentity identity;
-    if (!readImage(folderFd(), fileName, *record, identity)) {
+    const int fd = folderFd();
+    const std::optional<FileIdentity> identity =
+        fd >= 0 ? readImage(fd, fileName, *record) : std::optional<FileIdentity>();
+    if (!identity) {
+        lastError_ = fd >= 0 ? ulv::lastError() : held_.lastError();
         // Whatever is there now was not read: a save over it asks first.
         seen_.erase(fileName);
         ScanLog log;
@@ -201,12 +210,12 @@ bool Creatures::load(const std::string& fileName)
     // The fingerprint is of the bytes as read, before the status copy: a file
     // whose two status blocks differ is rewritten by the next save all.
     const Hash128 read = hash128(bytesOf(*record));
-    seen_[fileName] = {identity, read};
+    seen_[fileName] = {*identity, read};
     // The record as loaded is not unsaved work, whatever its status copy.
     const bool sameBlocks = std::memcmp(&record->status, &record->statusCopy, sizeof record->status) == 0;
     record->status = record->statusCopy;
     saved_[record.get()] = sameBlocks ? read : hash128(bytesOf(*record));
-    std::unique_ptr<Mob>& slot = records[fileName];
+    std::unique_ptr<Mob>& slot = records_[fileName];
     if (slot)
         saved_.erase(slot.get());
     slot = std::move(record);
@@ -215,26 +224,33 @@ bool Creatures::load(const std::string& fileName)
 
 Mob* Creatures::find(const std::string& name)
 {
-    auto it = records.find(name);
-    return it == records.end() ? nullptr : it->second.get();
+    auto it = records_.find(name);
+    return it == records_.end() ? nullptr : it->second.get();
 }
 
 Mob* Creatures::create(const std::string& name)
 {
-    if (hasUnsafeBytes(name))
+    lastError_.clear();
+    if (hasUnsafeBytes(name)) {
+        lastError_ = kInvalidName;
         return nullptr;
+    }
     std::unique_ptr<Mob> record(new (std::nothrow) Mob());
-    if (!record)
+    if (!record) {
+        lastError_ = reasonText(ENOMEM);
         return nullptr;
+    }
     setFixed(record->name, name);
-    if (!isValidName(getFixed(record->name)))
+    if (!isValidName(getFixed(record->name))) {
+        lastError_ = kInvalidName;
         return nullptr;
+    }
     Mob* raw = record.get();
-    std::unique_ptr<Mob>& slot = records[name];
+    std::unique_ptr<Mob>& slot = records_[name];
     if (slot)
         saved_.erase(slot.get());
     slot = std::move(record);
-    names.push_back(name);
+    names_.push_back(name);
     return raw;
 }
 
@@ -244,8 +260,8 @@ bool Creatures::remove(const std::string& name, bool forGood)
     foundNoTrash_ = false;
     if (lockRefused())
         return false;
-    auto it = records.find(name);
-    if (it == records.end() || !isValidName(name))
+    auto it = records_.find(name);
+    if (it == records_.end() || !isValidName(name))
         return false;
     {
         FolderLock lock(workingFd());
@@ -261,28 +277,29 @@ bool Creatures::remove(const std::string& name, bool forGood)
         // itself, never what it leads to). A record never saved has no file
         // to move, and a file the trash cannot take stays with its record.
         const TrashResult trashed = moveToTrash(folderFd(), name);
+        const std::string why = trashed.outcome == TrashOutcome::moved ? std::string() : ulv::lastError();
         struct stat st;
         if (trashed.outcome == TrashOutcome::failed
             && ::fstatat(folderFd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            lastError_ = trashed.reason;
+            lastError_ = why;
             return false;
         }
         if (trashed.outcome == TrashOutcome::noTrash) {
             // Gone for good, with no way back: only when the caller says so.
             if (!forGood) {
                 foundNoTrash_ = true;
-                lastError_ = trashed.reason;
+                lastError_ = why;
                 return false;
             }
             ::unlinkat(folderFd(), name.c_str(), 0);
         }
         saved_.erase(it->second.get());
-        records.erase(it);
+        records_.erase(it);
         remember(name, std::nullopt, {});
     }
-    for (auto n = names.begin(); n != names.end(); ++n) {
+    for (auto n = names_.begin(); n != names_.end(); ++n) {
         if (*n == name) {
-            names.erase(n);
+            names_.erase(n);
             return true;
         }
     }
@@ -313,7 +330,7 @@ bool Creatures::save(Mob& record)
     // relative to the folder the scan opened.
     SafeWriter file(pathIn(fileName), FileKind::data, {heldFd(), &accepted});
     const bool written = file.write(bytesOf(image)) && file.commit();
-    lastError_ = file.error();
+    lastError_ = file.lastError();
     if (!written)
         return false;
     const Hash128 bytes = hash128(bytesOf(image));
@@ -325,7 +342,7 @@ bool Creatures::save(Mob& record)
 
 // The files that would change go out as one batch, made durable with one
 // flush for them all.
-bool Creatures::saveAll(int* failures, const Progress& progress)
+bool Creatures::saveAll(const Progress& progress)
 {
     lastError_.clear();
     std::vector<std::string> leftOut;
@@ -408,14 +425,13 @@ bool Creatures::saveAll(int* failures, const Progress& progress)
             lastError_ = index == kNotQueued    ? kInvalidName
                          : index == kChanged     ? reasonText(kChangedOnDisk)
                          : index == kLockRefused ? refused
-                                                 : batch.error(index);
+                                                 : batch.lastErrorOf(index);
         ++failed;
     }
     counter.finish();
     writtenBySaveAll_ = written;
     unchangedBySaveAll_ = unchanged;
-    if (failures)
-        *failures = failed + static_cast<int>(leftOut.size());
+    failedBySaveAll_ = failed + static_cast<int>(leftOut.size());
     return true;
 }
 
@@ -431,7 +447,7 @@ bool Creatures::isUnsaved(const Mob& record) const
 std::vector<std::string> Creatures::unsavedKeys() const
 {
     std::vector<std::string> keys;
-    for (const auto& [key, record] : records)
+    for (const auto& [key, record] : records_)
         if (isUnsaved(*record))
             keys.push_back(key);
     return keys;
@@ -444,15 +460,15 @@ std::vector<Mob*> Creatures::saveAllRecords(std::vector<std::string>* leftOut, c
     // its name still says so, else to the first of them in key order.
     std::unordered_set<std::string_view> claimed; // by a record named unlike its key
     std::vector<Mob*> chosen;
-    chosen.reserve(records.size());
+    chosen.reserve(records_.size());
     ProgressCounter counter(progress, 0);
-    for (const auto& [key, record] : records) {
+    for (const auto& [key, record] : records_) {
         counter.step();
         const std::string_view file = nameOf(*record);
         // A name that cannot be a file's is refused by the save, never grouped.
         if (file != key && isValidName(file)) {
-            auto owner = records.find(std::string(file));
-            const bool owned = owner != records.end() && nameOf(*owner->second) == file;
+            auto owner = records_.find(std::string(file));
+            const bool owned = owner != records_.end() && nameOf(*owner->second) == file;
             if (owned || !claimed.insert(file).second) {
                 if (leftOut)
                     leftOut->push_back(key);
@@ -474,7 +490,7 @@ std::vector<std::string> Creatures::leftOutOfSaveAll() const
 std::unique_ptr<FolderLock> Creatures::lockFolder(const LockWait& wait) const
 {
     auto lock = std::make_unique<FolderLock>(workingFd(), wait);
-    lockRefused_ = lock->reason();
+    lockRefused_ = lock->lastError();
     return lock;
 }
 
@@ -488,12 +504,12 @@ bool Creatures::lockRefused()
 
 int Creatures::workingFd() const
 {
-    return working_.fd(workingFolderOf(folder));
+    return working_.fd(workingFolderOf(folder_));
 }
 
 int Creatures::folderFd() const
 {
-    return held_.fd(folder);
+    return held_.fd(folder_);
 }
 
 int Creatures::heldFd() const
@@ -504,13 +520,13 @@ int Creatures::heldFd() const
 
 std::string Creatures::pathIn(const std::string& fileName) const
 {
-    return folderFd() >= 0 ? fileName : folder + fileName;
+    return folderFd() >= 0 ? fileName : folder_ + fileName;
 }
 
 FileIdentity Creatures::identityOf(const std::string& fileName) const
 {
     const int fd = folderFd();
-    return fd >= 0 ? fileIdentityAt(fd, fileName) : fileIdentityAt(AT_FDCWD, folder + fileName);
+    return fd >= 0 ? fileIdentityAt(fd, fileName) : fileIdentityAt(AT_FDCWD, folder_ + fileName);
 }
 
 bool Creatures::sameVersion(const std::string& fileName, const FileIdentity& now) const
@@ -526,9 +542,8 @@ bool Creatures::sameVersion(const std::string& fileName, const FileIdentity& now
     // Only the change time moved: the bytes tell a chmod from a rewrite
     // whose modification time was put back.
     Mob image;
-    FileIdentity read;
-    return readImage(folderFd(), fileName, image, read) && read == now &&
-           hash128(bytesOf(image)) == *seen.bytes;
+    const std::optional<FileIdentity> read = readImage(folderFd(), fileName, image);
+    return read && *read == now && hash128(bytesOf(image)) == *seen.bytes;
 }
 
 bool Creatures::changedSince(const std::string& fileName) const
@@ -572,8 +587,8 @@ void Creatures::remember(const std::string& fileName, std::optional<Hash128> byt
 
 std::vector<std::string> Creatures::changedOnDiskToRemove(const std::string& key) const
 {
-    if (records.count(key) && isValidName(key) && changedSince(key))
-        return {folder + key};
+    if (records_.count(key) && isValidName(key) && changedSince(key))
+        return {folder_ + key};
     return {};
 }
 
@@ -581,7 +596,7 @@ std::vector<std::string> Creatures::changedOnDisk(const Mob& record) const
 {
     const std::string file = getFixed(record.name);
     if (isValidName(file) && changedSince(file))
-        return {folder + file};
+        return {folder_ + file};
     return {};
 }
 
@@ -594,7 +609,7 @@ std::vector<std::string> Creatures::changedOnDisk(const Progress& progress) cons
         counter.step();
         const std::string file = getFixed(record->name);
         if (isValidName(file) && changedSince(file))
-            changed.push_back(folder + file);
+            changed.push_back(folder_ + file);
     }
     counter.finish();
     return changed;

@@ -1,6 +1,8 @@
 #pragma once
 // The creature store: the creature files of one folder in memory, keyed by
 // file name, and all file work on them (scan, load, create, remove, save).
+// Each operation that can fail returns its plain result and clears
+// lastError() as it starts; when it fails, lastError() says why.
 
 #include "creatures/Mob.h"
 #include "platform/FileIdentity.h"
@@ -25,23 +27,24 @@ public:
     static constexpr char kDefaultFolder[] = "./npc/";
 
     // Lists `folder` (ending in '/'), keeps the names of the 756-byte files and
-    // writes Log.log afresh. Frees every record held. Returns names.size().
+    // writes Log.log afresh. Frees every record held. Returns names().size().
     // `progress` counts the folder's entries.
     int scan(const std::string& folder, const Progress& progress = {});
-    // Reads folder + fileName into a new record under that key. A file that
+    // Reads folder() + fileName into a new record under that key. A file that
     // does not hold exactly 756 bytes when it is read (one being rewritten
     // meanwhile) is not taken and is logged like one that cannot be opened.
     bool load(const std::string& fileName);
     Mob* find(const std::string& name);
     // A new all-zero record named `name`; null when the name cannot be a
-    // file name in the folder (see isValidName).
+    // file name in the folder (see isValidName) or the record cannot be
+    // allocated.
     Mob* create(const std::string& name);
     // Drops the record and moves its file (the key's file, never outside the
     // folder; a link there goes, not what it leads to) to the desktop's
     // trash. Where its file system has no trash, the file is deleted for
     // good only when `forGood` is given; without it nothing changes, remove
     // is false and foundNoTrash() true, so that the caller can ask first.
-    // False when the key is unknown or not in `names`, when it is not a
+    // False when the key is unknown or not in names(), when it is not a
     // valid name, and when the trash could not take the file (nothing then
     // changes; lastError says why). False too, with lastError() saying so
     // and nothing changed, when the file changed on disk since Load and
@@ -49,7 +52,7 @@ public:
     bool remove(const std::string& name, bool forGood = false);
     // Whether the last remove stopped because no trash can take the file.
     bool foundNoTrash() const { return foundNoTrash_; }
-    // Writes the record to folder + its name field through a safe replacement;
+    // Writes the record to folder() + its name field through a safe replacement;
     // false (and nothing written) when the name is not a valid file name or
     // the file could not be written completely, and when the file changed on
     // disk since Load in a way changedOnDisk did not report (another editor
@@ -57,27 +60,30 @@ public:
     // the write hold the folder's lock together (see FolderLock).
     bool save(Mob& record);
     // Saves every record in key order, one record per file (see
-    // leftOutOfSaveAll); always true. `failures`, when given, receives how
-    // many records could not be written or were left out. Only the files
+    // leftOutOfSaveAll); always true. failedBySaveAll() then counts the
+    // records that could not be written or were left out. Only the files
     // that would change are written: a record whose file image is what this
     // store last read from or wrote to its file, when that file is still the
     // version it read or wrote, is left alone with its file's times. The
     // folder ends up as writing every record would leave it. The files
     // written are made durable together, with one flush for the batch.
     // `progress` counts each record twice: looked at, and settled.
-    bool saveAll(int* failures = nullptr, const Progress& progress = {});
-    // How many files the last saveAll wrote, and how many records it left
-    // alone because their files already held them.
+    bool saveAll(const Progress& progress = {});
+    // How many files the last saveAll wrote, how many records it left alone
+    // because their files already held them, and how many it could not
+    // write or left out (lastError() names the first that could not be
+    // written; a record left out has no reason of its own).
     int writtenBySaveAll() const { return writtenBySaveAll_; }
     int unchangedBySaveAll() const { return unchangedBySaveAll_; }
+    int failedBySaveAll() const { return failedBySaveAll_; }
     // Whether the record differs from what its load, save or saveAll last
     // left it: changed in memory and not written. A record made by create
     // is unsaved until it is written.
     bool isUnsaved(const Mob& record) const;
     // The keys of the unsaved records, in key order.
     std::vector<std::string> unsavedKeys() const;
-    // Why the last save, saveAll or remove failed (for saveAll, the first
-    // file that did), in Portuguese; empty when it did not.
+    // Why the last scan, load, create, save, saveAll or remove failed (for
+    // saveAll, the first file that did), in Portuguese; empty when it did not.
     const std::string& lastError() const { return lastError_; }
 
     // One sentence for each save into the folder that the last scan found
@@ -94,7 +100,7 @@ public:
     // The files that save(record), or saveAll(), would write over although
     // they are no longer what this store last read or wrote there: changed,
     // removed or created by someone else since, or never read by the store.
-    // Paths (folder + name) in key order of the records.
+    // Paths (folder() + name) in key order of the records.
     // The version each reports is the one that a following save may write
     // over (the user said "Sim" to it); any other change since Load makes
     // that save refuse the file.
@@ -120,11 +126,17 @@ public:
     // control bytes (below 32) or DEL (127).
     static bool isValidName(std::string_view name);
 
-    std::map<std::string, std::unique_ptr<Mob>> records;
-    std::vector<std::string> names;
-    std::string folder = kDefaultFolder;
+    // The records by key, the names of the files the last scan found (and
+    // the records created since), and the folder scanned.
+    const std::map<std::string, std::unique_ptr<Mob>>& records() const { return records_; }
+    const std::vector<std::string>& names() const { return names_; }
+    const std::string& folder() const { return folder_; }
 
 private:
+    std::map<std::string, std::unique_ptr<Mob>> records_;
+    std::vector<std::string> names_;
+    std::string folder_ = kDefaultFolder;
+
     // `progress` counts the records looked at, with a total of 0.
     std::vector<Mob*> saveAllRecords(std::vector<std::string>* leftOut, const Progress& progress = {}) const;
     // The creature folder's handle, opened by the scan (or the first use).
@@ -174,6 +186,7 @@ private:
     std::unordered_map<const Mob*, Hash128> saved_;
     int writtenBySaveAll_ = 0;
     int unchangedBySaveAll_ = 0;
+    int failedBySaveAll_ = 0;
     bool foundNoTrash_ = false;
     mutable HeldFolder held_;
     // The working folder, whose lock the store takes, and why the last

@@ -131,11 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Creatures store;
     int count = store.scan(kFolder);
-    FUZZ_CHECK(count == static_cast<int>(store.names.size()));
-    FUZZ_CHECK(std::set<std::string>(store.names.begin(), store.names.end()) == creatureFiles(before));
+    FUZZ_CHECK(count == static_cast<int>(store.names().size()));
+    FUZZ_CHECK(std::set<std::string>(store.names().begin(), store.names().end()) == creatureFiles(before));
     const auto& interrupted = store.interruptedSaves();
     FUZZ_CHECK(std::multiset<std::string>(interrupted.begin(), interrupted.end()) == interruptedSaves(before));
-    for (const auto& name : store.names) {
+    for (const auto& name : store.names()) {
         FUZZ_CHECK(store.load(name));
         Mob* record = store.find(name);
         FUZZ_CHECK(record);
@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Some records get a fuzzed name field ("../x", "..", 16 bytes without a
     // zero, a folder's name, ...) and an edited status.
-    for (auto& [key, record] : store.records) {
+    for (auto& [key, record] : store.records()) {
         if (input.ConsumeBool())
             ulv::setFixed(record->name, input.ConsumeRandomLengthString(20));
         record->status.level = input.ConsumeIntegral<std::int16_t>();
@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool writesComplete = limit < 0 || limit >= static_cast<long long>(kMobFileSize);
     // One record per file: the one read from it, else the first in key order.
     std::map<std::string, std::string> writer;
-    for (auto& [key, record] : store.records) {
+    for (auto& [key, record] : store.records()) {
         std::string target = ulv::getFixed(record->name);
         if (!Creatures::isValidName(target))
             continue;
@@ -169,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto expected = before;
     std::set<std::string> saved;
     int expectedFailures = 0;
-    for (auto& [key, record] : store.records) {
+    for (auto& [key, record] : store.records()) {
         std::string target = ulv::getFixed(record->name);
         bool isFolder = expected.contains(target) && !expected.at(target);
         bool leftOut = writer.contains(target) && writer.at(target) != key;
@@ -186,7 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto workingBefore = workingFolderNames();
     ulv::setWriteLimitForTesting(limit);
     int failures = -1;
-    bool result = store.saveAll(&failures);
+    bool result = store.saveAll();
+    failures = store.failedBySaveAll();
     ulv::setWriteLimitForTesting(-1);
     FUZZ_CHECK(result && failures == expectedFailures);
     FUZZ_CHECK(folderContents() == expected);
@@ -197,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The next scan sees the 756-byte files, every saved creature among them.
     Creatures rescan;
     rescan.scan(kFolder);
-    std::set<std::string> found(rescan.names.begin(), rescan.names.end());
+    std::set<std::string> found(rescan.names().begin(), rescan.names().end());
     FUZZ_CHECK(found == creatureFiles(expected));
     for (const auto& name : saved)
         FUZZ_CHECK(found.contains(name));

@@ -46,16 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Items store;
     store.setSource(0, 0, "itemlist.csv");
     int taken = store.load();
-    FUZZ_CHECK(taken >= 0 && static_cast<std::size_t>(taken) == store.items.size());
+    FUZZ_CHECK(taken >= 0 && static_cast<std::size_t>(taken) == store.items().size());
     // A list in the layout the editor saves is read by that layout, whose
     // fields hold what the writer put there; the rules below are the read
     // layout's.
     std::map<int, Item> written;
     const bool savedList = readSavedItemList("itemlist.csv", written);
-    FUZZ_CHECK(!savedList || written == store.items);
+    FUZZ_CHECK(!savedList || written == store.items());
     int key = 0;
     std::string expected;
-    for (const auto& [k, item] : store.items) {
+    for (const auto& [k, item] : store.items()) {
         FUZZ_CHECK(k == key++);
         if (!savedList) {
             FUZZ_CHECK(item.number >= 1 && item.meshId == 0);
@@ -66,9 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         appendItemLine(expected, item);
     }
-    bool fitsOneRead = checkWrittenLines(expected, store.items.size());
+    bool fitsOneRead = checkWrittenLines(expected, store.items().size());
 
-    FUZZ_CHECK(store.save() == taken && !store.lastSaveFailed());
+    FUZZ_CHECK(store.save() == taken && store.lastError().empty());
     std::string saved;
     FUZZ_CHECK(fuzz::readFile(store.lastSavedFile(), saved) && saved == expected);
 
@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Items again;
         again.setSource(0, 0, store.lastSavedFile());
         FUZZ_CHECK(again.load() == taken);
-        for (const auto& [k, item] : store.items)
-            FUZZ_CHECK(again.items.at(k).number == item.number);
+        for (const auto& [k, item] : store.items())
+            FUZZ_CHECK(again.items().at(k).number == item.number);
     }
     std::remove(store.lastSavedFile().c_str());
     return 0;

@@ -14,7 +14,7 @@ namespace {
 
 std::string writtenList(Spawns& store, int& written)
 {
-    return spawnListBytes(store.entries, written);
+    return spawnListBytes(store.entries(), written);
 }
 
 } // namespace
@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::writeFile("NPCGener.txt", std::string_view(reinterpret_cast<const char*>(data), size));
 
     Spawns store;
-    store.clock = [] { return std::time_t(0); };
+    store.setClock([] { return std::time_t(0); });
     const bool loaded = store.load("NPCGener.txt");
     // Every load writes its backup under the first free name: each run takes
     // its own away again, so that the next one finds the folder as clean.
@@ -33,20 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(std::remove(spawnBackupName(0).c_str()) == 0);
     if (!loaded) {
         // Text the reader cannot take is never replaced.
-        FUZZ_CHECK(!store.unreadableReason().empty() && store.entries.empty());
-        FUZZ_CHECK(store.save() == 0 && store.lastSaveFailed());
+        FUZZ_CHECK(!store.unreadableReason().empty() && store.entries().empty());
+        FUZZ_CHECK(store.save() == 0 && !store.lastError().empty());
         std::string onDisk;
         FUZZ_CHECK(fuzz::readFile("NPCGener.txt", onDisk) &&
                    onDisk == std::string_view(reinterpret_cast<const char*>(data), size));
         return 0;
     }
     int number = 0;
-    for (const auto& [key, spawn] : store.entries)
+    for (const auto& [key, spawn] : store.entries())
         FUZZ_CHECK(key == number++ && spawn);
 
     int written = -1;
     std::string first = writtenList(store, written);
-    FUZZ_CHECK(written >= 0 && written <= static_cast<int>(store.entries.size()));
+    FUZZ_CHECK(written >= 0 && written <= static_cast<int>(store.entries().size()));
     FUZZ_CHECK(first.empty() == (written == 0));
 
     // The save goes through the safe replacement and writes the same bytes.
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Spawns again;
     FUZZ_CHECK(again.load("NPCGener.txt", false));
-    FUZZ_CHECK(static_cast<int>(again.entries.size()) == written);
+    FUZZ_CHECK(static_cast<int>(again.entries().size()) == written);
     int rewritten = -1;
     FUZZ_CHECK(writtenList(again, rewritten) == first && rewritten == written);
     return 0;

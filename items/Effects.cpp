@@ -2,6 +2,7 @@
 
 #include "items/Item.h"
 #include "platform/FileBytes.h"
+#include "platform/LastError.h"
 #include "platform/Numbers.h"
 #include "platform/Scan.h"
 #include "platform/SystemError.h"
@@ -75,7 +76,7 @@ int Effects::read(const std::string& path)
     std::size_t size = 0;
     const int fd = openRegularFile(path, size);
     if (fd < 0) {
-        lastError_ = readError(path);
+        lastError_ = ulv::lastError();
         return -1;
     }
     std::string bytes;
@@ -98,8 +99,8 @@ int Effects::read(const std::string& path)
     short value = 0;
     while (file.readLine(line, kLineBuffer))
         if (parseLine(line, name, value))
-            names[std::string(name)] = value;
-    return static_cast<int>(names.size());
+            names_[std::string(name)] = value;
+    return static_cast<int>(names_.size());
 }
 
 } // namespace ulv

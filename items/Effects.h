@@ -19,11 +19,11 @@ public:
     // one neither stalls the reading nor fills the memory.
     static constexpr std::size_t kMaxFileSize = std::size_t(16) << 20;
 
-    // Adds the definitions of the header at `path` to `names` (a repeated
+    // Adds the definitions of the header at `path` to names() (a repeated
     // name takes the later value). -1 when the file cannot be opened or read
-    // whole, or holds more than kMaxFileSize bytes, with `names` unchanged
-    // and lastError() saying why; otherwise the number of names held
-    // afterwards.
+    // whole, or holds more than kMaxFileSize bytes, with names() unchanged
+    // and lastError() saying why (cleared as each read starts); otherwise
+    // the number of names held afterwards.
     int read(const std::string& path = kDefaultPath);
     // Why the last read gave -1, in Portuguese; empty when it did not.
     const std::string& lastError() const { return lastError_; }
@@ -36,9 +36,11 @@ public:
     // and the line feed stays on the last one.
     static bool parseLine(std::string_view line, std::string_view& name, short& value);
 
-    std::map<std::string, short> names;
+    // Effect name -> number, in name order.
+    const std::map<std::string, short>& names() const { return names_; }
 
 private:
+    std::map<std::string, short> names_;
     std::string lastError_;
     bool refusedForSize_ = false;
 };

@@ -10,14 +10,15 @@ namespace ulv {
 
 void Items::setSource(std::uint8_t newLayout, std::uint8_t, const std::string& newPath)
 {
-    layout = newLayout;
-    path = newPath;
+    layout_ = newLayout;
+    path_ = newPath;
 }
 
 int Items::load(const Progress& progress)
 {
-    eraseInBatches(items, progress);
-    switch (layout) {
+    lastError_.clear();
+    eraseInBatches(items_, progress);
+    switch (layout_) {
     case 0: return readCsv(progress);
     default: return -1; // the binary and XML layouts have no reader
     }
@@ -25,35 +26,38 @@ int Items::load(const Progress& progress)
 
 Item* Items::add(int number)
 {
-    int key = static_cast<int>(items.size());
-    auto it = items.emplace_hint(items.end(), key, Item{});
+    int key = static_cast<int>(items_.size());
+    auto it = items_.emplace_hint(items_.end(), key, Item{});
     it->second.number = number;
     return &it->second;
 }
 
 Item* Items::find(int key)
 {
-    auto it = items.find(key);
-    return it == items.end() ? nullptr : &it->second;
+    auto it = items_.find(key);
+    return it == items_.end() ? nullptr : &it->second;
 }
 
 int Items::readCsv(const Progress& progress)
 {
     // A list this editor saved is read by the layout it was written in, so
     // that it shows what was saved and saves again to the same bytes.
-    if (readSavedItemList(path, items, progress))
-        return static_cast<int>(items.size());
+    lastError_.clear();
+    if (readSavedItemList(path_, items_, progress))
+        return static_cast<int>(items_.size());
     TextReader file;
-    if (!file.open(path, progress))
+    if (!file.open(path_, progress)) {
+        lastError_ = file.lastError();
         return 0;
+    }
     int taken = 0;
     std::string_view line;
     while (file.readLine(line, kItemLineBuffer)) {
         // Each line is read straight into a new record under the next key,
         // which is taken out again when the line is dropped.
-        const std::size_t before = items.size();
-        auto it = items.try_emplace(items.end(), static_cast<int>(before));
-        if (items.size() == before) {
+        const std::size_t before = items_.size();
+        auto it = items_.try_emplace(items_.end(), static_cast<int>(before));
+        if (items_.size() == before) {
             // The key is held already: the record is replaced only by an item.
             Item parsed;
             if (parseItemText(line, parsed)) {
@@ -63,13 +67,14 @@ int Items::readCsv(const Progress& progress)
         } else if (parseItemText(line, it->second)) {
             ++taken;
         } else {
-            items.erase(it);
+            items_.erase(it);
         }
     }
     if (file.failed()) {
         // The disk failed before the end: the list is not taken in part,
         // just as a file that cannot be opened gives no record.
-        eraseInBatches(items, progress);
+        lastError_ = file.lastError();
+        eraseInBatches(items_, progress);
         return 0;
     }
     return taken;
@@ -79,14 +84,15 @@ int Items::save()
 {
     // A file saved before under the same name, in this second or by a clock
     // that was set back, is kept: the next free second names this one.
-    const long long now = static_cast<long long>(clock());
-    auto nameOf = [this](long long seconds) { return savedFileName(path, seconds); };
+    const long long now = static_cast<long long>(clock_());
+    auto nameOf = [this](long long seconds) { return savedFileName(path_, seconds); };
     SafeWriter file(nameOf(now), FileKind::newFile);
-    const bool ok = writeItemLines(items, [&](std::string_view piece) { return file.write(piece); });
-    lastSaveFailed_ = !(ok && file.commitNew(nameOf, now));
+    const bool ok = writeItemLines(items_, [&](std::string_view piece) { return file.write(piece); });
+    if (ok)
+        file.commitNew(nameOf, now);
     lastSavedFile_ = file.path();
-    lastError_ = file.error();
-    return lastSaveFailed_ ? -1 : static_cast<int>(items.size());
+    lastError_ = file.lastError();
+    return static_cast<int>(items_.size());
 }
 
 } // namespace ulv

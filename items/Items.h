@@ -1,6 +1,8 @@
 #pragma once
 // The item store: the item list in memory, in file order under the position
-// keys 0..n-1, read from and written to the file the user chose.
+// keys 0..n-1, read from and written to the file the user chose. Each
+// operation that can fail returns its plain result and clears lastError()
+// as it starts; when it fails, lastError() says why.
 
 #include "items/Item.h"
 #include "platform/Progress.h"
@@ -23,9 +25,9 @@ public:
     void setSource(std::uint8_t layout, std::uint8_t version, const std::string& path);
     // Drops every record, then reads `path` with the reader of `layout`: the
     // number of item lines taken for layout 0 (0 also when the file cannot be
-    // opened or read to its end, with no record kept), -1 for every other
-    // layout, which has no reader. `progress` follows the reading of the file
-    // (see TextReader::open).
+    // opened or read to its end, with no record kept and lastError() saying
+    // why), -1 for every other layout, which has no reader. `progress`
+    // follows the reading of the file (see TextReader::open).
     int load(const Progress& progress = {});
     // A new record with this item number and everything else empty, entered
     // under the next position key.
@@ -40,24 +42,29 @@ public:
     // Writes every record, in key order and in the written comma-separated
     // layout, to a new file named path + "[seconds]" through a safe
     // replacement. An existing file of that name is never replaced: the next
-    // free second names the new one. The number of records held, or -1 when
-    // the file could not be written completely (then no file is left behind).
+    // free second names the new one. The number of records held, whether
+    // or not the file could be written completely (when not, lastError()
+    // says why and no file is left behind).
     int save();
 
-    // Whether the last save failed, and the file it wrote (or tried to).
-    bool lastSaveFailed() const { return lastSaveFailed_; }
+    // The file the last save wrote (or tried to).
     const std::string& lastSavedFile() const { return lastSavedFile_; }
-    // Why the last save failed, in Portuguese; empty when it did not.
+    // Why the last load or save failed, in Portuguese; empty when it did not.
     const std::string& lastError() const { return lastError_; }
 
-    std::uint8_t layout = 0;
-    std::map<int, Item> items; // position key -> record; pointers stay valid until the next load
-    std::string path;
+    std::uint8_t layout() const { return layout_; }
+    // Position key -> record; pointers stay valid until the next load.
+    const std::map<int, Item>& items() const { return items_; }
+    const std::string& path() const { return path_; }
+    void setPath(const std::string& listPath) { path_ = listPath; }
     // Names the saved files; tests set their own.
-    std::function<std::time_t()> clock = [] { return std::time(nullptr); };
+    void setClock(std::function<std::time_t()> clock) { clock_ = std::move(clock); }
 
 private:
-    bool lastSaveFailed_ = false;
+    std::uint8_t layout_ = 0;
+    std::map<int, Item> items_;
+    std::string path_;
+    std::function<std::time_t()> clock_ = [] { return std::time(nullptr); };
     std::string lastSavedFile_;
     std::string lastError_;
 };

@@ -1,6 +1,8 @@
 #include "platform/FileBytes.h"
 
 #include "platform/HeldFolder.h"
+#include "platform/LastError.h"
+#include "platform/SystemError.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -40,66 +42,114 @@ int writeAll(int fd, std::string_view bytes)
     return 0;
 }
 
+namespace {
+
+// What a file found as `st` is to a read: 0 for a regular file, else why not.
+int notRegular(const struct stat& st)
+{
+    return S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : kNotAFile;
+}
+
+// The size of the file, or -1 with lastError() set from `error`.
+long long sizeOr(int error, const struct stat& st)
+{
+    if (error) {
+        setLastErrorNumber(error);
+        return -1;
+    }
+    clearLastError();
+    return st.st_size;
+}
+
+} // namespace
+
 long long readableFileSize(const std::string& path)
 {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
-        return -1;
-    return st.st_size;
+    if (::stat(path.c_str(), &st) != 0)
+        return sizeOr(errno, st);
+    int e = notRegular(st);
+    if (!e && ::faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
+        e = errno;
+    return sizeOr(e, st);
 }
 
 long long readableFileSizeAt(int folderFd, const std::string& name)
 {
     struct stat st {};
     if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return -1;
+        return sizeOr(errno, st);
     if (S_ISLNK(st.st_mode)) {
         int fd = -1;
-        if (openFollowingOwnLinks(folderFd, name, O_PATH, fd) != 0)
-            return -1;
+        if (int e = openFollowingOwnLinks(folderFd, name, O_PATH, fd))
+            return sizeOr(e, st);
         const int got = ::fstat(fd, &st);
+        const int e = errno;
         ::close(fd);
         if (got != 0)
-            return -1;
+            return sizeOr(e, st);
     }
-    if (!S_ISREG(st.st_mode) || ::faccessat(folderFd, name.c_str(), R_OK, AT_EACCESS) != 0)
-        return -1;
-    return st.st_size;
+    int e = notRegular(st);
+    if (!e && ::faccessat(folderFd, name.c_str(), R_OK, AT_EACCESS) != 0)
+        e = errno;
+    return sizeOr(e, st);
 }
 
 int openRegularFile(const std::string& path, std::size_t& size)
 {
     int fd = -1;
-    if (openFollowingOwnLinks(AT_FDCWD, path, O_RDONLY | O_NONBLOCK, fd) != 0)
-        return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (int e = openFollowingOwnLinks(AT_FDCWD, path, O_RDONLY | O_NONBLOCK, fd)) {
+        setLastErrorNumber(e);
         return -1;
     }
+    struct stat st {};
+    const int e = ::fstat(fd, &st) != 0 ? errno : notRegular(st);
+    if (e) {
+        ::close(fd);
+        setLastErrorNumber(e);
+        return -1;
+    }
+    clearLastError();
     size = static_cast<std::size_t>(st.st_size);
     return fd;
 }
 
-bool readExactFile(const std::string& path, void* bytes, std::size_t size, FileIdentity& identity)
+std::optional<FileIdentity> readExactFile(const std::string& path, void* bytes, std::size_t size)
 {
-    return readExactFileAt(AT_FDCWD, path, bytes, size, identity);
+    return readExactFileAt(AT_FDCWD, path, bytes, size);
 }
 
-bool readExactFileAt(int folderFd, const std::string& name, void* bytes, std::size_t size, FileIdentity& identity)
+std::optional<FileIdentity> readExactFileAt(int folderFd, const std::string& name, void* bytes, std::size_t size)
 {
     int fd = -1;
-    if (openFollowingOwnLinks(folderFd, name, O_RDONLY | O_NONBLOCK, fd) != 0)
-        return false;
-    identity = fileIdentity(fd);
+    if (int e = openFollowingOwnLinks(folderFd, name, O_RDONLY | O_NONBLOCK, fd)) {
+        setLastErrorNumber(e);
+        return std::nullopt;
+    }
+    const FileIdentity identity = fileIdentity(fd);
     std::size_t got = 0;
-    bool ok = identity.size == static_cast<std::int64_t>(size) &&
-              readUpTo(fd, static_cast<char*>(bytes), size, got) && got == size;
+    int e = identity.size != static_cast<std::int64_t>(size) ? kWrongSize : 0;
+    if (!e && !readUpTo(fd, static_cast<char*>(bytes), size, got))
+        e = errno;
+    else if (!e && got != size)
+        e = kWrongSize;
     ::close(fd);
-    return ok;
+    if (e) {
+        setLastErrorNumber(e);
+        return std::nullopt;
+    }
+    clearLastError();
+    return identity;
 }
 
-bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool removeFile(const std::string& path)
+{
+    if (::unlink(path.c_str()) != 0) {
+        setLastErrorNumber(errno);
+        return false;
+    }
+    clearLastError();
+    return true;
+}
 
 } // namespace ulv

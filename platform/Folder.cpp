@@ -1,6 +1,9 @@
 #include "platform/Folder.h"
 
+#include "platform/LastError.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +28,8 @@ bool isRegular(int dirFd, const dirent& e)
 bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries, const Progress& progress)
 {
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        setLastErrorNumber(errno);
     const bool listed = fd >= 0 && listFolder(fd, entries, progress);
     if (fd >= 0)
         ::close(fd);
@@ -40,6 +45,7 @@ bool listFolder(int folderFd, std::vector<FolderEntry>& entries, const Progress&
     const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
     if (!dir) {
+        setLastErrorNumber(errno);
         if (listFd >= 0)
             ::close(listFd);
         return false;
@@ -77,6 +83,7 @@ bool listFolder(int folderFd, std::vector<FolderEntry>& entries, const Progress&
             sorting();
         }
     }
+    clearLastError();
     return true;
 }
 

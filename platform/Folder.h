@@ -15,7 +15,8 @@ struct FolderEntry {
     bool regularFile = false; // only regular files (or links to them) open as files
 };
 
-// False when the folder cannot be listed; `entries` is then empty.
+// False when the folder cannot be listed (lastError() says why); `entries`
+// is then empty.
 // `progress` counts the entries found, with a total of 0.
 bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries, const Progress& progress = {});
 // The same for the folder held open as `folderFd`.

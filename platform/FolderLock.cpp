@@ -183,7 +183,7 @@ FolderLock::~FolderLock()
     g_locks.erase(it);
 }
 
-std::string FolderLock::reason() const
+std::string FolderLock::lastError() const
 {
     if (!gaveUp_)
         return {};

@@ -239,6 +239,11 @@ int HeldFolder::fd(const std::string& path)
     return fd_;
 }
 
+std::string HeldFolder::lastError() const
+{
+    return error_ ? reasonText(error_) : std::string();
+}
+
 void HeldFolder::close()
 {
     if (fd_ >= 0)

@@ -50,11 +50,14 @@ public:
 
     // The handle of `path` ("" is the current folder): opened on the first
     // call, or again when the path given is another; -1 when it cannot be
-    // opened (error() says why).
+    // opened (lastError() says why).
     int fd(const std::string& path);
     // The handle held, -1 when none.
     int fd() const { return fd_; }
-    int error() const { return error_; }
+    // Why the last open failed, in Portuguese, and its error number (see
+    // SystemError.h); empty and 0 while the folder is open.
+    std::string lastError() const;
+    int errorNumber() const { return error_; }
     // Drops the handle, so that the next fd() opens the folder anew (a new
     // Load sees the folder that is there now).
     void close();
@@ -107,10 +110,10 @@ public:
     // "usuário nobody, processo 1234 (flock)"; empty when it never waited or
     // the holder could not be found.
     const std::string& holder() const { return holder_; }
-    // Why nothing was written when the wait was given up, naming the holder
-    // ("a pasta continua travada por usuário nobody, processo 1234 (flock)",
-    // or "… por outro processo"); empty when not given up.
-    std::string reason() const;
+    // Why nothing may be written when the wait was given up, naming the
+    // holder ("a pasta continua travada por usuário nobody, processo 1234
+    // (flock)", or "… por outro processo"); empty when not given up.
+    std::string lastError() const;
 
 private:
     unsigned long long device_ = 0;

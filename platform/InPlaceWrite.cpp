@@ -36,17 +36,19 @@ int flushFile(int fd)
 
 // Its room is reserved first, so that a full disk is found before a byte
 // changes where the file system can tell.
-int writeInPlace(const Target& target, int folderFd, std::string_view bytes, bool flush, std::string& oldCopy,
-                 FileIdentity& identity)
+InPlaceWrite writeInPlace(const Target& target, int folderFd, std::string_view bytes, bool flush)
 {
     step("write in place");
-    oldCopy.clear();
+    InPlaceWrite result;
+    std::string& oldCopy = result.oldCopy;
     int fd = ::openat(target.folderFd, target.name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     const bool readable = fd >= 0;
     if (fd < 0 && errno == EACCES)
         fd = ::openat(target.folderFd, target.name.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
-        return errno == ELOOP ? kChangedOnDisk : errno; // a link put in its place
+    if (fd < 0) {
+        result.error = errno == ELOOP ? kChangedOnDisk : errno; // a link put in its place
+        return result;
+    }
     const auto size = static_cast<off_t>(bytes.size());
     struct stat st {};
     int e = 0;
@@ -76,7 +78,7 @@ int writeInPlace(const Target& target, int folderFd, std::string_view bytes, boo
     if (!e && flush)
         e = flushFile(fd);
     if (!e)
-        identity = fileIdentity(fd);
+        result.identity = fileIdentity(fd);
     if (::close(fd) != 0 && !e)
         e = errno;
     // The copy goes once the new bytes are on disk, or when not a byte of
@@ -85,7 +87,8 @@ int writeInPlace(const Target& target, int folderFd, std::string_view bytes, boo
         dropOldCopy(folderFd, oldCopy);
         oldCopy.clear();
     }
-    return e;
+    result.error = e;
+    return result;
 }
 
 } // namespace ulv::detail

@@ -151,6 +151,15 @@ int Pending::putInPlace(const std::string& name, bool replace)
     return 0;
 }
 
+int Pending::writeInPlace(std::string_view bytes, bool flush)
+{
+    InPlaceWrite written = detail::writeInPlace(target, folder ? folder->fd : target.folderFd, bytes, flush);
+    oldCopy = std::move(written.oldCopy);
+    if (!written.error)
+        identity = written.identity;
+    return written.error;
+}
+
 int Pending::install(FileKind kind)
 {
     if (kind == FileKind::side)

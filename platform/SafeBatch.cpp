@@ -118,8 +118,7 @@ struct SafeBatch::State {
         if (file.inPlace()) {
             // Flushed with the chunk where its folder can be flushed.
             const bool withChunk = file.folder && file.folder->flushable;
-            return writeInPlace(file.target, file.folder ? file.folder->fd : file.target.folderFd, bytes, !withChunk,
-                                file.oldCopy, file.identity);
+            return file.writeInPlace(bytes, !withChunk);
         }
         step("write");
         int e = writeLimited(file.fd, bytes, file.written);
@@ -252,7 +251,7 @@ FileIdentity SafeBatch::identity(std::size_t index) const
     return file.saved ? file.identity : FileIdentity{};
 }
 
-std::string SafeBatch::error(std::size_t index) const
+std::string SafeBatch::lastErrorOf(std::size_t index) const
 {
     const int e = state_->files.at(index)->error;
     return e ? reasonText(e) : std::string();

@@ -27,7 +27,9 @@
 // another folder never makes a second lock to wait for. A file written in place keeps
 // its old bytes in an old copy until the new ones are on disk (OldCopy.h).
 //
-// Every failure keeps the system's reason, readable with error().
+// A writer or batch keeps the system's reason of its failure, readable with
+// lastError() (and, as a number, errorNumber()); replaceFile gives it in the
+// thread's lastError() (LastError.h).
 
 #include "platform/FileIdentity.h"
 #include "platform/Progress.h"
@@ -65,9 +67,9 @@ enum class FileKind {
     newFile, // replaces nothing: see SafeWriter::commitNew
 };
 
-// Writes the whole file at once; `reason`, when given, receives why it could
-// not be written (empty on success).
-bool replaceFile(const std::string& path, std::string_view bytes, std::string* reason = nullptr);
+// Writes the whole file at once; false when it could not be written, with
+// lastError() saying why.
+bool replaceFile(const std::string& path, std::string_view bytes);
 
 // The same for a file that is put together in pieces, so that a large file
 // never has to sit whole in memory first: write() the pieces in order, then
@@ -98,7 +100,7 @@ public:
     FileIdentity identity() const;
     // Why the writer failed, in Portuguese ("disco cheio"); empty while it
     // has not.
-    std::string error() const;
+    std::string lastError() const;
     // The error number of the failure (see SystemError.h), 0 while none.
     int errorNumber() const { return error_; }
 
@@ -128,7 +130,7 @@ public:
     SafeBatch(const SafeBatch&) = delete;
     SafeBatch& operator=(const SafeBatch&) = delete;
 
-    // Adds the next file; false (and error() of its index says why) when it
+    // Adds the next file; false (and lastErrorOf its index says why) when it
     // could not be written. Files are numbered from 0 in the order added.
     bool add(const std::string& path, std::string_view bytes, const SaveOptions& options = {});
     // True when every file added is now on disk.
@@ -138,7 +140,10 @@ public:
     bool saved(std::size_t index) const;
     // The identity of a file saved, taken from the written file itself.
     FileIdentity identity(std::size_t index) const;
-    std::string error(std::size_t index) const;
+    // Why the file `index` could not be saved, in Portuguese; empty when it
+    // was. Kept for each file, not once for the batch, since a file that
+    // fails stops none of the others and each caller reports every file.
+    std::string lastErrorOf(std::size_t index) const;
 
     struct State;
 

@@ -2,7 +2,8 @@
 // The parts of the safe-save helper (SafeSave.h) that its files share and
 // nothing else uses: the file a save writes, its folder, its temporary file
 // and how it gets to disk. Every function returns 0 or the system's error
-// number.
+// number: the callers here branch on the number (EEXIST, ENOSPC) and keep
+// it for errorNumber(); only the public objects turn it into lastError().
 
 #include "platform/HeldFolder.h"
 #include "platform/Progress.h"
@@ -119,10 +120,13 @@ int flushFile(int fd);
 // Writes the file over its old bytes, keeping everything else about it: the
 // file the save looked at (kChangedOnDisk for any other found there now),
 // with its old bytes kept in its old copy (OldCopy.h, in `folderFd`) until
-// they are flushed. `oldCopy` names the copy left for the caller
-// to drop after a later flush; `identity` receives the file's once written.
-int writeInPlace(const Target& target, int folderFd, std::string_view bytes, bool flush, std::string& oldCopy,
-                 FileIdentity& identity);
+// they are flushed.
+struct InPlaceWrite {
+    int error = 0;
+    std::string oldCopy;   // the copy left for the caller to drop after a later flush
+    FileIdentity identity; // the file's once written
+};
+InPlaceWrite writeInPlace(const Target& target, int folderFd, std::string_view bytes, bool flush);
 
 // ---- one file on its way (PendingSave.cpp) ----------------------------------
 
@@ -171,6 +175,9 @@ struct Pending {
     int putInPlace(const std::string& name, bool replace);
     // Puts a data or side file in place of its target.
     int install(FileKind kind);
+    // Writes the bytes over the target (see writeInPlace), noting its old
+    // copy and, once written, its identity.
+    int writeInPlace(std::string_view bytes, bool flush);
 };
 
 // Gets a save of `path` ready: finds the file, opens its folder, checks the

@@ -1,6 +1,7 @@
 // One file saved safely: SafeWriter and replaceFile.
 
 #include "platform/SafeSaveDetail.h"
+#include "platform/LastError.h"
 #include "platform/SaveHooks.h"
 #include "platform/SystemError.h"
 
@@ -45,7 +46,7 @@ bool SafeWriter::fail(int error)
     return false;
 }
 
-std::string SafeWriter::error() const
+std::string SafeWriter::lastError() const
 {
     return error_ ? reasonText(error_) : std::string();
 }
@@ -78,8 +79,7 @@ bool SafeWriter::commit()
         return false;
     int e = 0;
     if (s.file.inPlace()) {
-        e = writeInPlace(s.file.target, s.file.folder ? s.file.folder->fd : s.file.target.folderFd, s.inPlaceBytes,
-                         true, s.file.oldCopy, s.file.identity);
+        e = s.file.writeInPlace(s.inPlaceBytes, true);
     } else {
         e = flushFile(s.file.fd);
         if (!e)
@@ -131,12 +131,11 @@ FileIdentity SafeWriter::identity() const
     return state_->done && !error_ ? state_->file.identity : FileIdentity{};
 }
 
-bool replaceFile(const std::string& path, std::string_view bytes, std::string* reason)
+bool replaceFile(const std::string& path, std::string_view bytes)
 {
     SafeWriter file(path);
     const bool ok = file.write(bytes) && file.commit();
-    if (reason)
-        *reason = file.error();
+    setLastError(file.lastError());
     return ok;
 }
 

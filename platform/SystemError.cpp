@@ -1,6 +1,7 @@
 #include "platform/SystemError.h"
 
-#include "platform/HeldFolder.h"
+#include "platform/FileBytes.h"
+#include "platform/LastError.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,6 +17,7 @@ std::string reasonText(int error)
     case kForeignLink: return "link de outro usuário, não seguido";
     case kChangedOnDisk: return "o arquivo mudou no disco desde o Load";
     case kNoInodes: return "sem inodes livres";
+    case kWrongSize: return "o arquivo não tem o tamanho esperado";
     case ENOSPC: return "disco cheio";
     case EDQUOT: return "cota de disco esgotada";
     case EACCES: return "permissão negada";
@@ -42,19 +44,12 @@ std::string reasonText(int error)
 
 std::string readError(const std::string& path)
 {
-    int fd = -1;
-    if (int e = openFollowingOwnLinks(AT_FDCWD, path, O_RDONLY | O_NONBLOCK, fd))
-        return reasonText(e);
-    struct stat st {};
-    int e = 0;
-    if (::fstat(fd, &st) != 0)
-        e = errno;
-    else if (S_ISDIR(st.st_mode))
-        e = EISDIR;
-    else if (!S_ISREG(st.st_mode))
-        e = kNotAFile;
+    std::size_t size = 0;
+    const int fd = openRegularFile(path, size);
+    if (fd < 0)
+        return lastError();
     ::close(fd);
-    return e ? reasonText(e) : std::string();
+    return {};
 }
 
 std::string folderReadError(const std::string& path)

@@ -17,6 +17,9 @@ inline constexpr int kForeignLink = -2;
 inline constexpr int kChangedOnDisk = -3;
 // The disk has blocks left but no inode for a new file.
 inline constexpr int kNoInodes = -4;
+// The file does not hold the number of bytes it must (a creature file being
+// rewritten meanwhile).
+inline constexpr int kWrongSize = -5;
 
 // The Portuguese text of a system error number, as the messages show it
 // after the name of the file ("disco cheio", "permissão negada").

@@ -1,6 +1,8 @@
 #include "platform/TextFile.h"
 
 #include "platform/FileBytes.h"
+#include "platform/LastError.h"
+#include "platform/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -53,6 +55,7 @@ bool readBinaryFile(const std::string& path, std::string& bytes)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
+            setLastErrorNumber(errno);
             ok = false;
             break;
         }
@@ -73,6 +76,8 @@ bool readFileStart(const std::string& path, std::size_t limit, std::string& byte
     bool ok = fd >= 0;
     std::size_t got = 0;
     ok = ok && readUpTo(fd, bytes.data(), limit, got);
+    if (fd >= 0 && !ok)
+        setLastErrorNumber(errno);
     if (fd >= 0)
         ::close(fd);
     bytes.resize(ok ? got : 0);
@@ -103,12 +108,15 @@ bool TextReader::open(const std::string& path, Progress progress)
     close();
     open_ = false;
     failed_ = false;
+    lastError_.clear();
     begin_ = end_ = 0;
     progress_ = std::move(progress);
     handedOut_ = reported_ = 0;
     fd_ = openRegularFile(path, size_);
-    if (fd_ < 0)
+    if (fd_ < 0) {
+        lastError_ = ulv::lastError();
         return false;
+    }
     if (::fstat(fd_, &status_) != 0)
         status_ = {};
     // A file that cannot be read from its first byte does not open.
@@ -131,6 +139,8 @@ void TextReader::fill(std::size_t wanted)
         std::size_t got = 0;
         const std::size_t room = buffer_.size() - end_;
         failed_ = !readUpTo(fd_, buffer_.data() + end_, room, got);
+        if (failed_)
+            lastError_ = reasonText(errno);
         if (observer_ && got)
             observer_(std::string_view(buffer_.data() + end_, got));
         end_ += got;
@@ -153,6 +163,7 @@ void TextReader::openText(std::string_view diskBytes)
     end_ = buffer_.size();
     open_ = true;
     failed_ = false;
+    lastError_.clear();
     progress_ = nullptr;
 }
 

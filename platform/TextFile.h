@@ -19,9 +19,11 @@ std::string fromCrLf(std::string_view disk);
 std::string toCrLf(std::string_view text);
 
 // Reads a regular file whole, byte for byte. False when the path is missing,
-// unreadable or not a regular file (a folder opens on this platform, so check).
+// unreadable or not a regular file (a folder opens on this platform, so
+// check), or a read fails; lastError() (LastError.h) says why.
 bool readBinaryFile(const std::string& path, std::string& bytes);
-// The first `limit` bytes of such a file (all of it when it is shorter).
+// The first `limit` bytes of such a file (all of it when it is shorter), the
+// same way.
 bool readFileStart(const std::string& path, std::size_t limit, std::string& bytes);
 
 class TextReader {
@@ -48,6 +50,9 @@ public:
     // Whether a read of the disk failed after the file was opened: the lines
     // handed out were the file's, but the rest of it was never seen.
     bool failed() const { return failed_; }
+    // Why the last open, or a read after it, failed, in Portuguese; empty
+    // while neither has.
+    const std::string& lastError() const { return lastError_; }
 
     // fgets(buf, bufferSize, f): at most bufferSize - 1 characters, stopping
     // after a line feed; a longer line comes back in several pieces. False at
@@ -70,6 +75,7 @@ private:
     std::size_t end_ = 0;
     bool open_ = false;
     bool failed_ = false;
+    std::string lastError_;
     Progress progress_;
     std::function<void(std::string_view)> observer_;
     std::size_t size_ = 0;      // the file's size when it was opened

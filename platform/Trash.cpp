@@ -1,6 +1,7 @@
 #include "platform/Trash.h"
 
 #include "platform/FileBytes.h"
+#include "platform/LastError.h"
 #include "platform/SystemError.h"
 
 #include <cerrno>
@@ -121,11 +122,11 @@ bool userOnly(int folderFd, unsigned uid)
     return ::fstat(folderFd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 07777) == 0700;
 }
 
-Fd openTopdirTrash(const std::string& topdir, unsigned uid, std::string& path, std::string& reason)
+Fd openTopdirTrash(const std::string& topdir, unsigned uid, std::string& path)
 {
     Fd top(::open(topdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!top.ok()) {
-        reason = "sem lixeira em " + topdir + ": " + reasonText(errno);
+        setLastError("sem lixeira em " + topdir + ": " + reasonText(errno));
         return Fd();
     }
     const std::string user = std::to_string(uid);
@@ -139,6 +140,7 @@ Fd openTopdirTrash(const std::string& topdir, unsigned uid, std::string& path, s
         Fd mine = subfolder(shared.get(), user.c_str());
         if (mine.ok() && userOnly(mine.get(), uid)) {
             path = joined(topdir, ".Trash/" + user);
+            clearLastError();
             return mine;
         }
     }
@@ -149,14 +151,15 @@ Fd openTopdirTrash(const std::string& topdir, unsigned uid, std::string& path, s
     const std::string own = ".Trash-" + user;
     Fd mine = subfolder(top.get(), own.c_str());
     if (!mine.ok() && errno != ELOOP && errno != ENOTDIR) {
-        reason = "sem lixeira em " + topdir + ": " + reasonText(errno);
+        setLastError("sem lixeira em " + topdir + ": " + reasonText(errno));
         return Fd();
     }
     if (!mine.ok() || !userOnly(mine.get(), uid)) {
-        reason = "a lixeira " + joined(topdir, own) + " não é uma pasta só do usuário";
+        setLastError("a lixeira " + joined(topdir, own) + " não é uma pasta só do usuário");
         return Fd();
     }
     path = joined(topdir, own);
+    clearLastError();
     return mine;
 }
 
@@ -242,19 +245,23 @@ int moveInto(int trash, const std::string& trashPath, int folderFd, const std::s
 
 TrashResult failure(TrashOutcome outcome, std::string reason)
 {
-    TrashResult result;
-    result.outcome = outcome;
-    result.reason = std::move(reason);
-    return result;
+    setLastError(std::move(reason));
+    return {outcome, {}};
+}
+
+TrashResult moved(std::string trashedAs)
+{
+    clearLastError();
+    return {TrashOutcome::moved, std::move(trashedAs)};
 }
 
 } // namespace
 
-Result<std::string> topdirTrash(const std::string& topdir, unsigned uid)
+std::string topdirTrash(const std::string& topdir, unsigned uid)
 {
-    Result<std::string> trash;
-    openTopdirTrash(topdir, uid, trash.value, trash.reason);
-    return trash;
+    std::string path;
+    openTopdirTrash(topdir, uid, path);
+    return path;
 }
 
 TrashResult moveToTrash(int folderFd, const std::string& name)
@@ -275,36 +282,32 @@ TrashResult moveToTrash(int folderFd, const std::string& name)
     folder.resize(static_cast<std::size_t>(length));
     const std::string original = joined(folder, name);
 
-    TrashResult result;
+    std::string trashedAs;
     const std::string homeTrash = joined(dataHome(), "Trash");
     if (deviceOf(homeTrash) == st.st_dev) {
         Fd trash = makeFolders(homeTrash);
-        const int error = trash.ok() ? moveInto(trash.get(), homeTrash, folderFd, name, original, result.trashedAs)
-                                     : errno;
-        if (!error) {
-            result.outcome = TrashOutcome::moved;
-            return result;
-        }
+        const int error = trash.ok() ? moveInto(trash.get(), homeTrash, folderFd, name, original, trashedAs) : errno;
+        if (!error)
+            return moved(std::move(trashedAs));
         // The same device seen through another mount: its own trash takes it.
         if (error != EXDEV)
             return failure(TrashOutcome::failed, "lixeira " + homeTrash + ": " + reasonText(error));
     }
 
     const std::string topdir = topdirOf(folder, st.st_dev);
-    std::string trashPath, reason;
-    Fd trash = openTopdirTrash(topdir, static_cast<unsigned>(::getuid()), trashPath, reason);
+    std::string trashPath;
+    Fd trash = openTopdirTrash(topdir, static_cast<unsigned>(::getuid()), trashPath);
     if (!trash.ok())
-        return failure(TrashOutcome::noTrash, reason);
+        return {TrashOutcome::noTrash, {}}; // lastError() says why
     // Below a top folder the record names the file from there, so the trash
     // stays right when the file system is mounted elsewhere.
     const std::string relative = topdir == "/" ? original.substr(1) : original.substr(topdir.size() + 1);
-    const int error = moveInto(trash.get(), trashPath, folderFd, name, relative, result.trashedAs);
+    const int error = moveInto(trash.get(), trashPath, folderFd, name, relative, trashedAs);
     if (error == EXDEV)
         return failure(TrashOutcome::noTrash, "sem lixeira em " + topdir + ": " + reasonText(error));
     if (error)
         return failure(TrashOutcome::failed, "lixeira " + trashPath + ": " + reasonText(error));
-    result.outcome = TrashOutcome::moved;
-    return result;
+    return moved(std::move(trashedAs));
 }
 
 TrashResult moveToTrash(const std::string& path)

@@ -633,7 +633,7 @@ bool writeFolder(const std::string& dir, const Options& options, std::string& er
         return true;
     for (std::size_t i = 0; i < batch.size(); ++i) {
         if (!batch.saved(i)) {
-            error = "não foi possível gravar " + paths[i] + ": " + batch.error(i);
+            error = "não foi possível gravar " + paths[i] + ": " + batch.lastErrorOf(i);
             break;
         }
     }

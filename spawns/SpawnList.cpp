@@ -3,6 +3,7 @@
 #include "platform/CharClass.h"
 #include "platform/FixedText.h"
 #include "platform/Hash128.h"
+#include "platform/LastError.h"
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
 #include "platform/TextOutput.h"
@@ -364,7 +365,7 @@ bool commitBackup(SafeWriter& backup, std::time_t seconds)
 std::string backupProblem(std::time_t seconds, const SafeWriter& backup)
 {
     const std::string reason = backup.errorNumber() == EEXIST ? "todos os nomes a partir deste já estão ocupados"
-                                                              : backup.error();
+                                                              : backup.lastError();
     return "A cópia de segurança " + spawnBackupName(seconds) + " não foi gravada: " + reason + ".";
 }
 
@@ -387,6 +388,7 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)
             if (backup.write(toCrLf("Err, open " + path + ".")))
                 commitBackup(backup, *backupTime);
         }
+        setLastError(file.lastError());
         return false;
     }
     if (!backupTime) {
@@ -399,6 +401,7 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)
             notes->fault = reader.fault();
             notes->fingerprint = read.value();
         }
+        setLastError(file.lastError());
         return !file.failed();
     }
     // The backup goes out piece by piece as the list is read. The list is in
@@ -414,6 +417,7 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)
         reader.readLine(line);
     reader.finish();
     // A list the disk failed to give whole leaves no backup of its start.
+    setLastError(file.lastError());
     if (file.failed())
         return false;
     if (notes) {
@@ -458,8 +462,7 @@ std::string spawnListBytes(const SpawnEntries& entries, int& written)
     return bytes;
 }
 
-int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed, std::string* reason,
-                   std::uint64_t* fingerprint, const SaveOptions& options, FileIdentity* identity)
+WrittenSpawnList writeSpawnList(const std::string& path, const SpawnEntries& entries, const SaveOptions& options)
 {
     std::vector<Spawn*> passed;
     SafeWriter file(path, FileKind::data, options);
@@ -469,19 +472,12 @@ int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* f
         return file.write(piece);
     });
     const bool ok = formatList(entries, passed, out) && file.commit();
-    if (failed)
-        *failed = !ok;
-    if (reason)
-        *reason = file.error();
+    setLastError(file.lastError());
     if (!ok)
-        return 0;
-    if (fingerprint)
-        *fingerprint = written.value();
-    if (identity)
-        *identity = file.identity();
+        return {};
     for (Spawn* spawn : passed)
         storeWrittenDefaults(*spawn);
-    return static_cast<int>(passed.size());
+    return {static_cast<int>(passed.size()), written.value(), file.identity()};
 }
 
 } // namespace ulv

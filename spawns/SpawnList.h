@@ -31,7 +31,8 @@ std::string spawnBackupName(std::time_t seconds);
 // the name is taken, the next free second names it. The backup appears whole
 // or not at all. False when the list cannot be opened; the backup then says
 // "Err, open <path>.". False too when the disk fails before the end of the
-// list; no backup is written then. `progress` follows the reading (see
+// list; no backup is written then. lastError() (LastError.h) says why, and
+// is cleared when the list was read. `progress` follows the reading (see
 // TextReader::open). `notes`, when given, receives what the reading
 // found besides the entries (see SpawnReadNotes).
 struct SpawnReadNotes {
@@ -64,15 +65,16 @@ using SpawnEntries = std::map<int, std::unique_ptr<Spawn>>;
 std::string spawnListBytes(const SpawnEntries& entries, int& written);
 
 // Replaces the file at `path` with the list text, CR LF on disk, through a
-// safe replacement. Returns the number of entries written, 0 when the file
-// could not be written (it is then left as it was); `failed`, when given,
-// tells the two zeros apart, and `reason` receives why it failed (empty when
-// it did not). On success the written points' Ranges and Waits below 1 are
-// stored back as their defaults.
-// `fingerprint`, when given, receives that of the bytes written, and
-// `identity` that of the file written; `options` go to the safe writer.
-int writeSpawnList(const std::string& path, const SpawnEntries& entries, bool* failed = nullptr,
-                   std::string* reason = nullptr, std::uint64_t* fingerprint = nullptr,
-                   const SaveOptions& options = {}, FileIdentity* identity = nullptr);
+// safe replacement (`options` go to the safe writer). On success the
+// written points' Ranges and Waits below 1 are stored back as their
+// defaults. As the platform functions do, it clears lastError()
+// (LastError.h) on success and sets it on failure, when the file is left as
+// it was and nothing is counted written.
+struct WrittenSpawnList {
+    int entries = 0;             // how many were written
+    std::uint64_t fingerprint = 0; // of the bytes written
+    FileIdentity identity;         // of the file written
+};
+WrittenSpawnList writeSpawnList(const std::string& path, const SpawnEntries& entries, const SaveOptions& options = {});
 
 } // namespace ulv

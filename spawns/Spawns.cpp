@@ -2,6 +2,7 @@
 
 #include "platform/Hash128.h"
 #include "platform/HeldFolder.h"
+#include "platform/LastError.h"
 #include "platform/OldCopy.h"
 #include "platform/SystemError.h"
 #include "platform/TextFile.h"
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <new>
 #include <utility>
 
@@ -17,26 +19,27 @@ namespace ulv {
 
 bool Spawns::load(const std::string& listPath, bool writeBackup, const Progress& progress)
 {
-    path = listPath;
-    entries.clear();
+    lastError_.clear();
+    path_ = listPath;
+    entries_.clear();
     unreadableReason_.clear();
     backupProblem_.clear();
     interruptedSave_.clear();
     // Taken before the reading, so that a change made while it reads shows
     // at the next save.
-    seenPath_ = path;
-    seen_ = fileIdentityAt(AT_FDCWD, path);
+    seenPath_ = path_;
+    seen_ = fileIdentityAt(AT_FDCWD, path_);
     seenBytes_.reset();
     asked_.reset();
     // The backup is named by the time the reading starts.
     std::optional<std::time_t> backup;
     if (writeBackup)
-        backup = clock();
-    interruptedSave_ = interruptedSaveOf(path);
+        backup = clock_();
+    interruptedSave_ = interruptedSaveOf(path_);
     headerLines_.clear();
     SpawnReadNotes notes;
     const bool read = readSpawnList(
-        path,
+        path_,
         [this](int line) {
             headerLines_.push_back(line);
             return newSpawn();
@@ -46,7 +49,8 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const Progress&
     if (read)
         seenBytes_ = notes.fingerprint;
     if (!read) {
-        entries.clear(); // the start of a list the disk failed to give whole
+        lastError_ = ulv::lastError();
+        entries_.clear(); // the start of a list the disk failed to give whole
         headerLines_.clear();
         return false;
     }
@@ -56,7 +60,8 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const Progress&
         unreadableReason_ = std::move(notes.fault);
     if (unreadableReason_.empty())
         return true;
-    entries.clear(); // at best fragments of lines, read across their ends
+    lastError_ = unreadableReason_;
+    entries_.clear(); // at best fragments of lines, read across their ends
     headerLines_.clear();
     return false;
 }
@@ -69,23 +74,23 @@ std::string Spawns::unreadableListReason() const
 {
     constexpr std::size_t kHead = 4096;
     std::string bytes;
-    if (!entries.empty())
-        return readFileStart(path, kHead, bytes) ? spawnTextFault(bytes, false) : std::string();
-    return readBinaryFile(path, bytes) ? spawnTextFault(bytes, true) : std::string();
+    if (!entries_.empty())
+        return readFileStart(path_, kHead, bytes) ? spawnTextFault(bytes, false) : std::string();
+    return readBinaryFile(path_, bytes) ? spawnTextFault(bytes, true) : std::string();
 }
 
 bool Spawns::sameVersion(const FileIdentity& now) const
 {
-    const FileIdentity known = seenPath_ == path ? seen_ : FileIdentity{};
+    const FileIdentity known = seenPath_ == path_ ? seen_ : FileIdentity{};
     if (now == known)
         return true;
-    if (seenPath_ != path || !seenBytes_ || !differsInChangeTimeOnly(now, known))
+    if (seenPath_ != path_ || !seenBytes_ || !differsInChangeTimeOnly(now, known))
         return false;
     // Only the change time moved: the bytes tell a chmod from a rewrite
     // whose modification time was put back.
     std::string bytes;
     StreamHash hash;
-    if (!readBinaryFile(path, bytes) || fileIdentityAt(AT_FDCWD, path) != now)
+    if (!readBinaryFile(path_, bytes) || fileIdentityAt(AT_FDCWD, path_) != now)
         return false;
     hash.add(bytes);
     return hash.value() == *seenBytes_;
@@ -94,12 +99,12 @@ bool Spawns::sameVersion(const FileIdentity& now) const
 std::unique_ptr<FolderLock> Spawns::lockFolder(const LockWait& wait) const
 {
     int folderFd = -1;
-    if (openFollowingOwnLinks(AT_FDCWD, workingFolderOf(path), O_PATH | O_DIRECTORY, folderFd) != 0)
+    if (openFollowingOwnLinks(AT_FDCWD, workingFolderOf(path_), O_PATH | O_DIRECTORY, folderFd) != 0)
         folderFd = -1;
     auto lock = std::make_unique<FolderLock>(folderFd, wait);
     if (folderFd >= 0)
         ::close(folderFd);
-    lockRefused_ = lock->reason();
+    lockRefused_ = lock->lastError();
     return lock;
 }
 
@@ -121,14 +126,14 @@ std::string Spawns::interruptedSaveOf(const std::string& listPath)
 bool Spawns::changedOnDisk() const
 {
     // Without the lock there is no save to ask about.
-    if (path.empty() || !lockRefused_.empty())
+    if (path_.empty() || !lockRefused_.empty())
         return false;
-    const FileIdentity now = fileIdentityAt(AT_FDCWD, path);
+    const FileIdentity now = fileIdentityAt(AT_FDCWD, path_);
     if (sameVersion(now))
         return false;
     // What the caller is told of is what its user says "Sim" to.
     asked_ = now;
-    askedPath_ = path;
+    askedPath_ = path_;
     return true;
 }
 
@@ -136,41 +141,42 @@ bool Spawns::changedOnDisk() const
 // keep: the caller's check is all there is.
 bool Spawns::mayReplace(FileIdentity& now) const
 {
-    now = fileIdentityAt(AT_FDCWD, path);
-    if (seenPath_ != path)
+    now = fileIdentityAt(AT_FDCWD, path_);
+    if (seenPath_ != path_)
         return true;
-    return sameVersion(now) || (asked_ && askedPath_ == path && *asked_ == now);
+    return sameVersion(now) || (asked_ && askedPath_ == path_ && *asked_ == now);
 }
 
 Spawn* Spawns::newSpawn()
 {
+    lastError_.clear();
     std::unique_ptr<Spawn> spawn(new (std::nothrow) Spawn());
-    if (!spawn)
-        return nullptr;
     Spawn* raw = spawn.get();
     try {
-        entries.emplace(static_cast<int>(entries.size()), std::move(spawn));
+        if (spawn)
+            entries_.emplace(static_cast<int>(entries_.size()), std::move(spawn));
     } catch (const std::bad_alloc&) {
-        return nullptr;
+        raw = nullptr;
     }
+    if (!raw)
+        lastError_ = reasonText(ENOMEM);
     return raw;
 }
 
 Spawn* Spawns::find(int number)
 {
-    auto it = entries.find(number);
-    return it == entries.end() ? nullptr : it->second.get();
+    auto it = entries_.find(number);
+    return it == entries_.end() ? nullptr : it->second.get();
 }
 
 int Spawns::save()
 {
+    lastError_.clear();
     if (!unreadableReason_.empty()) {
-        lastSaveFailed_ = true;
         lastError_ = unreadableReason_;
         return 0;
     }
     if (!lockRefused_.empty()) {
-        lastSaveFailed_ = true;
         lastError_ = std::exchange(lockRefused_, {});
         return 0;
     }
@@ -179,23 +185,20 @@ int Spawns::save()
     const auto lock = lockFolder();
     FileIdentity accepted;
     if (!mayReplace(accepted)) {
-        lastSaveFailed_ = true;
         lastError_ = reasonText(kChangedOnDisk);
         return 0;
     }
     // The save checks the list it replaces against that version once more.
-    std::uint64_t fingerprint = 0;
-    FileIdentity writtenFile;
-    const SaveOptions options{kCurrentFolder, seenPath_ == path ? &accepted : nullptr, nullptr};
-    const int written =
-        writeSpawnList(path, entries, &lastSaveFailed_, &lastError_, &fingerprint, options, &writtenFile);
-    if (!lastSaveFailed_) {
-        seenPath_ = path;
-        seen_ = writtenFile;
-        seenBytes_ = fingerprint;
+    const SaveOptions options{kCurrentFolder, seenPath_ == path_ ? &accepted : nullptr, nullptr};
+    const WrittenSpawnList written = writeSpawnList(path_, entries_, options);
+    lastError_ = ulv::lastError();
+    if (lastError_.empty()) {
+        seenPath_ = path_;
+        seen_ = written.identity;
+        seenBytes_ = written.fingerprint;
         asked_.reset();
     }
-    return written;
+    return written.entries;
 }
 
 } // namespace ulv

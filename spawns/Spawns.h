@@ -1,6 +1,8 @@
 #pragma once
 // The spawn store: every entry of the spawn list in memory, numbered from 0 in
-// file order without gaps, loaded from and saved back to one file.
+// file order without gaps, loaded from and saved back to one file. Each
+// operation that can fail returns its plain result and clears lastError()
+// as it starts; when it fails, lastError() says why.
 
 #include "platform/FileIdentity.h"
 #include "platform/HeldFolder.h"
@@ -24,7 +26,7 @@ public:
     static constexpr char kDefaultPath[] = "./NPCGener.txt";
 
     // Drops every entry (pointers handed out before are invalid), remembers
-    // `listPath` for save and reads the list. Each reading writes the backup
+    // `listPath` as path() for save and reads the list. Each reading writes the backup
     // "spawn[<time>].BKP.txt" in the current folder unless `writeBackup` is
     // false (an existing backup is kept: the next free second names the new
     // one). False when the list cannot be opened or read to its end, or
@@ -37,14 +39,13 @@ public:
     Spawn* newSpawn();
     // The entry numbered `number`, or null.
     Spawn* find(int number);
-    // Writes the entries that pass the save test to `path`; the number
+    // Writes the entries that pass the save test to path(); the number
     // written, 0 when the file could not be written (the old one stays whole)
-    // or when the last load could not read it.
+    // or when the last load could not read it. A 0 may also mean that no
+    // entry passed the save test: lastError() tells the two apart.
     int save();
-    // Whether the last save could not write the file (a 0 from save may also
-    // mean that no entry passed the save test).
-    bool lastSaveFailed() const { return lastSaveFailed_; }
-    // Why the last save failed, in Portuguese; empty when it did not.
+    // Why the last load, newSpawn or save failed, in Portuguese; empty when
+    // it did not.
     const std::string& lastError() const { return lastError_; }
 
     // Why the last load could not read the list whole although it holds
@@ -79,19 +80,25 @@ public:
     // fails, lastError() naming the holder.
     std::unique_ptr<FolderLock> lockFolder(const LockWait& wait = {}) const;
 
-    std::map<int, std::unique_ptr<Spawn>> entries;
-    std::string path;
+    // The entries by number, and the list's path (set by load, or by
+    // setPath for a save elsewhere).
+    const std::map<int, std::unique_ptr<Spawn>>& entries() const { return entries_; }
+    const std::string& path() const { return path_; }
+    void setPath(const std::string& listPath) { path_ = listPath; }
     // Names the backup; tests set their own.
-    std::function<std::time_t()> clock = [] { return std::time(nullptr); };
+    void setClock(std::function<std::time_t()> clock) { clock_ = std::move(clock); }
 
 private:
+    std::map<int, std::unique_ptr<Spawn>> entries_;
+    std::string path_;
+    std::function<std::time_t()> clock_ = [] { return std::time(nullptr); };
+
     std::string unreadableListReason() const;
     static std::string interruptedSaveOf(const std::string& listPath);
     bool sameVersion(const FileIdentity& now) const;
     // `now` receives the version found, the one a save may then replace.
     bool mayReplace(FileIdentity& now) const;
 
-    bool lastSaveFailed_ = false;
     std::string unreadableReason_;
     std::string backupProblem_;
     std::string interruptedSave_;

@@ -157,8 +157,8 @@ void CreaturePage::load()
         QStringList batch;
         int loaded = 0;
         busy.showWith([&](std::size_t, std::size_t) { progressBar_->setValue(loaded); });
-        const std::size_t total = creatures_.names.size();
-        for (const std::string& name : creatures_.names) {
+        const std::size_t total = creatures_.names().size();
+        for (const std::string& name : creatures_.names()) {
             if (creatures_.load(name)) {
                 batch.append(fromCp1252(name));
                 ++loaded;

@@ -199,11 +199,11 @@ bool CreaturePage::writeAll()
     steps.label = saving;
     steps.changedOnDisk = [this](const Progress& progress) { return shownTexts(creatures_.changedOnDisk(progress)); };
     steps.write = [this, &saving]() -> WriteOutcome {
-        int failures = 0;
         {
             Busy busy(window(), saving);
-            busy.run([&](const Progress& progress) { creatures_.saveAll(&failures, progress); });
+            busy.run([&](const Progress& progress) { creatures_.saveAll(progress); });
         }
+        const int failures = creatures_.failedBySaveAll();
         const int written = creatures_.writtenBySaveAll();
         const int unchanged = creatures_.unchangedBySaveAll();
         WriteOutcome outcome;

@@ -202,7 +202,7 @@ void ItemPage::clearRecord()
 
 void ItemPage::refillList(const Progress& progress)
 {
-    list_->refill(static_cast<int>(items_.items.size()), progress);
+    list_->refill(static_cast<int>(items_.items().size()), progress);
     countLabel_->setText(QString::number(list_->count()));
 }
 
@@ -283,7 +283,7 @@ void ItemPage::loadList()
             showMessage(text);
         } else {
             QStringList names;
-            for (const auto& [name, number] : effects_.names)
+            for (const auto& [name, number] : effects_.names())
                 names.append(fromCp1252(name));
             adds_->setEffectNames(names);
             effectsPending_ = false;
@@ -352,7 +352,7 @@ bool ItemPage::writeList()
         busy.run([&](const Progress&) { items_.save(); });
     }
     const QString file = fromPath(items_.lastSavedFile());
-    if (items_.lastSaveFailed())
+    if (!items_.lastError().empty())
         return reportWrite(*this, notWritten(QStringLiteral("Não foi possível salvar o arquivo %1: %2.")
                                                  .arg(file, QString::fromStdString(items_.lastError()))));
     setListChanged(false);

@@ -43,7 +43,7 @@ const std::string kSpawnListPath = Spawns::kDefaultPath;
 // "NPCGener.txt não pôde ser lido: <why>.", the list named without its folder.
 QString unreadableText(const Spawns& store)
 {
-    const std::string name = store.path.substr(store.path.find_last_of('/') + 1);
+    const std::string name = store.path().substr(store.path().find_last_of('/') + 1);
     return QStringLiteral("%1 não pôde ser lido: %2.")
         .arg(fromCp1252(name), QString::fromUtf8(store.unreadableReason()));
 }
@@ -56,7 +56,7 @@ QString droppedEntriesQuestion(const Spawns& store)
     constexpr int kListed = 5;
     QStringList listed;
     int dropped = 0;
-    for (const auto& [number, spawn] : store.entries) {
+    for (const auto& [number, spawn] : store.entries()) {
         if (passesSaveTest(*spawn))
             continue;
         if (++dropped <= kListed)
@@ -64,7 +64,7 @@ QString droppedEntriesQuestion(const Spawns& store)
     }
     if (dropped == 0)
         return {};
-    const int kept = static_cast<int>(store.entries.size()) - dropped;
+    const int kept = static_cast<int>(store.entries().size()) - dropped;
     QString text = dropped == 1
                        ? QStringLiteral("1 entrada não passa no teste de salvar e não seria gravada:\n")
                        : QStringLiteral("%1 entradas não passam no teste de salvar e não seriam gravadas:\n").arg(dropped);
@@ -138,8 +138,8 @@ SpawnPage::~SpawnPage() = default;
 void SpawnPage::refillList()
 {
     QStringList lines;
-    lines.reserve(static_cast<qsizetype>(spawns_.entries.size()));
-    for (const auto& [number, spawn] : spawns_.entries)
+    lines.reserve(static_cast<qsizetype>(spawns_.entries().size()));
+    for (const auto& [number, spawn] : spawns_.entries())
         lines.append(listLine(static_cast<int>(lines.size()), *spawn));
     list_->setUpdatesEnabled(false);
     list_->clear();
@@ -250,14 +250,14 @@ bool SpawnPage::writeList()
     }
     WriteSteps steps;
     steps.changedOnDisk = [this](const Progress&) {
-        return spawns_.changedOnDisk() ? QStringList{fromCp1252(spawns_.path)} : QStringList{};
+        return spawns_.changedOnDisk() ? QStringList{fromCp1252(spawns_.path())} : QStringList{};
     };
     steps.write = [this]() -> WriteOutcome {
         if (const QString question = droppedEntriesQuestion(spawns_); !question.isEmpty() && !askYesNo(question))
             return notWritten();
         const int written = spawns_.save();
-        const std::string& path = spawns_.path.empty() ? kSpawnListPath : spawns_.path;
-        if (spawns_.lastSaveFailed())
+        const std::string& path = spawns_.path().empty() ? kSpawnListPath : spawns_.path();
+        if (!spawns_.lastError().empty())
             return notWritten(QStringLiteral("Não foi possível salvar %1: %2.")
                                   .arg(fromCp1252(path), QString::fromStdString(spawns_.lastError())));
         return wrote(QStringLiteral("%1 gravado.").arg(fromCp1252(path)), QStringLiteral("Saved %1 spawns.!").arg(written));

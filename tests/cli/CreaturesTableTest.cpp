@@ -317,7 +317,8 @@ TEST_F(CreaturesTable, AFileChangedSinceTheTableIsNotWrittenOverUnlessForced)
         editor.find(rows[r][0])->gold = 77;
     }
     int failures = 0;
-    editor.saveAll(&failures);
+    editor.saveAll();
+    failures = editor.failedBySaveAll();
     ASSERT_EQ(failures, 0);
     const auto saved = folderBytes("w/npc");
 

@@ -78,7 +78,7 @@ TEST(Generator, CreaturesAreValidFilesWithUniqueNames)
     ASSERT_EQ(store.scan("w/npc/"), n);
     std::set<std::string> names;
     int fullWidthNames = 0, unusedBytesSet = 0, withInventory = 0;
-    for (const auto& file : store.names) {
+    for (const auto& file : store.names()) {
         ASSERT_TRUE(store.load(file));
         const Mob& m = *store.find(file);
         std::string name = ulv::getFixed(m.name);
@@ -122,9 +122,9 @@ TEST(Generator, SpawnListHasEveryKeywordAndAFewFaultyEntries)
 
     Spawns store;
     ASSERT_TRUE(store.load("w/NPCGener.txt", false));
-    ASSERT_EQ(store.entries.size(), std::size_t(m));
+    ASSERT_EQ(store.entries().size(), std::size_t(m));
     int dropped = 0, omittedPoints = 0;
-    for (const auto& [number, s] : store.entries) {
+    for (const auto& [number, s] : store.entries()) {
         dropped += !passesSaveTest(*s);
         for (RoutePoint p : kPointsAfterStart)
             omittedPoints += hasRouteData(*s, p) && !isValidPoint(*s, p);
@@ -145,20 +145,20 @@ TEST(Generator, ItemListReadsWholeWithGroupsAndKnownAdds)
 
     Effects effects;
     ASSERT_EQ(effects.read("w/ItemEffect.h"), int(ulv::gen::effectNames().size()));
-    EXPECT_GE(effects.names.size(), 100u);
+    EXPECT_GE(effects.names().size(), 100u);
 
     Items list;
     list.setSource(0, 0, "w/itemlist.csv");
     ASSERT_EQ(list.load(), k);
     int dotSeconds = 0, levels = 0, withAdds = 0;
-    for (const auto& [key, item] : list.items) {
+    for (const auto& [key, item] : list.items()) {
         EXPECT_GE(item.number, 1);
         EXPECT_FALSE(item.name.empty());
         dotSeconds += item.dotSecond != 0;
         levels += item.reqLevel != 0;
         withAdds += !item.adds.empty();
         for (const auto& [name, value] : item.adds)
-            EXPECT_EQ(effects.names.count(name), 1u) << name;
+            EXPECT_EQ(effects.names().count(name), 1u) << name;
     }
     EXPECT_GT(dotSeconds, 0);
     EXPECT_GT(levels, 0);

@@ -61,19 +61,19 @@ TEST_F(ListJson, SpawnsPackOfShowGivesTheStoresOwnSave)
 
     Spawns store;
     ASSERT_TRUE(store.load("w/NPCGener.txt", false));
-    store.path = "saved.txt";
+    store.setPath("saved.txt");
     int written = store.save();
     ASSERT_GT(written, 0);
-    ASSERT_LT(static_cast<std::size_t>(written), store.entries.size()) << "the sample drops some entries";
+    ASSERT_LT(static_cast<std::size_t>(written), store.entries().size()) << "the sample drops some entries";
     EXPECT_EQ(WorkDir::read("packed.txt"), WorkDir::read("saved.txt"));
-    EXPECT_NE(packed.err.find(std::to_string(store.entries.size() - written) + " entradas não passam no teste"),
+    EXPECT_NE(packed.err.find(std::to_string(store.entries().size() - written) + " entradas não passam no teste"),
               std::string::npos)
         << packed.err;
 
     // Every entry is shown, with every field the file holds.
     json document = json::parse(shown);
-    ASSERT_EQ(document["entries"].size(), store.entries.size());
-    const Spawn& first = *store.entries.at(0);
+    ASSERT_EQ(document["entries"].size(), store.entries().size());
+    const Spawn& first = *store.entries().at(0);
     const json& entry = document["entries"][0];
     EXPECT_EQ(entry["Leader"], std::string(first.Leader));
     EXPECT_EQ(entry["Dest"]["Wait"], first.DestWait);
@@ -130,7 +130,7 @@ TEST_F(ListJson, ItemsPackWrittenIsTheStoresSaveAndReadIsReadBackIntoTheSameReco
     Items back;
     back.setSource(0, 0, "read.csv");
     ASSERT_EQ(back.load(), 150);
-    EXPECT_EQ(back.items, store.items);
+    EXPECT_EQ(back.items(), store.items());
 
     // The editor's saved list is recognised in one line, and read in its
     // own layout gives back the same document.

@@ -34,7 +34,7 @@ struct CreaturesTest : ::testing::Test {
     void loadAll()
     {
         store.scan(Creatures::kDefaultFolder);
-        for (const auto& n : store.names)
+        for (const auto& n : store.names())
             ASSERT_TRUE(store.load(n));
     }
 };
@@ -109,7 +109,7 @@ TEST_F(CreaturesTest, ScanLogsAMixedFolderInListingOrder)
     WorkDir::write("npc/c", std::string(757, 'c'));
     std::filesystem::create_directory("npc/old");
     EXPECT_EQ(store.scan(Creatures::kDefaultFolder), 1);
-    EXPECT_EQ(store.names, std::vector<std::string>{"a"});
+    EXPECT_EQ(store.names(), std::vector<std::string>{"a"});
     EXPECT_EQ(WorkDir::read("Log.log"),
               "err, open . \r\n"
               "err, open .. \r\n"
@@ -127,7 +127,7 @@ TEST_F(CreaturesTest, ScanOfEmptyAndMissingFolders)
     EXPECT_EQ(WorkDir::read("Log.log"), "err, open . \r\nerr, open .. \r\nLoads 0 files \r\n");
     EXPECT_EQ(store.scan("./nothere/"), 0);
     EXPECT_EQ(WorkDir::read("Log.log"), "err, open ./nothere/ \r\nLoads 0 files \r\n");
-    EXPECT_EQ(store.folder, "./nothere/");
+    EXPECT_EQ(store.folder(), "./nothere/");
 }
 
 TEST_F(CreaturesTest, ScanSkipsTemporaryFilesOfInterruptedSaves)
@@ -135,7 +135,7 @@ TEST_F(CreaturesTest, ScanSkipsTemporaryFilesOfInterruptedSaves)
     WorkDir::write("npc/troll", creatureFile("troll"));
     WorkDir::write(std::string("npc/") + std::string(ulv::kTempFilePrefix) + "ab12CD", creatureFile("x"));
     EXPECT_EQ(store.scan(Creatures::kDefaultFolder), 1);
-    EXPECT_EQ(store.names, std::vector<std::string>{"troll"});
+    EXPECT_EQ(store.names(), std::vector<std::string>{"troll"});
 }
 
 TEST_F(CreaturesTest, LoadSaveRoundTripIsByteExactButForTheStatusCopy)
@@ -211,7 +211,7 @@ TEST_F(CreaturesTest, SaveWritesTheFileNamedByTheNameField)
     EXPECT_TRUE(std::filesystem::exists("npc/orc"));
     EXPECT_EQ(WorkDir::read("npc/troll"), file);
     EXPECT_NE(store.find("troll"), nullptr);
-    EXPECT_EQ(store.names, std::vector<std::string>{"troll"});
+    EXPECT_EQ(store.names(), std::vector<std::string>{"troll"});
 }
 
 TEST_F(CreaturesTest, CreateCutsTheNameFieldButKeepsTheKey)
@@ -225,7 +225,7 @@ TEST_F(CreaturesTest, CreateCutsTheNameFieldButKeepsTheKey)
     std::string rest(reinterpret_cast<const char*>(m) + 16, kMobFileSize - 16);
     EXPECT_EQ(rest, std::string(kMobFileSize - 16, '\0'));
     EXPECT_EQ(store.find(name), m);
-    EXPECT_EQ(store.names.back(), name);
+    EXPECT_EQ(store.names().back(), name);
     EXPECT_FALSE(std::filesystem::exists("npc/" + name.substr(0, 16))) << "no file before the first save";
     ASSERT_TRUE(store.save(*m));
     EXPECT_EQ(std::filesystem::file_size("npc/" + name.substr(0, 16)), kMobFileSize);
@@ -244,7 +244,7 @@ TEST_F(CreaturesTest, RemoveRules)
 
     EXPECT_TRUE(store.remove("troll"));
     EXPECT_FALSE(std::filesystem::exists("npc/troll"));
-    EXPECT_TRUE(store.names.empty());
+    EXPECT_TRUE(store.names().empty());
 }
 
 // What is unsaved: a record changed in memory since it was loaded or last
@@ -274,12 +274,14 @@ TEST_F(CreaturesTest, UnsavedRecordsAreTheOnesChangedSinceTheirLoadOrSave)
     ++orc.gold;
     ++troll.exp;
     int failures = -1;
-    store.saveAll(&failures);
+    store.saveAll();
+    failures = store.failedBySaveAll();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(store.writtenBySaveAll(), 2);
     EXPECT_EQ(store.unchangedBySaveAll(), 1);
     EXPECT_TRUE(store.unsavedKeys().empty());
-    store.saveAll(&failures);
+    store.saveAll();
+    failures = store.failedBySaveAll();
     EXPECT_EQ(store.writtenBySaveAll(), 0);
     EXPECT_EQ(store.unchangedBySaveAll(), 3);
 }
@@ -307,7 +309,7 @@ TEST_F(CreaturesTest, RemoveMovesTheFileToTheTrash)
     EXPECT_FALSE(store.remove("orc"));
     EXPECT_NE(store.lastError().find(dir.trash().string()), std::string::npos) << store.lastError();
     EXPECT_NE(store.find("orc"), nullptr);
-    EXPECT_EQ(store.names, std::vector<std::string>({"orc"}));
+    EXPECT_EQ(store.names(), std::vector<std::string>({"orc"}));
     EXPECT_EQ(WorkDir::read("npc/orc"), creatureFile("orc"));
 }
 
@@ -318,7 +320,7 @@ TEST_F(CreaturesTest, UnsafeNamesNeverReachTheFileSystem)
     loadAll();
     for (const std::string& bad : std::vector<std::string>{"", ".", "..", "../victim", "a/b", "a\\b", std::string("a\0b", 3)})
         EXPECT_EQ(store.create(bad), nullptr) << "[" << bad << "]";
-    EXPECT_EQ(store.names.size(), 1u);
+    EXPECT_EQ(store.names().size(), 1u);
 
     Mob* m = store.find("troll");
     for (std::string bad : {"", ".", "..", "../victim", "a\\b"}) {
@@ -339,12 +341,14 @@ TEST_F(CreaturesTest, SaveAllCountsFailuresAndKeepsOldFilesWhole)
     store.find("a")->gold = 77;
     ulv::setWriteLimitForTesting(100);
     int failures = -1;
-    EXPECT_TRUE(store.saveAll(&failures));
+    EXPECT_TRUE(store.saveAll());
+    failures = store.failedBySaveAll();
     ulv::setWriteLimitForTesting(-1);
     EXPECT_EQ(failures, 2);
     EXPECT_EQ(WorkDir::read("npc/a"), oldA);
     EXPECT_EQ(store.find("a")->gold, 77);
-    EXPECT_TRUE(store.saveAll(&failures));
+    EXPECT_TRUE(store.saveAll());
+    failures = store.failedBySaveAll();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(mobFromImage(WorkDir::read("npc/a")).gold, 77);
 }
@@ -405,14 +409,14 @@ TEST(CreaturesSaveAll, WritesOnlyTheFilesThatWouldChange)
         WorkDir::write("npc/b", asSaved(creatureFile("b", Random{2})));
         Creatures store;
         store.scan("./npc/");
-        for (const auto& name : store.names)
+        for (const auto& name : store.names())
             ASSERT_TRUE(store.load(name));
         c.between(store);
         EXPECT_EQ(store.changedOnDisk(), c.asked);
 
         // Writing every record would leave the folder like this.
         std::map<std::string, std::string> expected = folderFiles("npc");
-        for (const auto& [key, record] : store.records) {
+        for (const auto& [key, record] : store.records()) {
             Mob saved = *record;
             saved.statusCopy = saved.status;
             expected[ulv::getFixed(record->name)] = imageOf(saved);
@@ -422,7 +426,8 @@ TEST(CreaturesSaveAll, WritesOnlyTheFilesThatWouldChange)
             before[name] = ulv::fileIdentity("npc/" + name);
 
         int failures = -1;
-        EXPECT_TRUE(store.saveAll(&failures));
+        EXPECT_TRUE(store.saveAll());
+        failures = store.failedBySaveAll();
         EXPECT_EQ(failures, 0);
         EXPECT_EQ(folderFiles("npc"), expected);
         for (const auto& [name, identity] : before)
@@ -446,7 +451,7 @@ TEST(CreaturesSaveAll, FingerprintSeesAChangeAnywhereInTheImage)
 
 TEST(CreaturesStore, StartsWithTheDefaultFolder)
 {
-    EXPECT_EQ(Creatures().folder, "./npc/");
+    EXPECT_EQ(Creatures().folder(), "./npc/");
 }
 
 TEST_F(CreaturesTest, FileOfAnotherSizeWhenReadIsNotLoadedNorWritten)
@@ -462,7 +467,8 @@ TEST_F(CreaturesTest, FileOfAnotherSizeWhenReadIsNotLoadedNorWritten)
         EXPECT_EQ(store.find("troll"), nullptr);
         EXPECT_EQ(WorkDir::read("Log.log"), "erro on open ./npc/troll \r\n");
         int failures = -1;
-        store.saveAll(&failures);
+        store.saveAll();
+        failures = store.failedBySaveAll();
         EXPECT_EQ(failures, 0);
         EXPECT_EQ(WorkDir::read("npc/troll"), rewritten);
     }
@@ -500,7 +506,7 @@ TEST_F(CreaturesTest, ControlBytesInNamesAreRefusedAndEscapedInTheLog)
         EXPECT_NE(store.find(c.name), nullptr);
         EXPECT_TRUE(std::filesystem::exists("npc/" + c.name));
     }
-    EXPECT_EQ(store.names.size(), cases.size());
+    EXPECT_EQ(store.names().size(), cases.size());
 
     std::filesystem::remove("npc/c\nd");
     EXPECT_FALSE(store.load("c\nd"));

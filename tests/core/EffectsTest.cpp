@@ -70,7 +70,7 @@ TEST(EffectsRead, LaterDefinitionWinsAndNamesComeInByteOrder)
                                    "#define b 6\r\n");
     Effects table;
     EXPECT_EQ(table.read(), 5);
-    std::vector<std::pair<std::string, short>> got(table.names.begin(), table.names.end());
+    std::vector<std::pair<std::string, short>> got(table.names().begin(), table.names().end());
     const std::vector<std::pair<std::string, short>> want = {
         {"B", 2}, {"a", 4}, {"ab", 5}, {"b", 6}, {"\xE9t", 3}};
     EXPECT_EQ(got, want) << "capitals first, shorter first, high bytes last";
@@ -84,17 +84,18 @@ TEST(EffectsRead, LongLinesAreReadIn254CharacterPieces)
     WorkDir::write("ItemEffect.h", first + "#define B 2\r\n");
     Effects table;
     EXPECT_EQ(table.read(), 2) << "the rest of the line is read as a line of its own";
-    EXPECT_EQ(table.names.at("A"), 1);
-    EXPECT_EQ(table.names.at("B"), 2);
+    EXPECT_EQ(table.names().at("A"), 1);
+    EXPECT_EQ(table.names().at("B"), 2);
 }
 
 TEST(EffectsRead, CountsAndFailures)
 {
     WorkDir dir;
     Effects table;
-    table.names["KEPT"] = 1;
+    WorkDir::write("kept.h", "#define KEPT 1\r\n");
+    ASSERT_EQ(table.read("kept.h"), 1);
     EXPECT_EQ(table.read(), -1) << "no ItemEffect.h";
-    EXPECT_EQ(table.names.size(), 1u) << "a failed read leaves the table alone";
+    EXPECT_EQ(table.names().size(), 1u) << "a failed read leaves the table alone";
 
     WorkDir::write("empty.h", "// nothing\r\n\r\n/* here */\r\n");
     Effects empty;
@@ -102,7 +103,7 @@ TEST(EffectsRead, CountsAndFailures)
 
     WorkDir::write("more.h", "#define NEW 3\r\n#define KEPT 2\r\n");
     EXPECT_EQ(table.read("more.h"), 2) << "reading adds to the table; the count is of all names held";
-    EXPECT_EQ(table.names.at("KEPT"), 2);
+    EXPECT_EQ(table.names().at("KEPT"), 2);
 
     std::filesystem::create_directory("folder.h");
     EXPECT_EQ(table.read("folder.h"), -1) << "a folder is not a header";
@@ -119,12 +120,13 @@ TEST(EffectsRead, AHeaderAboveTheLimitIsRefusedWithItsReason)
         std::filesystem::resize_file(name, size);
     }
     Effects table;
-    table.names["KEPT"] = 1;
+    WorkDir::write("kept.h", "#define KEPT 1\r\n");
+    ASSERT_EQ(table.read("kept.h"), 1);
     EXPECT_EQ(table.read("huge.h"), -1);
     EXPECT_EQ(table.lastError(), "o arquivo tem 127 MiB, mais que os 16 MiB que uma tabela de efeitos pode ter");
     EXPECT_EQ(table.read("over.h"), -1);
     EXPECT_EQ(table.lastError(), "o arquivo tem 17 MiB, mais que os 16 MiB que uma tabela de efeitos pode ter");
-    EXPECT_EQ(table.names.size(), 1u) << "a refused header leaves the table alone";
+    EXPECT_EQ(table.names().size(), 1u) << "a refused header leaves the table alone";
 
     EXPECT_EQ(table.read("limit.h"), 2) << "a header of exactly the limit is read";
     EXPECT_EQ(table.lastError(), "");

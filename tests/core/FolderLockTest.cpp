@@ -112,7 +112,8 @@ TEST_F(FolderLockTest, AnotherUsersLockIsNamedAndAWaitGivenUpWritesNothing)
          [&] { return !store.changedOnDisk().empty(); },
          [&] {
              int failures = 0;
-             store.saveAll(&failures);
+             store.saveAll();
+             failures = store.failedBySaveAll();
              return failures == 0;
          },
          [&] { return store.lastError(); }},
@@ -120,7 +121,7 @@ TEST_F(FolderLockTest, AnotherUsersLockIsNamedAndAWaitGivenUpWritesNothing)
          [&] { return !store.changedOnDiskToRemove("troll").empty(); },
          [&] { return store.remove("troll"); }, [&] { return store.lastError(); }},
         {"spawn Salvar", [&](const LockWait& w) { return spawns.lockFolder(w); },
-         [&] { return spawns.changedOnDisk(); }, [&] { return spawns.save() > 0 || !spawns.lastSaveFailed(); },
+         [&] { return spawns.changedOnDisk(); }, [&] { return spawns.save() > 0 || spawns.lastError().empty(); },
          [&] { return spawns.lastError(); }},
     };
     WorkDir::write("npc/troll", creatureFile("troll", Fill{'n'}));
@@ -150,7 +151,7 @@ TEST_F(FolderLockTest, AnotherUsersLockIsNamedAndAWaitGivenUpWritesNothing)
     {
         const auto lock = spawns.lockFolder(lockWaitOf(0.3));
         EXPECT_TRUE(lock->gaveUp());
-        EXPECT_EQ(lock->reason(), "a pasta continua travada por " + other.holder());
+        EXPECT_EQ(lock->lastError(), "a pasta continua travada por " + other.holder());
     }
 
     // Once the holder is gone the lock is taken without a wait, and the
@@ -162,7 +163,7 @@ TEST_F(FolderLockTest, AnotherUsersLockIsNamedAndAWaitGivenUpWritesNothing)
         EXPECT_TRUE(lock->held());
         EXPECT_FALSE(spawns.changedOnDisk());
         spawns.save();
-        EXPECT_FALSE(spawns.lastSaveFailed()) << spawns.lastError();
+        EXPECT_TRUE(spawns.lastError().empty()) << spawns.lastError();
     }
     EXPECT_FALSE(asked);
     EXPECT_TRUE(store.save(*store.find("orc")));
@@ -255,7 +256,7 @@ TEST_F(FolderLockTest, TheCreatureAndSpawnStoresShareTheWorkingFoldersLock)
     Creatures store;
     store.scan(Creatures::kDefaultFolder);
     Spawns spawns;
-    spawns.path = "./NPCGener.txt";
+    spawns.setPath("./NPCGener.txt");
     const auto lock = spawns.lockFolder();
     EXPECT_TRUE(lock->held());
     EXPECT_FALSE(otherProcessMayLock());

@@ -87,33 +87,33 @@ TEST(HostileFiles, BinaryGarbageAsEveryTextFile)
         // The list written from garbage reads back to the same list.
         Spawns spawns = loadSpawns(bytes);
         int number = 0;
-        for (const auto& [key, spawn] : spawns.entries)
+        for (const auto& [key, spawn] : spawns.entries())
             ASSERT_EQ(key, number++);
         int written = spawns.save();
         Spawns again = loadSpawns(WorkDir::read("NPCGener.txt"));
-        EXPECT_EQ(static_cast<int>(again.entries.size()), written);
+        EXPECT_EQ(static_cast<int>(again.entries().size()), written);
         int rewritten = 0;
-        EXPECT_EQ(spawnListBytes(again.entries, rewritten), WorkDir::read("NPCGener.txt"));
+        EXPECT_EQ(spawnListBytes(again.entries(), rewritten), WorkDir::read("NPCGener.txt"));
 
         Items items = loadItems(bytes);
-        for (const auto& [key, item] : items.items) {
+        for (const auto& [key, item] : items.items()) {
             EXPECT_GE(item.number, 1);
             EXPECT_TRUE(item.name.empty() || noSeparator(item.name)) << item.name;
             for (const auto& add : item.adds)
                 EXPECT_TRUE(noSeparator(add.first)) << add.first;
         }
-        ASSERT_EQ(items.save(), static_cast<int>(items.items.size()));
+        ASSERT_EQ(items.save(), static_cast<int>(items.items().size()));
         std::string saved = WorkDir::read(items.lastSavedFile());
         std::size_t lines = 0;
         for (std::size_t lf = saved.find('\n'); lf != std::string::npos; lf = saved.find('\n', lf + 1)) {
             ASSERT_EQ(saved[lf - 1], '\r');
             ++lines;
         }
-        EXPECT_EQ(lines, items.items.size()) << "one line per item, no line feed inside one";
+        EXPECT_EQ(lines, items.items().size()) << "one line per item, no line feed inside one";
         fs::remove(items.lastSavedFile());
 
         Effects effects = readEffects(bytes);
-        for (const auto& [name, value] : effects.names)
+        for (const auto& [name, value] : effects.names())
             EXPECT_TRUE(!name.empty() && name.find_first_of(" \0"s) == std::string::npos) << name;
     }
 }
@@ -128,7 +128,7 @@ TEST(HostileFiles, AZeroByteEndsTheLineForEveryReader)
                                            "\tMinGroup:\0\t5\n"s     // the value is gone: 0
                                            "\0#\n"s                  // no header
                                            "\tMaxGroup:\t7\n"));
-    ASSERT_EQ(spawns.entries.size(), 1u);
+    ASSERT_EQ(spawns.entries().size(), 1u);
     const Spawn& s = *spawns.find(0);
     EXPECT_EQ(s.MaxNumMob, 12);
     EXPECT_EQ(text(s.StartAction), "ab");
@@ -138,7 +138,7 @@ TEST(HostileFiles, AZeroByteEndsTheLineForEveryReader)
     Items items = loadItems("5,Sw\0ord,1.2\r\n"
                                "\0 6,X\r\n"
                                "7,Arco,2.3,\0 1.1.1.1.1\r\n"s);
-    ASSERT_EQ(items.items.size(), 2u);
+    ASSERT_EQ(items.items().size(), 2u);
     EXPECT_EQ(items.find(0)->number, 5);
     EXPECT_EQ(items.find(0)->name, "Sw");
     EXPECT_EQ(items.find(0)->dotFirst, 0);
@@ -149,7 +149,7 @@ TEST(HostileFiles, AZeroByteEndsTheLineForEveryReader)
     Effects effects = readEffects("#define EF\0_X 5\r\n"
                                   "#define EF_Y 7\0 junk\r\n"
                                   "#def\0ine EF_Z 1\r\n"s);
-    EXPECT_EQ(effects.names, (std::map<std::string, short>{{"EF_Y", 7}}));
+    EXPECT_EQ(effects.names(), (std::map<std::string, short>{{"EF_Y", 7}}));
 }
 
 TEST(HostileFiles, LinesOfSeveralMegabytesAreReadInPieces)
@@ -159,23 +159,23 @@ TEST(HostileFiles, LinesOfSeveralMegabytesAreReadInPieces)
 
     Spawns spawns = loadSpawns(ulv::toCrLf("#\n\tMaxNumMob:\t" + std::string(megabytes4, '9') +
                                            "\n\tMinuteGenerate:\t3\n"));
-    ASSERT_EQ(spawns.entries.size(), 1u);
+    ASSERT_EQ(spawns.entries().size(), 1u);
     EXPECT_EQ(spawns.find(0)->MaxNumMob, INT32_MAX) << "the first 254 characters, clamped";
     EXPECT_EQ(spawns.find(0)->MinuteGenerate, 3) << "the line after the long one";
     // 2^20 = 254 * 4128 + 64: every piece of the line starts with '#'.
-    EXPECT_EQ(loadSpawns(std::string(1u << 20, '#') + "\r\n").entries.size(), 4129u);
+    EXPECT_EQ(loadSpawns(std::string(1u << 20, '#') + "\r\n").entries().size(), 4129u);
 
     // 4096 pieces of 1023 characters, each starting with "7" or ",7".
     std::string sevens;
     for (std::size_t i = 0; i < 4096 * 1023 / 2; ++i)
         sevens += "7,";
     Items items = loadItems(sevens + "\r\n8,Ultimo\r\n");
-    ASSERT_EQ(items.items.size(), 4097u);
+    ASSERT_EQ(items.items().size(), 4097u);
     EXPECT_EQ(items.find(4095)->number, 7);
     EXPECT_EQ(items.find(4096)->name, "Ultimo");
 
     Effects effects = readEffects("#define BIG 1 " + std::string(megabytes4, 'x') + "\r\n#define AFTER 2\r\n");
-    EXPECT_EQ(effects.names, (std::map<std::string, short>{{"AFTER", 2}, {"BIG", 1}}));
+    EXPECT_EQ(effects.names(), (std::map<std::string, short>{{"AFTER", 2}, {"BIG", 1}}));
 }
 
 TEST(HostileFiles, NumbersBeyondEveryRange)
@@ -207,7 +207,7 @@ TEST(HostileFiles, NumbersBeyondEveryRange)
     Items items = loadItems("99999999999,Big,70000.-70000,65537.32768.-32769.1.2,65536,99999999999,"
                                "32768,-65535,131071,EF_A,99999\r\n"
                                "-99999999999,Neg\r\n");
-    ASSERT_EQ(items.items.size(), 1u);
+    ASSERT_EQ(items.items().size(), 1u);
     Item expected;
     expected.number = INT32_MAX;
     expected.name = "Big";
@@ -228,7 +228,7 @@ TEST(HostileFiles, NumbersBeyondEveryRange)
 
     Effects effects = readEffects("#define A 99999999999\r\n#define B -99999999999\r\n"
                                   "#define C 65535\r\n#define D 32768\r\n");
-    EXPECT_EQ(effects.names, (std::map<std::string, short>{{"A", -1}, {"B", 0}, {"C", -1}, {"D", -32768}}));
+    EXPECT_EQ(effects.names(), (std::map<std::string, short>{{"A", -1}, {"B", 0}, {"C", -1}, {"D", -32768}}));
 }
 
 TEST(HostileFiles, CreatureFolderOfOddSizesAndDangerousNames)
@@ -261,10 +261,11 @@ TEST(HostileFiles, CreatureFolderOfOddSizesAndDangerousNames)
 
     Creatures store;
     ASSERT_EQ(store.scan(Creatures::kDefaultFolder), 7);
-    for (const auto& name : store.names)
+    for (const auto& name : store.names())
         ASSERT_TRUE(store.load(name)) << name;
     int failures = -1;
-    EXPECT_TRUE(store.saveAll(&failures));
+    EXPECT_TRUE(store.saveAll());
+    failures = store.failedBySaveAll();
     EXPECT_EQ(failures, 5) << "evil, dots, slash, empty and hidden are refused";
     EXPECT_EQ(store.create(std::string(ulv::kTempFilePrefix) + "y"), nullptr);
 

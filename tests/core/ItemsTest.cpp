@@ -26,14 +26,14 @@ struct ItemsTest : ::testing::Test {
     std::vector<int> numbers() const
     {
         std::vector<int> got;
-        for (const auto& [key, item] : store.items)
+        for (const auto& [key, item] : store.items())
             got.push_back(item.number);
         return got;
     }
     std::vector<int> keys() const
     {
         std::vector<int> got;
-        for (const auto& [key, item] : store.items)
+        for (const auto& [key, item] : store.items())
             got.push_back(key);
         return got;
     }
@@ -46,7 +46,7 @@ struct ItemsTest : ::testing::Test {
         const std::string& name = store.lastSavedFile();
         bool named = false;
         for (long long t = before; t <= after; ++t)
-            named = named || name == savedFileName(store.path, t);
+            named = named || name == savedFileName(store.path(), t);
         EXPECT_TRUE(named) << name;
         return WorkDir::read(name);
     }
@@ -99,9 +99,9 @@ TEST_F(ItemsTest, LoadTakesEachReadAsTheLineParserDoes)
             expected.push_back(item);
     }
     ASSERT_EQ(loadCsv(disk), static_cast<int>(expected.size()));
-    ASSERT_EQ(store.items.size(), expected.size());
+    ASSERT_EQ(store.items().size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(store.items.at(static_cast<int>(i)), expected[i]) << "key " << i;
+        EXPECT_EQ(store.items().at(static_cast<int>(i)), expected[i]) << "key " << i;
     EXPECT_EQ(store.find(3)->adds, (ItemAdds{{"EF_A", 4}, {"EF_MANASTEAL_PERC", 5}}));
     EXPECT_EQ(store.find(3)->gold, 2147483647);
 }
@@ -113,13 +113,13 @@ TEST_F(ItemsTest, LayoutsAndMissingFiles)
         loadCsv("1,A\r\n");
         store.setSource(layout, 1, Items::kDefaultPath);
         EXPECT_EQ(store.load(), -1) << int(layout);
-        EXPECT_TRUE(store.items.empty()) << "emptied before the layout is looked at";
+        EXPECT_TRUE(store.items().empty()) << "emptied before the layout is looked at";
     }
 
     loadCsv("1,A\r\n");
     store.setSource(0, 2, "./missing.csv");
     EXPECT_EQ(store.load(), 0) << "a file that cannot be opened reads as an empty list";
-    EXPECT_TRUE(store.items.empty());
+    EXPECT_TRUE(store.items().empty());
     EXPECT_EQ(store.find(0), nullptr);
 }
 
@@ -140,7 +140,7 @@ TEST_F(ItemsTest, SaveWritesANewFileAndLeavesTheListAlone)
     store.find(1)->meshId = 8;
     EXPECT_EQ(saveAndRead(2), "12,Bow,0,1.2,3.4.5.6.7,1,300,4,0,2,EF_A,-1,EF_B,9,\r\n"
                               "13,Cap,8,0,0,0,0,0,\r\n");
-    EXPECT_FALSE(store.lastSaveFailed());
+    EXPECT_TRUE(store.lastError().empty());
     EXPECT_EQ(WorkDir::read("itemlist.csv"), original);
 }
 
@@ -156,15 +156,15 @@ TEST_F(ItemsTest, ASavedListLoadsAsItWasSavedAndSavesToTheSameBytes)
     store.find(2)->gold = 290205;
     store.find(2)->reqLevel = 397;
     *store.add(15) = Item{.number = 15, .name = "Kobold_Axe", .meshId = -3, .gold = 1, .adds = {{"EF_X", 0}}};
-    const std::map<int, Item> saved = store.items;
-    store.clock = [] { return std::time_t(100); };
+    const std::map<int, Item> saved = store.items();
+    store.setClock([] { return std::time_t(100); });
     ASSERT_EQ(store.save(), 4);
     const std::string first = store.lastSavedFile();
     const std::string bytes = WorkDir::read(first);
 
     store.setSource(0, 0, first);
     EXPECT_EQ(store.load(), 4);
-    EXPECT_EQ(store.items, saved) << "every field as it was saved";
+    EXPECT_EQ(store.items(), saved) << "every field as it was saved";
     ASSERT_EQ(store.save(), 4);
     EXPECT_NE(store.lastSavedFile(), first);
     EXPECT_EQ(WorkDir::read(store.lastSavedFile()), bytes) << "saving it again gives the same bytes";
@@ -186,26 +186,26 @@ TEST_F(ItemsTest, FailedSaveLeavesNoFileAndSaysSo)
     ulv::setWriteLimitForTesting(10);
     int result = store.save();
     ulv::setWriteLimitForTesting(-1);
-    EXPECT_EQ(result, -1);
-    EXPECT_TRUE(store.lastSaveFailed());
+    EXPECT_EQ(result, 3) << "the records held, written or not";
+    EXPECT_FALSE(store.lastError().empty());
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator("."))
         files.push_back(e.path().filename().string());
     EXPECT_EQ(files, std::vector<std::string>{"itemlist.csv"}) << "no partial or temporary file";
 
-    store.path = "./missing/itemlist.csv";
-    EXPECT_EQ(store.save(), -1) << "a folder that does not exist";
-    EXPECT_TRUE(store.lastSaveFailed());
+    store.setPath("./missing/itemlist.csv");
+    EXPECT_EQ(store.save(), 3) << "a folder that does not exist";
+    EXPECT_FALSE(store.lastError().empty());
 
-    store.path = Items::kDefaultPath;
+    store.setPath(Items::kDefaultPath);
     EXPECT_EQ(store.save(), 3);
-    EXPECT_FALSE(store.lastSaveFailed()) << "the next good save clears the failure";
+    EXPECT_TRUE(store.lastError().empty()) << "the next good save clears the failure";
 }
 
 TEST_F(ItemsTest, SavesNeverReplaceAFileOfTheirName)
 {
     ASSERT_EQ(loadCsv("1,A\r\n"), 1);
-    store.clock = [] { return std::time_t(100); };
+    store.setClock([] { return std::time_t(100); });
     WorkDir::write("itemlist.csv[102]", "someone else's");
     std::filesystem::create_symlink("nowhere", "itemlist.csv[103]");
     std::vector<std::string> saved;
@@ -223,7 +223,7 @@ TEST_F(ItemsTest, SavesNeverReplaceAFileOfTheirName)
 TEST(ItemsStore, StartsEmpty)
 {
     Items fresh;
-    EXPECT_EQ(fresh.layout, 0);
-    EXPECT_TRUE(fresh.items.empty());
-    EXPECT_TRUE(fresh.path.empty());
+    EXPECT_EQ(fresh.layout(), 0);
+    EXPECT_TRUE(fresh.items().empty());
+    EXPECT_TRUE(fresh.path().empty());
 }

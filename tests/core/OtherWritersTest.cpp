@@ -96,7 +96,8 @@ TEST(OtherWriters, CreatureSavesSeeWhatChangedSinceTheLoad)
         }
         // Saving anyway (the answer "Sim") makes the files this store's own.
         int failures = -1;
-        store.saveAll(&failures);
+        store.saveAll();
+        failures = store.failedBySaveAll();
         EXPECT_EQ(failures, 0);
         EXPECT_TRUE(store.changedOnDisk().empty());
     }
@@ -162,13 +163,14 @@ TEST(OtherWriters, SaveAllWritesOneRecordPerFile)
     WorkDir::write("npc/x2", creatureFile("y", Fill{'2'}));
     Creatures store;
     store.scan(Creatures::kDefaultFolder);
-    for (const auto& name : store.names)
+    for (const auto& name : store.names())
         ASSERT_TRUE(store.load(name));
     store.find("Rato")->gold = 42;
 
     EXPECT_EQ(store.leftOutOfSaveAll(), (std::vector<std::string>{"Old-Rato", "Rato.old", "x2"}));
     int failures = -1;
-    EXPECT_TRUE(store.saveAll(&failures));
+    EXPECT_TRUE(store.saveAll());
+    failures = store.failedBySaveAll();
     EXPECT_EQ(failures, 3) << "the records left out count as not saved";
 
     EXPECT_EQ(mobFromImage(WorkDir::read("npc/Rato")).gold, 42) << "the record read from npc/Rato is the one written there";

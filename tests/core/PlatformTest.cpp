@@ -1,10 +1,13 @@
 #include "platform/CodePage.h"
+#include "platform/FileBytes.h"
 #include "platform/Folder.h"
+#include "platform/LastError.h"
 #include "platform/Numbers.h"
 #include "platform/TextFile.h"
 
 #include "WorkDir.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace ulv;
@@ -157,6 +160,33 @@ TEST(Folder, ListsDotsFirstThenByteOrderWithTypes)
     EXPECT_TRUE(entries[2].regularFile);
     EXPECT_FALSE(listFolder("nope/", entries));
     EXPECT_TRUE(entries.empty());
+}
+
+// The thread's lastError() belongs to the last call: each failing call sets
+// its reason and each succeeding one clears it, whatever came before.
+TEST(LastError, FollowsTheLastCallOnly)
+{
+    WorkDir dir;
+    WorkDir::write("f/three", "abc");
+    std::vector<FolderEntry> entries;
+    std::string bytes;
+    char three[3];
+    struct Step { std::function<bool()> call; const char* reason; const char* why; };
+    const Step steps[] = {
+        {[&] { return listFolder("nope/", entries); }, "arquivo ou pasta inexistente", "a missing folder"},
+        {[&] { return listFolder("f/", entries); }, "", "a folder listed"},
+        {[&] { return readBinaryFile("f", bytes); }, "é uma pasta", "a folder is no file"},
+        {[&] { return readExactFile("f/three", three, 3).has_value(); }, "", "a file of the size asked for"},
+        {[&] { return readExactFile("f/three", three, 2).has_value(); }, "o arquivo não tem o tamanho esperado",
+         "a file of another size"},
+        {[&] { return readBinaryFile("f/three", bytes); }, "", "a file read whole"},
+        {[&] { return removeFile("f/none"); }, "arquivo ou pasta inexistente", "nothing to remove"},
+        {[&] { return removeFile("f/three"); }, "", "a file removed"},
+    };
+    for (const auto& step : steps) {
+        EXPECT_EQ(step.call(), std::string(step.reason).empty()) << step.why;
+        EXPECT_EQ(lastError(), step.reason) << step.why;
+    }
 }
 
 TEST(Numbers, Atol32FollowsTheCLibraryRules)

@@ -61,22 +61,22 @@ TEST(Progress, LongOperationsReportOftenAndEndAtTheirTotal)
         {"creature scan", [&](const ulv::Progress& p) { creatures.scan("./npc/", p); }, entries},
         {"creature rescan, freeing the records first",
          [&](const ulv::Progress& p) {
-             for (const auto& name : creatures.names)
+             for (const auto& name : creatures.names())
                  ASSERT_TRUE(creatures.load(name));
              creatures.scan("./npc/", p);
-             for (const auto& name : creatures.names)
+             for (const auto& name : creatures.names())
                  ASSERT_TRUE(creatures.load(name));
          },
          entries},
         {"check for changes on disk", [&](const ulv::Progress& p) { creatures.changedOnDisk(p); }, kCreatures},
         {"save all, every record changed",
          [&](const ulv::Progress& p) {
-             for (auto& [key, record] : creatures.records)
+             for (auto& [key, record] : creatures.records())
                  record->gold += 1;
-             creatures.saveAll(nullptr, p);
+             creatures.saveAll(p);
          },
          2 * kCreatures},
-        {"save all, nothing changed", [&](const ulv::Progress& p) { creatures.saveAll(nullptr, p); },
+        {"save all, nothing changed", [&](const ulv::Progress& p) { creatures.saveAll(p); },
          2 * kCreatures},
         {"item list load", [&](const ulv::Progress& p) { ASSERT_GT(itemlist.load(p), 0); }, items.size()},
         {"spawn list load", [&](const ulv::Progress& p) { ASSERT_TRUE(spawnList.load("NPCGener.txt", false, p)); },

@@ -69,11 +69,11 @@ struct Server {
                                                  "3,Anel,,,5,900,16,0,3,EF_MP,3,EF_HP,4\r\n");
 
         creatures.scan(kServer + "npc/");
-        for (const auto& name : creatures.names)
+        for (const auto& name : creatures.names())
             creatures.load(name);
-        for (auto& [key, record] : creatures.records)
+        for (auto& [key, record] : creatures.records())
             record->gold = 1234;
-        spawns.clock = [] { return std::time_t(0); };
+        spawns.setClock([] { return std::time_t(0); });
         spawns.load(kServer + "NPCGener.txt");
         spawns.find(0)->MaxNumMob = 9;
         items.setSource(0, 0, kServer + "itemlist.csv");
@@ -99,7 +99,8 @@ std::vector<SaveCase> saveCases()
         {"creature save all", kServer + "npc", kServer + "npc/b",
          [](Server& s) {
              int failures = -1;
-             EXPECT_TRUE(s.creatures.saveAll(&failures)) << "saveAll is always true";
+             EXPECT_TRUE(s.creatures.saveAll()) << "saveAll is always true";
+             failures = s.creatures.failedBySaveAll();
              EXPECT_TRUE(failures == 0 || failures == 2) << failures;
              return failures == 0;
          }},
@@ -111,10 +112,8 @@ std::vector<SaveCase> saveCases()
          }},
         {"item list save", kServer, "",
          [](Server& s) {
-             int result = s.items.save();
-             EXPECT_EQ(result == -1, s.items.lastSaveFailed());
-             EXPECT_TRUE(result == -1 || result == 3) << result;
-             return result == 3;
+             EXPECT_EQ(s.items.save(), 3) << "the records held, written or not";
+             return s.items.lastError().empty();
          }},
     };
 }
@@ -214,7 +213,7 @@ TEST(SafeSaveDurability, AFullDiskLeavesTheSideFilesWholeOrAbsent)
     creatures.scan("npc/");
     const std::string log = WorkDir::read("Log.log");
     Spawns spawns;
-    spawns.clock = [] { return std::time_t(1000); };
+    spawns.setClock([] { return std::time_t(1000); });
 
     ulv::setWriteLimitForTesting(10);
     creatures.scan("npc/");

@@ -2,6 +2,7 @@
 // show, in the safe-save helper and in every store.
 
 #include "items/Items.h"
+#include "platform/LastError.h"
 #include "platform/SafeSave.h"
 
 #include "Privileges.h"
@@ -44,7 +45,8 @@ TEST(SafeSaveErrorText, EveryFailureKeepsItsReason)
         bool saved = true;
         {
             PermissionBitsApply apply;
-            saved = replaceFile(c.path, "new", &reason);
+            saved = replaceFile(c.path, "new");
+            reason = lastError();
         }
         setWriteLimitForTesting(-1);
         if (!bits && std::string(c.reason) == "permissão negada")
@@ -70,12 +72,13 @@ TEST(SafeSaveErrorText, StoresKeepTheReasonOfAFailedSave)
     ulv::setWriteLimitForTesting(10);
     EXPECT_FALSE(server.creatures.save(*server.creatures.find("a")));
     EXPECT_EQ(server.creatures.lastError(), "disco cheio");
-    server.creatures.saveAll(&failures);
+    server.creatures.saveAll();
+    failures = server.creatures.failedBySaveAll();
     EXPECT_EQ(failures, 2);
     EXPECT_EQ(server.creatures.lastError(), "disco cheio") << "the first file's reason";
     EXPECT_EQ(server.spawns.save(), 0);
     EXPECT_EQ(server.spawns.lastError(), "disco cheio");
-    EXPECT_EQ(items.save(), -1);
+    EXPECT_EQ(items.save(), 1) << "the records held, written or not";
     EXPECT_EQ(items.lastError(), "disco cheio");
     ulv::setWriteLimitForTesting(-1);
 
@@ -83,7 +86,7 @@ TEST(SafeSaveErrorText, StoresKeepTheReasonOfAFailedSave)
     EXPECT_EQ(server.creatures.lastError(), "nome de arquivo inválido");
     EXPECT_TRUE(server.creatures.save(*server.creatures.find("a")));
     EXPECT_EQ(server.creatures.lastError(), "");
-    server.spawns.path = "gone/NPCGener.txt";
+    server.spawns.setPath("gone/NPCGener.txt");
     EXPECT_EQ(server.spawns.save(), 0);
     EXPECT_EQ(server.spawns.lastError(), "arquivo ou pasta inexistente");
 }

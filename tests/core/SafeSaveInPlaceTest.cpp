@@ -2,6 +2,7 @@
 // a second hard link, a read-only folder around a writable file, and a file
 // of another owner that an ordinary user may write.
 
+#include "platform/LastError.h"
 #include "platform/SafeSave.h"
 
 #include "Privileges.h"
@@ -35,8 +36,7 @@ TEST(SafeSaveInPlace, WritesInPlaceWhereAReplacementWouldChangeTheFile)
         const struct stat before = statOf("d/f");
         {
             PermissionBitsApply bits;
-            std::string reason;
-            EXPECT_TRUE(replaceFile("d/f", "new", &reason)) << reason;
+            EXPECT_TRUE(replaceFile("d/f", "new")) << lastError();
         }
         const struct stat after = statOf("d/f");
         EXPECT_EQ(WorkDir::read("d/f"), "new") << "shorter bytes cut the file to their length";

@@ -3,6 +3,7 @@
 // owner, group, mode, ACLs and extended attributes that a replaced file
 // keeps, by the safe-save helper itself and by every store's save.
 
+#include "platform/LastError.h"
 #include "platform/SafeSave.h"
 #include "spawns/Spawns.h"
 
@@ -65,8 +66,7 @@ TEST(SafeSaveLinksOwners, WritesWhereTheLinkLeadsAndKeepsTheLink)
         WorkDir::write("other/real.txt", "old");
         fs::create_symlink("real.txt", "other/hop");
         fs::create_symlink(c.link, "saved");
-        std::string reason;
-        ASSERT_TRUE(replaceFile("saved", "new", &reason)) << reason;
+        ASSERT_TRUE(replaceFile("saved", "new")) << lastError();
         EXPECT_TRUE(fs::is_symlink("saved"));
         EXPECT_EQ(fs::read_symlink("saved"), c.link);
         EXPECT_EQ(WorkDir::read(c.target), "new");
@@ -117,7 +117,7 @@ TEST(SafeSaveLinksOwners, LinksPlantedAtTheSideFilesAreReplacedNotFollowed)
     EXPECT_NE(WorkDir::read("Log.log").find("Loads 1 files \r\n"), std::string::npos);
 
     Spawns spawns;
-    spawns.clock = [] { return std::time_t(1000); };
+    spawns.setClock([] { return std::time_t(1000); });
     ASSERT_TRUE(spawns.load("NPCGener.txt"));
     EXPECT_EQ(WorkDir::read("spawn[1002].BKP.txt"), "// ********************************************\r\n" + kList);
     EXPECT_TRUE(fs::is_symlink("spawn[1000].BKP.txt") && fs::is_symlink("spawn[1001].BKP.txt"));

@@ -61,11 +61,11 @@ struct Server {
         WorkDir::write("npc/b", creatureFile("b", Fill{0x22}));
         WorkDir::write("NPCGener.txt", kList);
         creatures.scan("npc/");
-        for (const auto& name : creatures.names)
+        for (const auto& name : creatures.names())
             creatures.load(name);
-        for (auto& [key, record] : creatures.records)
+        for (auto& [key, record] : creatures.records())
             record->gold = 1234;
-        spawns.clock = [] { return std::time_t(1000); };
+        spawns.setClock([] { return std::time_t(1000); });
         spawns.load("NPCGener.txt");
         spawns.find(0)->MaxNumMob = 9;
     }
@@ -84,7 +84,8 @@ inline std::vector<SaveKind> saveKinds()
         {"creature save all", {"npc/a", "npc/b"},
          [](Server& s) {
              int failures = -1;
-             s.creatures.saveAll(&failures);
+             s.creatures.saveAll();
+             failures = s.creatures.failedBySaveAll();
              return failures == 0;
          }},
         {"spawn list save", {"NPCGener.txt"}, [](Server& s) { return s.spawns.save() == 1; }},

@@ -116,7 +116,8 @@ TEST_F(SharedFolderTest, SavesDoNotWriteThroughLinksOfAnotherUser)
     EXPECT_EQ(store.lastError(), "link de outro usuário, não seguido");
     EXPECT_EQ(store.changedOnDisk(), std::vector<std::string>{"./npc/stolen"});
     int failures = 0;
-    store.saveAll(&failures);
+    store.saveAll();
+    failures = store.failedBySaveAll();
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(WorkDir::read("secret/root-only"), creatureFile("secret", Fill{'s'}));
     EXPECT_TRUE(fs::is_symlink("npc/stolen"));
@@ -143,10 +144,9 @@ TEST_F(SharedFolderTest, SwappingAFileWithALinkInALoopNeverRedirectsASave)
         store.find("troll")->gold = round;
         store.changedOnDisk(*store.find("troll")); // the user answers "Sim" to whatever it finds
         store.save(*store.find("troll"));
-        int failures = 0;
         store.find("troll")->gold = -round;
         store.changedOnDisk();
-        store.saveAll(&failures);
+        store.saveAll();
     }
     ::kill(attacker, SIGKILL);
     ::waitpid(attacker, nullptr, 0);
@@ -278,7 +278,8 @@ TEST_F(SharedFolderTest, ASaveWaitsForAnotherEditorsLockAndThenSeesItsFile)
             return true;
         });
         EXPECT_TRUE(lock->held());
-        store.saveAll(&failures);
+        store.saveAll();
+        failures = store.failedBySaveAll();
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -312,7 +313,7 @@ TEST_F(SharedFolderTest, TheSpawnListIsReadAndSavedOnlyAsLoaded)
 {
     const std::string list = spawnEntry(0, {{"MinuteGenerate", 1}, {"MaxNumMob", 1}, {"StartX", 10}, {"StartY", 10}});
     Spawns spawns;
-    spawns.clock = [] { return std::time_t(100); };
+    spawns.setClock([] { return std::time_t(100); });
 
     // A link of the game server's user to a root-only file is not read, and
     // its bytes go into no backup.
@@ -320,11 +321,11 @@ TEST_F(SharedFolderTest, TheSpawnListIsReadAndSavedOnlyAsLoaded)
     ::chmod("secret", 0600);
     plantLink((dir.path() / "secret").string(), "NPCGener.txt", kNobody);
     EXPECT_FALSE(spawns.load("NPCGener.txt"));
-    EXPECT_TRUE(spawns.entries.empty());
+    EXPECT_TRUE(spawns.entries().empty());
     EXPECT_EQ(WorkDir::read(spawnBackupName(100)), "Err, open NPCGener.txt.");
     // Nor is it replaced by what the store holds (nothing).
     EXPECT_EQ(spawns.save(), 0);
-    EXPECT_TRUE(spawns.lastSaveFailed());
+    EXPECT_FALSE(spawns.lastError().empty());
     EXPECT_EQ(spawns.lastError(), "link de outro usuário, não seguido");
     EXPECT_EQ(WorkDir::read("secret"), list);
     fs::remove("NPCGener.txt");
@@ -342,7 +343,7 @@ TEST_F(SharedFolderTest, TheSpawnListIsReadAndSavedOnlyAsLoaded)
     const timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, "NPCGener.txt", times, 0), 0);
     EXPECT_EQ(spawns.save(), 0);
-    EXPECT_TRUE(spawns.lastSaveFailed());
+    EXPECT_FALSE(spawns.lastError().empty());
     EXPECT_EQ(spawns.lastError(), "o arquivo mudou no disco desde o Load");
     EXPECT_EQ(WorkDir::read("NPCGener.txt"), list + "// comment: theirs\r\n");
     EXPECT_TRUE(spawns.changedOnDisk());
@@ -375,7 +376,7 @@ TEST_F(SharedFolderTest, ASpawnBackupDisclosesNoMoreThanTheList)
     ::chmod("NPCGener.txt", 0600);
     ASSERT_EQ(::chown("NPCGener.txt", kNobody, kNogroup), 0);
     Spawns spawns;
-    spawns.clock = [] { return std::time_t(200); };
+    spawns.setClock([] { return std::time_t(200); });
     ASSERT_TRUE(spawns.load("NPCGener.txt"));
     struct stat st {};
     ASSERT_EQ(::stat(spawnBackupName(200).c_str(), &st), 0);
@@ -495,13 +496,15 @@ TEST_F(SharedFolderTest, TheFileWrittenIsKnownByItsHandleNotByItsName)
         }
     });
     int failures = 0;
-    store.saveAll(&failures);
+    store.saveAll();
+    failures = store.failedBySaveAll();
     setSaveStepHookForTesting({});
     setUnnamedTemporariesForTesting(true);
     ASSERT_EQ(swapped, 1);
     EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", Fill{'t'})) << "their file took the name";
     store.find("troll")->gold = 6;
-    store.saveAll(&failures);
+    store.saveAll();
+    failures = store.failedBySaveAll();
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(store.lastError(), "o arquivo mudou no disco desde o Load");
     EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", Fill{'t'}));

@@ -32,7 +32,7 @@ struct SpawnFileTest : ::testing::Test {
     Spawns store;
     SpawnFileTest()
     {
-        store.clock = [] { return std::time_t(1000); };
+        store.setClock([] { return std::time_t(1000); });
     }
     // Writes the LF text to disk with CR LF line ends and loads it. The
     // backup of an earlier load is removed: a new one never replaces it.
@@ -119,7 +119,7 @@ TEST_F(SpawnFileTest, EveryKeywordSetsItsOwnFieldAndNoOther)
     ulv::setFixed(expected.Follower, "minion");
 
     loadText(file);
-    ASSERT_EQ(store.entries.size(), 1u);
+    ASSERT_EQ(store.entries().size(), 1u);
     EXPECT_EQ(bytesOf(*store.find(0)), bytesOf(expected));
 }
 
@@ -251,8 +251,8 @@ TEST_F(SpawnFileTest, LongLinesAreReadIn254CharacterPieces)
 TEST_F(SpawnFileTest, MissingListLeavesErrorInBackup)
 {
     EXPECT_FALSE(store.load("nothere.txt"));
-    EXPECT_TRUE(store.entries.empty());
-    EXPECT_EQ(store.path, "nothere.txt");
+    EXPECT_TRUE(store.entries().empty());
+    EXPECT_EQ(store.path(), "nothere.txt");
     EXPECT_EQ(backup(), "Err, open nothere.txt.");
 }
 
@@ -305,7 +305,7 @@ TEST_F(SpawnFileTest, WritesTheLineTableExactly)
 
     for (const Spawn& s : {full, skipped, bare})
         *store.newSpawn() = s;
-    store.path = "NPCGener.txt";
+    store.setPath("NPCGener.txt");
     EXPECT_EQ(store.save(), 2);
 
     EXPECT_EQ(WorkDir::read("NPCGener.txt"),
@@ -392,7 +392,7 @@ TEST_F(SpawnFileTest, NothingToWriteEmptiesTheFile)
 {
     WorkDir::write("NPCGener.txt", "old");
     store.newSpawn();
-    store.path = "NPCGener.txt";
+    store.setPath("NPCGener.txt");
     EXPECT_EQ(store.save(), 0);
     EXPECT_EQ(WorkDir::read("NPCGener.txt"), "");
 }
@@ -412,7 +412,7 @@ TEST_F(SpawnFileTest, FailedWriteKeepsOldFileAndRecords)
 {
     WorkDir::write("NPCGener.txt", "old list");
     *store.newSpawn() = passing();
-    store.path = "NPCGener.txt";
+    store.setPath("NPCGener.txt");
     ulv::setWriteLimitForTesting(10);
     int written = store.save();
     ulv::setWriteLimitForTesting(-1);
@@ -421,7 +421,7 @@ TEST_F(SpawnFileTest, FailedWriteKeepsOldFileAndRecords)
     EXPECT_EQ(store.find(0)->StartRange, 0); // no defaults stored for an unsaved list
 
     std::filesystem::create_directory("folder");
-    store.path = "folder";
+    store.setPath("folder");
     EXPECT_EQ(store.save(), 0);
     EXPECT_TRUE(std::filesystem::is_directory("folder"));
 }
@@ -455,7 +455,7 @@ TEST_F(SpawnFileTest, RoundTripKeepsEntriesButForTheKnownChanges)
 
     for (const Spawn& s : {rich, failing, odd})
         *store.newSpawn() = s;
-    store.path = "NPCGener.txt";
+    store.setPath("NPCGener.txt");
     ASSERT_EQ(store.save(), 2);
 
     Spawn richBack = rich;
@@ -469,7 +469,7 @@ TEST_F(SpawnFileTest, RoundTripKeepsEntriesButForTheKnownChanges)
     oddBack.DestX = 100, oddBack.DestY = 200, oddBack.DestRange = 8, oddBack.DestWait = 10;
 
     ASSERT_TRUE(store.load("NPCGener.txt"));
-    ASSERT_EQ(store.entries.size(), 2u);
+    ASSERT_EQ(store.entries().size(), 2u);
     EXPECT_EQ(bytesOf(*store.find(0)), bytesOf(richBack));
     EXPECT_EQ(bytesOf(*store.find(1)), bytesOf(oddBack));
 }

@@ -82,7 +82,7 @@ struct SpawnListWholeTest : ::testing::Test {
     Spawns store;
     SpawnListWholeTest()
     {
-        store.clock = [] { return std::time_t(5000); };
+        store.setClock([] { return std::time_t(5000); });
     }
 };
 
@@ -121,9 +121,9 @@ TEST_F(SpawnListWholeTest, ListsNotReadWholeAreRefusedAndKept)
         WorkDir::write("NPCGener.txt", c.bytes);
         EXPECT_FALSE(store.load("NPCGener.txt"));
         EXPECT_EQ(store.unreadableReason(), c.reason);
-        EXPECT_TRUE(store.entries.empty());
+        EXPECT_TRUE(store.entries().empty());
         EXPECT_EQ(store.save(), 0);
-        EXPECT_TRUE(store.lastSaveFailed());
+        EXPECT_FALSE(store.lastError().empty());
         EXPECT_EQ(WorkDir::read("NPCGener.txt"), c.bytes) << "the file is untouched";
     }
 }
@@ -171,7 +171,7 @@ TEST_F(SpawnListWholeTest, ABackupThatCannotBeWrittenIsTold)
     for (int second = 5000; second < 5000 + 1000; ++second)
         WorkDir::write(spawnBackupName(second), "planted");
     EXPECT_TRUE(store.load("NPCGener.txt"));
-    EXPECT_EQ(store.entries.size(), 2u);
+    EXPECT_EQ(store.entries().size(), 2u);
     EXPECT_EQ(store.backupProblem(),
               "A cópia de segurança spawn[5000].BKP.txt não foi gravada: todos os nomes a partir deste já estão "
               "ocupados.");

@@ -21,7 +21,7 @@ struct SpawnsTest : ::testing::Test {
     std::time_t now = 1000;
     SpawnsTest()
     {
-        store.clock = [this] { return now; };
+        store.setClock([this] { return now; });
     }
     int backupCount() const
     {
@@ -51,7 +51,7 @@ TEST_F(SpawnsTest, LoadNumbersEntriesInFileOrderAndNewContinues)
 {
     WorkDir::write("NPCGener.txt", kThreeEntries);
     ASSERT_TRUE(store.load("NPCGener.txt"));
-    ASSERT_EQ(store.entries.size(), 3u);
+    ASSERT_EQ(store.entries().size(), 3u);
     EXPECT_EQ(store.find(0)->StartX, 10);
     EXPECT_EQ(ulv::getFixed(store.find(1)->Leader), "nobody");
     EXPECT_EQ(store.find(2)->StartX, 20);
@@ -68,7 +68,7 @@ TEST_F(SpawnsTest, ReloadReplacesEntriesAndKeepsEveryBackup)
     store.find(0)->StartX = 99;
     store.newSpawn();
     ASSERT_TRUE(store.load("NPCGener.txt"));
-    EXPECT_EQ(store.entries.size(), 3u);
+    EXPECT_EQ(store.entries().size(), 3u);
     EXPECT_EQ(store.find(0)->StartX, 10);
     // Two loads in one second: the second backup takes the next free second.
     EXPECT_EQ(backupCount(), 2);
@@ -89,10 +89,10 @@ TEST_F(SpawnsTest, SaveWritesPassingEntriesAndKeepsTheRest)
     store.newSpawn(); // all zero: fails the save test
 
     EXPECT_EQ(store.save(), 3);
-    EXPECT_FALSE(store.lastSaveFailed());
-    EXPECT_EQ(store.entries.size(), 5u);
+    EXPECT_TRUE(store.lastError().empty());
+    EXPECT_EQ(store.entries().size(), 5u);
     ASSERT_TRUE(store.load("NPCGener.txt"));
-    ASSERT_EQ(store.entries.size(), 3u);
+    ASSERT_EQ(store.entries().size(), 3u);
     EXPECT_EQ(store.find(1)->StartX, 20);
     EXPECT_EQ(store.find(2)->StartX, 30);
 }
@@ -102,8 +102,8 @@ TEST_F(SpawnsTest, SaveWithoutPathWritesNothing)
     Spawn* s = store.newSpawn();
     s->MinuteGenerate = 1, s->MaxNumMob = 1, s->StartX = 1, s->StartY = 1;
     EXPECT_EQ(store.save(), 0);
-    EXPECT_TRUE(store.lastSaveFailed());
-    EXPECT_EQ(store.entries.size(), 1u);
+    EXPECT_FALSE(store.lastError().empty());
+    EXPECT_EQ(store.entries().size(), 1u);
     EXPECT_TRUE(std::filesystem::is_empty("."));
 }
 
@@ -111,18 +111,39 @@ TEST_F(SpawnsTest, NothingToWriteIsNotAFailedSave)
 {
     WorkDir::write("NPCGener.txt", kThreeEntries);
     ASSERT_TRUE(store.load("NPCGener.txt"));
-    for (auto& [number, spawn] : store.entries)
+    for (auto& [number, spawn] : store.entries())
         spawn->MinuteGenerate = 0; // every entry now fails the save test
     EXPECT_EQ(store.save(), 0);
-    EXPECT_FALSE(store.lastSaveFailed());
+    EXPECT_TRUE(store.lastError().empty());
     EXPECT_EQ(WorkDir::read("NPCGener.txt"), "");
+}
+
+// A save's 0 means a failure only with a reason, and each save starts
+// without the last one's: a stale reason would report a good save as failed.
+TEST_F(SpawnsTest, EachSaveTellsItsOwnFailureFromNothingToWrite)
+{
+    WorkDir::write("NPCGener.txt", kThreeEntries);
+    ASSERT_TRUE(store.load("NPCGener.txt"));
+    struct Step { const char* path; int minuteGenerate; int written; bool failed; const char* why; };
+    const Step steps[] = {
+        {"gone/NPCGener.txt", 1, 0, true, "a folder that does not exist"},
+        {"NPCGener.txt", 0, 0, false, "nothing passes the save test"},
+        {"gone/NPCGener.txt", 0, 0, true, "nothing to write, and nowhere to write it"},
+        {"NPCGener.txt", 1, 2, false, "a written list clears the failure before it"},
+    };
+    for (const auto& step : steps) {
+        store.setPath(step.path);
+        store.find(0)->MinuteGenerate = store.find(2)->MinuteGenerate = step.minuteGenerate;
+        EXPECT_EQ(store.save(), step.written) << step.why;
+        EXPECT_EQ(!store.lastError().empty(), step.failed) << step.why << ": " << store.lastError();
+    }
 }
 
 TEST_F(SpawnsTest, MissingListEmptiesStoreAndLaterSaveCreatesIt)
 {
     store.newSpawn();
     EXPECT_FALSE(store.load("NPCGener.txt"));
-    EXPECT_TRUE(store.entries.empty());
+    EXPECT_TRUE(store.entries().empty());
     Spawn* s = store.newSpawn();
     s->MinuteGenerate = 1, s->MaxNumMob = 1, s->StartX = 1, s->StartY = 1;
     EXPECT_EQ(store.save(), 1);
@@ -175,11 +196,11 @@ TEST_F(SpawnsTest, ListsTheReaderCannotReadAreNeverReplaced)
         WorkDir::write("NPCGener.txt", c.bytes);
         EXPECT_FALSE(store.load("NPCGener.txt"));
         EXPECT_FALSE(store.unreadableReason().empty());
-        EXPECT_TRUE(store.entries.empty());
+        EXPECT_TRUE(store.entries().empty());
         Spawn* s = store.newSpawn();
         s->MinuteGenerate = 1, s->MaxNumMob = 1, s->StartX = 1, s->StartY = 1;
         EXPECT_EQ(store.save(), 0);
-        EXPECT_TRUE(store.lastSaveFailed());
+        EXPECT_FALSE(store.lastError().empty());
         EXPECT_EQ(WorkDir::read("NPCGener.txt"), c.bytes) << "the file is untouched";
     }
     WorkDir::write("NPCGener.txt", kThreeEntries);
@@ -196,10 +217,10 @@ TEST_F(SpawnsTest, EmptyAndCommentOnlyListsLoadAndSaveAsBefore)
         EXPECT_TRUE(store.load("NPCGener.txt"));
         EXPECT_TRUE(store.unreadableReason().empty());
         EXPECT_EQ(store.save(), 0);
-        EXPECT_FALSE(store.lastSaveFailed());
+        EXPECT_TRUE(store.lastError().empty());
         EXPECT_EQ(WorkDir::read("NPCGener.txt"), "");
     }
     WorkDir::write("NPCGener.txt", kThreeEntries + std::string("\0stray\r\n", 8));
     EXPECT_TRUE(store.load("NPCGener.txt")) << "a stray NUL byte in a list of entries only ends its line";
-    EXPECT_EQ(store.entries.size(), 3u);
+    EXPECT_EQ(store.entries().size(), 3u);
 }

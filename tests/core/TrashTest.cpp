@@ -2,6 +2,7 @@
 // lets a file manager put it back, names already taken in the trash, and the
 // checks that keep a shared trash from being used against its user.
 
+#include "platform/LastError.h"
 #include "platform/Trash.h"
 
 #include "Privileges.h"
@@ -95,7 +96,7 @@ TEST_F(TrashTest, AFileGoesToTheHomeTrashWithARecordThatRestoresIt)
         const fs::path from = original(name);
         const std::time_t before = std::time(nullptr);
         const TrashResult result = moveToTrash("npc/" + name);
-        ASSERT_EQ(result.outcome, TrashOutcome::moved) << result.reason;
+        ASSERT_EQ(result.outcome, TrashOutcome::moved) << lastError();
         EXPECT_EQ(result.trashedAs, (trash / "files" / name).string());
         EXPECT_FALSE(fs::exists(fs::symlink_status(from)));
         EXPECT_EQ(WorkDir::read(trash / "files" / name), "bytes of " + name);
@@ -129,7 +130,7 @@ TEST_F(TrashTest, NamesTakenInTheTrashAreKept)
 
     WorkDir::write("npc/Aranha", "now");
     const TrashResult result = moveToTrash("npc/Aranha");
-    ASSERT_EQ(result.outcome, TrashOutcome::moved) << result.reason;
+    ASSERT_EQ(result.outcome, TrashOutcome::moved) << lastError();
     EXPECT_EQ(result.trashedAs, (trash / "files" / "Aranha.4").string());
     EXPECT_EQ(WorkDir::read(trash / "files" / "Aranha.4"), "now");
     EXPECT_EQ(recordedPath(trash / "info" / "Aranha.4.trashinfo"), original("Aranha").string());
@@ -153,11 +154,11 @@ TEST_F(TrashTest, TheHeldFolderAndItsEntryAreTheOnesTrashed)
     fs::rename("npc", "npc-renomeada");
 
     const TrashResult link = moveToTrash(folder, "Atalho");
-    ASSERT_EQ(link.outcome, TrashOutcome::moved) << link.reason;
+    ASSERT_EQ(link.outcome, TrashOutcome::moved) << lastError();
     EXPECT_TRUE(fs::is_symlink(trash / "files" / "Atalho"));
     EXPECT_EQ(WorkDir::read("npc-renomeada/Aranha"), "creature");
     const TrashResult file = moveToTrash(folder, "Aranha");
-    ASSERT_EQ(file.outcome, TrashOutcome::moved) << file.reason;
+    ASSERT_EQ(file.outcome, TrashOutcome::moved) << lastError();
     EXPECT_EQ(recordedPath(trash / "info" / "Aranha.trashinfo"), (fs::canonical("npc-renomeada") / "Aranha").string());
     ::close(folder);
 }
@@ -171,7 +172,7 @@ TEST_F(TrashTest, TheHomeTrashIsFoundThroughALinkedDataFolder)
     ::setenv("XDG_DATA_HOME", (fs::canonical(".") / "linked-data").c_str(), 1);
     WorkDir::write("npc/Aranha", "creature");
     const TrashResult result = moveToTrash("npc/Aranha");
-    ASSERT_EQ(result.outcome, TrashOutcome::moved) << result.reason;
+    ASSERT_EQ(result.outcome, TrashOutcome::moved) << lastError();
     EXPECT_EQ(WorkDir::read("real-data/Trash/files/Aranha"), "creature");
     EXPECT_EQ(recordedPath("real-data/Trash/info/Aranha.trashinfo"), original("Aranha").string());
 }
@@ -191,14 +192,14 @@ TEST_F(TrashTest, AFileThatCannotBeTrashedStaysWithTheReason)
     for (const auto& c : cases) {
         const TrashResult result = moveToTrash(c.path);
         EXPECT_EQ(result.outcome, TrashOutcome::failed) << c.path;
-        EXPECT_EQ(result.reason, c.reason) << c.path;
+        EXPECT_EQ(lastError(), c.reason) << c.path;
     }
 
     WorkDir::write(trash, "a file where the trash should be");
     WorkDir::write("npc/Aranha", "creature");
     const TrashResult result = moveToTrash("npc/Aranha");
     EXPECT_EQ(result.outcome, TrashOutcome::failed);
-    EXPECT_EQ(result.reason, "lixeira " + trash.string() + ": parte do caminho não é uma pasta");
+    EXPECT_EQ(lastError(), "lixeira " + trash.string() + ": parte do caminho não é uma pasta");
     EXPECT_EQ(WorkDir::read("npc/Aranha"), "creature");
 }
 
@@ -258,16 +259,16 @@ TEST_F(TrashTest, ATopFolderTrashPassesTheSafetyChecks)
         fs::create_directory("top");
         c.setUp(user);
         const std::string top = fs::canonical("top").string();
-        const Result<std::string> found = topdirTrash(top, uid);
+        const std::string found = topdirTrash(top, uid);
         if (*c.expected) {
-            EXPECT_EQ(found.value, top + "/" + c.expected + user) << found.reason;
+            EXPECT_EQ(found, top + "/" + c.expected + user) << lastError();
             struct stat st {};
-            ASSERT_EQ(::lstat(found.value.c_str(), &st), 0);
+            ASSERT_EQ(::lstat(found.c_str(), &st), 0);
             EXPECT_TRUE(S_ISDIR(st.st_mode));
             EXPECT_EQ(st.st_mode & 077, 0u);
         } else {
-            EXPECT_EQ(found.value, "");
-            EXPECT_FALSE(found.reason.empty());
+            EXPECT_EQ(found, "");
+            EXPECT_FALSE(lastError().empty());
         }
     }
 
@@ -276,9 +277,9 @@ TEST_F(TrashTest, ATopFolderTrashPassesTheSafetyChecks)
     fs::create_directories("top/.Trash-4242");
     fs::permissions("top/.Trash-4242", fs::perms::owner_all, fs::perm_options::replace);
     if (uid != 4242) {
-        const Result<std::string> found = topdirTrash(fs::canonical("top").string(), 4242);
-        EXPECT_EQ(found.value, "");
-        EXPECT_EQ(found.reason, "a lixeira " + fs::canonical("top").string() + "/.Trash-4242 não é uma pasta só do usuário");
+        const std::string found = topdirTrash(fs::canonical("top").string(), 4242);
+        EXPECT_EQ(found, "");
+        EXPECT_EQ(lastError(), "a lixeira " + fs::canonical("top").string() + "/.Trash-4242 não é uma pasta só do usuário");
     }
 }
 
@@ -331,7 +332,7 @@ TEST_F(TrashTest, ATrashPlantedByAnotherUserLeavesTheFileWhereItIs)
         const TrashResult result = moveToTrash(npc, "troll");
         ::close(npc);
         EXPECT_EQ(result.outcome, TrashOutcome::noTrash);
-        EXPECT_EQ(result.reason, "a lixeira " + fs::canonical("srv").string() + "/.Trash-0 não é uma pasta só do usuário");
+        EXPECT_EQ(lastError(), "a lixeira " + fs::canonical("srv").string() + "/.Trash-0 não é uma pasta só do usuário");
         EXPECT_EQ(WorkDir::read("srv/npc/troll"), "bytes");
     }
 
@@ -342,7 +343,7 @@ TEST_F(TrashTest, ATrashPlantedByAnotherUserLeavesTheFileWhereItIs)
     const int npc = ::open("srv/npc", O_RDONLY | O_DIRECTORY);
     const TrashResult result = moveToTrash(npc, "troll");
     ::close(npc);
-    EXPECT_EQ(result.outcome, TrashOutcome::moved) << result.reason;
+    EXPECT_EQ(result.outcome, TrashOutcome::moved) << lastError();
     EXPECT_EQ(WorkDir::read("srv/.Trash-0/files/troll"), "bytes");
     EXPECT_FALSE(fs::exists("srv/npc/troll"));
     ::umount2("srv", MNT_DETACH);

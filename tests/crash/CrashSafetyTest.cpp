@@ -159,10 +159,10 @@ std::string spawnListAfterRound()
 {
     Spawns store;
     store.load(kSpawnList, false);
-    for (auto& [number, spawn] : store.entries)
+    for (auto& [number, spawn] : store.entries())
         flip(*spawn);
     int written = 0;
-    return spawnListBytes(store.entries, written);
+    return spawnListBytes(store.entries(), written);
 }
 
 class CrashSafety : public ::testing::Test {
@@ -228,14 +228,15 @@ TEST_F(CrashSafety, EveryCreatureFileIsTheOldOrTheNewVersion)
         [] {
             store = new Creatures;
             store->scan(kCreatureFolder);
-            for (const auto& name : store->names)
+            for (const auto& name : store->names())
                 store->load(name);
-            for (auto& [key, record] : store->records)
+            for (auto& [key, record] : store->records())
                 flip(*record);
         },
         [] {
             int failures = 0;
-            store->saveAll(&failures);
+            store->saveAll();
+            failures = store->failedBySaveAll();
             if (failures != 0)
                 ::_exit(4);
         },
@@ -265,7 +266,7 @@ TEST_F(CrashSafety, EveryCreatureFileIsTheOldOrTheNewVersion)
         // creatures.
         Creatures scan;
         ASSERT_EQ(scan.scan(kCreatureFolder), static_cast<int>(count));
-        for (const auto& name : scan.names)
+        for (const auto& name : scan.names())
             ASSERT_FALSE(ulv::isTempFileName(name));
         current = std::move(now);
     });
@@ -293,7 +294,7 @@ TEST_F(CrashSafety, TheSpawnListIsTheOldOrTheNewVersion)
         [] {
             store = new Spawns;
             store->load(kSpawnList, false);
-            for (auto& [number, spawn] : store->entries)
+            for (auto& [number, spawn] : store->entries())
                 flip(*spawn);
         },
         [] {
@@ -337,7 +338,7 @@ TEST_F(CrashSafety, LogAndBackupsAreWholeOrAbsent)
     reference.scan(kCreatureFolder);
     const std::string wholeLog = WorkDir::read("Log.log");
     Spawns spawns;
-    spawns.clock = [] { return std::time_t(1000); };
+    spawns.setClock([] { return std::time_t(1000); });
     spawns.load(kSpawnList);
     const std::string wholeBackup = WorkDir::read(spawnBackupName(1000));
     ASSERT_FALSE(wholeLog.empty());
@@ -349,7 +350,7 @@ TEST_F(CrashSafety, LogAndBackupsAreWholeOrAbsent)
             Creatures creatures;
             creatures.scan(kCreatureFolder);
             Spawns list;
-            list.clock = [] { return std::time_t(1000); };
+            list.setClock([] { return std::time_t(1000); });
             list.load(kSpawnList);
         },
     };

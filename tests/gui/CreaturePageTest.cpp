@@ -371,7 +371,7 @@ private slots:
         findControl<QPushButton>(*tools, "NewMob")->click();
         QCOMPARE(recorder->messages, QStringList({message}));
         QCOMPARE(listed(), QStringList({"troll"}));
-        QCOMPARE(tools->creatures().records.size(), std::size_t(1));
+        QCOMPARE(tools->creatures().records().size(), std::size_t(1));
         QVERIFY(findControl<QLineEdit>(*tools, "NameOnUseMob")->isHidden());
         QCOMPARE(findControl<QPushButton>(*tools, "NewMob")->text(), QStringLiteral("Novo"));
         QVERIFY(!openCreature(*tools));
@@ -553,7 +553,7 @@ private slots:
         findControl<QPushButton>(*tools, "Button29")->click();
         open("orc");
         Mob* opened = openCreature(*tools);
-        tools->creatures().records.erase("troll");
+        QVERIFY(tools->creatures().remove("troll"));
         open("troll");
         QCOMPARE(recorder->messages, QStringList({"Criatura: troll não identificada."}));
         QCOMPARE(openCreature(*tools), opened);

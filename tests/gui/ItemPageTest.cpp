@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(findControl<QLineEdit>(*tools, "item_IO_EditDir")->text(), QStringLiteral("./itemlist.csv"));
         QCOMPARE(entriesOf(findControl<QComboBox>(*tools, "item_addslist_ComboBox1")), QStringList({"lol"}));
         QCOMPARE(findControl<QComboBox>(*tools, "item_addslist_ComboBox1")->currentText(), QString());
-        QVERIFY(tools->effects().names.empty()); // the effect names are still to be read
+        QVERIFY(tools->effects().names().empty()); // the effect names are still to be read
 
         open(0);
         QCOMPARE(recorder->messages, QStringList({"0Item: 1760 - alma_do_unicormio não identificado."}));
@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(rowsOf(findControl<QListWidget>(*tools, "item_ListBox")), QStringList({"7 - [Espada]", "3 - [Escudo]", "7 - [Anel]"}));
         QCOMPARE(findControl<QLabel>(*tools, "item_LabelStatusLoader")->text(), QStringLiteral("3"));
         QCOMPARE(entriesOf(findControl<QComboBox>(*tools, "item_addslist_ComboBox1")), QStringList({"EF_A", "EF_AA", "EF_B", "EF_C", "aa"}));
-        QVERIFY(!tools->effects().names.empty());
+        QVERIFY(!tools->effects().names().empty());
         QVERIFY(!openItem(*tools));
         QCOMPARE(findControl<QLineEdit>(*tools, "item_name")->text(), QString());
         QCOMPARE(findControl<QLineEdit>(*tools, "item_gold")->text(), QStringLiteral("0"));
@@ -213,7 +213,7 @@ private slots:
         QCOMPARE(recorder->messages, QStringList({"Ocorreu um erro ao ler o arquivo \"itemEffect.h\"."}));
         QCOMPARE(findControl<QListWidget>(*tools, "item_ListBox")->count(), 3);
         QCOMPARE(entriesOf(findControl<QComboBox>(*tools, "item_addslist_ComboBox1")), QStringList({"lol"}));
-        QVERIFY(tools->effects().names.empty()); // the effect names are still to be read
+        QVERIFY(tools->effects().names().empty()); // the effect names are still to be read
 
         recorder->messages.clear();
         WorkDir::write("ItemEffect.h", "#define EF_Z 9\r\n");
@@ -232,7 +232,7 @@ private slots:
                  QStringList({"Ocorreu um erro ao ler o arquivo \"itemEffect.h\".\n"
                               "o arquivo tem 17 MiB, mais que os 16 MiB que uma tabela de efeitos pode ter"}));
         QCOMPARE(findControl<QListWidget>(*tools, "item_ListBox")->count(), 3);
-        QVERIFY(tools->effects().names.empty());
+        QVERIFY(tools->effects().names().empty());
     }
 
     void failedLoadKeepsTheBoxOpenAndDropsTheOpenItem_data()
@@ -264,7 +264,7 @@ private slots:
         QCOMPARE(findControl<QListWidget>(*tools, "item_ListBox")->count(), storeEmptied ? 0 : 3);
         QCOMPARE(findControl<QLabel>(*tools, "item_LabelStatusLoader")->text(), QString::number(storeEmptied ? 0 : 3));
         QCOMPARE(adds().size(), storeEmptied ? 0 : 2);
-        QCOMPARE(int(tools->items().items.size()), storeEmptied ? 0 : 3);
+        QCOMPARE(int(tools->items().items().size()), storeEmptied ? 0 : 3);
 
         findControl<QPushButton>(*tools, "item_IO_ButtonCancel")->click();
         QVERIFY(findControl<QGroupBox>(*tools, "Itemlist_Conf_IOBox")->isHidden());

@@ -250,10 +250,10 @@ private slots:
         QCOMPARE(findControl<QStatusBar>(tools, "StatusBar1")->toolTip(), "Pasta de trabalho: " + other);
         QVERIFY(!openCreature(tools) && !openSpawn(tools) && !openItem(tools));
         QVERIFY(findControl<ulv::ItemSlotDialog>(tools, "Item")->isHidden());
-        QVERIFY(tools.creatures().records.empty() && tools.creatures().names.empty());
-        QVERIFY(tools.spawns().entries.empty());
-        QVERIFY(tools.items().items.empty());
-        QVERIFY(tools.effects().names.empty());
+        QVERIFY(tools.creatures().records().empty() && tools.creatures().names().empty());
+        QVERIFY(tools.spawns().entries().empty());
+        QVERIFY(tools.items().items().empty());
+        QVERIFY(tools.effects().names().empty());
         for (const char* page : {"CreaturePage", "SpawnPage", "ItemPage", "SkillListPage"})
             QCOMPARE(pageState(*findControl<QWidget>(tools, page)), pageState(*findControl<QWidget>(fresh, page)));
 

@@ -346,7 +346,7 @@ private slots:
                                                    "Gravar as outras 3 mesmo assim?"}));
         QCOMPARE(recorder->messages, QStringList({"Saved 3 spawns.!"}));
         QCOMPARE(listOnDisk(), crlf(kList));
-        QCOMPARE(tools->spawns().entries.size(), std::size_t(4));
+        QCOMPARE(tools->spawns().entries().size(), std::size_t(4));
     }
 
     void clearThenConfirmFailsAndChangesNothing()
