@@ -170,7 +170,7 @@ std::unique_ptr<Spawns> spawnStore()
 std::unique_ptr<Items> itemStore()
 {
     auto store = std::make_unique<Items>();
-    store->setSource(0, 0, kItemList);
+    store->setSource(0, kItemList);
     return store;
 }
 

@@ -197,7 +197,7 @@ std::vector<PageLoad> pageLoads(std::size_t creatures, std::size_t spawns, std::
         {"GUI item list Ok", "item list Ok (load)", 1.5, "ItemPage", "item_IO_ButtonOk", "item_ListBox", items,
          [] {
              Items store;
-             store.setSource(0, 0, "./itemlist.csv");
+             store.setSource(0, "./itemlist.csv");
              store.load();
          },
          [](MainWindow& w) {

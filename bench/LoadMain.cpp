@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     std::size_t records = 0;
     if (kind == "items") {
         ulv::Items store;
-        store.setSource(0, 0, argv[2]);
+        store.setSource(0, argv[2]);
         store.load();
         records = store.items().size();
     } else if (kind == "spawns") {

@@ -218,7 +218,7 @@ int table(const Invocation& call)
         out = jsonText(rows, {.expanded = 1, .spaced = true});
     send();
     if (file && !file->commit())
-        return cannotWrite(output, file->error());
+        return cannotWrite(output, file->lastError());
     return kOk;
 }
 

@@ -73,7 +73,7 @@ int packItems(const Invocation& call)
             OutputFile file(output);
             bool written =
                 writeItemLines(items, [&](std::string_view piece) { return file.write(piece); }) && file.commit();
-            reason = file.error();
+            reason = file.lastError();
             return written;
         });
 }

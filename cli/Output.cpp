@@ -329,7 +329,7 @@ bool OutputFile::commit()
     return ::close(fd) == 0 || fail(errno);
 }
 
-std::string OutputFile::error() const
+std::string OutputFile::lastError() const
 {
     if (file_)
         return file_->lastError();
@@ -346,7 +346,7 @@ bool writeOutput(const std::string& path, std::string_view bytes, std::string& r
     OutputFile file(path);
     if (file.write(bytes) && file.commit())
         return true;
-    reason = file.error();
+    reason = file.lastError();
     return false;
 }
 

@@ -81,7 +81,7 @@ public:
     bool write(std::string_view bytes);
     bool commit();
     // Why it failed, in Portuguese; empty while it has not.
-    std::string error() const;
+    std::string lastError() const;
 
 private:
     bool fail(int error);

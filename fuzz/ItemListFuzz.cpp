@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::writeFile("itemlist.csv", std::string_view(reinterpret_cast<const char*>(data), size));
 
     Items store;
-    store.setSource(0, 0, "itemlist.csv");
+    store.setSource(0, "itemlist.csv");
     int taken = store.load();
     FUZZ_CHECK(taken >= 0 && static_cast<std::size_t>(taken) == store.items().size());
     // A list in the layout the editor saves is read by that layout, whose
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // read comes back as one item with that number.
     if (fitsOneRead) {
         Items again;
-        again.setSource(0, 0, store.lastSavedFile());
+        again.setSource(0, store.lastSavedFile());
         FUZZ_CHECK(again.load() == taken);
         for (const auto& [k, item] : store.items())
             FUZZ_CHECK(again.items().at(k).number == item.number);

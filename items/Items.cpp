@@ -8,7 +8,7 @@
 
 namespace ulv {
 
-void Items::setSource(std::uint8_t newLayout, std::uint8_t, const std::string& newPath)
+void Items::setSource(std::uint8_t newLayout, const std::string& newPath)
 {
     layout_ = newLayout;
     path_ = newPath;

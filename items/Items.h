@@ -20,9 +20,10 @@ public:
     // The item list of the working folder.
     static constexpr char kDefaultPath[] = "./itemlist.csv";
 
-    // Records the layout (0 ".Csv", 1 ".Bin", 2 ".XmL") and the path; the
-    // version is taken and not kept, as nothing consults it. Nothing is read.
-    void setSource(std::uint8_t layout, std::uint8_t version, const std::string& path);
+    // Records the layout (0 ".Csv", 1 ".Bin", 2 ".XmL") and the path. Nothing
+    // is read. (The server version the page offers changes no reader or
+    // writer, so the store does not take it.)
+    void setSource(std::uint8_t layout, const std::string& path);
     // Drops every record, then reads `path` with the reader of `layout`: the
     // number of item lines taken for layout 0 (0 also when the file cannot be
     // opened or read to its end, with no record kept and lastError() saying

@@ -29,7 +29,7 @@ QString askForItemList(QWidget* parent, const QString& start)
 
 ItemLoadBox::ItemLoadBox(const Ui::ItemPage& form, QObject* parent, std::function<QString(const QString&)> choose)
     : QObject(parent), choose_(std::move(choose)), box_(form.Itemlist_Conf_IOBox),
-      version6Radio_(form.item_IO_Radio6xx), version7Radio_(form.item_IO_Radio7xx), csvRadio_(form.item_IO_RadioCsv),
+      version6Radio_(form.item_IO_Radio6xx), csvRadio_(form.item_IO_RadioCsv),
       binRadio_(form.item_IO_RadioBin), pathEdit_(form.item_IO_EditDir), choosePathButton_(form.item_IO_ButtonDir),
       okButton_(form.item_IO_ButtonOk), cancelButton_(form.item_IO_ButtonCancel)
 {
@@ -70,11 +70,6 @@ QString ItemLoadBox::path() const
 void ItemLoadBox::setPath(const QString& path)
 {
     pathEdit_->setText(path);
-}
-
-std::uint8_t ItemLoadBox::version() const
-{
-    return version6Radio_->isChecked() ? 0 : version7Radio_->isChecked() ? 1 : 2;
 }
 
 std::uint8_t ItemLoadBox::layout() const

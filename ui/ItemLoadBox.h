@@ -40,9 +40,7 @@ public:
 
     QString path() const;
     void setPath(const QString& path);
-    // The chosen server version (0, 1, 2 for 6xx, 7xx, 8xx) and layout (0,
-    // 1, 2 for csv, bin, xml), as the store takes them.
-    std::uint8_t version() const;
+    // The chosen layout (0, 1, 2 for csv, bin, xml), as the store takes it.
     std::uint8_t layout() const;
     // The choices and the path the page was built with.
     void reset();
@@ -55,8 +53,7 @@ private:
 
     std::function<QString(const QString&)> choose_;
     QGroupBox* box_ = nullptr;
-    QRadioButton* version6Radio_ = nullptr;
-    QRadioButton* version7Radio_ = nullptr;
+    QRadioButton* version6Radio_ = nullptr; // the version reset() chooses
     QRadioButton* csvRadio_ = nullptr;
     QRadioButton* binRadio_ = nullptr;
     QLineEdit* pathEdit_ = nullptr;

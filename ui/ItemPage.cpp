@@ -246,7 +246,7 @@ void ItemPage::loadList()
     }
     if (!askToDropUnsaved({this}))
         return;
-    items_.setSource(loadBox_->layout(), loadBox_->version(), toPath(path));
+    items_.setSource(loadBox_->layout(), toPath(path));
     // The load frees every record, the open one included.
     open_ = nullptr;
     list_->dropKeptTexts();

@@ -148,7 +148,7 @@ TEST(Generator, ItemListReadsWholeWithGroupsAndKnownAdds)
     EXPECT_GE(effects.names().size(), 100u);
 
     Items list;
-    list.setSource(0, 0, "w/itemlist.csv");
+    list.setSource(0, "w/itemlist.csv");
     ASSERT_EQ(list.load(), k);
     int dotSeconds = 0, levels = 0, withAdds = 0;
     for (const auto& [key, item] : list.items()) {

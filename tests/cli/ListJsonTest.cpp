@@ -122,13 +122,13 @@ TEST_F(ListJson, ItemsPackWrittenIsTheStoresSaveAndReadIsReadBackIntoTheSameReco
     ok({"items", "pack", "items.json", "read.csv"});
 
     Items store;
-    store.setSource(0, 0, "w/itemlist.csv");
+    store.setSource(0, "w/itemlist.csv");
     ASSERT_EQ(store.load(), 150);
     ASSERT_EQ(store.save(), 150);
     EXPECT_EQ(WorkDir::read("written.csv"), WorkDir::read(store.lastSavedFile()));
 
     Items back;
-    back.setSource(0, 0, "read.csv");
+    back.setSource(0, "read.csv");
     ASSERT_EQ(back.load(), 150);
     EXPECT_EQ(back.items(), store.items());
 

@@ -55,7 +55,7 @@ Items loadItems(const std::string& diskBytes)
 {
     WorkDir::write("itemlist.csv", diskBytes);
     Items store;
-    store.setSource(0, 0, "itemlist.csv");
+    store.setSource(0, "itemlist.csv");
     store.load();
     return store;
 }
@@ -293,7 +293,7 @@ TEST(HostileFiles, ANamedPipeInPlaceOfATextFileIsNoFile)
     Spawns spawns;
     EXPECT_FALSE(spawns.load("NPCGener.txt", false));
     Items items;
-    items.setSource(0, 0, "itemlist.csv");
+    items.setSource(0, "itemlist.csv");
     EXPECT_EQ(items.load(), 0);
     Effects effects;
     EXPECT_EQ(effects.read("ItemEffect.h"), -1);

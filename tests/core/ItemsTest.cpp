@@ -20,7 +20,7 @@ struct ItemsTest : ::testing::Test {
     int loadCsv(const std::string& disk)
     {
         WorkDir::write("itemlist.csv", disk);
-        store.setSource(0, 0, Items::kDefaultPath);
+        store.setSource(0, Items::kDefaultPath);
         return store.load();
     }
     std::vector<int> numbers() const
@@ -111,13 +111,13 @@ TEST_F(ItemsTest, LayoutsAndMissingFiles)
     ASSERT_EQ(loadCsv("1,A\r\n2,B\r\n"), 2);
     for (std::uint8_t layout : {1, 2, 7}) {
         loadCsv("1,A\r\n");
-        store.setSource(layout, 1, Items::kDefaultPath);
+        store.setSource(layout, Items::kDefaultPath);
         EXPECT_EQ(store.load(), -1) << int(layout);
         EXPECT_TRUE(store.items().empty()) << "emptied before the layout is looked at";
     }
 
     loadCsv("1,A\r\n");
-    store.setSource(0, 2, "./missing.csv");
+    store.setSource(0, "./missing.csv");
     EXPECT_EQ(store.load(), 0) << "a file that cannot be opened reads as an empty list";
     EXPECT_TRUE(store.items().empty());
     EXPECT_EQ(store.find(0), nullptr);
@@ -162,7 +162,7 @@ TEST_F(ItemsTest, ASavedListLoadsAsItWasSavedAndSavesToTheSameBytes)
     const std::string first = store.lastSavedFile();
     const std::string bytes = WorkDir::read(first);
 
-    store.setSource(0, 0, first);
+    store.setSource(0, first);
     EXPECT_EQ(store.load(), 4);
     EXPECT_EQ(store.items(), saved) << "every field as it was saved";
     ASSERT_EQ(store.save(), 4);
@@ -175,7 +175,7 @@ TEST_F(ItemsTest, SaveOfAnEmptyStoreAndWithoutAPath)
     EXPECT_EQ(saveAndRead(0), "") << "no path: only the bracketed time, in the working folder";
     EXPECT_EQ(store.lastSavedFile().front(), '[');
 
-    store.setSource(1, 0, "./list.bin");
+    store.setSource(1, "./list.bin");
     store.load();
     EXPECT_EQ(saveAndRead(0), "") << "a failed load leaves nothing to write";
 }

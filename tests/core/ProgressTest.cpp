@@ -49,7 +49,7 @@ TEST(Progress, LongOperationsReportOftenAndEndAtTheirTotal)
 
     Creatures creatures;
     Items itemlist;
-    itemlist.setSource(0, 0, "itemlist.csv");
+    itemlist.setSource(0, "itemlist.csv");
     Spawns spawnList;
     const std::size_t entries = kCreatures + 2; // and the folder's "." and ".."
     struct Case {

@@ -76,7 +76,7 @@ struct Server {
         spawns.setClock([] { return std::time_t(0); });
         spawns.load(kServer + "NPCGener.txt");
         spawns.find(0)->MaxNumMob = 9;
-        items.setSource(0, 0, kServer + "itemlist.csv");
+        items.setSource(0, kServer + "itemlist.csv");
         items.load();
         items.find(0)->gold = 7;
     }

@@ -64,7 +64,7 @@ TEST(SafeSaveErrorText, StoresKeepTheReasonOfAFailedSave)
     Server server;
     Items items;
     WorkDir::write("itemlist.csv", "1,Espada,1.2,3.4.5.6.7,1,100,6,0,2,EF_HP,5\r\n");
-    items.setSource(0, 0, "itemlist.csv");
+    items.setSource(0, "itemlist.csv");
     items.load();
     server.creatures.find("b")->name[0] = '\0'; // no file name at all
     int failures = 0;
