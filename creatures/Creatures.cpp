@@ -26,6 +26,7 @@ namespace {
 
 constexpr const char* kLogPath = "Log.log";
 const char* const kInvalidName = "nome de arquivo inválido";
+const char* const kNotLoaded = "nenhuma criatura carregada tem esse nome";
 
 // Log.log is a text file: every line ends with a blank and CR LF on disk.
 // The lines gather in memory and replace the log whole when it closes, so a
@@ -261,8 +262,10 @@ bool Creatures::remove(const std::string& name, bool forGood)
     if (lockRefused())
         return false;
     auto it = records_.find(name);
-    if (it == records_.end() || !isValidName(name))
+    if (it == records_.end() || !isValidName(name)) {
+        lastError_ = it == records_.end() ? kNotLoaded : kInvalidName;
         return false;
+    }
     {
         FolderLock lock(workingFd());
         // A file that changed since Load goes only with the user's "Sim"

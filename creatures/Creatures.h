@@ -44,11 +44,12 @@ public:
     // trash. Where its file system has no trash, the file is deleted for
     // good only when `forGood` is given; without it nothing changes, remove
     // is false and foundNoTrash() true, so that the caller can ask first.
-    // False when the key is unknown or not in names(), when it is not a
-    // valid name, and when the trash could not take the file (nothing then
-    // changes; lastError says why). False too, with lastError() saying so
-    // and nothing changed, when the file changed on disk since Load and
-    // changedOnDiskToRemove did not report it to the caller first.
+    // False, with nothing changed and lastError() saying why, when the key
+    // is unknown or not a valid name, when the trash could not take the
+    // file, and when the file changed on disk since Load and
+    // changedOnDiskToRemove did not report it to the caller first. A key
+    // missing from names() alone is removed all the same and gives false
+    // with an empty lastError(): nothing failed.
     bool remove(const std::string& name, bool forGood = false);
     // Whether the last remove stopped because no trash can take the file.
     bool foundNoTrash() const { return foundNoTrash_; }

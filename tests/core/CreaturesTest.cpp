@@ -236,6 +236,7 @@ TEST_F(CreaturesTest, RemoveRules)
     WorkDir::write("npc/troll", creatureFile("troll"));
     loadAll();
     EXPECT_FALSE(store.remove("nobody"));
+    EXPECT_EQ(store.lastError(), "nenhuma criatura carregada tem esse nome");
     EXPECT_TRUE(std::filesystem::exists("npc/troll"));
 
     ASSERT_NE(store.create("ghost"), nullptr);
@@ -329,6 +330,7 @@ TEST_F(CreaturesTest, UnsafeNamesNeverReachTheFileSystem)
     }
     EXPECT_EQ(WorkDir::read("victim"), "keep");
     EXPECT_FALSE(store.remove("../victim"));
+    EXPECT_FALSE(store.lastError().empty());
     EXPECT_EQ(WorkDir::read("victim"), "keep");
 }
 

@@ -72,7 +72,7 @@ class BusyTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { useOwnSettings(); }
     void init()
     {
         dir = std::make_unique<WorkDir>();

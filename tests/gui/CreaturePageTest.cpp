@@ -109,7 +109,7 @@ class CreaturePageTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { useOwnSettings(); }
     void init()
     {
         dir = std::make_unique<WorkDir>();

@@ -136,7 +136,7 @@ class FormDumpTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { useOwnSettings(); }
 
     void dumpWhenAsked()
     {

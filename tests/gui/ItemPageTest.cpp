@@ -125,7 +125,7 @@ class ItemPageTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { useOwnSettings(); }
     void init()
     {
         dir = std::make_unique<WorkDir>();

@@ -60,7 +60,7 @@ class KeyboardTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { useOwnSettings(); }
     void init()
     {
         dir = std::make_unique<WorkDir>();

@@ -50,7 +50,7 @@ class LabelsTest : public QObject {
     std::unique_ptr<ulv::MainWindow> tools;
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { useOwnSettings(); }
     void init()
     {
         dir = std::make_unique<WorkDir>();

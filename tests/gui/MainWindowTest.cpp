@@ -121,7 +121,7 @@ class MainWindowTest : public QObject {
     std::unique_ptr<MessageRecorder> recorder;
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { useOwnSettings(); }
     void init()
     {
         editorSettings().clear();

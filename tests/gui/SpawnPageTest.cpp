@@ -103,7 +103,7 @@ class SpawnPageTest : public QObject {
     Spawn* entry(int number) const { return tools->spawns().find(number); }
 
 private slots:
-    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void initTestCase() { useOwnSettings(); }
     void init()
     {
         dir = std::make_unique<WorkDir>();

@@ -33,17 +33,11 @@ class StartUpTest : public QObject {
 
     std::unique_ptr<WorkDir> dir;
     std::unique_ptr<MessageRecorder> recorder;
-    QTemporaryDir config;
 
     static QString full(const char* relative) { return QDir::cleanPath(QDir::current().absoluteFilePath(relative)); }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        // The settings file of these tests, never the user's.
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    }
+    void initTestCase() { useOwnSettings(); }
     void init()
     {
         dir = std::make_unique<WorkDir>();

@@ -17,10 +17,23 @@
 #include "CreatureFiles.h"
 
 #include <QListWidget>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+
+// Qt's test mode, and a settings file of this test program's own: the
+// window records every folder it opens among the recent folders, and test
+// programs that run side by side must not see each other's.
+inline void useOwnSettings()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    static QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+}
 
 // Records page messages and handler errors instead of showing boxes.
 class MessageRecorder : public ulv::MessageSink {
