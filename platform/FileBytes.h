@@ -31,10 +31,10 @@ long long readableFileSize(const std::string& path);
 long long readableFileSizeAt(int folderFd, const std::string& name);
 
 // Opens a regular file for reading, following only the links of the user or
-// root (see HeldFolder.h): its descriptor, with its size in `size`,
-// or -1 when it is missing, unreadable or not a regular file (a folder opens
-// on this platform, so it is checked; lastError() says which). Opening does not block on a named
-// pipe put in a file's place.
+// root (see HeldFolder.h): its descriptor, with its size in `size`, or -1
+// when it is missing, unreadable or not a regular file (a folder opens on
+// this platform, so it is checked; lastError() says which). Opening does not
+// block on a named pipe put in a file's place.
 int openRegularFile(const std::string& path, std::size_t& size);
 
 // Reads a file that must hold exactly `size` bytes when it is read, not only
