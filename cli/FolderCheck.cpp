@@ -31,6 +31,9 @@ std::string withReason(const std::string& why)
     return why.empty() ? why : ": " + why;
 }
 
+// Only whether something is there, to tell a folder that is no working
+// folder at all: nothing is read through it, so a link of another user
+// followed here discloses nothing (the files are read through held handles).
 bool exists(const std::string& path)
 {
     struct stat st {};

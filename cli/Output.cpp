@@ -194,7 +194,8 @@ std::string overflowError(const std::string& text, const std::string& what)
 
 // Whether `path` is standard output under another name (/dev/stdout): a
 // name that is no regular file itself and leads to what standard output is.
-// A regular file's own name always goes through the safe save.
+// A regular file's own name always goes through the safe save. Nothing is
+// opened by the name: what is written goes to the descriptor already held.
 bool namesStandardOutput(const std::string& path)
 {
     struct stat name {}, target {}, out {};
@@ -260,6 +261,8 @@ bool isStreamOutput(const std::string& path)
 {
     if (path == "-" || namesStandardOutput(path))
         return true;
+    // A first look by the name only: OutputFile opens it through no link of
+    // another user and checks what it opened.
     struct stat target {};
     return ::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
 }

@@ -153,7 +153,6 @@ inline constexpr SpawnKeyword kSpawnKeywords[] = {
     {"DestRange:", &Spawn::DestRange, SpawnKind::PointRange, RoutePoint::Dest},
     {"DestWait:", &Spawn::DestWait, SpawnKind::PointWait, RoutePoint::Dest},
 };
-inline constexpr std::size_t kSpawnKeywordCount = std::size(kSpawnKeywords);
 
 static_assert(std::ranges::all_of(kSpawnKeywords, [](const SpawnKeyword& keyword) {
     return !keyword.point || keyword.word.starts_with(routePointName(*keyword.point));

@@ -26,10 +26,10 @@ public:
     static constexpr char kDefaultPath[] = "./NPCGener.txt";
 
     // Drops every entry (pointers handed out before are invalid), remembers
-    // `listPath` as path() for save and reads the list. Each reading writes the backup
-    // "spawn[<time>].BKP.txt" in the current folder unless `writeBackup` is
-    // false (an existing backup is kept: the next free second names the new
-    // one). False when the list cannot be opened or read to its end, or
+    // `listPath` as path() for save and reads the list. Each reading writes
+    // the backup "spawn[<time>].BKP.txt" in the current folder unless
+    // `writeBackup` is false (an existing backup is kept: the next free
+    // second names the new one). False when the list cannot be opened or read to its end, or
     // when it is a file this reader cannot read (see unreadableReason); the
     // store is then empty.
     // `progress` follows the reading of the list (see TextReader::open).
