@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProgressDialog>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <atomic>
@@ -70,6 +71,20 @@ QWidget* windowOf(QObject* receiver)
     return nullptr;
 }
 
+// Closes `window` once no handler holds a Busy and no question is open: a
+// close asked for during the work is done after it, never dropped.
+void closeWhenIdle(QPointer<QWidget> window, int afterMs)
+{
+    QTimer::singleShot(afterMs, qApp, [window] {
+        if (!window)
+            return;
+        if (QApplication::activeModalWidget())
+            closeWhenIdle(window, 100);
+        else
+            window->close(); // a Busy begun meanwhile takes it over again
+    });
+}
+
 } // namespace
 
 BusyTiming setBusyTiming(BusyTiming timing)
@@ -108,6 +123,8 @@ Busy::~Busy()
     qApp->removeEventFilter(this);
     delete dialog_;
     QGuiApplication::restoreOverrideCursor();
+    if (closeAsked_ && window_)
+        closeWhenIdle(window_->window(), 0);
 }
 
 void Busy::showWith(std::function<void(std::size_t, std::size_t)> show)
@@ -275,15 +292,18 @@ bool Busy::eventFilter(QObject* watched, QEvent* event)
     const QWidget* modal = QApplication::activeModalWidget();
     if (target && target == modal && modal != dialog_)
         return false;
-    if (lockShown_) {
-        // The lock-wait dialog answers all of its input.
-        if (target && target == dialog_)
-            return false;
-        // Escape or the close box of the window that waits, before the
-        // dialog has the keyboard or from behind it, give the wait up too.
-        if (isEscape(event) || (event->type() == QEvent::Close && window_ && target == window_->window()))
-            giveUpLockWait();
-    }
+    // The lock-wait dialog answers all of its input.
+    if (lockShown_ && target && target == dialog_)
+        return false;
+    const bool closesTheWindow = event->type() == QEvent::Close && window_ && target == window_->window();
+    // Escape or the close box of the window that waits, before the dialog
+    // has the keyboard or from behind it, give a lock wait up too.
+    if (lockShown_ && (isEscape(event) || closesTheWindow))
+        giveUpLockWait();
+    // The window closes once the work is done (asking about unsaved work
+    // as always).
+    if (closesTheWindow)
+        closeAsked_ = true;
     if (event->type() == QEvent::Close)
         event->ignore();
     return true;

@@ -2,9 +2,10 @@
 // A handler that may run for a while (a Load of a large folder, "Salvar
 // todos") holds a Busy for that time. The window stays painted, the mouse
 // shows the wait cursor, and no other handler can run inside this one: mouse,
-// keys and shortcuts are dropped (not queued for later) and the window cannot
-// be closed. When the work goes on for more than about 0.3 s, a progress
-// dialog appears, unless the page shows its own progress.
+// keys and shortcuts are dropped (not queued for later). A close of the
+// window is kept for later: the window closes once the work is done. When
+// the work goes on for more than about 0.3 s, a progress dialog appears,
+// unless the page shows its own progress.
 //
 // While a store of the handler waits for another process's lock on its
 // working folder (given lockWaiting()), the dialog appears, also for a Busy
@@ -101,7 +102,8 @@ private:
     std::chrono::steady_clock::time_point lastPaint_;
     struct LockWaitState;
     std::shared_ptr<LockWaitState> lockWait_;
-    bool lockShown_ = false; // the dialog shows a lock wait
+    bool lockShown_ = false;  // the dialog shows a lock wait
+    bool closeAsked_ = false; // the window's close box was used meanwhile
 };
 
 // The text of the busy dialog while a save waits for another process's

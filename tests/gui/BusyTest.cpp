@@ -357,6 +357,22 @@ private slots:
         checkNothingLeftOver();
     }
 
+    // The close box during the work is not dropped: the window stays for
+    // as long as the work goes on and closes once it is done.
+    void aCloseDuringTheWorkClosesTheWindowAfterIt()
+    {
+        QVERIFY(tools->isVisible());
+        {
+            ulv::Busy busy(tools.get(), QStringLiteral("Salvando…"));
+            QCloseEvent close;
+            QCoreApplication::sendEvent(tools->windowHandle(), &close);
+            busy.step(1, 2);
+            QVERIFY2(tools->isVisible(), "the window stays while the work goes on");
+        }
+        QTRY_VERIFY2(!tools->isVisible(), "the window closes once the work is done");
+        QVERIFY(recorder->messages.isEmpty() && recorder->errors.isEmpty());
+    }
+
     void errorEndingABusyHandlerUndoesEverything()
     {
         ulv::runGuarded([this] {
