@@ -77,14 +77,14 @@ if [ "$gui" = ON ]; then
         command -v gio >/dev/null || fail "update-mime-database, update-desktop-database or gio is missing (scripts/deps.sh)"
     mkdir -p "$work/data/mime/packages" "$work/files"
     cp /usr/share/mime/packages/freedesktop.org.xml "$prefix/share/mime/packages/$id.xml" "$work/data/mime/packages/"
-    update-mime-database "$work/data/mime"
+    update-mime-database "$work/data/mime" >"$work/mime.log" 2>&1 || { cat "$work/mime.log"; fail "update-mime-database"; }
     update-desktop-database "$prefix/share/applications"
     desktop_env() {
         env XDG_DATA_DIRS="$work/data:$prefix/share" XDG_DATA_HOME="$work/home" XDG_CONFIG_HOME="$work/home" \
             XDG_CONFIG_DIRS="$work/home" PATH="$prefix/bin:$PATH" "$@"
     }
     while read -r name type server; do
-        : >"$work/files/$name"
+        echo 1 >"$work/files/$name"
         found=$(desktop_env gio info -a standard::content-type "$work/files/$name" | sed -n 's/.*content-type: //p')
         [ "$found" = "$type" ] || fail "$name has the type $found, not $type"
         case ";$mimetypes" in *";$type;"*) offered=yes ;; *) offered=no ;; esac
