@@ -96,6 +96,10 @@ NPCGener.txt text/x-toolsulv-spawn-list yes
 itemlist.csv text/x-toolsulv-item-list yes
 itemlist.csv[1799102976] text/x-toolsulv-item-list yes
 ItemEffect.h text/x-toolsulv-item-effects yes
+ITEMLIST.CSV text/x-toolsulv-item-list yes
+itemlist.csv[velho] text/plain no
+npcgener.txt text/plain no
+itemeffect.h text/x-chdr no
 notas.txt text/plain no
 tabela.csv text/csv no
 outro.h text/x-chdr no
