@@ -11,11 +11,10 @@
 # REALINPUT_NO_WM=1: no window manager, even where openbox is installed.
 # Exits 77 (skipped) when no X server program is installed.
 set -u
+command -v Xvfb >/dev/null || { echo "SKIP: no X server program (Xvfb) is installed"; exit 77; }
 bin=$(realpath "$1")
 ulv=$(realpath "$2")
 displays=${REALINPUT_DISPLAYS:-$(seq 90 199)}
-
-command -v Xvfb >/dev/null || { echo "SKIP: no X server program (Xvfb) is installed"; exit 77; }
 for tool in xdotool xprop flock; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: scripts/deps.sh installs it"; exit 1; }
 done
