@@ -10,6 +10,7 @@
 #include "platform/SystemError.h"
 #include "platform/Trash.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,18 +60,6 @@ private:
     std::size_t size_ = 0;
     std::FILE* file_;
 };
-
-// Reads a whole creature image: the identity of the version read, or none
-// (lastError() says why) with the record left as it was when the file does
-// not hold exactly one image.
-std::optional<FileIdentity> readImage(int folderFd, const std::string& name, Mob& record)
-{
-    Mob image;
-    const std::optional<FileIdentity> identity = readExactFileAt(folderFd, name, &image, kMobFileSize);
-    if (identity)
-        record = image;
-    return identity;
-}
 
 // A file name as Log.log writes it: control bytes and DEL escaped, so that
 // every file is one line of the log; other names exactly as they are.
@@ -151,30 +140,27 @@ int Creatures::scan(const std::string& folderPath, const Progress& progress)
 
     // The folder is opened once here; every later read, check, write and
     // removal goes through this handle, wherever its path leads meanwhile.
-    held_.close();
-    working_.close();
-    const int folderFd = held_.fd(folder_);
-    std::vector<FolderEntry> entries;
-    bool listed = folderFd >= 0 && listFolder(folderFd, entries, progress);
+    files_.close();
+    files_.open(folder_);
+    CreatureListing listing;
+    const bool listed = files_.fd() >= 0 && files_.list(listing, progress);
     ScanLog log;
     if (!listed) {
-        lastError_ = folderFd < 0 ? held_.lastError() : ulv::lastError();
+        lastError_ = files_.fd() < 0 ? files_.lastError() : ulv::lastError();
         log.line("err, open %s", logName(folder_).c_str());
     }
-    ProgressCounter counter(progress, entries.size());
-    for (const auto& entry : entries) {
+    ProgressCounter counter(progress, listing.listed);
+    // Never creatures; named only when they can be copies of ours, never
+    // when another user put them there.
+    for (const std::string& copy : listing.oldCopies) {
         counter.step();
-        if (isTempFileName(entry.name))
-            continue; // left by an interrupted save, never a creature
-        if (isOldCopyName(entry.name)) {
-            // Never a creature; named only when it can be a copy of ours,
-            // never when another user put it there.
-            const std::string file = fileOfOldCopy(entry.name);
-            if (isOwnOldCopy(folderFd, entry.name, file))
-                interruptedSaves_.push_back(interruptedSaveText(folder_, file, entry.name));
-            continue;
-        }
-        long long size = entry.regularFile ? readableFileSizeAt(folderFd, entry.name) : -1;
+        const std::string file = fileOfOldCopy(copy);
+        if (isOwnOldCopy(files_.fd(), copy, file))
+            interruptedSaves_.push_back(interruptedSaveText(folder_, file, copy));
+    }
+    for (const auto& entry : listing.entries) {
+        counter.step();
+        long long size = entry.regularFile ? readableFileSizeAt(files_.fd(), entry.name) : -1;
         if (size < 0) {
             log.line("err, open %s", logName(entry.name).c_str());
             continue;
@@ -199,9 +185,9 @@ bool Creatures::load(const std::string& fileName)
     auto record = std::make_unique<Mob>();
     const int fd = folderFd();
     const std::optional<FileIdentity> identity =
-        fd >= 0 ? readImage(fd, fileName, *record) : std::optional<FileIdentity>();
+        fd >= 0 ? files_.readRecord(fileName, *record) : std::optional<FileIdentity>();
     if (!identity) {
-        lastError_ = fd >= 0 ? ulv::lastError() : held_.lastError();
+        lastError_ = fd >= 0 ? ulv::lastError() : files_.lastError();
         // Whatever is there now was not read: a save over it asks first.
         seen_.erase(fileName);
         ScanLog log;
@@ -300,13 +286,11 @@ bool Creatures::remove(const std::string& name, bool forGood)
         records_.erase(it);
         remember(name, std::nullopt, {});
     }
-    for (auto n = names_.begin(); n != names_.end(); ++n) {
-        if (*n == name) {
-            names_.erase(n);
-            return true;
-        }
-    }
-    return false;
+    // A record created and never listed has no name to drop.
+    const auto listed = std::find(names_.begin(), names_.end(), name);
+    if (listed != names_.end())
+        names_.erase(listed);
+    return true;
 }
 
 
@@ -343,99 +327,105 @@ bool Creatures::save(Mob& record)
     return true;
 }
 
+// saveAll's progress: each record counts twice, once looked at (and its
+// file written when it changed), once settled: left alone, refused, or its
+// file put in place.
+class Creatures::SaveAllCount {
+public:
+    SaveAllCount(const Progress& progress, std::size_t records) : counter_(progress, 2 * records) {}
+    void looked() { ++looked_, tell(); }
+    void settled() { ++settled_; }
+    void placed(std::size_t done)
+    {
+        placed_ = done;
+        tell();
+        counter_.report();
+    }
+    void tell() { counter_.at(looked_ + settled_ + placed_); }
+    void finish() { counter_.finish(); }
+
+private:
+    ProgressCounter counter_;
+    std::size_t looked_ = 0;
+    std::size_t settled_ = 0;
+    std::size_t placed_ = 0;
+};
+
 // The files that would change go out as one batch, made durable with one
 // flush for them all.
-bool Creatures::saveAll(const Progress& progress)
+SaveAllReport Creatures::saveAll(const Progress& progress)
 {
     lastError_.clear();
-    std::vector<std::string> leftOut;
-    const std::vector<Mob*> chosen = saveAllRecords(&leftOut, progress);
-    // Each record counts twice: once looked at (and its file written when it
-    // changed), once settled: left alone, refused, or its file put in place.
-    const std::size_t count = chosen.size();
-    std::size_t looked = 0;
-    std::size_t settled = 0;
-    std::size_t placed = 0;
-    ProgressCounter counter(progress, 2 * count);
-    const auto tell = [&] { counter.at(looked + settled + placed); };
-    SafeBatch batch([&](std::size_t done, std::size_t) {
-        placed = done;
-        counter.at(looked + settled + placed);
-        counter.report();
-    });
-    // Each record to write, in key order, with its file's name, the
-    // fingerprint of its image and its place in the batch (none for a name
-    // that cannot be a file name).
-    struct Queued {
-        Mob* record;
-        std::string fileName;
-        Hash128 bytes;
-        std::size_t index;
-    };
-    constexpr std::size_t kNotQueued = static_cast<std::size_t>(-1);
-    constexpr std::size_t kChanged = static_cast<std::size_t>(-2);
-    constexpr std::size_t kLockRefused = static_cast<std::size_t>(-3);
-    std::vector<Queued> queued;
-    int unchanged = 0;
+    SaveAllReport report;
+    const std::vector<Mob*> chosen = saveAllRecords(&report.leftOut, progress);
+    SaveAllCount count(progress, chosen.size());
+    SafeBatch batch([&count](std::size_t done, std::size_t) { count.placed(done); });
     // A page's lock given up: each file that would change fails with why.
     const std::string refused = std::exchange(lockRefused_, {});
     const auto lock = refused.empty() ? std::make_unique<FolderLock>(workingFd()) : nullptr;
+    const std::vector<SaveAllItem> items = queueSaveAll(chosen, batch, !refused.empty(), count, report);
+    batch.commit();
+    settleSaveAll(items, batch, refused, count, report);
+    count.finish();
+    return report;
+}
+
+// Looks at each record in key order: a record whose file already holds it
+// is settled at once, as a save would leave it; the others are written in
+// the batch or refused, each with what happens to it.
+std::vector<Creatures::SaveAllItem> Creatures::queueSaveAll(const std::vector<Mob*>& chosen, SafeBatch& batch,
+                                                            bool lockRefused, SaveAllCount& count,
+                                                            SaveAllReport& report)
+{
+    std::vector<SaveAllItem> items;
     for (Mob* record : chosen) {
-        ++looked;
-        tell();
+        count.looked();
         std::string fileName = getFixed(record->name);
         const Mob image = fileImage(*record);
         const Hash128 bytes = hash128(bytesOf(image));
-        if (!isValidName(fileName)) {
-            queued.push_back({record, std::move(fileName), bytes, kNotQueued});
-            ++settled;
-            continue;
-        }
-        if (!wouldChange(fileName, bytes)) {
+        FileIdentity accepted;
+        const SaveAllStep step = !isValidName(fileName)           ? SaveAllStep::invalidName
+                                 : !wouldChange(fileName, bytes)  ? SaveAllStep::unchanged
+                                 : lockRefused                    ? SaveAllStep::lockRefused
+                                 : !mayReplace(fileName, accepted) ? SaveAllStep::changedOnDisk
+                                                                   : SaveAllStep::written;
+        if (step == SaveAllStep::unchanged) {
             record->statusCopy = record->status; // as a save would leave it
             saved_[record] = bytes;
-            ++unchanged;
-            ++settled;
+            ++report.unchanged;
+            count.settled();
             continue;
         }
-        if (!refused.empty()) {
-            queued.push_back({record, std::move(fileName), bytes, kLockRefused});
-            ++settled;
-            continue;
-        }
-        FileIdentity accepted;
-        if (!mayReplace(fileName, accepted)) {
-            queued.push_back({record, std::move(fileName), bytes, kChanged});
-            ++settled;
-            continue;
-        }
-        queued.push_back({record, std::move(fileName), bytes, batch.size()});
-        batch.add(pathIn(queued.back().fileName), bytesOf(image), {heldFd(), &accepted});
+        items.push_back({record, std::move(fileName), bytes, step, batch.size()});
+        if (step == SaveAllStep::written)
+            batch.add(pathIn(items.back().fileName), bytesOf(image), {heldFd(), &accepted});
+        else
+            count.settled();
     }
-    batch.commit();
-    int failed = 0;
-    int written = 0;
-    for (const auto& [record, fileName, bytes, index] : queued) {
-        tell(); // all counted by now, but noting what each file now is takes a while
-        if (index < batch.size() && batch.saved(index)) {
+    return items;
+}
+
+// Notes what each record queued now is: its file written, or why not
+// (lastError() says why for the first that failed).
+void Creatures::settleSaveAll(const std::vector<SaveAllItem>& items, const SafeBatch& batch,
+                              const std::string& refused, SaveAllCount& count, SaveAllReport& report)
+{
+    for (const auto& [record, fileName, bytes, step, index] : items) {
+        count.tell(); // all counted by now, but noting what each file now is takes a while
+        if (step == SaveAllStep::written && batch.saved(index)) {
             remember(fileName, bytes, batch.identity(index));
             record->statusCopy = record->status;
             saved_[record] = bytes;
-            ++written;
+            ++report.written;
             continue;
         }
         if (lastError_.empty())
-            lastError_ = index == kNotQueued    ? kInvalidName
-                         : index == kChanged     ? reasonText(kChangedOnDisk)
-                         : index == kLockRefused ? refused
-                                                 : batch.lastErrorOf(index);
-        ++failed;
+            lastError_ = step == SaveAllStep::invalidName     ? std::string(kInvalidName)
+                         : step == SaveAllStep::changedOnDisk ? reasonText(kChangedOnDisk)
+                         : step == SaveAllStep::lockRefused   ? refused
+                                                              : batch.lastErrorOf(index);
+        ++report.failed;
     }
-    counter.finish();
-    writtenBySaveAll_ = written;
-    unchangedBySaveAll_ = unchanged;
-    failedBySaveAll_ = failed + static_cast<int>(leftOut.size());
-    return true;
 }
 
 bool Creatures::isUnsaved(const Mob& record) const
@@ -483,13 +473,6 @@ std::vector<Mob*> Creatures::saveAllRecords(std::vector<std::string>* leftOut, c
     return chosen;
 }
 
-std::vector<std::string> Creatures::leftOutOfSaveAll() const
-{
-    std::vector<std::string> leftOut;
-    saveAllRecords(&leftOut);
-    return leftOut;
-}
-
 std::unique_ptr<FolderLock> Creatures::lockFolder(const LockWait& wait) const
 {
     auto lock = std::make_unique<FolderLock>(workingFd(), wait);
@@ -507,12 +490,15 @@ bool Creatures::lockRefused()
 
 int Creatures::workingFd() const
 {
-    return working_.fd(workingFolderOf(folder_));
+    folderFd();
+    return files_.workingFd();
 }
 
 int Creatures::folderFd() const
 {
-    return held_.fd(folder_);
+    if (files_.fd() < 0 || files_.path() != folder_)
+        files_.open(folder_);
+    return files_.fd();
 }
 
 int Creatures::heldFd() const
@@ -545,7 +531,7 @@ bool Creatures::sameVersion(const std::string& fileName, const FileIdentity& now
     // Only the change time moved: the bytes tell a chmod from a rewrite
     // whose modification time was put back.
     Mob image;
-    const std::optional<FileIdentity> read = readImage(folderFd(), fileName, image);
+    const std::optional<FileIdentity> read = files_.readRecord(fileName, image);
     return read && *read == now && hash128(bytesOf(image)) == *seen.bytes;
 }
 

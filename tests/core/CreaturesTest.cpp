@@ -275,16 +275,15 @@ TEST_F(CreaturesTest, UnsavedRecordsAreTheOnesChangedSinceTheirLoadOrSave)
     ++orc.gold;
     ++troll.exp;
     int failures = -1;
-    store.saveAll();
-    failures = store.failedBySaveAll();
+    ulv::SaveAllReport report = store.saveAll();
+    failures = report.notWritten();
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(store.writtenBySaveAll(), 2);
-    EXPECT_EQ(store.unchangedBySaveAll(), 1);
+    EXPECT_EQ(report.written, 2);
+    EXPECT_EQ(report.unchanged, 1);
     EXPECT_TRUE(store.unsavedKeys().empty());
-    store.saveAll();
-    failures = store.failedBySaveAll();
-    EXPECT_EQ(store.writtenBySaveAll(), 0);
-    EXPECT_EQ(store.unchangedBySaveAll(), 3);
+    report = store.saveAll();
+    EXPECT_EQ(report.written, 0);
+    EXPECT_EQ(report.unchanged, 3);
 }
 
 // A removed creature can be restored: its bytes are in the trash with a
@@ -343,14 +342,12 @@ TEST_F(CreaturesTest, SaveAllCountsFailuresAndKeepsOldFilesWhole)
     store.find("a")->gold = 77;
     ulv::setWriteLimitForTesting(100);
     int failures = -1;
-    EXPECT_TRUE(store.saveAll());
-    failures = store.failedBySaveAll();
+    failures = store.saveAll().notWritten();
     ulv::setWriteLimitForTesting(-1);
     EXPECT_EQ(failures, 2);
     EXPECT_EQ(WorkDir::read("npc/a"), oldA);
     EXPECT_EQ(store.find("a")->gold, 77);
-    EXPECT_TRUE(store.saveAll());
-    failures = store.failedBySaveAll();
+    failures = store.saveAll().notWritten();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(mobFromImage(WorkDir::read("npc/a")).gold, 77);
 }
@@ -428,8 +425,7 @@ TEST(CreaturesSaveAll, WritesOnlyTheFilesThatWouldChange)
             before[name] = ulv::fileIdentity("npc/" + name);
 
         int failures = -1;
-        EXPECT_TRUE(store.saveAll());
-        failures = store.failedBySaveAll();
+        failures = store.saveAll().notWritten();
         EXPECT_EQ(failures, 0);
         EXPECT_EQ(folderFiles("npc"), expected);
         for (const auto& [name, identity] : before)
@@ -469,8 +465,7 @@ TEST_F(CreaturesTest, FileOfAnotherSizeWhenReadIsNotLoadedNorWritten)
         EXPECT_EQ(store.find("troll"), nullptr);
         EXPECT_EQ(WorkDir::read("Log.log"), "erro on open ./npc/troll \r\n");
         int failures = -1;
-        store.saveAll();
-        failures = store.failedBySaveAll();
+        failures = store.saveAll().notWritten();
         EXPECT_EQ(failures, 0);
         EXPECT_EQ(WorkDir::read("npc/troll"), rewritten);
     }
