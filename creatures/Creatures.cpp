@@ -11,8 +11,6 @@
 #include "platform/Trash.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,30 +33,23 @@ const char* const kNotLoaded = "nenhuma criatura carregada tem esse nome";
 // is replaced rather than written through.
 class ScanLog {
 public:
-    ScanLog() : file_(::open_memstream(&text_, &size_)) {}
+    ScanLog() = default;
+    ScanLog(const ScanLog&) = delete;
+    ScanLog& operator=(const ScanLog&) = delete;
     ~ScanLog()
     {
-        if (!file_)
-            return;
-        std::fclose(file_);
         SafeWriter log(kLogPath, FileKind::side);
-        if (log.write(std::string_view(text_, size_)))
+        if (log.write(text_))
             log.commit();
-        std::free(text_);
     }
-    template <typename... Args>
-    void line(const char* format, Args... args)
+    void line(std::string_view text)
     {
-        if (!file_)
-            return;
-        std::fprintf(file_, format, args...);
-        std::fputs(" \r\n", file_);
+        text_ += text;
+        text_ += " \r\n";
     }
 
 private:
-    char* text_ = nullptr; // set by the stream, so declared before it
-    std::size_t size_ = 0;
-    std::FILE* file_;
+    std::string text_;
 };
 
 // A file name as Log.log writes it: control bytes and DEL escaped, so that
@@ -147,7 +138,7 @@ int Creatures::scan(const std::string& folderPath, const Progress& progress)
     ScanLog log;
     if (!listed) {
         lastError_ = files_.fd() < 0 ? files_.lastError() : ulv::lastError();
-        log.line("err, open %s", logName(folder_).c_str());
+        log.line("err, open " + logName(folder_));
     }
     ProgressCounter counter(progress, listing.listed);
     // Never creatures; named only when they can be copies of ours, never
@@ -162,15 +153,15 @@ int Creatures::scan(const std::string& folderPath, const Progress& progress)
         counter.step();
         long long size = entry.regularFile ? readableFileSizeAt(files_.fd(), entry.name) : -1;
         if (size < 0) {
-            log.line("err, open %s", logName(entry.name).c_str());
+            log.line("err, open " + logName(entry.name));
             continue;
         }
         if (size == static_cast<long long>(kMobFileSize))
             names_.push_back(entry.name);
         // The real size, however large: a file of 4 GiB and 756 bytes is no creature.
-        log.line("sucess, size %lld %s", size, logName(entry.name).c_str());
+        log.line("sucess, size " + std::to_string(size) + " " + logName(entry.name));
     }
-    log.line("Loads %i files", static_cast<int>(names_.size()));
+    log.line("Loads " + std::to_string(names_.size()) + " files");
     // Room for what the loads will note, so that no load of a large folder
     // has to wait while the table grows.
     seen_.reserve(names_.size());
@@ -191,7 +182,7 @@ bool Creatures::load(const std::string& fileName)
         // Whatever is there now was not read: a save over it asks first.
         seen_.erase(fileName);
         ScanLog log;
-        log.line("erro on open %s", logName(path).c_str());
+        log.line("erro on open " + logName(path));
         return false;
     }
     // The fingerprint is of the bytes as read, before the status copy: a file

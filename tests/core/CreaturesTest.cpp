@@ -248,6 +248,19 @@ TEST_F(CreaturesTest, RemoveRules)
     EXPECT_TRUE(store.names().empty());
 }
 
+// A record loaded without a scan is in no list of names: its removal still
+// did its job, and says so.
+TEST_F(CreaturesTest, RemoveOfARecordNoScanListedIsASuccess)
+{
+    WorkDir::write("npc/troll", creatureFile("troll"));
+    ASSERT_TRUE(store.load("troll"));
+    EXPECT_TRUE(store.names().empty());
+    EXPECT_TRUE(store.remove("troll")) << store.lastError();
+    EXPECT_EQ(store.lastError(), "");
+    EXPECT_EQ(store.find("troll"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists("npc/troll"));
+}
+
 // What is unsaved: a record changed in memory since it was loaded or last
 // written, or made by create and never written. A file whose two status
 // blocks differ is not unsaved work as loaded, though saving rewrites it.
