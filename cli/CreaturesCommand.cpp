@@ -174,55 +174,48 @@ bool readTableText(const std::string& path, TableText& table)
 // spreadsheets). A byte-order mark at the start is passed over.
 using RowTaker = std::function<void(const std::vector<std::string_view>& cells, const std::string& where)>;
 
-bool readTable(const std::string& path, std::vector<std::string>& header, bool& csvTable,
-               const std::function<void()>& headerRead, const RowTaker& take,
-               const std::function<bool(CsvReader&)>& passOver)
+bool readJsonTable(const std::string& path, std::string_view text, std::vector<std::string>& header,
+                   const std::function<void()>& headerRead, const RowTaker& take)
 {
-    TableText table;
-    if (!readTableText(path, table)) {
-        cannotRead(path);
+    nlohmann::ordered_json document;
+    if (!parseJson(path, std::string(text), document))
+        return false;
+    if (!document.is_array()) {
+        std::cerr << "ulv: " << path << ": esperada uma lista de registros\n";
         return false;
     }
-    std::string_view text = table.text;
-    if (text.starts_with(kUtf8Bom))
-        text.remove_prefix(kUtf8Bom.size());
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    csvTable = first == std::string::npos || text[first] != '[';
-    if (!csvTable) {
-        nlohmann::ordered_json document;
-        if (!parseJson(path, std::string(text), document))
-            return false;
-        if (!document.is_array()) {
-            std::cerr << "ulv: " << path << ": esperada uma lista de registros\n";
-            return false;
+    // The columns are every key any record has, in the order first met.
+    std::map<std::string, std::size_t> index;
+    for (const auto& record : document)
+        if (record.is_object())
+            for (const auto& [key, value] : record.items())
+                if (index.emplace(key, header.size()).second)
+                    header.push_back(key);
+    headerRead();
+    std::vector<std::string> owned;
+    std::vector<std::string_view> cells;
+    for (std::size_t r = 0; r < document.size(); ++r) {
+        const std::string where = path + ": registro " + std::to_string(r + 1);
+        const auto& record = document[r];
+        if (!record.is_object()) {
+            take({}, where);
+            continue;
         }
-        // The columns are every key any record has, in the order first met.
-        std::map<std::string, std::size_t> index;
-        for (const auto& record : document)
-            if (record.is_object())
-                for (const auto& [key, value] : record.items())
-                    if (index.emplace(key, header.size()).second)
-                        header.push_back(key);
-        headerRead();
-        std::vector<std::string> owned;
-        std::vector<std::string_view> cells;
-        for (std::size_t r = 0; r < document.size(); ++r) {
-            const std::string where = path + ": registro " + std::to_string(r + 1);
-            const auto& record = document[r];
-            if (!record.is_object()) {
-                take({}, where);
-                continue;
-            }
-            owned.assign(header.size(), std::string());
-            cells.assign(header.size(), std::string_view());
-            for (const auto& [key, value] : record.items()) {
-                owned[index[key]] = value.is_string() ? value.get<std::string>() : value.dump();
-                cells[index[key]] = owned[index[key]];
-            }
-            take(cells, where);
+        owned.assign(header.size(), std::string());
+        cells.assign(header.size(), std::string_view());
+        for (const auto& [key, value] : record.items()) {
+            owned[index[key]] = value.is_string() ? value.get<std::string>() : value.dump();
+            cells[index[key]] = owned[index[key]];
         }
-        return true;
+        take(cells, where);
     }
+    return true;
+}
+
+bool readCsvTable(const std::string& path, std::string_view text, std::vector<std::string>& header,
+                  const std::function<void()>& headerRead, const RowTaker& take,
+                  const std::function<bool(CsvReader&)>& passOver)
+{
     CsvReader csv(text);
     std::vector<std::string_view> cells;
     int line = 0;
@@ -249,6 +242,23 @@ bool readTable(const std::string& path, std::vector<std::string>& header, bool& 
     return true;
 }
 
+bool readTable(const std::string& path, std::vector<std::string>& header, bool& csvTable,
+               const std::function<void()>& headerRead, const RowTaker& take,
+               const std::function<bool(CsvReader&)>& passOver)
+{
+    TableText table;
+    if (!readTableText(path, table)) {
+        cannotRead(path);
+        return false;
+    }
+    std::string_view text = table.text;
+    if (text.starts_with(kUtf8Bom))
+        text.remove_prefix(kUtf8Bom.size());
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    csvTable = first == std::string::npos || text[first] != '[';
+    return csvTable ? readCsvTable(path, text, header, headerRead, take, passOver)
+                    : readJsonTable(path, text, header, headerRead, take);
+}
 
 int refuse(const std::vector<std::string>& errors)
 {

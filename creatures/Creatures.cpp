@@ -245,45 +245,53 @@ bool Creatures::remove(const std::string& name, bool forGood)
     }
     {
         FolderLock lock(workingFd());
-        // A file that changed since Load goes only with the user's "Sim"
-        // (see changedOnDiskToRemove); nothing changes without it.
-        FileIdentity accepted;
-        if (!mayReplace(name, accepted)) {
-            lastError_ = reasonText(kChangedOnDisk);
+        if (!removeFileOf(name, forGood))
             return false;
-        }
-        // The file goes to the desktop's trash, from where it can be
-        // restored; on a file system without one it is removed (the link
-        // itself, never what it leads to). A record never saved has no file
-        // to move, and a file the trash cannot take stays with its record.
-        const TrashResult trashed = moveToTrash(folderFd(), name);
-        const std::string why = trashed.outcome == TrashOutcome::moved ? std::string() : ulv::lastError();
-        struct stat st;
-        if (trashed.outcome == TrashOutcome::failed
-            && ::fstatat(folderFd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            lastError_ = why;
-            return false;
-        }
-        if (trashed.outcome == TrashOutcome::noTrash) {
-            // Gone for good, with no way back: only when the caller says so.
-            if (!forGood) {
-                foundNoTrash_ = true;
-                lastError_ = why;
-                return false;
-            }
-            ::unlinkat(folderFd(), name.c_str(), 0);
-        }
         saved_.erase(it->second.get());
         records_.erase(it);
         remember(name, std::nullopt, {});
     }
-    // A record created and never listed has no name to drop.
+    // A record loaded without a scan is in no list of names.
     const auto listed = std::find(names_.begin(), names_.end(), name);
     if (listed != names_.end())
         names_.erase(listed);
     return true;
 }
 
+
+// The file of a record goes to the desktop's trash, from where it can be
+// restored; on a file system without one it is removed (the link itself,
+// never what it leads to) when `forGood` says so. A record never saved has
+// no file to move. False, with the file as it was, when it may not or
+// cannot go.
+bool Creatures::removeFileOf(const std::string& name, bool forGood)
+{
+    // A file that changed since Load goes only with the user's "Sim"
+    // (see changedOnDiskToRemove); nothing changes without it.
+    FileIdentity accepted;
+    if (!mayReplace(name, accepted)) {
+        lastError_ = reasonText(kChangedOnDisk);
+        return false;
+    }
+    const TrashResult trashed = moveToTrash(folderFd(), name);
+    const std::string why = trashed.outcome == TrashOutcome::moved ? std::string() : ulv::lastError();
+    struct stat st;
+    if (trashed.outcome == TrashOutcome::failed
+        && ::fstatat(folderFd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        lastError_ = why;
+        return false;
+    }
+    if (trashed.outcome == TrashOutcome::noTrash) {
+        // Gone for good, with no way back: only when the caller says so.
+        if (!forGood) {
+            foundNoTrash_ = true;
+            lastError_ = why;
+            return false;
+        }
+        ::unlinkat(folderFd(), name.c_str(), 0);
+    }
+    return true;
+}
 
 bool Creatures::save(Mob& record)
 {

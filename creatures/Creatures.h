@@ -159,6 +159,8 @@ private:
                                           SaveAllCount& count, SaveAllReport& report);
     void settleSaveAll(const std::vector<SaveAllItem>& items, const SafeBatch& batch, const std::string& refused,
                        SaveAllCount& count, SaveAllReport& report);
+    // remove's file work, under the folder's lock.
+    bool removeFileOf(const std::string& name, bool forGood);
     // The creature folder's handle, opened by the scan (or the first use).
     int folderFd() const;
     // The same for a SafeWriter or SafeBatch (the current folder when it
