@@ -35,9 +35,9 @@ constexpr std::string_view kUtf8Bom = "\xef\xbb\xbf";
 
 std::string npcFolder(const std::string& folder) { return (folder == "." ? "" : folder + "/") + "npc/"; }
 
-// The version a version cell (see versionText) holds: "x" and the 32 hex
+// The version a version cell (see versionText and fileVersion) holds: "x" and the 32 hex
 // digits of the high and low halves, in any case.
-std::optional<ulv::Hash128> versionOf(std::string_view cell)
+std::optional<ulv::Hash128> versionInCell(std::string_view cell)
 {
     if (cell.empty())
         return std::nullopt;
@@ -486,7 +486,7 @@ bool TableApply::checkVersion(std::string_view version, const std::string& where
                           "' não é uma versão de 'ulv creatures table'");
         return false;
     }
-    update_.madeFrom(change_, versionOf(version), where + ": " + npc_ + ulv::cp1252ToUtf8(change_.file) +
+    update_.madeFrom(change_, versionInCell(version), where + ": " + npc_ + ulv::cp1252ToUtf8(change_.file) +
                                                       " mudou desde a tabela");
     return true;
 }

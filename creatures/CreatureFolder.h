@@ -8,6 +8,7 @@
 
 #include "creatures/Mob.h"
 #include "platform/FileIdentity.h"
+#include "platform/Hash128.h"
 #include "platform/Folder.h"
 #include "platform/HeldFolder.h"
 #include "platform/Progress.h"
@@ -16,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ulv {
@@ -28,6 +30,10 @@ struct CreatureListing {
     std::vector<std::string> oldCopies;
     std::size_t listed = 0; // every entry the folder holds, these and the others
 };
+
+// The version of a creature file's bytes, as a table row carries it: what
+// apply compares with the file it would replace.
+inline Hash128 fileVersion(std::string_view image) { return hash128(image); }
 
 // One file of a batch written all or none: its bytes before (empty for a
 // file that is not there) and after, and the version read, the only one the

@@ -56,7 +56,7 @@ void CreatureUpdate::madeFrom(const CreatureWrite& write, const std::optional<Ha
         return;
     if (write.before.empty() && version)
         gone_.emplace_back(std::move(label), *version);
-    else if (!write.before.empty() && version != hash128(write.before))
+    else if (!write.before.empty() && version != fileVersion(write.before))
         changed_.push_back(std::move(label));
 }
 
@@ -81,7 +81,7 @@ std::vector<std::string> CreatureUpdate::changedSinceMade() const
     std::string image;
     for (const auto& file : taken_)
         if (folder_.readCreature(file, image))
-            versions.insert(key(hash128(image)));
+            versions.insert(key(fileVersion(image)));
     for (const auto& [label, version] : gone_)
         if (!versions.count(key(version)))
             changed.push_back(label);
