@@ -6,6 +6,7 @@
 
 #include "spawns/Spawn.h"
 
+#include "platform/Hash128.h"
 #include "platform/Progress.h"
 #include "platform/SafeSave.h"
 
@@ -45,7 +46,7 @@ struct SpawnReadNotes {
     // empty when it was written.
     std::string backupProblem;
     // The fingerprint of the list's bytes as read.
-    std::uint64_t fingerprint = 0;
+    Hash128 fingerprint;
 };
 bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)>& newEntry,
                    std::optional<std::time_t> backupTime, const Progress& progress = {},
@@ -72,7 +73,7 @@ std::string spawnListBytes(const SpawnEntries& entries, int& written);
 // it was and nothing is counted written.
 struct WrittenSpawnList {
     int entries = 0;             // how many were written
-    std::uint64_t fingerprint = 0; // of the bytes written
+    Hash128 fingerprint; // of the bytes written
     FileIdentity identity;         // of the file written
 };
 WrittenSpawnList writeSpawnList(const std::string& path, const SpawnEntries& entries, const SaveOptions& options = {});
