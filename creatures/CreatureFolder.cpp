@@ -35,11 +35,6 @@ std::string CreatureFolder::whyNotRead() const
     return errorNumber() ? lastError() : folderReadError(path_);
 }
 
-int CreatureFolder::workingFd() const
-{
-    return working_.fd(workingFolderOf(path_));
-}
-
 bool CreatureFolder::list(CreatureListing& listing, const Progress& progress) const
 {
     std::vector<FolderEntry> entries;

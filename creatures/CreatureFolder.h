@@ -12,9 +12,11 @@
 #include "platform/Folder.h"
 #include "platform/HeldFolder.h"
 #include "platform/Progress.h"
+#include "platform/WorkingFolder.h"
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,9 +80,14 @@ public:
     // Why the folder cannot be read, for a message: the open's reason, or
     // the listing's; empty when neither is known.
     std::string whyNotRead() const;
-    // The working folder's handle (see workingFolderOf), whose lock stands
-    // for this folder: opened on the first call after open.
-    int workingFd() const;
+    // Takes the lock of the working folder (see WorkingFolder), whose lock
+    // stands for this folder, for as long as the result lives; `wait` is
+    // asked while another process holds it.
+    std::unique_ptr<FolderLock> lock(const LockWait& wait = {}) const { return working_.lock(path_, wait); }
+    // Why the last lock gave up, naming the holder (empty when it did not);
+    // taken, the refusal is handed to the one operation it stops.
+    const std::string& lockRefusal() const { return working_.refusal(); }
+    std::string takeLockRefusal() const { return working_.takeRefusal(); }
 
     // Lists the folder (see CreatureListing); false when it cannot be listed
     // (the platform's lastError() says why). `progress` counts the entries.
@@ -122,7 +129,7 @@ private:
 
     std::string path_;
     HeldFolder held_;
-    mutable HeldFolder working_;
+    mutable WorkingFolder working_;
 };
 
 } // namespace ulv

@@ -11,7 +11,7 @@ namespace ulv {
 
 bool CreatureUpdate::lock(const LockWait& wait)
 {
-    lock_.emplace(folder_.workingFd(), wait);
+    lock_ = folder_.lock(wait);
     return !lock_->gaveUp();
 }
 

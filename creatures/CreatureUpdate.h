@@ -11,6 +11,7 @@
 #include "platform/HeldFolder.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,7 +65,7 @@ public:
 
 private:
     const CreatureFolder& folder_;
-    std::optional<FolderLock> lock_;
+    std::unique_ptr<FolderLock> lock_;
     std::unordered_set<std::string> taken_;
     std::vector<CreatureWrite> writes_;
     std::vector<std::string> changed_;

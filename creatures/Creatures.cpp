@@ -123,9 +123,8 @@ int Creatures::scan(const std::string& folderPath, const Progress& progress)
     lastError_.clear();
     folder_ = folderPath;
     eraseInBatches(records_, progress);
-    eraseInBatches(seen_, progress);
+    record_.clear(progress);
     eraseInBatches(saved_, progress);
-    asked_.clear();
     interruptedSaves_.clear();
     names_.clear();
 
@@ -164,7 +163,7 @@ int Creatures::scan(const std::string& folderPath, const Progress& progress)
     log.line("Loads " + std::to_string(names_.size()) + " files");
     // Room for what the loads will note, so that no load of a large folder
     // has to wait while the table grows.
-    seen_.reserve(names_.size());
+    record_.reserve(names_.size());
     counter.finish();
     return static_cast<int>(names_.size());
 }
@@ -180,7 +179,7 @@ bool Creatures::load(const std::string& fileName)
     if (!identity) {
         lastError_ = fd >= 0 ? ulv::lastError() : files_.lastError();
         // Whatever is there now was not read: a save over it asks first.
-        seen_.erase(fileName);
+        record_.forget(fileName);
         ScanLog log;
         log.line("erro on open " + logName(path));
         return false;
@@ -188,7 +187,7 @@ bool Creatures::load(const std::string& fileName)
     // The fingerprint is of the bytes as read, before the status copy: a file
     // whose two status blocks differ is rewritten by the next save all.
     const Hash128 read = hash128(bytesOf(*record));
-    seen_[fileName] = {*identity, read};
+    record_.remember(fileName, {*identity, read});
     // The record as loaded is not unsaved work, whatever its status copy.
     const bool sameBlocks = std::memcmp(&record->status, &record->statusCopy, sizeof record->status) == 0;
     record->status = record->statusCopy;
@@ -244,12 +243,12 @@ bool Creatures::remove(const std::string& name, bool forGood)
         return false;
     }
     {
-        FolderLock lock(workingFd());
+        const auto lock = files_.lock();
         if (!removeFileOf(name, forGood))
             return false;
         saved_.erase(it->second.get());
         records_.erase(it);
-        remember(name, std::nullopt, {});
+        record_.remember(name, {});
     }
     // A record loaded without a scan is in no list of names.
     const auto listed = std::find(names_.begin(), names_.end(), name);
@@ -306,7 +305,7 @@ bool Creatures::save(Mob& record)
     const Mob image = fileImage(record);
     // The check and the write under one lock, so that another editor's save
     // of this folder comes wholly before or wholly after.
-    FolderLock lock(workingFd());
+    const auto lock = files_.lock();
     FileIdentity accepted;
     if (!mayReplace(fileName, accepted)) {
         lastError_ = reasonText(kChangedOnDisk);
@@ -320,7 +319,7 @@ bool Creatures::save(Mob& record)
     if (!written)
         return false;
     const Hash128 bytes = hash128(bytesOf(image));
-    remember(fileName, bytes, file.identity());
+    record_.remember(fileName, {file.identity(), bytes});
     record.statusCopy = record.status;
     saved_[&record] = bytes;
     return true;
@@ -360,8 +359,9 @@ SaveAllReport Creatures::saveAll(const Progress& progress)
     SaveAllCount count(progress, chosen.size());
     SafeBatch batch([&count](std::size_t done, std::size_t) { count.placed(done); });
     // A page's lock given up: each file that would change fails with why.
-    const std::string refused = std::exchange(lockRefused_, {});
-    const auto lock = refused.empty() ? std::make_unique<FolderLock>(workingFd()) : nullptr;
+    folderFd();
+    const std::string refused = files_.takeLockRefusal();
+    const auto lock = refused.empty() ? files_.lock() : nullptr;
     const std::vector<SaveAllItem> items = queueSaveAll(chosen, batch, !refused.empty(), count, report);
     batch.commit();
     settleSaveAll(items, batch, refused, count, report);
@@ -412,7 +412,7 @@ void Creatures::settleSaveAll(const std::vector<SaveAllItem>& items, const SafeB
     for (const auto& [record, fileName, bytes, step, index] : items) {
         count.tell(); // all counted by now, but noting what each file now is takes a while
         if (step == SaveAllStep::written && batch.saved(index)) {
-            remember(fileName, bytes, batch.identity(index));
+            record_.remember(fileName, {batch.identity(index), bytes});
             record->statusCopy = record->status;
             saved_[record] = bytes;
             ++report.written;
@@ -474,23 +474,15 @@ std::vector<Mob*> Creatures::saveAllRecords(std::vector<std::string>* leftOut, c
 
 std::unique_ptr<FolderLock> Creatures::lockFolder(const LockWait& wait) const
 {
-    auto lock = std::make_unique<FolderLock>(workingFd(), wait);
-    lockRefused_ = lock->lastError();
-    return lock;
+    folderFd();
+    return files_.lock(wait);
 }
 
 bool Creatures::lockRefused()
 {
-    if (lockRefused_.empty())
-        return false;
-    lastError_ = std::exchange(lockRefused_, {});
-    return true;
-}
-
-int Creatures::workingFd() const
-{
     folderFd();
-    return files_.workingFd();
+    lastError_ = files_.takeLockRefusal();
+    return !lastError_.empty();
 }
 
 int Creatures::folderFd() const
@@ -517,60 +509,37 @@ FileIdentity Creatures::identityOf(const std::string& fileName) const
     return fd >= 0 ? fileIdentityAt(fd, fileName) : fileIdentityAt(AT_FDCWD, folder_ + fileName);
 }
 
-bool Creatures::sameVersion(const std::string& fileName, const FileIdentity& now) const
+FileVersion Creatures::readAgain(const std::string& fileName) const
 {
-    auto it = seen_.find(fileName);
-    if (it == seen_.end())
-        return !now.exists;
-    const Seen& seen = it->second;
-    if (now == seen.identity)
-        return true;
-    if (!seen.bytes || !differsInChangeTimeOnly(now, seen.identity))
-        return false;
-    // Only the change time moved: the bytes tell a chmod from a rewrite
-    // whose modification time was put back.
     Mob image;
     const std::optional<FileIdentity> read = files_.readRecord(fileName, image);
-    return read && *read == now && hash128(bytesOf(image)) == *seen.bytes;
+    if (!read)
+        return {};
+    return {*read, hash128(bytesOf(image))};
 }
 
 bool Creatures::changedSince(const std::string& fileName) const
 {
     // Without the lock there is no save to ask about.
-    if (!lockRefused_.empty())
+    if (!files_.lockRefusal().empty())
         return false;
-    const FileIdentity now = identityOf(fileName);
-    if (sameVersion(fileName, now))
-        return false;
-    // What the caller is told of is what its user says "Sim" to.
-    asked_[fileName] = now;
-    return true;
+    return record_.changedSince(fileName, identityOf(fileName), [this](const std::string& name) { return readAgain(name); });
 }
 
 bool Creatures::mayReplace(const std::string& fileName, FileIdentity& now) const
 {
     now = identityOf(fileName);
-    if (sameVersion(fileName, now))
-        return true;
-    auto asked = asked_.find(fileName);
-    return asked != asked_.end() && asked->second == now;
+    return record_.mayReplace(fileName, now, [this](const std::string& name) { return readAgain(name); });
 }
 
 // The fingerprint first: a changed record needs no look at the disk.
 bool Creatures::wouldChange(const std::string& fileName, const Hash128& image) const
 {
-    auto it = seen_.find(fileName);
-    if (it == seen_.end() || !it->second.bytes || *it->second.bytes != image)
+    const FileVersion* seen = record_.seen(fileName);
+    if (!seen || !seen->bytes || *seen->bytes != image)
         return true;
     const FileIdentity now = identityOf(fileName);
-    return !now.exists || now != it->second.identity;
-}
-
-void Creatures::remember(const std::string& fileName, std::optional<Hash128> bytes,
-                         const FileIdentity& identity)
-{
-    seen_[fileName] = {identity, bytes};
-    asked_.erase(fileName);
+    return !now.exists || now != seen->identity;
 }
 
 std::vector<std::string> Creatures::changedOnDiskToRemove(const std::string& key) const

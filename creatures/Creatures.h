@@ -9,6 +9,7 @@
 #include "platform/FileIdentity.h"
 #include "platform/Hash128.h"
 #include "platform/HeldFolder.h"
+#include "platform/LoadRecord.h"
 #include "platform/Progress.h"
 
 #include <functional>
@@ -167,15 +168,12 @@ private:
     // could not be opened), and the path of a file relative to it.
     int heldFd() const;
     std::string pathIn(const std::string& fileName) const;
-    // The working folder's handle, whose lock the store takes.
-    int workingFd() const;
     // Whether the last lockFolder gave up: lastError() then says why, and
     // the operation that asks writes nothing.
     bool lockRefused();
     FileIdentity identityOf(const std::string& fileName) const;
-    // Whether `now` is the version of the file this store last read or
-    // wrote (or, for a file it never saw, whether there is none).
-    bool sameVersion(const std::string& fileName, const FileIdentity& now) const;
+    // The file read again, for the record's change-time-only check.
+    FileVersion readAgain(const std::string& fileName) const;
     // Whether the file changed since this store last read or wrote it;
     // notes the version found as the one the caller is told of.
     bool changedSince(const std::string& fileName) const;
@@ -185,32 +183,15 @@ private:
     bool mayReplace(const std::string& fileName, FileIdentity& now) const;
     // Whether writing an image with this fingerprint would change the file.
     bool wouldChange(const std::string& fileName, const Hash128& image) const;
-    // Notes what the store itself leaves at folder + fileName: the bytes it
-    // wrote there, or none when it removed the file, and the identity of the
-    // file written (taken from the file itself, so that another writer's
-    // file put there just after is not taken for ours).
-    void remember(const std::string& fileName, std::optional<Hash128> bytes, const FileIdentity& identity);
-
-    // What this store last read, wrote or removed at a file: the identity of
-    // that version, and a fingerprint of its bytes (none when the store
-    // removed it). A fingerprint rather than a copy keeps a folder of
-    // hundreds of thousands of creatures small.
-    struct Seen {
-        FileIdentity identity;
-        std::optional<Hash128> bytes;
-    };
-    // File name -> what was seen there. Files the store never touched are not in it.
-    std::unordered_map<std::string, Seen> seen_;
-    // File name -> the changed version the last check reported.
-    mutable std::unordered_map<std::string, FileIdentity> asked_;
+    // What the store last read, wrote or removed at each file, and the
+    // changed versions its caller was told of.
+    LoadRecord record_;
     // Record -> the fingerprint of its file image when it was last loaded
     // or written; what isUnsaved compares with.
     std::unordered_map<const Mob*, Hash128> saved_;
     bool foundNoTrash_ = false;
-    // The creature folder and its working folder, whose lock the store
-    // takes; why the last lockFolder gave up (empty when it did not).
+    // The creature folder and its working folder, whose lock the store takes.
     mutable CreatureFolder files_;
-    mutable std::string lockRefused_;
     std::vector<std::string> interruptedSaves_;
     std::string lastError_;
 };
