@@ -331,7 +331,11 @@ bool Creatures::save(Mob& record)
 class Creatures::SaveAllCount {
 public:
     SaveAllCount(const Progress& progress, std::size_t records) : counter_(progress, 2 * records) {}
-    void looked() { ++looked_, tell(); }
+    void looked()
+    {
+        ++looked_;
+        tell();
+    }
     void settled() { ++settled_; }
     void placed(std::size_t done)
     {

@@ -37,7 +37,6 @@ struct SaveAllReport {
 
     // The records not written: failed or left out.
     int notWritten() const { return failed + static_cast<int>(leftOut.size()); }
-    bool allWritten() const { return notWritten() == 0; }
 };
 
 class Creatures {
@@ -81,10 +80,10 @@ public:
     // Saves every record in key order, one record per file: of the records
     // that go to one file, the one whose key is that file's name (the one
     // read from it, or created under it) is written, else the first in key
-    // order, and the others are left out. Only the files
-    // that would change are written: a record whose file image is what this
-    // store last read from or wrote to its file, when that file is still the
-    // version it read or wrote, is left alone with its file's times. The
+    // order, and the others are left out. Only the files that would change
+    // are written: a record whose file image is what this store last read
+    // from or wrote to its file, when that file is still the version it
+    // read or wrote, is left alone with its file's times. The
     // folder ends up as writing every record would leave it. The files
     // written are made durable together, with one flush for the batch.
     // `progress` counts each record twice: looked at, and settled.
