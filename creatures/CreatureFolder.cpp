@@ -20,7 +20,11 @@ bool CreatureFolder::open(const std::string& path)
     if (path != path_)
         working_.close();
     path_ = path;
-    return held_.fd(path) >= 0;
+    if (held_.fd(path) < 0)
+        return false;
+    const long max = ::fpathconf(held_.fd(), _PC_NAME_MAX);
+    nameMax_ = max > 0 ? static_cast<std::size_t>(max) : NAME_MAX;
+    return true;
 }
 
 void CreatureFolder::close()
@@ -106,22 +110,18 @@ bool CreatureFolder::readAll(const CreatureTaker& creature, const OtherTaker& ot
     if (!list(listing))
         return false;
     std::string image;
-    FileIdentity version;
     for (const FolderEntry& entry : listing.entries) {
-        if (!entry.regularFile || read(entry.name, image, &version) != 0)
+        if (!entry.regularFile || read(entry.name, image) != 0)
             continue;
-        if (version.size == static_cast<std::int64_t>(kMobFileSize) && image.size() == kMobFileSize)
+        if (image.size() == kMobFileSize) {
             creature(entry.name, image);
-        else if (other)
-            other(entry.name, version.size);
+        } else if (other) {
+            const long long size = readableFileSizeAt(fd(), entry.name);
+            if (size >= 0)
+                other(entry.name, size);
+        }
     }
     return true;
-}
-
-std::size_t CreatureFolder::nameMax() const
-{
-    const long max = ::fpathconf(fd(), _PC_NAME_MAX);
-    return max > 0 ? static_cast<std::size_t>(max) : NAME_MAX;
 }
 
 AllOrNoneResult CreatureFolder::writeAllOrNone(const std::vector<CreatureWrite>& files) const

@@ -106,16 +106,16 @@ public:
     // does not hold exactly one creature when it is read.
     std::optional<FileIdentity> readRecord(const std::string& name, Mob& record) const;
 
-    // Hands every creature file of the folder, in listing order, to
-    // `creature` with its bytes, and every other regular file that reads to
-    // `other` with its size. False when the folder cannot be listed
+    // Hands every creature file of the folder (a regular file that reads as
+    // exactly 756 bytes), in listing order, to `creature` with its bytes,
+    // and every other regular file that reads to `other` with its size. False when the folder cannot be listed
     // (whyNotRead() says why).
     using CreatureTaker = std::function<void(const std::string& name, const std::string& image)>;
     using OtherTaker = std::function<void(const std::string& name, long long size)>;
     bool readAll(const CreatureTaker& creature, const OtherTaker& other = {}) const;
 
     // The longest file name the folder takes.
-    std::size_t nameMax() const;
+    std::size_t nameMax() const { return nameMax_; }
 
     // Writes the files as one batch, as "Salvar todos" writes: each file
     // whole or as it was, made durable together, each replacing only its
@@ -130,6 +130,7 @@ private:
     std::string path_;
     HeldFolder held_;
     mutable WorkingFolder working_;
+    std::size_t nameMax_ = 0;
 };
 
 } // namespace ulv
