@@ -48,7 +48,7 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const Progress&
         seen.bytes = notes.fingerprint;
     record_.remember(path_, seen);
     if (!read) {
-        lastError_ = ulv::lastError();
+        lastError_ = ulv::lastSystemError();
         entries_.clear(); // the start of a list the disk failed to give whole
         headerLines_.clear();
         return false;
@@ -171,7 +171,7 @@ int Spawns::save()
     // The save checks the list it replaces against that version once more.
     const SaveOptions options{kCurrentFolder, record_.seen(path_) ? &accepted : nullptr, nullptr};
     const WrittenSpawnList written = writeSpawnList(path_, entries_, options);
-    lastError_ = ulv::lastError();
+    lastError_ = ulv::lastSystemError();
     if (lastError_.empty()) {
         // One path only: a save elsewhere leaves none of the old one's version.
         record_.clear();

@@ -46,7 +46,7 @@ TEST(SafeSaveErrorText, EveryFailureKeepsItsReason)
         {
             PermissionBitsApply apply;
             saved = replaceFile(c.path, "new");
-            reason = lastError();
+            reason = lastSystemError();
         }
         setWriteLimitForTesting(-1);
         if (!bits && std::string(c.reason) == "permissão negada")
