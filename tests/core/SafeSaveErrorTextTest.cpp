@@ -76,9 +76,9 @@ TEST(SafeSaveErrorText, StoresKeepTheReasonOfAFailedSave)
     failures = server.creatures.failedBySaveAll();
     EXPECT_EQ(failures, 2);
     EXPECT_EQ(server.creatures.lastError(), "disco cheio") << "the first file's reason";
-    EXPECT_EQ(server.spawns.save(), 0);
+    EXPECT_EQ(server.spawns.save().count, 0);
     EXPECT_EQ(server.spawns.lastError(), "disco cheio");
-    EXPECT_EQ(items.save(), 1) << "the records held, written or not";
+    EXPECT_EQ(items.save().count, 1) << "the records held, written or not";
     EXPECT_EQ(items.lastError(), "disco cheio");
     ulv::setWriteLimitForTesting(-1);
 
@@ -87,6 +87,6 @@ TEST(SafeSaveErrorText, StoresKeepTheReasonOfAFailedSave)
     EXPECT_TRUE(server.creatures.save(*server.creatures.find("a")));
     EXPECT_EQ(server.creatures.lastError(), "");
     server.spawns.setPath("gone/NPCGener.txt");
-    EXPECT_EQ(server.spawns.save(), 0);
+    EXPECT_EQ(server.spawns.save().count, 0);
     EXPECT_EQ(server.spawns.lastError(), "arquivo ou pasta inexistente");
 }
