@@ -76,7 +76,7 @@ int Effects::read(const std::string& path)
     std::size_t size = 0;
     const int fd = openRegularFile(path, size);
     if (fd < 0) {
-        lastError_ = ulv::lastError();
+        lastError_ = ulv::lastSystemError();
         return -1;
     }
     std::string bytes;

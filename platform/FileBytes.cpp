@@ -50,7 +50,7 @@ int notRegular(const struct stat& st)
     return S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : kNotAFile;
 }
 
-// The size of the file, or -1 with lastError() set from `error`.
+// The size of the file, or -1 with lastSystemError() set from `error`.
 long long sizeOr(int error, const struct stat& st)
 {
     if (error) {

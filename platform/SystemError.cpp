@@ -47,7 +47,7 @@ std::string readError(const std::string& path)
     std::size_t size = 0;
     const int fd = openRegularFile(path, size);
     if (fd < 0)
-        return lastError();
+        return lastSystemError();
     ::close(fd);
     return {};
 }

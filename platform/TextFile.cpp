@@ -114,7 +114,7 @@ bool TextReader::open(const std::string& path, Progress progress)
     handedOut_ = reported_ = 0;
     fd_ = openRegularFile(path, size_);
     if (fd_ < 0) {
-        lastError_ = ulv::lastError();
+        lastError_ = ulv::lastSystemError();
         return false;
     }
     if (::fstat(fd_, &status_) != 0)

@@ -20,7 +20,7 @@ std::string toCrLf(std::string_view text);
 
 // Reads a regular file whole, byte for byte. False when the path is missing,
 // unreadable or not a regular file (a folder opens on this platform, so
-// check), or a read fails; lastError() (LastError.h) says why.
+// check), or a read fails; lastSystemError() (LastError.h) says why.
 bool readBinaryFile(const std::string& path, std::string& bytes);
 // The first `limit` bytes of such a file (all of it when it is shorter), the
 // same way.

@@ -298,7 +298,7 @@ TrashResult moveToTrash(int folderFd, const std::string& name)
     std::string trashPath;
     Fd trash = openTopdirTrash(topdir, static_cast<unsigned>(::getuid()), trashPath);
     if (!trash.ok())
-        return {TrashOutcome::noTrash, {}}; // lastError() says why
+        return {TrashOutcome::noTrash, {}}; // lastSystemError() says why
     // Below a top folder the record names the file from there, so the trash
     // stays right when the file system is mounted elsewhere.
     const std::string relative = topdir == "/" ? original.substr(1) : original.substr(topdir.size() + 1);

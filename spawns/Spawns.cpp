@@ -48,7 +48,7 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const Progress&
         seen.bytes = notes.fingerprint;
     record_.remember(path_, seen);
     if (!read) {
-        lastError_ = ulv::lastError();
+        lastError_ = ulv::lastSystemError();
         entries_.clear(); // the start of a list the disk failed to give whole
         headerLines_.clear();
         return false;
@@ -149,16 +149,16 @@ Spawn* Spawns::find(int number)
     return it == entries_.end() ? nullptr : it->second.get();
 }
 
-int Spawns::save()
+Counted Spawns::save()
 {
     lastError_.clear();
     if (!unreadableReason_.empty()) {
         lastError_ = unreadableReason_;
-        return 0;
+        return {false, 0};
     }
     if (!working_.refusal().empty()) {
         lastError_ = working_.takeRefusal();
-        return 0;
+        return {false, 0};
     }
     // The check and the write under the lock of the list's working folder,
     // so that another editor's save comes wholly before or wholly after.
@@ -166,18 +166,18 @@ int Spawns::save()
     FileIdentity accepted;
     if (!mayReplace(accepted)) {
         lastError_ = reasonText(kChangedOnDisk);
-        return 0;
+        return {false, 0};
     }
     // The save checks the list it replaces against that version once more.
     const SaveOptions options{kCurrentFolder, record_.seen(path_) ? &accepted : nullptr, nullptr};
     const WrittenSpawnList written = writeSpawnList(path_, entries_, options);
-    lastError_ = ulv::lastError();
+    lastError_ = ulv::lastSystemError();
     if (lastError_.empty()) {
         // One path only: a save elsewhere leaves none of the old one's version.
         record_.clear();
         record_.remember(path_, {written.identity, written.fingerprint});
     }
-    return written.entries;
+    return {lastError_.empty(), written.entries};
 }
 
 } // namespace ulv

@@ -4,6 +4,7 @@
 // operation that can fail returns its plain result and clears lastError()
 // as it starts; when it fails, lastError() says why.
 
+#include "platform/Counted.h"
 #include "platform/FileIdentity.h"
 #include "platform/LoadRecord.h"
 #include "platform/Progress.h"
@@ -39,11 +40,11 @@ public:
     Spawn* newSpawn();
     // The entry numbered `number`, or null.
     Spawn* find(int number);
-    // Writes the entries that pass the save test to path(); the number
-    // written, 0 when the file could not be written (the old one stays whole)
-    // or when the last load could not read it. A 0 may also mean that no
-    // entry passed the save test: lastError() tells the two apart.
-    int save();
+    // Writes the entries that pass the save test to path(). Not ok when the
+    // file could not be written (the old one stays whole) or when the last
+    // load could not read it, lastError() saying why; its count is the
+    // number of entries written, 0 when not ok (or when none passed).
+    Counted save();
     // Why the last load, newSpawn or save failed, in Portuguese; empty when
     // it did not.
     const std::string& lastError() const { return lastError_; }

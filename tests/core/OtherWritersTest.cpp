@@ -118,14 +118,14 @@ TEST(OtherWriters, SpawnSaveSeesWhatChangedSinceTheLoad)
              Spawns other;
              ASSERT_TRUE(other.load("NPCGener.txt", false));
              other.find(0)->MaxNumMob = 9;
-             ASSERT_EQ(other.save(), 1);
+             ASSERT_EQ(other.save().count, 1);
          },
          true},
         {"the list was rewritten in place", true, [](Spawns&) { rewriteInPlace("NPCGener.txt", kOneEntry); }, true},
         {"the list was removed", true, [](Spawns&) { fs::remove("NPCGener.txt"); }, true},
         {"the list appeared where the load found none", false,
          [](Spawns&) { WorkDir::write("NPCGener.txt", kOneEntry); }, true},
-        {"this store saved it", true, [](Spawns& store) { ASSERT_EQ(store.save(), 1); }, false},
+        {"this store saved it", true, [](Spawns& store) { ASSERT_EQ(store.save().count, 1); }, false},
         {"this store created it", false, [](Spawns& store) { store.save(); }, false},
         {"this store loaded it again after the change", true,
          [](Spawns& store) {

@@ -105,13 +105,13 @@ std::vector<SaveCase> saveCases()
          }},
         {"spawn list save", kServer, kServer + "NPCGener.txt",
          [](Server& s) {
-             int written = s.spawns.save();
+             int written = s.spawns.save().count;
              EXPECT_TRUE(written == 0 || written == 1) << written;
              return written == 1;
          }},
         {"item list save", kServer, "",
          [](Server& s) {
-             EXPECT_EQ(s.items.save(), 3) << "the records held, written or not";
+             EXPECT_EQ(s.items.save().count, 3) << "the records held, written or not";
              return s.items.lastError().empty();
          }},
     };
@@ -298,7 +298,7 @@ TEST(SafeSaveDurability, AReadOnlyItemListIsLeftAloneAndTheNewFileWritten)
     ::chmod((kServer + "itemlist.csv").c_str(), 0444);
     const std::string original = WorkDir::read(kServer + "itemlist.csv");
     PermissionBitsApply bits;
-    EXPECT_EQ(server.items.save(), 3);
+    EXPECT_EQ(server.items.save().count, 3);
     EXPECT_EQ(WorkDir::read(kServer + "itemlist.csv"), original);
     EXPECT_TRUE(fs::exists(server.items.lastSavedFile()));
 }

@@ -322,7 +322,7 @@ TEST_F(SharedFolderTest, TheSpawnListIsReadAndSavedOnlyAsLoaded)
     EXPECT_TRUE(spawns.entries().empty());
     EXPECT_EQ(WorkDir::read(spawnBackupName(100)), "Err, open NPCGener.txt.");
     // Nor is it replaced by what the store holds (nothing).
-    EXPECT_EQ(spawns.save(), 0);
+    EXPECT_EQ(spawns.save().count, 0);
     EXPECT_FALSE(spawns.lastError().empty());
     EXPECT_EQ(spawns.lastError(), "link de outro usuário, não seguido");
     EXPECT_EQ(WorkDir::read("secret"), list);
@@ -340,12 +340,12 @@ TEST_F(SharedFolderTest, TheSpawnListIsReadAndSavedOnlyAsLoaded)
     WorkDir::write("NPCGener.txt", list + "// comment: theirs\r\n");
     const timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, "NPCGener.txt", times, 0), 0);
-    EXPECT_EQ(spawns.save(), 0);
+    EXPECT_EQ(spawns.save().count, 0);
     EXPECT_FALSE(spawns.lastError().empty());
     EXPECT_EQ(spawns.lastError(), "o arquivo mudou no disco desde o Load");
     EXPECT_EQ(WorkDir::read("NPCGener.txt"), list + "// comment: theirs\r\n");
     EXPECT_TRUE(spawns.changedOnDisk());
-    EXPECT_EQ(spawns.save(), 1) << "asked, and the answer was \"Sim\"";
+    EXPECT_EQ(spawns.save().count, 1) << "asked, and the answer was \"Sim\"";
     EXPECT_FALSE(spawns.changedOnDisk());
 }
 

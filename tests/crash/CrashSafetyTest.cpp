@@ -286,7 +286,7 @@ TEST_F(CrashSafety, TheSpawnListIsTheOldOrTheNewVersion)
     {
         Spawns store;
         ASSERT_TRUE(store.load(kSpawnList, false));
-        ASSERT_GT(store.save(), 900);
+        ASSERT_GT(store.save().count, 900);
     }
     static Spawns* store = nullptr;
     const SaveJob saving{
@@ -297,7 +297,7 @@ TEST_F(CrashSafety, TheSpawnListIsTheOldOrTheNewVersion)
                 flip(*spawn);
         },
         [] {
-            if (store->save() == 0)
+            if (store->save().count == 0)
                 ::_exit(4);
         },
     };
