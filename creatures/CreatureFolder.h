@@ -90,7 +90,7 @@ public:
     std::string takeLockRefusal() const { return working_.takeRefusal(); }
 
     // Lists the folder (see CreatureListing); false when it cannot be listed
-    // (the platform's lastError() says why). `progress` counts the entries.
+    // (lastSystemError() says why). `progress` counts the entries.
     bool list(CreatureListing& listing, const Progress& progress = {}) const;
 
     // Reads the file `name`: up to one byte more than a creature's (so that
@@ -101,8 +101,8 @@ public:
     int read(const std::string& name, std::string& image, FileIdentity* version = nullptr) const;
     // Whether `name` reads as a creature file: exactly its 756 bytes.
     bool readCreature(const std::string& name, std::string& image) const;
-    // The editor's read of a record: the version read, or none (the
-    // platform's lastError() says why) with `record` as it was when the file
+    // The editor's read of a record: the version read, or none
+    // (lastSystemError() says why) with `record` as it was when the file
     // does not hold exactly one creature when it is read.
     std::optional<FileIdentity> readRecord(const std::string& name, Mob& record) const;
 

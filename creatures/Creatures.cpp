@@ -136,7 +136,7 @@ int Creatures::scan(const std::string& folderPath, const Progress& progress)
     const bool listed = files_.fd() >= 0 && files_.list(listing, progress);
     ScanLog log;
     if (!listed) {
-        lastError_ = files_.fd() < 0 ? files_.lastError() : ulv::lastError();
+        lastError_ = files_.fd() < 0 ? files_.lastError() : lastSystemError();
         log.line("err, open " + logName(folder_));
     }
     ProgressCounter counter(progress, listing.listed);
@@ -177,7 +177,7 @@ bool Creatures::load(const std::string& fileName)
     const std::optional<FileIdentity> identity =
         fd >= 0 ? files_.readRecord(fileName, *record) : std::optional<FileIdentity>();
     if (!identity) {
-        lastError_ = fd >= 0 ? ulv::lastError() : files_.lastError();
+        lastError_ = fd >= 0 ? lastSystemError() : files_.lastError();
         // Whatever is there now was not read: a save over it asks first.
         record_.forget(fileName);
         ScanLog log;
@@ -273,7 +273,7 @@ bool Creatures::removeFileOf(const std::string& name, bool forGood)
         return false;
     }
     const TrashResult trashed = moveToTrash(folderFd(), name);
-    const std::string why = trashed.outcome == TrashOutcome::moved ? std::string() : ulv::lastError();
+    const std::string why = trashed.outcome == TrashOutcome::moved ? std::string() : lastSystemError();
     struct stat st;
     if (trashed.outcome == TrashOutcome::failed
         && ::fstatat(folderFd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
