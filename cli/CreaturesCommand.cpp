@@ -23,8 +23,6 @@
 #include <optional>
 #include <set>
 #include <sstream>
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace ulv::cli {
 
@@ -117,52 +115,6 @@ int table(const Invocation& call)
     return kOk;
 }
 
-// The bytes of a table: of standard input for "-", else of the file, read
-// without zeroing room for them first (a table of twenty thousand rows is
-// tens of megabytes), up to the size it had when it was opened.
-struct TableText {
-    TableText() = default;
-    TableText(const TableText&) = delete;
-    TableText& operator=(const TableText&) = delete;
-    ~TableText()
-    {
-        if (room != MAP_FAILED)
-            ::munmap(room, size);
-    }
-    std::string input;
-    void* room = MAP_FAILED;
-    std::size_t size = 0;
-    std::string_view text;
-};
-
-bool readTableText(const std::string& path, TableText& table)
-{
-    if (path == "-") {
-        if (!readInput(path, table.input))
-            return false;
-        table.text = table.input;
-        return true;
-    }
-    std::size_t size = 0;
-    const int fd = ulv::openRegularFile(path, size);
-    if (fd < 0)
-        return false;
-    // Memory of its own, in large pages where the system has them: each
-    // page of a large table costs a fault otherwise.
-    table.size = std::max<std::size_t>(size, 1);
-    table.room = ::mmap(nullptr, table.size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (table.room == MAP_FAILED) {
-        ::close(fd);
-        return false;
-    }
-    ::madvise(table.room, table.size, MADV_HUGEPAGE);
-    std::size_t got = 0;
-    const bool read = ulv::readUpTo(fd, static_cast<char*>(table.room), size, got);
-    ::close(fd);
-    table.text = std::string_view(static_cast<const char*>(table.room), got);
-    return read;
-}
-
 // Hands each row of a table (CSV or JSON) to `take` with where it is
 // ("tabela.csv:12", "tabela.json: registro 3"), after the header. A key that
 // a JSON record leaves out is a cell without data (a null view), as a column
@@ -246,12 +198,12 @@ bool readTable(const std::string& path, std::vector<std::string>& header, bool& 
                const std::function<void()>& headerRead, const RowTaker& take,
                const std::function<bool(CsvReader&)>& passOver)
 {
-    TableText table;
-    if (!readTableText(path, table)) {
+    std::string bytes;
+    if (!readInput(path, bytes)) {
         cannotRead(path);
         return false;
     }
-    std::string_view text = table.text;
+    std::string_view text = bytes;
     if (text.starts_with(kUtf8Bom))
         text.remove_prefix(kUtf8Bom.size());
     const std::size_t first = text.find_first_not_of(" \t\r\n");
