@@ -4,6 +4,7 @@
 // hands them out of a text-mode stream.
 
 #include "platform/Progress.h"
+#include "platform/UniqueFd.h"
 
 #include <cstddef>
 #include <sys/stat.h>
@@ -69,7 +70,7 @@ private:
     void close();
     void reportHandedOut();
 
-    int fd_ = -1;      // open while the file has bytes left to read
+    UniqueFd fd_;        // open while the file has bytes left to read
     std::string buffer_; // the unread bytes are [begin_, end_); CR LF is turned into LF per line
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

@@ -6,6 +6,7 @@
 #include "platform/OldCopy.h"
 #include "platform/SystemError.h"
 #include "platform/TextFile.h"
+#include "platform/UniqueFd.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -95,12 +96,11 @@ std::unique_ptr<FolderLock> Spawns::lockFolder(const LockWait& wait) const
 
 std::string Spawns::interruptedSaveOf(const std::string& listPath)
 {
-    int folderFd = -1;
+    UniqueFd folderFd;
     std::string name;
     if (resolveFollowingOwnLinks(AT_FDCWD, listPath, folderFd, name) != 0)
         return {};
-    const std::string copy = findOldCopy(folderFd, name);
-    ::close(folderFd);
+    const std::string copy = findOldCopy(folderFd.get(), name);
     if (copy.empty())
         return {};
     const auto slash = listPath.find_last_of('/');
