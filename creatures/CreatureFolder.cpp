@@ -4,6 +4,7 @@
 #include "platform/OldCopy.h"
 #include "platform/SafeSave.h"
 #include "platform/SystemError.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <climits>
@@ -62,19 +63,18 @@ bool CreatureFolder::list(CreatureListing& listing, const Progress& progress) co
 int CreatureFolder::read(const std::string& name, std::string& image, FileIdentity* version) const
 {
     image.resize(kMobFileSize + 1);
-    int file = -1;
-    if (int e = openFollowingOwnLinks(fd(), name, O_RDONLY | O_NONBLOCK, file)) {
+    UniqueFd file;
+    if (const int e = openFollowingOwnLinks(fd(), name, O_RDONLY | O_NONBLOCK, file)) {
         image.clear();
         return e;
     }
     if (version) {
         struct stat st {};
-        const int e = ::fstat(file, &st) != 0 ? errno
-                      : S_ISDIR(st.st_mode)   ? EISDIR
-                      : !S_ISREG(st.st_mode)  ? kNotAFile
-                                              : 0;
+        const int e = ::fstat(file.get(), &st) != 0 ? errno
+                      : S_ISDIR(st.st_mode)         ? EISDIR
+                      : !S_ISREG(st.st_mode)        ? kNotAFile
+                                                    : 0;
         if (e) {
-            ::close(file);
             image.clear();
             return e;
         }
@@ -82,10 +82,9 @@ int CreatureFolder::read(const std::string& name, std::string& image, FileIdenti
     }
     ssize_t got = 0;
     do
-        got = ::read(file, image.data(), image.size());
+        got = ::read(file.get(), image.data(), image.size());
     while (got < 0 && errno == EINTR);
     const int e = got < 0 ? errno : 0;
-    ::close(file);
     image.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
     return e == EAGAIN ? kNotAFile : e;
 }
