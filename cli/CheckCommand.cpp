@@ -159,9 +159,9 @@ Command checkCommand()
                        "    posterior).\n"
                        "A lista de itens é PASTA/itemlist.csv, ou a indicada com --items ('-' lê a\n"
                        "entrada padrão). Uma linha por problema, com arquivo e linha ou campo; --json\n"
-                       "para scripts. --kind e --ignore escolhem os tipos (o resumo conta os deixados\n"
-                       "de fora); --summary dá só quantos há de cada tipo. Saída 1 quando há algum\n"
-                       "problema dos tipos escolhidos.\n",
+                       "para scripts. --kind e --ignore escolhem os tipos, e a última linha conta\n"
+                       "os deixados de fora; --summary dá só quantos há de cada tipo. Saída 1\n"
+                       "quando há algum problema dos tipos escolhidos.\n",
         .run = runFolderCheck,
     };
 }
