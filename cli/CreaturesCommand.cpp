@@ -535,7 +535,7 @@ int TableApply::refuseProblems()
     if (since(Since::changed) || since(Since::removed))
         std::cerr << "ulv: a tabela é de antes dessas mudanças: faça outra, ou use --force para gravar por cima\n";
     if (since(Since::removed))
-        std::cerr << "ulv: (uma linha copiada para fazer uma criatura nova leva a coluna version vazia)\n";
+        std::cerr << "ulv: uma linha copiada para fazer uma criatura nova leva a coluna version vazia\n";
     for (const auto& p : problems_)
         if (p.since == Since::same || !force_)
             std::cerr << "ulv: " << p.text << "\n";
