@@ -50,15 +50,16 @@ ordered_json toJson(MobFields fields, const Mob& record, int element)
 {
     ordered_json out = ordered_json::object();
     for (const Field<Mob>& f : fields) {
+        const std::string name(f.name);
         if (f.kind != FieldKind::Group) {
-            out[f.name] = valueOf(f, record, element);
+            out[name] = valueOf(f, record, element);
         } else if (f.count == 1) {
-            out[f.name] = toJson(f.fields, record, 0);
+            out[name] = toJson(f.fields, record, 0);
         } else {
             ordered_json list = ordered_json::array();
             for (int i = 0; i < f.count; ++i)
                 list.push_back(toJson(f.fields, record, i));
-            out[f.name] = std::move(list);
+            out[name] = std::move(list);
         }
     }
     return out;
@@ -81,8 +82,8 @@ public:
             if (std::none_of(fields.begin(), fields.end(), [&](const Field<Mob>& f) { return key == f.name; }))
                 errors_.push_back("campo desconhecido: " + join(path, key));
         for (const Field<Mob>& f : fields) {
-            std::string name = join(path, f.name);
-            auto it = in.find(f.name);
+            std::string name = join(path, std::string(f.name));
+            auto it = in.find(std::string(f.name));
             if (it == in.end()) {
                 errors_.push_back("falta o campo " + name);
                 continue;

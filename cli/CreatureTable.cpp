@@ -29,7 +29,7 @@ struct Column {
 void addColumns(std::span<const Field<Mob>> fields, int element, const std::string& prefix, std::vector<Column>& out)
 {
     for (const Field<Mob>& f : fields) {
-        const std::string name = prefix + f.name;
+        const std::string name = prefix + std::string(f.name);
         if (f.kind == FieldKind::Group) {
             if (f.count == 1)
                 addColumns(f.fields, 0, name + ".", out);

@@ -8,6 +8,7 @@
 #include "platform/RecordField.h"
 
 #include <cstddef>
+#include <string_view>
 
 namespace ulv {
 
@@ -19,12 +20,12 @@ namespace ulv {
 template <typename Record, std::size_t base, auto... outer>
 struct FieldsIn {
     template <auto member>
-    static consteval Field<Record> number(const char* name, std::size_t offset)
+    static consteval Field<Record> number(std::string_view name, std::size_t offset)
     {
         return numberField<Record, outer..., member>(name, base + offset);
     }
     template <FieldKind kind, auto member>
-    static consteval Field<Record> bytes(const char* name, std::size_t offset)
+    static consteval Field<Record> bytes(std::string_view name, std::size_t offset)
     {
         return bytesField<Record, kind, outer..., member>(name, base + offset);
     }

@@ -49,7 +49,7 @@ enum class FieldKind {
 
 template <typename Record>
 struct Field {
-    const char* name = ""; // the member's name as declared
+    std::string_view name; // the member's name as declared
     FieldKind kind = FieldKind::Number;
     std::size_t offset = 0; // in Record, for the check that a table covers it
     int width = 0;
@@ -195,7 +195,7 @@ struct Last<first, rest...> {
 // The number (or list of numbers) that the member pointers of `way` lead to,
 // from Record's member down; `offset` is where it lies in Record.
 template <typename Record, auto... way>
-consteval Field<Record> numberField(const char* name, std::size_t offset)
+consteval Field<Record> numberField(std::string_view name, std::size_t offset)
 {
     constexpr auto last = field_detail::Last<way...>::value;
     field_detail::checkNumber<last>();
@@ -215,7 +215,7 @@ consteval Field<Record> numberField(const char* name, std::size_t offset)
 // A text (a char array or a std::string) or bytes kept as they are (an
 // unsigned byte or an array of them).
 template <typename Record, FieldKind kind, auto... way>
-consteval Field<Record> bytesField(const char* name, std::size_t offset)
+consteval Field<Record> bytesField(std::string_view name, std::size_t offset)
 {
     constexpr auto last = field_detail::Last<way...>::value;
     using Type = field_detail::TypeOf<last>;
@@ -236,7 +236,7 @@ consteval Field<Record> bytesField(const char* name, std::size_t offset)
 
 // `count` nested records of `width` bytes at `offset`, laid out by `fields`.
 template <typename Record>
-consteval Field<Record> groupField(const char* name, std::size_t offset, int width, int count,
+consteval Field<Record> groupField(std::string_view name, std::size_t offset, int width, int count,
                                    std::span<const Field<Record>> fields)
 {
     Field<Record> field;

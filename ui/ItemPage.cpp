@@ -181,6 +181,7 @@ void ItemPage::showRecord(const Item& record)
 // posMask and adds change at once when edited and are not read here.
 void ItemPage::readRecord(Item& record)
 {
+    checkTypedNumbers(*this, Rows::beforeKinds(), Rows::afterKinds());
     record.name = toCp1252(nameEdit_->text());
     readFields(*this, Rows::beforeKinds(), record);
     record.type = static_cast<std::int16_t>(typeCombo_->currentIndex());

@@ -307,7 +307,7 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("stored");
-        QTest::newRow("mesh id keeps 16 bits") << "item_meshid" << "70000" << 4464;
+        QTest::newRow("mesh id, 16 bits unsigned") << "item_meshid" << "65535" << -1;
         QTest::newRow("transform, hex") << "item_transform" << "$FFFF" << -1;
         QTest::newRow("gold, 32 bits") << "item_gold" << "-2147483648" << int(-2147483648LL);
         QTest::newRow("gold, 0x hex") << "item_gold" << "0x7FFFFFFF" << 2147483647;
