@@ -35,7 +35,7 @@ packages=(
   xvfb xauth
   # a spreadsheet program that opens and saves ulv's tables (ssconvert)
   gnumeric
-  desktop-file-utils appstream dpkg-dev file lintian
+  desktop-file-utils appstream dpkg-dev file lintian shared-mime-info libglib2.0-bin
   # the shells whose completions of ulv the tests run
   zsh fish
   "$@"
