@@ -292,7 +292,8 @@ void appendCsvRow(std::string& out, const std::string& fileName, std::string_vie
         out += ',';
         if (c.isNumber()) {
             char digits[24];
-            out.append(digits, std::to_chars(digits, digits + sizeof digits, numberOf(c, record)).ptr);
+            const char* end = std::to_chars(digits, digits + sizeof digits, numberOf(c, record)).ptr;
+            out.append(digits, std::size_t(end - digits));
         } else if (c.isKept()) {
             // Digits alone ("0909") would be taken for a number.
             const std::string hex = cellOf(c, record);
