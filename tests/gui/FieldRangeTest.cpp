@@ -42,7 +42,7 @@ std::string extremeCreature()
     return imageOf(m);
 }
 
-const char* const kEffects = "#define EF_A 1\r\n";
+const char* const kEffects = "#define EF_A 1\r\n#define EF_B 2\r\n";
 // Every number the item page shows at an end of its range, most longer than
 // their edits' lengths.
 const char* const kItems = "2147483647,Espada,-32768.32767,-32768.-32768.32767.-1.-32768,3,-2147483648,-1,-32768,4,"
@@ -226,6 +226,31 @@ private slots:
         click(*tools, "item_SaveItem");
         QCOMPARE(recorder->errors, QStringList({"Mesh id: 70000 não cabe no campo (-32768..65535)"}));
         QVERIFY(*::openItem(*tools) == before);
+    }
+
+    // An add's value is 16 bits, when it is modified and when it is added.
+    void addValueBeyondSixteenBitsIsRefused()
+    {
+        openItem();
+        const Item before = *::openItem(*tools);
+        findControl<QListWidget>(*tools, "item_ListBoxAdds")->setCurrentRow(0);
+        edit(*tools, "item_Mvalue")->setText(QStringLiteral("70000"));
+        click(*tools, "Button6");
+        QCOMPARE(recorder->errors, QStringList({"Valor: 70000 não cabe no campo (-32768..65535)"}));
+
+        recorder->errors.clear();
+        QComboBox* names = findControl<QComboBox>(*tools, "item_addslist_ComboBox1");
+        names->setCurrentIndex(names->findText(QStringLiteral("EF_B")));
+        edit(*tools, "item_Avalue")->setText(QStringLiteral("-32769"));
+        click(*tools, "item_insertAdd");
+        QCOMPARE(recorder->errors, QStringList({"Valor: -32769 não cabe no campo (-32768..65535)"}));
+        QVERIFY(*::openItem(*tools) == before);
+
+        recorder->errors.clear();
+        edit(*tools, "item_Mvalue")->setText(QStringLiteral("65535"));
+        click(*tools, "Button6");
+        QVERIFY(recorder->errors.isEmpty());
+        QCOMPARE(int(::openItem(*tools)->adds.at("EF_A")), -1);
     }
 
     void slotDialogRefusesANumberBeyondItsField()

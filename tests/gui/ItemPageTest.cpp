@@ -449,11 +449,11 @@ private slots:
         findControl<QLineEdit>(*tools, "item_Avalue")->setText("3");
         findControl<QPushButton>(*tools, "item_insertAdd")->click();
         chooseEffect("EF_AA");
-        findControl<QLineEdit>(*tools, "item_Avalue")->setText("70000");
+        findControl<QLineEdit>(*tools, "item_Avalue")->setText("65535");
         findControl<QPushButton>(*tools, "item_insertAdd")->click();
-        QCOMPARE(adds(), QStringList({"(EF_A):[1]", "(EF_AA):[4464]", "(EF_B):[2]", "(EF_C):[3]"}));
+        QCOMPARE(adds(), QStringList({"(EF_A):[1]", "(EF_AA):[-1]", "(EF_B):[2]", "(EF_C):[3]"}));
         QCOMPARE(findControl<QComboBox>(*tools, "item_addslist_ComboBox1")->currentText(), QStringLiteral("EF_AA"));
-        QCOMPARE(findControl<QLineEdit>(*tools, "item_Avalue")->text(), QStringLiteral("70000"));
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_Avalue")->text(), QStringLiteral("65535"));
 
         chooseEffect("EF_B");
         findControl<QLineEdit>(*tools, "item_Avalue")->setText("9");
@@ -469,12 +469,12 @@ private slots:
         selectAdd(0);
         findControl<QLineEdit>(*tools, "item_Mvalue")->setText("-5");
         findControl<QPushButton>(*tools, "Button6")->click();
-        QCOMPARE(adds(), QStringList({"(EF_A):[-5]", "(EF_AA):[4464]", "(EF_B):[2]", "(EF_C):[3]"}));
+        QCOMPARE(adds(), QStringList({"(EF_A):[-5]", "(EF_AA):[-1]", "(EF_B):[2]", "(EF_C):[3]"}));
         QCOMPARE(findControl<QLabel>(*tools, "item_Label77")->text(), QStringLiteral("EF_B"));
 
         selectAdd(0);
         findControl<QPushButton>(*tools, "item_deleteAdd")->click();
-        QCOMPARE(adds(), QStringList({"(EF_AA):[4464]", "(EF_B):[2]", "(EF_C):[3]"}));
+        QCOMPARE(adds(), QStringList({"(EF_AA):[-1]", "(EF_B):[2]", "(EF_C):[3]"}));
         QCOMPARE(findControl<QLabel>(*tools, "item_Label77")->text(), QStringLiteral("ADD TYPE"));
         QCOMPARE(findControl<QLineEdit>(*tools, "item_Mvalue")->text(), QString());
         QCOMPARE(int(record(0).adds.size()), 3);
