@@ -95,7 +95,6 @@ template <typename>
 struct MemberOf;
 template <typename Class, typename Type>
 struct MemberOf<Type Class::*> {
-    using Owner = Class;
     using T = Type;
 };
 template <auto member>
@@ -174,9 +173,6 @@ constexpr void checkNumber()
                   "a number field is an integer member");
     static_assert(sizeof(E) == 1 || sizeof(E) == 2 || sizeof(E) == 4);
 }
-
-template <auto first, auto...>
-using OwnerOf = typename MemberOf<std::remove_cv_t<decltype(first)>>::Owner;
 
 template <auto... way>
 struct Last;
