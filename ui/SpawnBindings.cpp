@@ -113,7 +113,7 @@ void SpawnPage::showRecord(const Spawn& record)
 // A number that does not fit its field is refused with nothing stored; a
 // text that is not a number ends the read there, with the fields before it
 // already stored.
-void SpawnPage::readRecord(Spawn& record)
+void SpawnPage::readRecord(Spawn& record) const
 {
     readFields(*this, rows_, record);
 }
