@@ -469,7 +469,8 @@ std::vector<std::string> changedFields(std::string_view before, std::string_view
     const Mob was = recordOf(before), now = recordOf(after);
     std::vector<std::string> changes;
     for (const auto& c : fieldColumns()) {
-        const bool same = c.isNumber() ? numberOf(c, was) == numberOf(c, now) : c.field->bytes(was) == c.field->bytes(now);
+        const bool same =
+            c.isNumber() ? numberOf(c, was) == numberOf(c, now) : c.field->bytes(was) == c.field->bytes(now);
         if (!same)
             changes.push_back(c.name + " " + printable(cellOf(c, was)) + " → " + printable(cellOf(c, now)));
     }

@@ -142,13 +142,22 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("error");
-        QTest::newRow("a byte") << "EditMobATTSPEED" << "99999999" << "Velocidades: 99999999 não cabe no campo (-128..255)";
-        QTest::newRow("past a byte's unsigned end") << "EditMobRace" << "256" << "Raça: 256 não cabe no campo (-128..255)";
-        QTest::newRow("past a byte's signed end") << "EditMobRegenHP" << "-129" << "HP Regen MP: -129 não cabe no campo (-128..255)";
-        QTest::newRow("16 bits") << "EditMobLevel" << "70000" << "level: 70000 não cabe no campo (-32768..65535)";
-        QTest::newRow("16 bits, hex") << "EditMobQuest" << "$10000" << "quest: $10000 não cabe no campo (-32768..65535)";
-        QTest::newRow("a skill") << "EditMobRegister4" << "-200" << "Skills: -200 não cabe no campo (-128..255)";
-        QTest::newRow("the last field") << "EditMobResist4" << "1000" << "Gelo: 1000 não cabe no campo (-128..255)";
+        QTest::newRow("a byte") << "EditMobATTSPEED" << "99999999"
+            << "Velocidades: 99999999 não cabe no campo (-128..255)";
+        QTest::newRow("past a byte's unsigned end") << "EditMobRace" << "256"
+            << "Raça: 256 não cabe no campo (-128..255)";
+        QTest::newRow("past a byte's signed end") << "EditMobRegenHP" << "-129"
+            << "HP Regen MP: -129 não cabe no campo (-128..255)";
+        QTest::newRow("16 bits") << "EditMobLevel" << "70000"
+            << "level: 70000 não cabe no campo (-32768..65535)";
+        QTest::newRow("16 bits, hex") << "EditMobQuest" << "$10000"
+            << "quest: $10000 não cabe no campo (-32768..65535)";
+        QTest::newRow("16 bits, its own label") << "EditMobHP" << "65536"
+            << "HP: 65536 não cabe no campo (-32768..65535)";
+        QTest::newRow("a skill") << "EditMobRegister4" << "-200"
+            << "Skills: -200 não cabe no campo (-128..255)";
+        QTest::newRow("the last field") << "EditMobResist4" << "1000"
+            << "Gelo: 1000 não cabe no campo (-128..255)";
     }
     void numberBeyondItsFieldIsRefused()
     {
