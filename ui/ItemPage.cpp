@@ -263,7 +263,7 @@ void ItemPage::loadList()
     int effectNames = 0;
     {
         Busy busy(window(), QStringLiteral("Carregando a lista de itens…"));
-        loaded = items_.load(busy.progress());
+        loaded = items_.load(busy.progress()).count;
         setListChanged(false);
         if (loaded >= 0) {
             refillList(busy.progress());
@@ -418,13 +418,14 @@ void ItemPage::saveList()
 // The list goes to a new file of its own name; the one it was read from stays.
 bool ItemPage::writeList()
 {
+    bool saved = false;
     {
         // The save waits on the disk, and on another instance's lock.
         Busy busy(window());
-        busy.run([&](const Progress&) { items_.save(); });
+        busy.run([&](const Progress&) { saved = items_.save().ok; });
     }
     const QString file = fromPath(items_.lastSavedFile());
-    if (!items_.lastError().empty())
+    if (!saved)
         return reportWrite(*this, notWritten(QStringLiteral("Não foi possível salvar o arquivo %1: %2.")
                                                  .arg(file, QString::fromStdString(items_.lastError()))));
     setListChanged(false);

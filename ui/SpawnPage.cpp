@@ -320,12 +320,12 @@ bool SpawnPage::writeList()
     steps.write = [this]() -> WriteOutcome {
         if (const QString question = droppedEntriesQuestion(spawns_); !question.isEmpty() && !askYesNo(question))
             return notWritten();
-        const int written = spawns_.save();
+        const Counted written = spawns_.save();
         const std::string& path = spawns_.path().empty() ? kSpawnListPath : spawns_.path();
-        if (!spawns_.lastError().empty())
+        if (!written.ok)
             return notWritten(QStringLiteral("Não foi possível salvar %1: %2.")
                                   .arg(fromCp1252(path), QString::fromStdString(spawns_.lastError())));
-        return wrote(QStringLiteral("%1 gravado.").arg(fromCp1252(path)), QStringLiteral("Saved %1 spawns.!").arg(written));
+        return wrote(QStringLiteral("%1 gravado.").arg(fromCp1252(path)), QStringLiteral("Saved %1 spawns.!").arg(written.count));
     };
     const bool written = writeUnderLock(*this, spawns_, steps);
     if (written)
