@@ -282,31 +282,46 @@ std::size_t longestCsvRow()
     return longest;
 }
 
+// The cells are written into room for the longest row, which is then cut to
+// what they took: `ulv creatures apply` writes every row of the folder again
+// to compare it with the table's, and its benchmark row ("apply, nothing
+// changed", at most 3 times its floor) is not met with a text append per cell.
 void appendCsvRow(std::string& out, const std::string& fileName, std::string_view image, bool raw)
 {
     appendCsvCell(out, ulv::cp1252ToUtf8(fileName));
+    const std::size_t start = out.size();
+    out.resize(start + longestCsvRow());
+    char* at = out.data() + start;
+    const auto put = [&at](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
     const Mob record = recordOf(image);
+    std::string text;
     for (const Column& c : fieldColumns()) {
         if (c.isKept() && !raw)
             continue;
-        out += ',';
+        *at++ = ',';
         if (c.isNumber()) {
-            char digits[24];
-            const char* end = std::to_chars(digits, digits + sizeof digits, numberOf(c, record)).ptr;
-            out.append(digits, std::size_t(end - digits));
+            // Most cells of a table are a single digit.
+            const long long value = numberOf(c, record);
+            if (value >= 0 && value <= 9)
+                *at++ = static_cast<char>('0' + value);
+            else
+                at = std::to_chars(at, at + 20, value).ptr;
         } else if (c.isKept()) {
             // Digits alone ("0909") would be taken for a number.
             const std::string hex = cellOf(c, record);
             if (spreadsheetWouldChange(hex))
-                out += '\'';
-            out += hex;
+                *at++ = '\'';
+            put(hex);
         } else {
-            appendCsvCell(out, cellOf(c, record));
+            text.clear();
+            appendCsvCell(text, cellOf(c, record));
+            put(text);
         }
     }
-    out += ',';
-    out += versionText(image);
-    out += "\r\n";
+    *at++ = ',';
+    put(versionText(image));
+    put("\r\n");
+    out.resize(std::size_t(at - out.data()));
 }
 
 bool CsvReader::next(std::vector<std::string_view>& cells, int& line)
