@@ -1,5 +1,7 @@
 #include "cli/Output.h"
 
+#include "cli/StandardOutput.h"
+
 #include "platform/FileBytes.h"
 #include "platform/HeldFolder.h"
 
@@ -303,6 +305,16 @@ bool OutputFile::fail(int error)
     return false;
 }
 
+bool OutputFile::failStandardOutput()
+{
+    // The command says this failure itself, naming its output.
+    StandardOutput* out = standardOutput();
+    if (!out)
+        return fail(EIO);
+    out->markReported();
+    return fail(out->error());
+}
+
 bool OutputFile::write(std::string_view bytes)
 {
     if (error_ != 0)
@@ -311,7 +323,7 @@ bool OutputFile::write(std::string_view bytes)
         return file_->write(bytes);
     if (fd_ < 0) {
         std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return std::cout.good() || fail(errno);
+        return std::cout.good() || failStandardOutput();
     }
     const int error = ulv::writeAll(fd_, bytes);
     return error == 0 || fail(error);
@@ -323,10 +335,8 @@ bool OutputFile::commit()
         return false;
     if (file_)
         return file_->commit();
-    if (fd_ < 0) {
-        errno = 0;
-        return std::cout.flush().good() || fail(errno);
-    }
+    if (fd_ < 0)
+        return std::cout.flush().good() || failStandardOutput();
     const int fd = fd_;
     fd_ = -1;
     return ::close(fd) == 0 || fail(errno);

@@ -85,6 +85,7 @@ public:
 
 private:
     bool fail(int error);
+    bool failStandardOutput();
 
     std::unique_ptr<ulv::SafeWriter> file_; // a regular file
     int fd_ = -1;                           // a device or pipe; neither: standard output
