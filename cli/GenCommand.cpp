@@ -12,7 +12,10 @@ namespace ulv::cli {
 namespace {
 
 // A folder named like an option (given after "--") stays a folder.
-std::string folderOf(const std::string& arg) { return arg.size() > 1 && arg[0] == '-' ? "./" + arg : arg; }
+std::string folderOf(const std::string& arg)
+{
+    return arg.size() > 1 && arg[0] == '-' ? "./" + arg : arg;
+}
 
 // The parser took "-0" as a number; a count or seed is digits only.
 std::string valueError(const std::string& option, const std::string& value)
@@ -21,8 +24,8 @@ std::string valueError(const std::string& option, const std::string& value)
         return "";
     if (option == "--seed")
         return "valor inválido para --seed: '" + value + "' (inteiro sem sinal de 64 bits)";
-    return "valor inválido para " + option + ": '" + value + "' (inteiro de 0 a " + std::to_string(ulv::gen::kMaxCount) +
-           ")";
+    return "valor inválido para " + option + ": '" + value + "' (inteiro de 0 a " +
+           std::to_string(ulv::gen::kMaxCount) + ")";
 }
 
 int generate(const Invocation& call)

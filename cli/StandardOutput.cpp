@@ -8,15 +8,15 @@
 
 #include <cerrno>
 #include <iostream>
-#include <unistd.h>
 
 namespace ulv::cli {
 
 namespace {
+constexpr int kStandardOutput = 1; // the descriptor
 StandardOutput* current = nullptr;
-}
+} // namespace
 
-StandardOutput::StandardOutput() : previous_(std::cout.rdbuf(this)), lineBuffered_(::isatty(STDOUT_FILENO) == 1)
+StandardOutput::StandardOutput() : previous_(std::cout.rdbuf(this))
 {
     setp(buffer_, buffer_ + sizeof buffer_);
     current = this;
@@ -35,7 +35,7 @@ bool StandardOutput::send(const char* bytes, std::size_t count)
         return false;
     if (count == 0)
         return true;
-    error_ = ulv::writeAll(STDOUT_FILENO, std::string_view(bytes, count));
+    error_ = ulv::writeAll(kStandardOutput, std::string_view(bytes, count));
     return error_ == 0;
 }
 
@@ -47,8 +47,6 @@ StandardOutput::int_type StandardOutput::overflow(int_type c)
         return traits_type::not_eof(c);
     *pptr() = traits_type::to_char_type(c);
     pbump(1);
-    if (lineBuffered_ && traits_type::to_char_type(c) == '\n' && sync() != 0)
-        return traits_type::eof();
     return c;
 }
 
@@ -58,8 +56,6 @@ std::streamsize StandardOutput::xsputn(const char* bytes, std::streamsize count)
     if (size <= static_cast<std::size_t>(epptr() - pptr())) {
         traits_type::copy(pptr(), bytes, size);
         pbump(static_cast<int>(count));
-        if (lineBuffered_ && traits_type::find(bytes, size, '\n') && sync() != 0)
-            return 0;
         return count;
     }
     // A piece larger than the room left goes out at once, after what waits.
@@ -75,7 +71,10 @@ int StandardOutput::sync()
     return sent ? 0 : -1;
 }
 
-StandardOutput* standardOutput() { return current; }
+StandardOutput* standardOutput()
+{
+    return current;
+}
 
 int finishStandardOutput(int status)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // Standard output as every command writes it (std::cout), kept in a buffer
 // of its own that remembers why a write failed, so that a full disk or
-// /dev/full is said once at the end instead of being lost.
+// /dev/full is said once at the end instead of being lost. Standard error is
+// tied to std::cout, so what waits here goes out before any message.
 
 #include <streambuf>
 #include <string>
@@ -31,7 +32,6 @@ private:
     bool send(const char* bytes, std::size_t count);
 
     std::streambuf* previous_;
-    bool lineBuffered_; // a terminal sees each line as it is written
     char buffer_[1 << 13];
     int error_ = 0;
     bool reported_ = false;

@@ -21,7 +21,8 @@ int main(int argc, char** argv)
     StandardOutput out;
     int status = kProblem;
     try {
-        status = runCommandLine(root, std::vector<std::string>(argv + 1, argv + argc), std::string("ulv ") + ULV_VERSION);
+        status =
+            runCommandLine(root, std::vector<std::string>(argv + 1, argv + argc), std::string("ulv ") + ULV_VERSION);
     } catch (const std::exception& e) {
         // Nothing is written before the checks pass, so stopping here loses nothing.
         std::cerr << "ulv: erro inesperado: " << e.what() << "\n";

@@ -198,7 +198,12 @@ TEST(Generator, ParsesItsCommandLine)
     const Case cases[] = {
         {{"d"}, true, 40, 30, 120, 1, "defaults"},
         {{"--seed", "18446744073709551615", "d", "--items", "0", "--creatures", "5", "--spawns", "6"},
-         true, 5, 6, 0, 18446744073709551615ull, "options in any order, largest seed"},
+         true,
+         5,
+         6,
+         0,
+         18446744073709551615ull,
+         "options in any order, largest seed"},
         {{}, false, 0, 0, 0, 0, "no folder"},
         {{"d", "e"}, false, 0, 0, 0, 0, "two folders"},
         {{"d", "--items"}, false, 0, 0, 0, 0, "option without value"},
