@@ -258,6 +258,11 @@ TEST_F(StandardStreams, InvalidJsonIsToldInPortugueseWithLineAndColumn)
         {"{\"a\": 1} 2", "linha 1, coluna 10: há algo depois do fim do documento"},
         {"[1.5e]", "linha 1, coluna 6: um número inválido perto de '1.5e]'"},
         {"{\n  \"gold\": 1e400}", "linha 2, coluna 11: um número grande demais: 1e400"},
+        // What the reader read is the document's own text: neither what it
+        // expected next nor words in the text change the reason.
+        {"[1 x]", "linha 1, coluna 4: um valor inválido perto de '1 x'"},
+        {"\"\\u00e9 unexpected end of input",
+         "linha 1, coluna 32: um texto inválido perto de '\"\\u00e9 unexpected end of input'"},
     };
     for (const auto& c : cases) {
         for (const char* group : {"creature", "spawns", "items"}) {
