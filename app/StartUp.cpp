@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -177,12 +176,6 @@ void addRecentFolder(const QString& folder)
     folders.removeAll(full);
     folders.prepend(full);
     editorSettings().setValue(kRecentKey, folders.mid(0, kRecentFolderCount));
-}
-
-QString askForServerFolder(const QString& start)
-{
-    return QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Escolha a pasta de trabalho do servidor"),
-                                             start);
 }
 
 QString folderToStartIn(const FolderChooser& choose)

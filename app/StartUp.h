@@ -74,8 +74,6 @@ void addRecentFolder(const QString& folder);
 
 // Asks for a folder, the chooser opening at `start`; empty when given up.
 using FolderChooser = std::function<QString(const QString& start)>;
-// The folder chooser of the start: QFileDialog::getExistingDirectory.
-QString askForServerFolder(const QString& start);
 
 // The folder to work in when none was given on the command line: the current
 // one when it holds the server's files, else the last folder used when it is

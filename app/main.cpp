@@ -13,6 +13,7 @@
 // and client size once the window system has put it on screen, and quits:
 // the smoke test's probe.
 
+#include "ui/Choosers.h"
 #include "ui/Messages.h"
 #include "app/StartUp.h"
 #include "app/MainWindow.h"
@@ -99,7 +100,7 @@ int main(int argc, char* argv[])
             return 1;
         }
         ulv::addRecentFolder(QDir::currentPath());
-    } else if (const QString folder = ulv::folderToStartIn(ulv::askForServerFolder); !folder.isEmpty()) {
+    } else if (const QString folder = ulv::folderToStartIn(ulv::chooseServerFolder); !folder.isEmpty()) {
         // A remembered or chosen folder that cannot be entered is said, and
         // the editor opens where it was started.
         const QString failure = ulv::enterWorkFolder(folder);

@@ -5,6 +5,7 @@
 #include "app/StartUp.h"
 #include "app/MainWindow.h"
 
+#include "ChooserRecorder.h"
 #include "EditorWindow.h"
 
 #include <QDialogButtonBox>
@@ -242,7 +243,8 @@ private slots:
         ulv::MainWindow tools;
         QStringList asked;
         QString answer;
-        findControl<ulv::ItemPage>(tools, "ItemPage")->chooseListFile = [&](const QString& start) {
+        ChooserRecorder choosers;
+        choosers.onItemList = [&](const QString& start) {
             asked << start;
             return answer;
         };
@@ -295,7 +297,7 @@ private slots:
             }
         });
         look.start(50);
-        const QString chosen = findControl<ulv::ItemPage>(tools, "ItemPage")->chooseListFile(QDir::currentPath());
+        const QString chosen = ulv::chooseItemList(findControl<ulv::ItemPage>(tools, "ItemPage"), QDir::currentPath());
         QVERIFY(chosen.isEmpty());
         shown.sort();
         QCOMPARE(shown, QStringList({"itemlist.csv", "itemlist.csv[1797464675]", "itemlist[1].csv"}));

@@ -8,6 +8,7 @@
 #include "app/StartUp.h"
 #include "creatures/Creatures.h"
 
+#include "ChooserRecorder.h"
 #include "EditorWindow.h"
 #include "SpawnListText.h"
 
@@ -242,7 +243,8 @@ private slots:
              },
              "Kobold e a lista de spawns têm alterações não salvas.",
              [](MainWindow& w) {
-                 w.chooseFolder = [](const QString&) { return QStringLiteral("outro"); };
+                 ChooserRecorder choosers;
+                 choosers.onServerFolder = [](const QString&) { return QStringLiteral("outro"); };
                  findControl<QAction>(w, "OpenFolder")->trigger();
              },
              [inOther](MainWindow&) { return inOther(); }, goldWritten, goldTyped},
