@@ -68,9 +68,8 @@ QIcon editorIcon()
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent), links_(WebLinks::fromSettings()),
-      creatures_(std::make_unique<Creatures>()), spawns_(std::make_unique<Spawns>()),
-      items_(std::make_unique<Items>()), effects_(std::make_unique<Effects>())
+    : QMainWindow(parent), links_(WebLinks::fromSettings()), creatures_(std::make_unique<Creatures>()),
+      spawns_(std::make_unique<Spawns>()), items_(std::make_unique<Items>()), effects_(std::make_unique<Effects>())
 {
     buildFrame();
     buildPages();

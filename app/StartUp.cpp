@@ -33,9 +33,23 @@ namespace {
 // Qt's own options, which Qt takes from the command line itself: with a
 // value ("-style Fusion", "-style=Fusion"), then without one. The X11 ones
 // are taken where the editor runs on X11.
-const char* const kQtValueOptions[] = {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-                                       "qwindowtitle", "qwindowicon", "session", "style", "stylesheet", "qmljsdebugger",
-                                       "display", "geometry", "title", "icon", "name", "visual"};
+const char* const kQtValueOptions[] = {"platform",
+                                       "platformpluginpath",
+                                       "platformtheme",
+                                       "plugin",
+                                       "qwindowgeometry",
+                                       "qwindowtitle",
+                                       "qwindowicon",
+                                       "session",
+                                       "style",
+                                       "stylesheet",
+                                       "qmljsdebugger",
+                                       "display",
+                                       "geometry",
+                                       "title",
+                                       "icon",
+                                       "name",
+                                       "visual"};
 const char* const kQtFlags[] = {"reverse", "widgetcount", "testability", "nograb", "dograb", "sync"};
 
 bool looksLikeOption(const QString& argument)
@@ -107,7 +121,8 @@ StartOptions parseStartOptions(const QStringList& arguments)
         if (name == QLatin1String("h") || name == QLatin1String("help") || name == QLatin1String("version") ||
             name == QLatin1String("print-caption"))
             badOption = ours.contains(argument) ? -1 : i;
-        else if (unknown.contains(name) || (!parsed && unknown.isEmpty() && flag && argument.contains(QLatin1Char('='))) ||
+        else if (unknown.contains(name) ||
+                 (!parsed && unknown.isEmpty() && flag && argument.contains(QLatin1Char('='))) ||
                  (!parsed && unknown.isEmpty() && !flag && i + 1 == end))
             badOption = i;
     }

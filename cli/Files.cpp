@@ -29,7 +29,7 @@ namespace {
 // opened by the name: what is written goes to the descriptor already held.
 bool namesStandardOutput(const std::string& path)
 {
-    struct stat name {}, target {}, out {};
+    struct stat name = {}, target = {}, out = {};
     return ::lstat(path.c_str(), &name) == 0 && !S_ISREG(name.st_mode) && ::stat(path.c_str(), &target) == 0 &&
            ::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == target.st_dev && out.st_ino == target.st_ino;
 }

@@ -60,12 +60,56 @@ if [ -z "$base" ]; then
 fi
 
 # Server data kept as fuzzing seeds is no code of ours.
-diff=$(git clang-format --extensions cpp,h --diff "$base" -- . ':(exclude)fuzz/corpus' 2>&1) || true
-case "$diff" in
-  "no modified files to format"* | "clang-format did not modify any files"* | "")
-    echo "check-format.sh: as linhas mudadas desde $(git rev-parse --short "$base") seguem .clang-format"
-    exit 0 ;;
+paths=(-- . ':(exclude)fuzz/corpus')
+formatted=$(git clang-format --extensions cpp,h --diff "$base" "${paths[@]}" 2>&1) || true
+case "$formatted" in
+  "no modified files to format"* | "clang-format did not modify any files"* | "") formatted= ;;
 esac
-echo "$diff"
+# clang-format lays out a whole statement, so a line changed inside a long
+# table reflows rows nobody touched: only the hunks that meet a changed line
+# count.
+changed=$(git diff -U0 --no-color "$base" "${paths[@]}")
+report=$(FORMATTED=$formatted CHANGED=$changed python3 - <<'PYTHON'
+import os, re
+
+HUNK = re.compile(r"@@ -(\d+)(?:,(\d+))? \+(\d+)(?:,(\d+))? @@")
+
+def span(start, count):
+    """The lines a hunk side covers; one that only removes meets the lines around the cut."""
+    start, count = int(start), 1 if count is None else int(count)
+    return (start, start + count - 1) if count else (start, start + 1)
+
+changed = []
+for line in os.environ["CHANGED"].splitlines():
+    if line.startswith("+++ b/"):
+        file = line[6:]
+    elif (m := HUNK.match(line)):
+        changed.append((file,) + span(m.group(3), m.group(4)))
+
+out, header, keep, shown = [], [], False, False
+for line in os.environ["FORMATTED"].splitlines():
+    if line.startswith("diff --git"):
+        file = line.split(" b/", 1)[1]
+        header, keep, shown = [line], False, False
+    elif (m := HUNK.match(line)):
+        first, last = span(m.group(1), m.group(2))
+        keep = any(f == file and a <= last and first <= b for f, a, b in changed)
+        if keep and not shown:
+            out += header
+            shown = True
+        if keep:
+            out.append(line)
+    elif keep:
+        out.append(line)
+    elif not shown:
+        header.append(line)
+print("\n".join(out))
+PYTHON
+)
+if [ -z "$report" ]; then
+  echo "check-format.sh: as linhas mudadas desde $(git rev-parse --short "$base") seguem .clang-format"
+  exit 0
+fi
+echo "$report"
 echo "check-format.sh: linhas fora do formato de .clang-format (acima); git clang-format $base as arruma" >&2
 exit 1

@@ -18,25 +18,42 @@ Choosers& desktop()
 
 Choosers* installed = nullptr;
 
-Choosers& current() { return installed ? *installed : desktop(); }
+Choosers& current()
+{
+    return installed ? *installed : desktop();
+}
 
 } // namespace
 
 QString DesktopChoosers::serverFolder(const QString& start)
 {
-    return QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Escolha a pasta de trabalho do servidor"),
-                                             start);
+    return QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Escolha a pasta de trabalho do servidor"), start);
 }
 
-QString DesktopChoosers::itemList(QWidget* parent, const QString& start) { return askForItemList(parent, start); }
+QString DesktopChoosers::itemList(QWidget* parent, const QString& start)
+{
+    return askForItemList(parent, start);
+}
 
-void DesktopChoosers::openAddress(const QUrl& address) { QDesktopServices::openUrl(address); }
+void DesktopChoosers::openAddress(const QUrl& address)
+{
+    QDesktopServices::openUrl(address);
+}
 
-QString chooseServerFolder(const QString& start) { return current().serverFolder(start); }
+QString chooseServerFolder(const QString& start)
+{
+    return current().serverFolder(start);
+}
 
-QString chooseItemList(QWidget* parent, const QString& start) { return current().itemList(parent, start); }
+QString chooseItemList(QWidget* parent, const QString& start)
+{
+    return current().itemList(parent, start);
+}
 
-void openAddress(const QUrl& address) { current().openAddress(address); }
+void openAddress(const QUrl& address)
+{
+    current().openAddress(address);
+}
 
 Choosers* setChoosers(Choosers* choosers)
 {
