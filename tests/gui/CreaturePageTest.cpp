@@ -119,7 +119,7 @@ private slots:
     void cleanup()
     {
         ulv::setWriteLimitForTesting(-1);
-        ulv::setBusyTimingForTesting(-1, -1);
+        ulv::setBusyTiming({});
         tools.reset();
         recorder.reset();
         dir.reset();
@@ -480,11 +480,11 @@ private slots:
     }
 
     // While another editor holds the folder's lock, each action that writes
-    // the folder waits with "outra instância está salvando…"; once the lock
+    // the folder waits with "A pasta está travada por …"; once the lock
     // is free, its check sees what the other editor wrote and asks.
     void savesWaitForAnotherInstanceAndThenAsk()
     {
-        ulv::setBusyTimingForTesting(0, 0);
+        ulv::setBusyTiming({.showAfter = {}, .paintEvery = {}});
         for (const char* button : {"SaveMob", "SaveAllMobs", "DeleteMob"}) {
             fs::remove_all("npc");
             writeCreature("a", creatureFile("a", Random{1}));
@@ -500,7 +500,7 @@ private slots:
             QTimer poll;
             QObject::connect(&poll, &QTimer::timeout, [&] {
                 for (const QProgressDialog* dialog : tools->findChildren<QProgressDialog*>())
-                    if (dialog->isVisible() && dialog->labelText().startsWith(ulv::lockWaitText()))
+                    if (dialog->isVisible() && dialog->labelText().startsWith("A pasta está travada por "))
                         waitShown = true;
                 if (!waitShown)
                     return;
