@@ -68,6 +68,16 @@ private slots:
         QTest::newRow("a folder named like an option") << QStringList({"--", "-x"}) << "-x" << false << false << false << false;
         QTest::newRow("unknown option") << QStringList({"--maximized"}) << "" << false << false << false << true;
         QTest::newRow("two folders") << QStringList({"a", "b"}) << "a" << false << false << false << true;
+        QTest::newRow("Qt's own options, left to Qt")
+            << QStringList({"-style", "Fusion", "--platform=offscreen", "-reverse", "srv"}) << "srv" << false << false
+            << false << false;
+        QTest::newRow("help spelled otherwise") << QStringList({"-help"}) << "" << false << false << false << true;
+        QTest::newRow("a flag given a value")
+            << QStringList({"--print-caption=1", "srv"}) << "srv" << false << false << false << true;
+        QTest::newRow("help after an unknown option")
+            << QStringList({"-x", "--help"}) << "" << true << false << false << true;
+        QTest::newRow("the first of help and version")
+            << QStringList({"--version", "-h"}) << "" << false << true << false << false;
     }
     void readsTheCommandLine()
     {
