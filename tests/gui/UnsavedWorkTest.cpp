@@ -367,7 +367,8 @@ private slots:
              spawnWritten, spawnTyped},
             {"Abrir pasta…, typed spawn edits", openFirstOfTwoSpawns, typeSpawn, spawn0,
              [](MainWindow& w) {
-                 w.chooseFolder = [](const QString&) { return QStringLiteral("outro"); };
+                 ChooserRecorder choosers;
+                 choosers.onServerFolder = [](const QString&) { return QStringLiteral("outro"); };
                  findControl<QAction>(w, "OpenFolder")->trigger();
              },
              [inOther](MainWindow&) { return inOther(); }, spawnWrittenThere, spawnTyped},
