@@ -6,6 +6,7 @@
 #include "platform/LastError.h"
 #include "platform/Numbers.h"
 #include "platform/TextFile.h"
+#include "platform/WholeLog.h"
 
 #include "WorkDir.h"
 
@@ -303,4 +304,17 @@ TEST(ControlText, EscapesControlsAndDirectionMarksVisibly)
 TEST(CharClass, AsciiLowerChangesOnlyAToZ)
 {
     EXPECT_EQ(ulv::asciiLowered("NPCGener.TXT \xc0\xc9 [Z@]"), "npcgener.txt \xc0\xc9 [z@]");
+}
+
+TEST(WholeLog, ReplacesItsFileWholeWhenItCloses)
+{
+    WorkDir dir;
+    WorkDir::write("Log.log", "an old log that is longer than the new one\r\n");
+    {
+        ulv::WholeLog log("Log.log");
+        log.line("sucess, size 756 Orc");
+        log.line("Loads 1 files");
+        EXPECT_EQ(WorkDir::read("Log.log"), "an old log that is longer than the new one\r\n") << "written when it closes";
+    }
+    EXPECT_EQ(WorkDir::read("Log.log"), "sucess, size 756 Orc \r\nLoads 1 files \r\n");
 }
