@@ -159,7 +159,8 @@ inline constexpr std::string_view kTempFilePrefix = ".ulvtmp-";
 bool isTempFileName(std::string_view name);
 
 #ifdef ULV_TESTING
-// The switches of the testing variant of the core library (SaveHooks.h).
+// The switches that ulv_core_testing adds for tests: one probe given to
+// every save of the process (SaveProbe.h).
 // For tests: make the next writes fail after `bytes` bytes of each file, as a
 // full disk would (-1 turns it off). A file written in place reserves its room
 // first, so it fails before a byte of it changes.
