@@ -1,7 +1,7 @@
 #include "spawns/Spawns.h"
 
 #include "platform/Hash128.h"
-#include "platform/HeldFolder.h"
+#include "platform/OwnLinks.h"
 #include "platform/LastError.h"
 #include "platform/OldCopy.h"
 #include "platform/SystemError.h"
@@ -176,6 +176,8 @@ Counted Spawns::save()
         // One path only: a save elsewhere leaves none of the old one's version.
         record_.clear();
         record_.remember(path_, {written.identity, written.fingerprint});
+        for (int number : written.numbers)
+            storeWrittenDefaults(*entries_.at(number));
     }
     return {lastError_.empty(), written.entries};
 }
