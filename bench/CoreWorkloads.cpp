@@ -273,8 +273,7 @@ Side CoreBench::saveAllChanged(const std::vector<Mob*>& records, const std::stri
     side.before = [this, &records] { change(records); };
     side.run = [this] {
         int failures = 0;
-        savedCreatures_->saveAll();
-        failures = savedCreatures_->failedBySaveAll();
+        failures = savedCreatures_->saveAll().notWritten();
         if (failures)
             reportProblem("Salvar todos: " + std::to_string(failures) + " creatures not written");
     };

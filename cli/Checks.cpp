@@ -21,7 +21,7 @@ namespace ulv::cli {
 
 namespace {
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) { return std::string("'").append(text).append("'"); }
 
 // The text of one read as the readers see it: a C string, without its line feed.
 std::string_view lineText(const std::string& piece)

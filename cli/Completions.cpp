@@ -201,7 +201,7 @@ std::string zshSpec(const Option& o)
     else if (kind == Kind::folder)
         action = "_files -/";
     else if (kind == Kind::choice)
-        action = "(" + words(o.choices) + ")";
+        action = std::string("(").append(words(o.choices)).append(")");
     return "'" + name + description + ":" + (kind == Kind::choice ? "valor" : message) + ":" + action + "'";
 }
 

@@ -205,7 +205,7 @@ void plainLines(const ordered_json& value, const std::string& path, std::string&
     } else if (value.is_array()) {
         std::string text;
         for (const auto& v : value)
-            text += (text.empty() ? "" : " ") + v.dump();
+            text.append(text.empty() ? "" : " ").append(v.dump());
         row(text);
     } else if (value.is_string() && path.starts_with("unused")) {
         std::string hex = value.get<std::string>(), text;

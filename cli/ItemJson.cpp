@@ -236,12 +236,12 @@ bool readLayoutText(const std::map<int, Item>& items, const AddOrder& order, std
                  " tem espaço ou vírgula, que no layout de leitura separam as colunas");
         std::string line = number(item.number) + "," + item.name + "," + number(item.dotFirst);
         if (item.dotSecond)
-            line += "." + number(item.dotSecond);
+            line.append(".").append(number(item.dotSecond));
         line += ',';
         for (const ItemField& field : kItemReqGroup)
-            line += (&field == kItemReqGroup.data() ? "" : ".") + number(field.get(item));
+            line.append(&field == kItemReqGroup.data() ? "" : ".").append(number(field.get(item)));
         for (const ItemField* field : kItemTrailer)
-            line += "," + number(field->get(item));
+            line.append(",").append(number(field->get(item)));
         for (const auto& [name, value] : orderedAdds(item, order, key)) {
             if (hasSeparator(name))
                 fail("o efeito " + json(utf8(name)).dump() +

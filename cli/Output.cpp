@@ -253,7 +253,7 @@ std::string InputFile::shown(std::string text) const
     if (temporary_.empty())
         return text;
     for (std::size_t at = text.find(temporary_); at != std::string::npos; at = text.find(temporary_, at + 1))
-        text.replace(at, temporary_.size(), "-");
+        text.replace(at, temporary_.size(), 1, '-');
     return text;
 }
 

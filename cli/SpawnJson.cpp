@@ -231,7 +231,7 @@ std::string spawnsPlainText(const ordered_json& document)
     std::string out;
     const ordered_json& list = document.at("entries");
     for (std::size_t i = 0; i < list.size(); ++i) {
-        out += (i ? "\n" : "") + std::string("entrada ") + std::to_string(i) + "\n";
+        out.append(i ? "\n" : "").append("entrada ").append(std::to_string(i)).append("\n");
         for (const auto& [key, value] : list[i].items()) {
             std::string text;
             if (value.is_object()) {
@@ -239,7 +239,7 @@ std::string spawnsPlainText(const ordered_json& document)
                     text += (text.empty() ? "" : "  ") + k + " " + v.dump();
             } else if (value.is_array()) {
                 for (const auto& v : value)
-                    text += (text.empty() ? "" : " ") + v.dump();
+                    text.append(text.empty() ? "" : " ").append(v.dump());
             } else {
                 text = value.dump();
             }

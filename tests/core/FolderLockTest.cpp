@@ -112,8 +112,7 @@ TEST_F(FolderLockTest, AnotherUsersLockIsNamedAndAWaitGivenUpWritesNothing)
          [&] { return !store.changedOnDisk().empty(); },
          [&] {
              int failures = 0;
-             store.saveAll();
-             failures = store.failedBySaveAll();
+             failures = store.saveAll().notWritten();
              return failures == 0;
          },
          [&] { return store.lastError(); }},

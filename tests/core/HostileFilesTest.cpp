@@ -264,8 +264,7 @@ TEST(HostileFiles, CreatureFolderOfOddSizesAndDangerousNames)
     for (const auto& name : store.names())
         ASSERT_TRUE(store.load(name)) << name;
     int failures = -1;
-    EXPECT_TRUE(store.saveAll());
-    failures = store.failedBySaveAll();
+    failures = store.saveAll().notWritten();
     EXPECT_EQ(failures, 5) << "evil, dots, slash, empty and hidden are refused";
     EXPECT_EQ(store.create(std::string(ulv::kTempFilePrefix) + "y"), nullptr);
 

@@ -96,8 +96,7 @@ TEST(OtherWriters, CreatureSavesSeeWhatChangedSinceTheLoad)
         }
         // Saving anyway (the answer "Sim") makes the files this store's own.
         int failures = -1;
-        store.saveAll();
-        failures = store.failedBySaveAll();
+        failures = store.saveAll().notWritten();
         EXPECT_EQ(failures, 0);
         EXPECT_TRUE(store.changedOnDisk().empty());
     }
@@ -167,10 +166,10 @@ TEST(OtherWriters, SaveAllWritesOneRecordPerFile)
         ASSERT_TRUE(store.load(name));
     store.find("Rato")->gold = 42;
 
-    EXPECT_EQ(store.leftOutOfSaveAll(), (std::vector<std::string>{"Old-Rato", "Rato.old", "x2"}));
+    const ulv::SaveAllReport report = store.saveAll();
+    EXPECT_EQ(report.leftOut, (std::vector<std::string>{"Old-Rato", "Rato.old", "x2"}));
     int failures = -1;
-    EXPECT_TRUE(store.saveAll());
-    failures = store.failedBySaveAll();
+    failures = report.notWritten();
     EXPECT_EQ(failures, 3) << "the records left out count as not saved";
 
     EXPECT_EQ(mobFromImage(WorkDir::read("npc/Rato")).gold, 42) << "the record read from npc/Rato is the one written there";

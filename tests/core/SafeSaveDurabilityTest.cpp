@@ -99,8 +99,7 @@ std::vector<SaveCase> saveCases()
         {"creature save all", kServer + "npc", kServer + "npc/b",
          [](Server& s) {
              int failures = -1;
-             EXPECT_TRUE(s.creatures.saveAll()) << "saveAll is always true";
-             failures = s.creatures.failedBySaveAll();
+             failures = s.creatures.saveAll().notWritten();
              EXPECT_TRUE(failures == 0 || failures == 2) << failures;
              return failures == 0;
          }},

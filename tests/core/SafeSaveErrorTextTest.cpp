@@ -72,8 +72,7 @@ TEST(SafeSaveErrorText, StoresKeepTheReasonOfAFailedSave)
     ulv::setWriteLimitForTesting(10);
     EXPECT_FALSE(server.creatures.save(*server.creatures.find("a")));
     EXPECT_EQ(server.creatures.lastError(), "disco cheio");
-    server.creatures.saveAll();
-    failures = server.creatures.failedBySaveAll();
+    failures = server.creatures.saveAll().notWritten();
     EXPECT_EQ(failures, 2);
     EXPECT_EQ(server.creatures.lastError(), "disco cheio") << "the first file's reason";
     EXPECT_EQ(server.spawns.save().count, 0);

@@ -84,8 +84,7 @@ inline std::vector<SaveKind> saveKinds()
         {"creature save all", {"npc/a", "npc/b"},
          [](Server& s) {
              int failures = -1;
-             s.creatures.saveAll();
-             failures = s.creatures.failedBySaveAll();
+             failures = s.creatures.saveAll().notWritten();
              return failures == 0;
          }},
         {"spawn list save", {"NPCGener.txt"}, [](Server& s) { return s.spawns.save().count == 1; }},

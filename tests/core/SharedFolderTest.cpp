@@ -116,8 +116,7 @@ TEST_F(SharedFolderTest, SavesDoNotWriteThroughLinksOfAnotherUser)
     EXPECT_EQ(store.lastError(), "link de outro usuário, não seguido");
     EXPECT_EQ(store.changedOnDisk(), std::vector<std::string>{"./npc/stolen"});
     int failures = 0;
-    store.saveAll();
-    failures = store.failedBySaveAll();
+    failures = store.saveAll().notWritten();
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(WorkDir::read("secret/root-only"), creatureFile("secret", Fill{'s'}));
     EXPECT_TRUE(fs::is_symlink("npc/stolen"));
@@ -278,8 +277,7 @@ TEST_F(SharedFolderTest, ASaveWaitsForAnotherEditorsLockAndThenSeesItsFile)
             return true;
         });
         EXPECT_TRUE(lock->held());
-        store.saveAll();
-        failures = store.failedBySaveAll();
+        failures = store.saveAll().notWritten();
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -496,15 +494,13 @@ TEST_F(SharedFolderTest, TheFileWrittenIsKnownByItsHandleNotByItsName)
         }
     });
     int failures = 0;
-    store.saveAll();
-    failures = store.failedBySaveAll();
+    failures = store.saveAll().notWritten();
     setSaveStepHookForTesting({});
     setUnnamedTemporariesForTesting(true);
     ASSERT_EQ(swapped, 1);
     EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", Fill{'t'})) << "their file took the name";
     store.find("troll")->gold = 6;
-    store.saveAll();
-    failures = store.failedBySaveAll();
+    failures = store.saveAll().notWritten();
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(store.lastError(), "o arquivo mudou no disco desde o Load");
     EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", Fill{'t'}));

@@ -235,8 +235,7 @@ TEST_F(CrashSafety, EveryCreatureFileIsTheOldOrTheNewVersion)
         },
         [] {
             int failures = 0;
-            store->saveAll();
-            failures = store->failedBySaveAll();
+            failures = store->saveAll().notWritten();
             if (failures != 0)
                 ::_exit(4);
         },

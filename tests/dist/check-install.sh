@@ -14,7 +14,7 @@ echo "Installed tree:"
 id=org.toolsulv.ToolsUlv
 files="bin/ulv share/man/man1/ulv.1.gz share/doc/tools-ulv/copyright share/doc/tools-ulv/changelog.gz"
 [ "$gui" = ON ] && files="$files bin/tools-ulv share/man/man1/tools-ulv.1.gz share/applications/$id.desktop
-  share/icons/hicolor/scalable/apps/$id.svg share/metainfo/$id.metainfo.xml"
+  share/icons/hicolor/scalable/apps/$id.svg share/metainfo/$id.metainfo.xml share/mime/packages/$id.xml"
 # The completions where each shell looks under a prefix other than /usr.
 files="$files share/bash-completion/completions/ulv share/zsh/site-functions/_ulv
   share/fish/vendor_completions.d/ulv.fish"
@@ -57,8 +57,53 @@ if [ "$gui" = ON ]; then
         cat "$work/nodisplay"; fail "tools-ulv without a display does not say what to do"; }
     cmp "$source/dist/tools-ulv.svg" "$prefix/share/icons/hicolor/scalable/apps/$id.svg" || fail "icon differs"
     grep -q '^Exec=tools-ulv %f$' "$prefix/share/applications/$id.desktop" || fail "Exec line"
-    # Never offered as the handler of folders, so it cannot become the default one.
-    ! grep -q '^MimeType=' "$prefix/share/applications/$id.desktop" || fail "MimeType line"
+    # "Open with" offers it for the server's spawn list, item list and effect
+    # names, by types of their own under text/plain, text/csv and
+    # text/x-chdr; never for folders, every text file, CSV file or C header,
+    # whose default program it would become where nothing else names them.
+    desktop=$prefix/share/applications/$id.desktop metainfo=$prefix/share/metainfo/$id.metainfo.xml
+    mimetypes=$(sed -n 's/^MimeType=//p' "$desktop")
+    [ -n "$mimetypes" ] || fail "the desktop entry names no file type"
+    # The software centre shows the same file types and categories.
+    listed() { sed -n "s|.*<$1>\(.*\)</$1>.*|\1;|p" "$metainfo" | tr -d '\n'; }
+    [ "$(listed mediatype)" = "$mimetypes" ] || fail "the metainfo's media types are not $mimetypes"
+    categories=$(sed -n 's/^Categories=//p' "$desktop")
+    [ "$(listed category)" = "$categories" ] || fail "the metainfo's categories are not $categories"
+    # With the package's types in the desktop's database (as the package's
+    # trigger builds it), each server file has a type the entry names and
+    # every other file keeps its own; the editor is the default program of
+    # the server's files and of no other file.
+    command -v update-mime-database >/dev/null && command -v update-desktop-database >/dev/null &&
+        command -v gio >/dev/null || fail "update-mime-database, update-desktop-database or gio is missing (scripts/deps.sh)"
+    mkdir -p "$work/data/mime/packages" "$work/files"
+    cp /usr/share/mime/packages/freedesktop.org.xml "$prefix/share/mime/packages/$id.xml" "$work/data/mime/packages/"
+    update-mime-database "$work/data/mime" >"$work/mime.log" 2>&1 || { cat "$work/mime.log"; fail "update-mime-database"; }
+    update-desktop-database "$prefix/share/applications"
+    desktop_env() {
+        env XDG_DATA_DIRS="$work/data:$prefix/share" XDG_DATA_HOME="$work/home" XDG_CONFIG_HOME="$work/home" \
+            XDG_CONFIG_DIRS="$work/home" PATH="$prefix/bin:$PATH" "$@"
+    }
+    while read -r name type server; do
+        echo 1 >"$work/files/$name"
+        found=$(desktop_env gio info -a standard::content-type "$work/files/$name" | sed -n 's/.*content-type: //p')
+        [ "$found" = "$type" ] || fail "$name has the type $found, not $type"
+        case ";$mimetypes" in *";$type;"*) offered=yes ;; *) offered=no ;; esac
+        [ "$offered" = "$server" ] || fail "offering the editor for $name ($type): $offered"
+        case "$(desktop_env gio mime "$type" | head -n 1)" in *"$id.desktop"*) default=yes ;; *) default=no ;; esac
+        [ "$default" = "$server" ] || fail "the editor as the default program of $name ($type): $default"
+    done <<EOF
+NPCGener.txt text/x-toolsulv-spawn-list yes
+itemlist.csv text/x-toolsulv-item-list yes
+itemlist.csv[1799102976] text/x-toolsulv-item-list yes
+ItemEffect.h text/x-toolsulv-item-effects yes
+ITEMLIST.CSV text/x-toolsulv-item-list yes
+itemlist.csv[velho] text/plain no
+npcgener.txt text/plain no
+itemeffect.h text/x-chdr no
+notas.txt text/plain no
+tabela.csv text/csv no
+outro.h text/x-chdr no
+EOF
     [ -n "$desktop_validate" ] && [ -x "$desktop_validate" ] || fail "desktop-file-validate is missing (scripts/deps.sh)"
     [ -n "$appstream" ] && [ -x "$appstream" ] || fail "appstreamcli is missing (scripts/deps.sh)"
     "$desktop_validate" "$prefix/share/applications/$id.desktop" || fail "desktop-file-validate"
@@ -73,6 +118,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 dpkg-deb -c "$deb" >"$work/contents"
 echo "Package $(basename "$deb"): Depends: $depends"
 grep -q ' \./usr/bin/ulv$' "$work/contents" || fail "the package lacks /usr/bin/ulv"
+# bash needs the bash-completion package to load the completion.
+[ "$(dpkg-deb -f "$deb" Suggests)" = bash-completion ] || fail "the package does not suggest bash-completion"
 # Debian's zsh looks for a package's completions in vendor-completions.
 for f in share/bash-completion/completions/ulv share/zsh/vendor-completions/_ulv share/fish/vendor_completions.d/ulv.fish; do
     grep -q " \./usr/$f\$" "$work/contents" || fail "the package lacks /usr/$f"
