@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <new>
 #include <utility>
 
@@ -103,9 +104,9 @@ std::string Spawns::interruptedSaveOf(const std::string& listPath)
     const std::string copy = findOldCopy(folderFd.get(), name);
     if (copy.empty())
         return {};
-    const auto slash = listPath.find_last_of('/');
-    return interruptedSaveText(slash == std::string::npos ? std::string() : listPath.substr(0, slash + 1), name,
-                               copy);
+    // The list's folder as its path writes it, with its slash ("./").
+    const std::string folder = std::filesystem::path(listPath).remove_filename().string();
+    return interruptedSaveText(folder, name, copy);
 }
 
 bool Spawns::changedOnDisk() const
