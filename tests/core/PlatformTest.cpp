@@ -314,7 +314,8 @@ TEST(WholeLog, ReplacesItsFileWholeWhenItCloses)
         ulv::WholeLog log("Log.log");
         log.line("sucess, size 756 Orc");
         log.line("Loads 1 files");
-        EXPECT_EQ(WorkDir::read("Log.log"), "an old log that is longer than the new one\r\n") << "written when it closes";
+        EXPECT_EQ(WorkDir::read("Log.log"), "an old log that is longer than the new one\r\n")
+            << "written when it closes";
     }
     EXPECT_EQ(WorkDir::read("Log.log"), "sucess, size 756 Orc \r\nLoads 1 files \r\n");
 }
