@@ -1,6 +1,7 @@
 #include "creatures/CreatureFolder.h"
 
 #include "platform/FileBytes.h"
+#include "platform/LastError.h"
 #include "platform/OldCopy.h"
 #include "platform/SafeSave.h"
 #include "platform/SystemError.h"
@@ -37,7 +38,7 @@ void CreatureFolder::close()
 
 std::string CreatureFolder::whyNotRead() const
 {
-    return errorNumber() ? lastError() : folderReadError(path_);
+    return errorNumber() ? lastSystemError() : folderReadError(path_);
 }
 
 bool CreatureFolder::list(CreatureListing& listing, const Progress& progress) const

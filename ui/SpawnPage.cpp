@@ -7,7 +7,7 @@
 #include "platform/CodePage.h"
 #include "platform/FixedText.h"
 #include "platform/Numbers.h"
-#include "spawns/SaveTestText.h"
+#include "spawns/SaveRuleReasons.h"
 #include "spawns/Spawns.h"
 #include "ui/Binding.h"
 #include "ui/Busy.h"
@@ -262,7 +262,7 @@ bool SpawnPage::hasTypedEdits() const
     } catch (const std::exception&) {
         return true; // a text that is not a number is typed, and "Confirmar" would stop at it
     }
-    return std::ranges::any_of(rows_, [&](const EditRow& row) { return row.field.text(typed) != row.field.text(*open_); });
+    return std::ranges::any_of(rows_, [&](const EditRow& row) { return fieldText(row.field, typed) != fieldText(row.field, *open_); });
 }
 
 // A text that is not a number stops the read with the fields before it
