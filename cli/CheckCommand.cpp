@@ -99,7 +99,8 @@ int runFolderCheck(const Invocation& call)
     } else if (summary) {
         for (const auto& [kind, count] : countsByKind(report, kinds)) {
             const auto& known = findingKinds();
-            const auto meaning = std::find_if(known.begin(), known.end(), [&](const FindingKind& k) { return k.name == kind; });
+            const auto meaning =
+                std::find_if(known.begin(), known.end(), [&](const FindingKind& k) { return k.name == kind; });
             std::cout << kind << ": " << count << " (" << meaning->meaning << ")\n";
         }
         for (const auto& s : report.skipped)

@@ -125,8 +125,7 @@ int table(const Invocation& call)
 // each row) is not split into cells nor handed on. `csv` tells, before
 // `headerRead`, whether the table is CSV (whose cells may be escaped for
 // spreadsheets). A byte-order mark at the start is passed over.
-using RowTaker =
-    std::function<void(const std::vector<std::string_view>& cells, const std::string& where, int row)>;
+using RowTaker = std::function<void(const std::vector<std::string_view>& cells, const std::string& where, int row)>;
 
 bool readJsonTable(const std::string& path, std::string_view text, std::vector<std::string>& header,
                    const std::function<void()>& headerRead, const RowTaker& take)
@@ -236,9 +235,9 @@ bool refusedName(const std::string& name)
 class TableApply {
 public:
     TableApply(const Invocation& call, double seconds)
-        : tablePath_(call.args[0]), folder_(call.args.size() > 1 ? call.args[1] : "."),
-          npc_(npcFolder(folder_)), dryRun_(call.has("--dry-run")), force_(call.has("--force")),
-          partial_(call.has("--partial")), seconds_(seconds)
+        : tablePath_(call.args[0]), folder_(call.args.size() > 1 ? call.args[1] : "."), npc_(npcFolder(folder_)),
+          dryRun_(call.has("--dry-run")), force_(call.has("--force")), partial_(call.has("--partial")),
+          seconds_(seconds)
     {
     }
     int run();
@@ -267,10 +266,7 @@ private:
     int refuseProblems();
     void showChanges() const;
     int write();
-    std::string whereOf(int row) const
-    {
-        return tablePath_ + (csvTable_ ? ":" : ": registro ") + std::to_string(row);
-    }
+    std::string whereOf(int row) const { return tablePath_ + (csvTable_ ? ":" : ": registro ") + std::to_string(row); }
     std::string pathOf(const std::string& file) const { return npc_ + ulv::cp1252ToUtf8(file); }
     // A cell as the table means it: a CSV cell without its spreadsheet escape.
     std::string_view valueOf(std::string_view cell) const { return csvTable_ ? unescapedCell(cell) : cell; }
@@ -289,7 +285,7 @@ private:
 
     std::vector<std::string> header_;
     std::vector<Problem> problems_;
-    std::set<int> refused_; // the rows not written
+    std::set<int> refused_;     // the rows not written
     std::vector<int> columnOf_; // the field of each column of the table, or what else it is
     std::size_t fileColumn_ = 0, nameColumn_ = 0;
     std::optional<std::size_t> versionColumn_;
@@ -452,18 +448,14 @@ bool TableApply::takeFile(const std::string& shown, const std::string& where, in
         }
         problem(row, cell + " não pode ser o nome de um arquivo em npc/");
         break;
-    case Refusal::tooLong:
-        problem(row, cell + ": " + reasonText(error));
-        break;
+    case Refusal::tooLong: problem(row, cell + ": " + reasonText(error)); break;
     case Refusal::repeated: {
         const int first = update_.rowOf(file);
         problem(row, cell + " já aparece numa linha anterior (" + whereOf(first) + ")");
         refused_.insert(first);
         break;
     }
-    case Refusal::unreadable:
-        problem(row, where + ": não foi possível ler " + path + ": " + reasonText(error));
-        break;
+    case Refusal::unreadable: problem(row, where + ": não foi possível ler " + path + ": " + reasonText(error)); break;
     case Refusal::wrongSize:
         problem(row, where + ": " + path + " tem " + std::to_string(change_.version.size) +
                          " bytes; um arquivo de criatura tem " + std::to_string(kMobFileSize));
@@ -485,20 +477,16 @@ void TableApply::setCells(const std::vector<std::string_view>& cells, const std:
 bool TableApply::checkVersion(std::string_view version, const std::string& where, int row)
 {
     if (!version.empty() && !isVersionText(version)) {
-        problem(row, where + ": coluna version: '" + printable(version) + "' não é uma versão de 'ulv creatures table'");
+        problem(row,
+                where + ": coluna version: '" + printable(version) + "' não é uma versão de 'ulv creatures table'");
         return false;
     }
     const Since since = ulv::CreatureUpdate::since(change_, versionInCell(version));
     const std::string path = where + ": " + pathOf(change_.file);
     switch (since) {
-    case Since::same:
-        break;
-    case Since::changed:
-        problem(row, path + " mudou desde a tabela", since);
-        break;
-    case Since::removed:
-        problem(row, path + " foi removido desde a tabela", since);
-        break;
+    case Since::same: break;
+    case Since::changed: problem(row, path + " mudou desde a tabela", since); break;
+    case Since::removed: problem(row, path + " foi removido desde a tabela", since); break;
     case Since::exists:
         problem(row, path + " já existe; uma linha com a coluna version vazia cria um arquivo novo", since);
         break;
@@ -515,8 +503,7 @@ void TableApply::refuseSharedFiles()
     for (const auto& [first, second] : update_.sharedFiles()) {
         const int firstRow = update_.rowOfWrite(first), secondRow = update_.rowOfWrite(second);
         problem(secondRow, whereOf(secondRow) + ": " + pathOf(writes[second].file) + " é o mesmo arquivo que " +
-                               pathOf(writes[first].file) + " (" + whereOf(firstRow) +
-                               "): as duas linhas o gravariam");
+                               pathOf(writes[first].file) + " (" + whereOf(firstRow) + "): as duas linhas o gravariam");
         refused_.insert(firstRow);
     }
 }
@@ -529,7 +516,8 @@ void TableApply::refuseSharedFiles()
 int TableApply::refuseProblems()
 {
     const auto since = [&](Since s) {
-        return !force_ && std::any_of(problems_.begin(), problems_.end(), [&](const Problem& p) { return p.since == s; });
+        return !force_ &&
+               std::any_of(problems_.begin(), problems_.end(), [&](const Problem& p) { return p.since == s; });
     };
     const bool tableRefused = std::any_of(problems_.begin(), problems_.end(), [](const Problem& p) { return !p.row; });
     if (since(Since::changed) || since(Since::removed))
@@ -546,7 +534,8 @@ int TableApply::refuseProblems()
     for (const auto& p : problems_)
         if (p.since != Since::same && force_)
             std::cerr << "ulv: aviso: " << p.text
-                      << (p.since == Since::removed ? " (--force: criado de novo)\n" : " (--force: gravado por cima)\n");
+                      << (p.since == Since::removed ? " (--force: criado de novo)\n"
+                                                    : " (--force: gravado por cima)\n");
     update_.drop(refused_);
     return 0;
 }

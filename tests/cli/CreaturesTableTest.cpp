@@ -413,25 +413,23 @@ TEST_F(CreaturesTable, TheVersionCellTellsAFileRemovedSinceTheTableFromANewOne)
 
     struct Case {
         const char* what;
-        std::function<void(Table&)> edit;   // of a table of the header and the rows of Gemeo, Gemea and one other
-        std::function<void()> meanwhile;    // what changes in the folder after the table
-        std::string refusal;                // empty: written
-        std::string forced;                 // the warning --force gives (empty: none)
-        std::string wrote;                  // the file a write makes (empty: none checked)
+        std::function<void(Table&)> edit; // of a table of the header and the rows of Gemeo, Gemea and one other
+        std::function<void()> meanwhile;  // what changes in the folder after the table
+        std::string refusal;              // empty: written
+        std::string forced;               // the warning --force gives (empty: none)
+        std::string wrote;                // the file a write makes (empty: none checked)
     };
     const Case cases[] = {
-        {"a row whose file was removed, with another row of its version",
-         [&](Table& t) { t[1][gold] = "9"; }, [] { fs::remove("w/npc/Gemeo"); },
-         "ulv: t.csv:2: w/npc/Gemeo foi removido desde a tabela\n",
+        {"a row whose file was removed, with another row of its version", [&](Table& t) { t[1][gold] = "9"; },
+         [] { fs::remove("w/npc/Gemeo"); }, "ulv: t.csv:2: w/npc/Gemeo foi removido desde a tabela\n",
          "ulv: aviso: t.csv:2: w/npc/Gemeo foi removido desde a tabela (--force: criado de novo)\n", "Gemeo"},
         {"a row copied with its version kept", [&](Table& t) { t[3][0] = t[3][name] = "Copia"; }, [] {},
          "ulv: t.csv:4: w/npc/Copia foi removido desde a tabela\n",
          "ulv: aviso: t.csv:4: w/npc/Copia foi removido desde a tabela (--force: criado de novo)\n", "Copia"},
         {"a row copied with its version left empty",
          [&](Table& t) { t[3][0] = t[3][name] = "Copia", t[3][version] = ""; }, [] {}, "", "", "Copia"},
-        {"a row without a version for a file that is there",
-         [&](Table& t) { t[2][gold] = "9", t[2][version] = ""; }, [] {},
-         "ulv: t.csv:3: w/npc/Gemea já existe; uma linha com a coluna version vazia cria um arquivo novo\n",
+        {"a row without a version for a file that is there", [&](Table& t) { t[2][gold] = "9", t[2][version] = ""; },
+         [] {}, "ulv: t.csv:3: w/npc/Gemea já existe; uma linha com a coluna version vazia cria um arquivo novo\n",
          "ulv: aviso: t.csv:3: w/npc/Gemea já existe; uma linha com a coluna version vazia cria um arquivo novo "
          "(--force: gravado por cima)\n",
          "Gemea"},
@@ -502,7 +500,8 @@ TEST_F(CreaturesTable, TwoRowsReachingOneFileAreBothRefused)
         r = runUlv({"creatures", "apply", "t.csv", "w", "--partial"});
         EXPECT_EQ(r.status, 1) << c.other;
         EXPECT_EQ(r.err, c.message + "ulv: 2 linhas recusadas (--partial: as outras seguem): t.csv:2, t.csv:3\n");
-        EXPECT_EQ(r.out, "w/npc/" + rows[3][0] + ": gold " + rows[3][gold] + " → 333\n1 arquivos alterados, 0 criados\n");
+        EXPECT_EQ(r.out,
+                  "w/npc/" + rows[3][0] + ": gold " + rows[3][gold] + " → 333\n1 arquivos alterados, 0 criados\n");
         EXPECT_EQ(WorkDir::read("w/npc/" + rows[1][0]), image) << c.other;
         EXPECT_EQ(mobFromImage(WorkDir::read("w/npc/" + rows[3][0])).gold, 333);
         ASSERT_EQ(runUlv({"creatures", "apply", "-", "w", "--force"}, csv({rows[0], rows[3]})).status, 0);
@@ -522,10 +521,10 @@ TEST_F(CreaturesTable, PartialWritesTheRowsWithoutAProblemAndNamesEveryOther)
     const Table rows = parse(runUlv({"creatures", "table", "w"}).out);
     const std::size_t gold = column(rows, "gold"), version = column(rows, "version");
     Table t{rows[0], rows[1], rows[2], rows[3], rows[4], rows[5]};
-    t[1][gold] = "muito";            // no number
-    t[2][gold] = "12";               // fine
-    t[3][0] = "a/b";                 // no file name
-    t[4][gold] = "14";               // its file changed since the table
+    t[1][gold] = "muito";                 // no number
+    t[2][gold] = "12";                    // fine
+    t[3][0] = "a/b";                      // no file name
+    t[4][gold] = "14";                    // its file changed since the table
     t[5][0] = "Nova", t[5][version] = ""; // a new file
     WorkDir::write("t.csv", csv(t));
     WorkDir::write("w/npc/" + rows[4][0], creatureFile(rows[4][0], Fill{4}));
@@ -535,7 +534,8 @@ TEST_F(CreaturesTable, PartialWritesTheRowsWithoutAProblemAndNamesEveryOther)
                                  "ulv: t.csv:2: coluna gold: 'muito' não é um número inteiro de -2147483648 a "
                                  "2147483647\n"
                                  "ulv: t.csv:4: coluna file: 'a/b' não pode ser o nome de um arquivo em npc/\n"
-                                 "ulv: t.csv:5: w/npc/" + rows[4][0] + " mudou desde a tabela\n";
+                                 "ulv: t.csv:5: w/npc/" +
+                                 rows[4][0] + " mudou desde a tabela\n";
 
     UlvResult r = runUlv({"creatures", "apply", "t.csv", "w"});
     EXPECT_EQ(r.status, 1);
@@ -568,7 +568,8 @@ TEST_F(CreaturesTable, PartialWritesTheRowsWithoutAProblemAndNamesEveryOther)
     r = runUlv({"creatures", "apply", "t.csv", "w", "--partial", "--force", "--dry-run"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("ulv: 2 linhas recusadas (--partial: as outras seguem): t.csv:2, t.csv:4\n"),
-              std::string::npos) << r.err;
+              std::string::npos)
+        << r.err;
 
     // A table with a fault of its own is refused whole.
     t[0].push_back("colour");
@@ -605,9 +606,10 @@ TEST_F(CreaturesTable, AnUneditedTableAppliesOverNamesNoRowCouldWrite)
     UlvResult r = runUlv({"creatures", "apply", "-", "w", "--partial"}, csv(t));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("ulv: -:2: coluna file: 'Sino\\x07' não pode ser o nome de um arquivo em npc/\n"),
-              std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("ulv: -:3: coluna name: 'E\\x1b[2Jco' não pode ser o nome de uma criatura"),
-              std::string::npos) << r.err;
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("ulv: -:3: coluna name: 'E\\x1b[2Jco' não pode ser o nome de uma criatura"), std::string::npos)
+        << r.err;
     EXPECT_EQ(mobFromImage(WorkDir::read("w/npc/" + rows[1][0])).gold, 1);
     EXPECT_NE(mobFromImage(WorkDir::read("w/npc/Eco")).gold, 1);
 }

@@ -120,20 +120,25 @@ TEST_F(FolderCheck, KindsChooseTheFindingsAndTheSummaryCountsThem)
     };
     const Case cases[] = {
         {{"--kind", "slot-item"}, 1, lobo + counts + "1 problemas (e 5 de outros tipos, deixados de fora)\n"},
-        {{"--kind", "item-effect", "--kind=slot-item"}, 1,
+        {{"--kind", "item-effect", "--kind=slot-item"},
+         1,
          lobo + effect + counts + "2 problemas (e 4 de outros tipos, deixados de fora)\n"},
-        {{"--ignore", "spawn-creature", "--ignore", "creature-name", "--ignore", "item-repeated"}, 1,
+        {{"--ignore", "spawn-creature", "--ignore", "creature-name", "--ignore", "item-repeated"},
+         1,
          lobo + effect + counts + "2 problemas (e 4 de outros tipos, deixados de fora)\n"},
-        {{"--kind", "creature-name", "--ignore", "creature-name"}, 0,
+        {{"--kind", "creature-name", "--ignore", "creature-name"},
+         0,
          counts + "0 problemas (e 6 de outros tipos, deixados de fora)\n"},
-        {{"--summary"}, 1,
+        {{"--summary"},
+         1,
          "spawn-creature: 2 (Leader ou Follower sem arquivo de criatura)\n"
          "creature-name: 1 (campo name diferente do nome do arquivo)\n"
          "slot-item: 1 (posição de item com um item fora da lista)\n"
          "item-effect: 1 (efeito de item que ItemEffect.h não define)\n"
          "item-repeated: 1 (número de item repetido na lista)\n" +
              counts + "6 problemas\n"},
-        {{"--summary", "--ignore", "spawn-creature", "--ignore", "item-effect", "--ignore", "item-repeated"}, 1,
+        {{"--summary", "--ignore", "spawn-creature", "--ignore", "item-effect", "--ignore", "item-repeated"},
+         1,
          "creature-name: 1 (campo name diferente do nome do arquivo)\n"
          "slot-item: 1 (posição de item com um item fora da lista)\n" +
              counts + "2 problemas (e 4 de outros tipos, deixados de fora)\n"},

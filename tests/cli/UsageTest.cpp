@@ -130,7 +130,8 @@ TEST(UlvUsage, HelpFitsTheTerminalsWidth)
     ::setenv("COLUMNS", "200", 1);
     UlvResult wide = runUlv({"--help"});
     EXPECT_NE(wide.out.find("  check [PASTA] [--items ARQUIVO] [--json] [--kind TIPO] [--ignore TIPO] [--summary]  "),
-              std::string::npos) << wide.out;
+              std::string::npos)
+        << wide.out;
     if (before)
         ::setenv("COLUMNS", kept.c_str(), 1);
     else
