@@ -98,6 +98,8 @@ void MainWindow::buildFrame()
 {
     setObjectName(QStringLiteral("Tools"));
     setWindowIcon(editorIcon());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     QFont f = font();
     f.setPixelSize(kFontPixels);
     setFont(f);
@@ -221,6 +223,8 @@ void MainWindow::buildMenuBar()
 void MainWindow::buildGrowingFrame()
 {
     setCentralWidget(growWithWindow(*pageControl_, kPagesSize));
+    // Moving into the scroll area took the focus from the page control.
+    pageControl_->setFocus();
     setAcceptDrops(true);
     const QSize designSize(kClientWidth, kClientHeight + menuBar_->sizeHint().height());
     restoreWindowState(*this, *pageControl_, recordLists(), designSize);
