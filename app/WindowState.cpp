@@ -19,8 +19,8 @@
 namespace ulv {
 namespace {
 
-const QString kSize = QStringLiteral("window/size");
-const QString kPosition = QStringLiteral("window/position");
+// The client area's rectangle, as the window was before any maximising.
+const QString kGeometry = QStringLiteral("window/geometry");
 const QString kMaximized = QStringLiteral("window/maximized");
 const QString kPage = QStringLiteral("window/page");
 const QString kFolder = QStringLiteral("window/folder");
@@ -29,6 +29,19 @@ const QString kScroll = QStringLiteral("window/scroll/");
 // How far down the frame the point is that must be on a screen: inside the
 // title bar, where the window is taken to be moved.
 constexpr int kTitleGrip = 8;
+
+// Before the window is shown its frame is not known. A usual one is counted
+// so that a window as large as its screen does not come without a title bar
+// (a window manager takes a window that fills the screen for full screen);
+// keepOnScreen fits the real frame once it is there. The platforms without
+// a window manager have no frame.
+QMargins expectedFrame()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return {};
+    return {4, 30, 4, 8};
+}
 
 QList<QRect> availableAreas()
 {
@@ -53,8 +66,7 @@ QMargins frameMargins(const QWidget& window)
 
 void moveFrameTo(QWidget& window, const QRect& frame, const QMargins& margins)
 {
-    window.resize(frame.size().shrunkBy(margins));
-    window.move(frame.topLeft());
+    window.setGeometry(frame.marginsRemoved(margins));
 }
 
 // Scrolls `list` to `value` once it has rows enough, and only while the
@@ -106,11 +118,12 @@ QRect placeWindowFrame(const QRect& saved, QSize wanted, const QMargins& frame, 
 void restoreWindowState(QMainWindow& window, QTabWidget& pages, const QList<QListWidget*>& lists, QSize designSize)
 {
     const QSettings settings = editorSettings();
-    const QSize size = settings.value(kSize).toSize();
-    const QPoint position = settings.value(kPosition).toPoint();
-    const bool known = size.isValid() && settings.contains(kPosition);
-    const QRect saved = known ? QRect(position, size) : QRect();
-    moveFrameTo(window, placeWindowFrame(saved, known ? size : designSize, {}, availableAreas()), {});
+    const QRect saved = settings.value(kGeometry).toRect();
+    const QMargins frame = expectedFrame();
+    moveFrameTo(window,
+                placeWindowFrame(saved.isValid() ? saved.marginsAdded(frame) : QRect(),
+                                 saved.isValid() ? saved.size() : designSize, frame, availableAreas()),
+                frame);
     if (settings.value(kMaximized).toBool())
         window.setWindowState(window.windowState() | Qt::WindowMaximized);
 
@@ -134,11 +147,8 @@ void saveWindowState(const QMainWindow& window, const QTabWidget& pages, const Q
     settings.setValue(kMaximized, maximized);
     // A maximised window keeps the place it goes back to.
     const QRect normal = maximized ? window.normalGeometry() : window.geometry();
-    if (normal.isValid()) {
-        settings.setValue(kSize, normal.size());
-        const QMargins margins = frameMargins(window);
-        settings.setValue(kPosition, maximized ? normal.topLeft() - QPoint(margins.left(), margins.top()) : window.pos());
-    }
+    if (normal.isValid())
+        settings.setValue(kGeometry, normal);
     if (const QWidget* page = pages.currentWidget())
         settings.setValue(kPage, page->objectName());
     settings.setValue(kFolder, QDir::currentPath());

@@ -1,6 +1,6 @@
 #pragma once
 // What the main window keeps in the settings file between runs, under
-// "window/": its size and place, whether it was maximised, the page in front,
+// "window/": its client area's size and place, whether it was maximised, the page in front,
 // and how far each record list was scrolled in the folder it worked in.
 // And where the window goes on the screens that are there now.
 
