@@ -15,6 +15,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 
 namespace ulv {
 namespace {
@@ -74,18 +75,14 @@ void moveFrameTo(QWidget& window, const QRect& frame, const QMargins& margins)
 void restoreScroll(QListWidget& list, int value, const QString& folder)
 {
     QScrollBar* bar = list.verticalScrollBar();
-    auto* connection = new QMetaObject::Connection;
+    auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(bar, &QScrollBar::rangeChanged, &list, [bar, value, folder, connection](int, int maximum) {
-        if (QDir::currentPath() != folder) {
-            QObject::disconnect(*connection);
-            delete connection;
-            return;
+        if (QDir::currentPath() == folder) {
+            if (maximum < value)
+                return;
+            bar->setValue(value);
         }
-        if (maximum < value)
-            return;
-        bar->setValue(value);
         QObject::disconnect(*connection);
-        delete connection;
     });
 }
 
