@@ -10,6 +10,7 @@
 #include "items/Effects.h"
 #include "items/Items.h"
 #include "spawns/Spawns.h"
+#include "ui/Choosers.h"
 #include "ui/CreaturePage.h"
 #include "ui/Guard.h"
 #include "ui/ItemPage.h"
@@ -28,7 +29,6 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QScrollArea>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -79,10 +79,8 @@ QIcon editorIcon()
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent), openAddress([](const QUrl& url) { QDesktopServices::openUrl(url); }),
-      chooseFolder(askForServerFolder), links_(WebLinks::fromSettings()),
-      creatures_(std::make_unique<Creatures>()), spawns_(std::make_unique<Spawns>()),
-      items_(std::make_unique<Items>()), effects_(std::make_unique<Effects>())
+    : QMainWindow(parent), links_(WebLinks::fromSettings()), creatures_(std::make_unique<Creatures>()),
+      spawns_(std::make_unique<Spawns>()), items_(std::make_unique<Items>()), effects_(std::make_unique<Effects>())
 {
     buildFrame();
     buildPages();
@@ -217,7 +215,7 @@ void MainWindow::buildMenuBar()
     connect(menuBar_->openFolderAction(), &QAction::triggered, popupMenu_->openFolderAction(), &QAction::trigger);
     connect(menuBar_, &MenuBar::recentFolderChosen, this,
             [this](const QString& folder) { runGuarded([&] { openFolder(folder); }); });
-    connect(menuBar_, &MenuBar::addressChosen, this, [this](const QUrl& address) { openAddress(address); });
+    connect(menuBar_, &MenuBar::addressChosen, this, [](const QUrl& address) { ulv::openAddress(address); });
 }
 
 void MainWindow::buildGrowingFrame()
@@ -333,10 +331,10 @@ void MainWindow::buildStatusBar()
 void MainWindow::buildPopupMenu()
 {
     popupMenu_ = new PopupMenu(links_, this);
-    connect(popupMenu_, &PopupMenu::addressChosen, this, [this](const QUrl& address) { openAddress(address); });
+    connect(popupMenu_, &PopupMenu::addressChosen, this, [](const QUrl& address) { ulv::openAddress(address); });
     connect(popupMenu_, &PopupMenu::openFolderChosen, this, [this] {
         runGuarded([this] {
-            const QString folder = chooseFolder(QDir::currentPath());
+            const QString folder = chooseServerFolder(QDir::currentPath());
             if (!folder.isEmpty())
                 openFolder(folder);
         });

@@ -9,6 +9,7 @@
 #include "app/StartUp.h"
 #include "app/WindowState.h"
 
+#include "ChooserRecorder.h"
 #include "EditorWindow.h"
 #include "SpawnListText.h"
 #include "WorkDir.h"
@@ -166,16 +167,12 @@ private slots:
 
     void ctrlOOpensTheChooserOnce()
     {
+        ChooserRecorder choosers;
         auto tools = openEditor();
-        int asked = 0;
-        tools->chooseFolder = [&](const QString&) {
-            ++asked;
-            return QString();
-        };
         QTest::keyClick(tools.get(), Qt::Key_O, Qt::ControlModifier);
-        QCOMPARE(asked, 1);
+        QCOMPARE(choosers.serverFolderStarts.size(), 1);
         findControl<QAction>(*tools, "ActionOpenFolder")->trigger();
-        QCOMPARE(asked, 2);
+        QCOMPARE(choosers.serverFolderStarts.size(), 2);
     }
 
     // "Salvar todos" presses the creature page's "Salvar todos"; the spawn
@@ -209,6 +206,22 @@ private slots:
         recorder->saveAnswers = {ulv::SaveAnswer::discard};
         QTest::keyClick(tools.get(), Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!tools->isVisible());
+    }
+
+    void helpMenuOpensTheLinks()
+    {
+        ChooserRecorder choosers;
+        ulv::MainWindow tools;
+        for (QAction* action : findControl<QMenu>(tools, "MenuHelp")->actions())
+            if (!action->isSeparator() && action->objectName() != "ActionAbout")
+                action->trigger();
+        for (QAction* action : findControl<QMenu>(tools, "PopupMenu1")->actions())
+            if (action->objectName() == "Releases1" || action->objectName() == "Sugestes1" ||
+                action->objectName() == "Duvidas1" || action->objectName() == "report" ||
+                action->objectName() == "WebSite1")
+                action->trigger();
+        QCOMPARE(choosers.addresses.size(), 10);
+        QCOMPARE(choosers.addresses.mid(0, 5), choosers.addresses.mid(5));
     }
 
     void aboutNamesTheEditorAndTheFolder()
