@@ -1,3 +1,6 @@
+# The Windows programs carry resources (the editor's icon, dist/windows/).
+enable_language(RC)
+
 # What a Windows build takes from the Linux system it is cross-built on:
 # Debian ships xxHash and nlohmann's JSON for Linux only, but both are
 # headers that any compiler can use. Their headers are copied into the build

@@ -200,7 +200,7 @@ if [ "$package" -eq 1 ]; then
     done
     echo '!endif'
   } > "$files"
-  makensis -V2 -DSTAGE="$stage" -DVERSION="$version" -DOUTFILE="$pkg/$name-instalador.exe" -DFILES="$files" \
+  makensis -V2 -DSTAGE="$stage" -DVERSION="$version" -DCOPYRIGHT="$(grep -m 1 '^Copyright' "$root/LICENSE")" -DOUTFILE="$pkg/$name-instalador.exe" -DFILES="$files" \
     "$root/dist/windows/tools-ulv.nsi"
   echo "windows.sh: $pkg/$name.zip"
   echo "windows.sh: $pkg/$name-instalador.exe"
@@ -226,6 +226,28 @@ if [ "$test" -eq 1 ]; then
     echo "windows.sh: foto da tela em $screenshot"
     kill "$shown" 2>/dev/null || true
     wait "$shown" 2>/dev/null || true
+    # The installer, silent: the files, the Start menu entry and the
+    # uninstaller's registry key are there, the installed program finds what
+    # it needs, and the uninstaller (run in place, so that it waits) takes
+    # them all away again but itself.
+    echo "windows.sh: o instalador, sob o wine:"
+    target='C:\Tools-Ulv-teste'
+    drive="$WINEPREFIX/drive_c/Tools-Ulv-teste"
+    menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tools-Ulv.lnk"
+    key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tools-Ulv'
+    rm -rf "$drive"
+    /usr/lib/wine/wine64 "$pkg/$name-instalador.exe" /S "/D=$target"
+    diff <(cd "$stage" && find . | sort) <(cd "$drive" && find . ! -name desinstalar.exe | sort) \
+      || die "o instalador não pôs os arquivos do pacote (acima, a diferença)"
+    [ -f "$menu" ] || die "o instalador não criou a entrada do menu Iniciar"
+    /usr/lib/wine/wine64 reg query "$key" >/dev/null 2>&1 || die "o instalador não registrou o desinstalador"
+    /usr/lib/wine/wine64 "$drive/tools-ulv.exe" --check >/dev/null || die "o programa instalado não achou o que precisa"
+    /usr/lib/wine/wine64 "$drive/desinstalar.exe" /S "_?=$target"
+    [ "$(cd "$drive" && find . -mindepth 1)" = "./desinstalar.exe" ] || die "o desinstalador deixou arquivos em $target"
+    [ ! -e "$menu" ] || die "o desinstalador deixou a entrada do menu Iniciar"
+    ! /usr/lib/wine/wine64 reg query "$key" >/dev/null 2>&1 || die "o desinstalador deixou a chave no registro"
+    rm -rf "$drive"
+    echo "windows.sh: instalou, abriu e desinstalou"
   fi
   export WINEPATH="$winepath_dirs"
   cd "$build"

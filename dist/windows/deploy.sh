@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Fills a folder holding the Windows programs with what they need to run on a
-# Windows without Qt: the DLLs they load (Qt's and mingw's runtime, found by
-# following each file's imports), Qt's plugins for the window system, the
-# style, SVG icons and images, Qt's Portuguese texts, a qt.conf that points Qt
-# at them, the icon and the licence texts with where Qt's source is.
+# Fills a folder holding the installed Windows programs (and their icon) with
+# what they need to run on a Windows without Qt: the DLLs they load (Qt's and
+# mingw's runtime, found by following each file's imports), Qt's plugins for
+# the window system, the style, SVG icons and images, Qt's Portuguese texts, a
+# qt.conf that points Qt at them, and the licence texts with where Qt's
+# source is.
 #   deploy.sh PASTA QT_DIR RAIZ_DO_REPOSITÓRIO [PASTA_DAS_FONTES_DO_QT]
 set -euo pipefail
 
@@ -12,8 +13,8 @@ usage() {
 Uso: dist/windows/deploy.sh PASTA QT [REPOSITÓRIO] [FONTES_DO_QT]
 Completa PASTA, que já tem os programas .exe, com as DLLs que eles carregam
 (do Qt em QT e do mingw-w64), os plugins do Qt (janelas, estilo, ícones e
-imagens SVG), as traduções do Qt para o português, o qt.conf, o ícone e os
-textos das licenças. FONTES_DO_QT é a pasta com os pacotes de fonte do Qt
+imagens SVG), as traduções do Qt para o português, o qt.conf e os textos
+das licenças. FONTES_DO_QT é a pasta com os pacotes de fonte do Qt
 usados (qt6-base_*.orig.tar.xz, qtsvg-everywhere-src-*.tar.xz): as licenças
 do Qt saem deles; sem ela, saem das licenças comuns do Debian.
 TEXT
@@ -79,14 +80,9 @@ cp "$qm" "$stage/translations/"
 # Qt finds its plugins and translations beside the programs.
 printf '[Paths]\r\nPrefix=.\r\nPlugins=plugins\r\nTranslations=translations\r\n' > "$stage/qt.conf"
 
-# The icon of the Start menu entry and of the uninstaller, drawn from the
-# editor's SVG at the sizes Windows shows.
-icon_work=$(mktemp -d)
-trap 'rm -rf "$icon_work"' EXIT
-for size in 16 24 32 48 64 256; do
-  rsvg-convert -w "$size" -h "$size" "$root/dist/tools-ulv.svg" -o "$icon_work/$size.png"
-done
-convert "$icon_work"/{16,24,32,48,64,256}.png "$stage/tools-ulv.ico"
+# A scratch folder for the licence texts taken from Qt's source.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 
 # The licences: the project's, Qt's (LGPL 3 and the GPL 3 it builds on) with
 # where Qt's source is, and the mingw-w64 runtime's.
@@ -100,9 +96,9 @@ for file in "$sources"/qt6-base_*.orig.tar.xz "$sources"/qtbase-everywhere-src-*
   [ -n "$sources" ] && [ -f "$file" ] && { base_source=$file; break; }
 done
 if [ -n "$sources" ] && [ -n "$base_source" ]; then
-  tar xJf "$base_source" -C "$icon_work" --wildcards '*/LICENSES/LGPL-3.0-only.txt' '*/LICENSES/GPL-3.0-only.txt'
-  cp "$icon_work"/*/LICENSES/LGPL-3.0-only.txt "$licences/Qt-LGPL-3.0.txt"
-  cp "$icon_work"/*/LICENSES/GPL-3.0-only.txt "$licences/Qt-GPL-3.0.txt"
+  tar xJf "$base_source" -C "$scratch" --wildcards '*/LICENSES/LGPL-3.0-only.txt' '*/LICENSES/GPL-3.0-only.txt'
+  cp "$scratch"/*/LICENSES/LGPL-3.0-only.txt "$licences/Qt-LGPL-3.0.txt"
+  cp "$scratch"/*/LICENSES/GPL-3.0-only.txt "$licences/Qt-GPL-3.0.txt"
   source_files=""
   for file in "$sources"/qt6-base_*.orig.tar.xz "$sources"/qtbase-everywhere-src-*.tar.xz \
               "$sources"/qtsvg-everywhere-src-*.tar.xz "$sources"/build-kit.sh; do

@@ -1,15 +1,16 @@
 ; The Windows installer of Tools-Ulv, built by scripts/windows.sh --package:
-;   makensis -DSTAGE=PASTA -DVERSION=0.1 -DOUTFILE=instalador.exe tools-ulv.nsi
+;   makensis -DSTAGE=PASTA -DVERSION=0.1 -DCOPYRIGHT="..." -DOUTFILE=instalador.exe -DFILES=lista.nsh tools-ulv.nsi
 ; STAGE is the folder dist/windows/deploy.sh filled (the programs, the DLLs,
 ; Qt's plugins and translations, the icon, the licences); FILES is the list of
 ; its files that scripts/windows.sh writes, installed and removed one by one,
 ; so that the uninstaller removes only what was installed.
+; A 64-bit installer, as the programs are: it runs under wine64 too.
 Unicode true
+Target amd64-unicode
 !include MUI2.nsh
-!include x64.nsh
 
-!ifndef STAGE | VERSION | OUTFILE | FILES
-  !error "faltam -DSTAGE, -DVERSION, -DOUTFILE e -DFILES"
+!ifndef STAGE | VERSION | COPYRIGHT | OUTFILE | FILES
+  !error "faltam -DSTAGE, -DVERSION, -DCOPYRIGHT, -DOUTFILE e -DFILES"
 !endif
 
 !define APP "Tools-Ulv"
@@ -28,6 +29,7 @@ VIAddVersionKey /LANG=0 "ProductName" "${APP}"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "FileDescription" "Instalador do ${APP}"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=0 "LegalCopyright" "${COPYRIGHT}"
 
 !define MUI_ICON "${STAGE}/tools-ulv.ico"
 !define MUI_UNICON "${STAGE}/tools-ulv.ico"
@@ -37,18 +39,6 @@ VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "PortugueseBR"
-
-Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_ICONSTOP "O ${APP} precisa de um Windows de 64 bits."
-    Abort
-  ${EndIf}
-  SetRegView 64
-FunctionEnd
-
-Function un.onInit
-  SetRegView 64
-FunctionEnd
 
 Section "Tools-Ulv"
   SetOutPath "$INSTDIR"
