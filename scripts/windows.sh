@@ -150,6 +150,12 @@ start_wine() {
   wineserver -f -p >/dev/null 2>&1 &
   wineserver_pid=$!
   /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || die "o wine não iniciou (wineboot)"
+  # Wine hands no QT_ variable of the Linux environment to Windows programs
+  # (nor ctest's per-test ones): the tests' offscreen platform is set in the
+  # prefix's own environment instead. A program that is to show a window
+  # under Xvfb asks for "-platform windows".
+  /usr/lib/wine/wine64 reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f >/dev/null 2>&1 \
+    || die "não foi possível pôr QT_QPA_PLATFORM no ambiente do wine"
 }
 stop_wine() {
   if [ -n "$wineserver_pid" ]; then
@@ -217,8 +223,8 @@ if [ "$test" -eq 1 ]; then
     (cd "$run" && unzip -q "$pkg/$name.zip")
     exe="$run/$name/tools-ulv.exe"
     echo "windows.sh: tools-ulv.exe do zip, sob o wine:"
-    /usr/lib/wine/wine64 "$exe" --check || die "o programa do zip não achou o que precisa (acima)"
-    /usr/lib/wine/wine64 "$exe" >/dev/null 2>&1 &
+    /usr/lib/wine/wine64 "$exe" --check -platform windows || die "o programa do zip não achou o que precisa (acima)"
+    /usr/lib/wine/wine64 "$exe" -platform windows >/dev/null 2>&1 &
     shown=$!
     sleep 4
     screenshot=${screenshot:-$out/selftest/tela.png}
@@ -241,7 +247,7 @@ if [ "$test" -eq 1 ]; then
       || die "o instalador não pôs os arquivos do pacote (acima, a diferença)"
     [ -f "$menu" ] || die "o instalador não criou a entrada do menu Iniciar"
     /usr/lib/wine/wine64 reg query "$key" >/dev/null 2>&1 || die "o instalador não registrou o desinstalador"
-    /usr/lib/wine/wine64 "$drive/tools-ulv.exe" --check >/dev/null || die "o programa instalado não achou o que precisa"
+    /usr/lib/wine/wine64 "$drive/tools-ulv.exe" --check -platform windows >/dev/null || die "o programa instalado não achou o que precisa"
     /usr/lib/wine/wine64 "$drive/desinstalar.exe" /S "_?=$target"
     [ "$(cd "$drive" && find . -mindepth 1)" = "./desinstalar.exe" ] || die "o desinstalador deixou arquivos em $target"
     [ ! -e "$menu" ] || die "o desinstalador deixou a entrada do menu Iniciar"
