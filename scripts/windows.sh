@@ -54,6 +54,11 @@ while [ $# -gt 0 ]; do
   shift
 done
 
+if [ "$ui" -eq 1 ] && [ $((package + test + selftest)) -gt 0 ]; then
+  echo "windows.sh: --ui não se combina com --package, --test nem --selftest" >&2
+  exit 2
+fi
+
 out="$root/build-windows"
 mingw=x86_64-w64-mingw32
 toolchain="$root/cmake/mingw-w64.cmake"
@@ -71,7 +76,11 @@ version=$(sed -n 's/^project(ToolsUlv VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLi
 # (the shared folder may be read-only).
 mkdir -p "$out"
 if [ -z "$qt" ]; then
-  [ -n "$kit" ] || kit=$(ls "$shared"/qt6*-mingw-w64-kit.tar.xz 2>/dev/null | head -n 1 || true)
+  if [ -z "$kit" ]; then
+    for file in "$shared"/qt6*-mingw-w64-kit.tar.xz; do
+      [ -f "$file" ] && { kit=$file; break; }
+    done
+  fi
   [ -n "$kit" ] || die "nem --qt nem o kit do Qt em ../shared/windows/ (qt6*-mingw-w64-kit.tar.xz)"
   stamp="$out/qt/kit.stamp"
   mark="$(basename "$kit") $(stat -c '%s %Y' "$kit")"
@@ -195,7 +204,7 @@ if [ "$package" -eq 1 ]; then
       echo "SetOutPath \"\$INSTDIR${dir:+\\${dir//\//\\}}\""
       find "$stage/$dir" -maxdepth 1 -type f | sort | while read -r file; do echo "File \"$file\""; done
     done
-    echo 'SetOutPath "$INSTDIR"'
+    echo "SetOutPath \"\$INSTDIR\""
     echo '!endif'
     echo '!ifdef UNINSTALL'
     (cd "$stage" && find . -type f | sort) | while read -r file; do

@@ -23,7 +23,10 @@ TEXT
 case "${1:-}" in
   -h|--help) usage; exit 0 ;;
 esac
-[ $# -ge 2 ] && [ $# -le 4 ] || { usage >&2; exit 2; }
+if [ $# -lt 2 ] || [ $# -gt 4 ]; then
+  usage >&2
+  exit 2
+fi
 stage=$1 qt=$2
 root=${3:-$(cd "$(dirname "$0")/../.." && pwd)}
 sources=${4:-}
