@@ -33,6 +33,8 @@ packages=(
   # the tests: GoogleTest, the smoke test under Xvfb, the install and package check
   libgtest-dev
   xvfb xauth
+  # the tests with real input: X input (xdotool), a window manager, xprop
+  xdotool openbox x11-utils
   # a spreadsheet program that opens and saves ulv's tables (ssconvert)
   gnumeric
   desktop-file-utils appstream dpkg-dev file lintian shared-mime-info libglib2.0-bin

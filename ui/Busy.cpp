@@ -6,35 +6,31 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QProgressDialog>
+#include <QTimer>
 #include <QWidget>
-#include <chrono>
+#include <QWindow>
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 namespace ulv {
 namespace {
 
-// A dialog for work that ends within this time would only flicker.
-constexpr int kShowAfterMs = 300;
-// Painting a few dozen times a second looks smooth and costs little; a step
-// of the stores is far shorter, so no gap comes near a tenth of a second.
-constexpr int kPaintEveryMs = 25;
 // The dialog's bar in thousandths: a count of bytes does not fit an int.
 constexpr int kBarSteps = 1000;
 // A lock is polled every tenth of a second: a wait not heard from for this
 // long has ended.
 constexpr auto kLockWaitOver = std::chrono::milliseconds(500);
 
-// The timing in use: fixed in the editor, set by the GUI tests' variant.
-#ifdef ULV_TESTING
-int showAfterMs = kShowAfterMs;
-int paintEveryMs = kPaintEveryMs;
-#else
-constexpr int showAfterMs = kShowAfterMs;
-constexpr int paintEveryMs = kPaintEveryMs;
-#endif
+BusyTiming& installedTiming()
+{
+    static BusyTiming timing;
+    return timing;
+}
 
 // What a user does to start another handler or to end the editor.
 bool isUserInput(const QEvent* event)
@@ -51,10 +47,58 @@ bool isUserInput(const QEvent* event)
     }
 }
 
+bool isEscape(const QEvent* event)
+{
+    return event->type() == QEvent::KeyPress && static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+}
+
+// The top-level widget that `receiver` is part of. Input from the window
+// system reaches a window's QWindow first and its widgets after, while input
+// that Qt makes itself (and QTest's) goes straight to a widget; a shortcut
+// goes to its QShortcut or QAction, a child of a widget. All of them count
+// as the same window's.
+QWidget* windowOf(QObject* receiver)
+{
+    if (receiver->isWindowType()) {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == receiver)
+                return top;
+        return nullptr;
+    }
+    for (QObject* object = receiver; object; object = object->parent())
+        if (object->isWidgetType())
+            return static_cast<QWidget*>(object)->window();
+    return nullptr;
+}
+
+// Closes `window` once no handler holds a Busy and no question is open: a
+// close asked for during the work is done after it, never dropped.
+void closeWhenIdle(QPointer<QWidget> window, int afterMs)
+{
+    QTimer::singleShot(afterMs, qApp, [window] {
+        if (!window)
+            return;
+        if (QApplication::activeModalWidget())
+            closeWhenIdle(window, 100);
+        else
+            window->close(); // a Busy begun meanwhile takes it over again
+    });
+}
+
 } // namespace
 
+BusyTiming setBusyTiming(BusyTiming timing)
+{
+    return std::exchange(installedTiming(), std::move(timing));
+}
+
+const BusyTiming& busyTiming()
+{
+    return installedTiming();
+}
+
 // What the thread that waits for a lock tells the interface thread, and
-// what "Cancelar" tells it back.
+// whether the user gave the wait up.
 struct Busy::LockWaitState {
     std::mutex mutex;
     bool asked = false;
@@ -63,23 +107,15 @@ struct Busy::LockWaitState {
     std::atomic<bool> cancelled{false};
 };
 
-#ifdef ULV_TESTING
-void setBusyTimingForTesting(int showAfter, int paintEvery)
-{
-    showAfterMs = showAfter < 0 ? kShowAfterMs : showAfter;
-    paintEveryMs = paintEvery < 0 ? kPaintEveryMs : paintEvery;
-}
-#endif
-
-Busy::Busy(QWidget* window, const QString& label)
-    : window_(window), label_(label), lockWait_(std::make_shared<LockWaitState>())
+Busy::Busy(QWidget* window, const QString& label, BusyTiming timing)
+    : window_(window), label_(label), timing_(std::move(timing)), lockWait_(std::make_shared<LockWaitState>())
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     // On the application, so that it sees every event before any widget
-    // does, those sent straight to a widget included.
+    // or window does, those sent straight to a widget included.
     qApp->installEventFilter(this);
-    started_.start();
-    sincePaint_.start();
+    started_ = timing_.now();
+    lastPaint_ = started_;
 }
 
 Busy::~Busy()
@@ -87,6 +123,8 @@ Busy::~Busy()
     qApp->removeEventFilter(this);
     delete dialog_;
     QGuiApplication::restoreOverrideCursor();
+    if (closeAsked_ && window_)
+        closeWhenIdle(window_->window(), 0);
 }
 
 void Busy::showWith(std::function<void(std::size_t, std::size_t)> show)
@@ -96,11 +134,11 @@ void Busy::showWith(std::function<void(std::size_t, std::size_t)> show)
 
 LockWait Busy::lockWaiting() const
 {
-    return [state = lockWait_](const std::string& holder) {
+    return [state = lockWait_, now = timing_.now](const std::string& holder) {
         {
             const std::lock_guard<std::mutex> hold(state->mutex);
             state->asked = true;
-            state->lastAsked = std::chrono::steady_clock::now();
+            state->lastAsked = now();
             state->holder = holder;
         }
         return !state->cancelled.load();
@@ -109,8 +147,8 @@ LockWait Busy::lockWaiting() const
 
 QString lockWaitText(const QString& holder)
 {
-    const QString text = QStringLiteral("outra instância está salvando…");
-    return holder.isEmpty() ? text : text + QStringLiteral("\nA pasta está travada por: %1.").arg(holder);
+    return QStringLiteral("A pasta está travada por %1.\nEsperando que seja liberada…")
+        .arg(holder.isEmpty() ? QStringLiteral("outro processo") : holder);
 }
 
 Progress Busy::progress()
@@ -150,12 +188,17 @@ void Busy::run(const std::function<void(const Progress&)>& work)
     running.get();
 }
 
+std::chrono::milliseconds Busy::elapsedSince(std::chrono::steady_clock::time_point then) const
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(timing_.now() - then);
+}
+
 void Busy::step(std::size_t done, std::size_t total)
 {
-    if (sincePaint_.elapsed() < paintEveryMs)
+    if (elapsedSince(lastPaint_) < timing_.paintEvery)
         return;
     paint(done, total);
-    sincePaint_.restart();
+    lastPaint_ = timing_.now();
 }
 
 void Busy::showDialog(const QString& label)
@@ -169,8 +212,14 @@ void Busy::showDialog(const QString& label)
     dialog_->setAutoReset(false);
     dialog_->setAutoClose(false);
     dialog_->setMinimumDuration(0);
-    connect(dialog_, &QProgressDialog::canceled, this, [state = lockWait_] { state->cancelled = true; });
+    connect(dialog_, &QProgressDialog::canceled, this, &Busy::giveUpLockWait);
     dialog_->show();
+}
+
+void Busy::giveUpLockWait()
+{
+    if (lockShown_)
+        lockWait_->cancelled = true;
 }
 
 void Busy::paintLockWait()
@@ -179,17 +228,24 @@ void Busy::paintLockWait()
     QString holder;
     {
         const std::lock_guard<std::mutex> hold(lockWait_->mutex);
-        waiting = lockWait_->asked && std::chrono::steady_clock::now() - lockWait_->lastAsked < kLockWaitOver;
+        waiting = lockWait_->asked && elapsedSince(lockWait_->lastAsked) < kLockWaitOver;
         holder = QString::fromStdString(lockWait_->holder);
     }
+    // The dialog's own Escape cancels it without a signal.
+    if (lockShown_ && dialog_ && dialog_->wasCanceled())
+        giveUpLockWait();
     if (waiting && !lockWait_->cancelled) {
         const QString text = lockWaitText(holder);
         if (!dialog_)
             showDialog(text);
         else if (dialog_->labelText() != text)
             dialog_->setLabelText(text);
-        if (!lockShown_)
+        if (!lockShown_) {
             dialog_->setCancelButtonText(QStringLiteral("Cancelar"));
+            // In front, with the keyboard, so that Escape reaches it.
+            dialog_->show();
+            dialog_->activateWindow();
+        }
         lockShown_ = true;
         return;
     }
@@ -209,7 +265,7 @@ void Busy::paint(std::size_t done, std::size_t total)
     paintLockWait();
     if (show_) {
         show_(done, total);
-    } else if (!label_.isEmpty() && started_.elapsed() >= showAfterMs) {
+    } else if (!label_.isEmpty() && elapsedSince(started_) >= timing_.showAfter) {
         if (!dialog_)
             showDialog(label_);
         // Without a total the bar stays where it is.
@@ -223,17 +279,31 @@ void Busy::paint(std::size_t done, std::size_t total)
 
 bool Busy::eventFilter(QObject* watched, QEvent* event)
 {
+    // The lock-wait dialog going away in any way ("Cancelar", Escape, its
+    // close box, the window manager) gives the wait up: a wait that nothing
+    // shows could not be given up any more.
+    if (event->type() == QEvent::Hide && lockShown_ && dialog_ && watched == dialog_.data())
+        giveUpLockWait();
     if (!isUserInput(event))
         return false;
+    QWidget* target = windowOf(watched);
     // A question or message opened meanwhile is answered as usual; Qt keeps
     // the rest of the editor from it.
     const QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal != dialog_ && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == modal)
+    if (target && target == modal && modal != dialog_)
         return false;
-    // "Cancelar" of a lock wait answers, as do the dialog's Esc and close.
-    if (lockShown_ && dialog_ && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == dialog_)
+    // The lock-wait dialog answers all of its input.
+    if (lockShown_ && target && target == dialog_)
         return false;
+    const bool closesTheWindow = event->type() == QEvent::Close && window_ && target == window_->window();
+    // Escape or the close box of the window that waits, before the dialog
+    // has the keyboard or from behind it, give a lock wait up too.
+    if (lockShown_ && (isEscape(event) || closesTheWindow))
+        giveUpLockWait();
+    // The window closes once the work is done (asking about unsaved work
+    // as always).
+    if (closesTheWindow)
+        closeAsked_ = true;
     if (event->type() == QEvent::Close)
         event->ignore();
     return true;

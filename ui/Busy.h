@@ -2,16 +2,19 @@
 // A handler that may run for a while (a Load of a large folder, "Salvar
 // todos") holds a Busy for that time. The window stays painted, the mouse
 // shows the wait cursor, and no other handler can run inside this one: mouse,
-// keys and shortcuts are dropped (not queued for later) and the window cannot
-// be closed. When the work goes on for more than about 0.3 s, a progress
-// dialog appears, unless the page shows its own progress.
+// keys and shortcuts are dropped (not queued for later). A close of the
+// window is kept for later: the window closes once the work is done. When
+// the work goes on for more than about 0.3 s, a progress dialog appears,
+// unless the page shows its own progress.
 //
 // While a store of the handler waits for another process's lock on its
 // working folder (given lockWaiting()), the dialog appears, also for a Busy
-// without a label or with showWith: it says "outra instância está
-// salvando…", names who holds the lock, and has "Cancelar", which gives the
-// wait up (the store then writes nothing and says why). The wait must run
-// through run() for the dialog to be painted and answer.
+// without a label or with showWith: it says "A pasta está travada por …",
+// naming who holds the lock, and has "Cancelar". Its "Cancelar", Escape, its
+// close box, or the dialog going away in any other way give the wait up (the
+// store then writes nothing and says why), as does Escape or the close box
+// of the window behind it. The wait must run through run() for the dialog to
+// be painted and answer.
 //
 // Everything is undone when the Busy goes out of scope, also when an error
 // ends the handler.
@@ -19,11 +22,10 @@
 #include "platform/HeldFolder.h"
 #include "platform/Progress.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -33,11 +35,29 @@ class QWidget;
 
 namespace ulv {
 
+// When a Busy shows its dialog and paints the window, and the clock it reads
+// (from the interface thread and from the thread of a lock wait).
+struct BusyTiming {
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // A dialog for work that ends within this time would only flicker.
+    std::chrono::milliseconds showAfter{300};
+    // Painting a few dozen times a second looks smooth and costs little; a
+    // step of the stores is far shorter, so no gap comes near a tenth of a
+    // second.
+    std::chrono::milliseconds paintEvery{25};
+    Clock now = [] { return std::chrono::steady_clock::now(); };
+};
+
+// The timing of every Busy made from now on (the editor's own until another
+// is installed); returns the one installed before.
+BusyTiming setBusyTiming(BusyTiming timing);
+const BusyTiming& busyTiming();
+
 class Busy : public QObject {
 public:
     // `label`: the text of the progress dialog shown over `window`; empty
     // for none, when the page shows the progress itself (see showWith).
-    explicit Busy(QWidget* window, const QString& label = QString());
+    explicit Busy(QWidget* window, const QString& label = QString(), BusyTiming timing = busyTiming());
     ~Busy() override;
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
@@ -58,8 +78,8 @@ public:
     // about to be painted.
     void showWith(std::function<void(std::size_t done, std::size_t total)> show);
     // The wait for a store's lockFolder: tells this Busy who holds the lock,
-    // and gives the wait up once "Cancelar" was clicked. Safe to call from
-    // run()'s thread.
+    // and gives the wait up once the user did. Safe to call from run()'s
+    // thread.
     LockWait lockWaiting() const;
 
 protected:
@@ -70,27 +90,24 @@ private:
     void showDialog(const QString& label);
     // Shows the lock wait while there is one, and takes it away after.
     void paintLockWait();
+    void giveUpLockWait();
+    std::chrono::milliseconds elapsedSince(std::chrono::steady_clock::time_point then) const;
 
     QWidget* window_;
     QString label_;
+    BusyTiming timing_;
     QPointer<QProgressDialog> dialog_;
     std::function<void(std::size_t, std::size_t)> show_;
-    QElapsedTimer started_;
-    QElapsedTimer sincePaint_;
+    std::chrono::steady_clock::time_point started_;
+    std::chrono::steady_clock::time_point lastPaint_;
     struct LockWaitState;
     std::shared_ptr<LockWaitState> lockWait_;
-    bool lockShown_ = false; // the dialog shows a lock wait
+    bool lockShown_ = false;  // the dialog shows a lock wait
+    bool closeAsked_ = false; // the window's close box was used meanwhile
 };
 
 // The text of the busy dialog while a save waits for another process's
 // lock, naming its holder when known (see FolderLock::holder).
 QString lockWaitText(const QString& holder = QString());
-
-#ifdef ULV_TESTING
-// For tests: the dialog appears after `showAfterMs` and the window is painted
-// at most every `paintEveryMs` (0 and 0: at every step). Negative values
-// restore the editor's own timing.
-void setBusyTimingForTesting(int showAfterMs, int paintEveryMs);
-#endif
 
 } // namespace ulv

@@ -62,6 +62,9 @@ private:
     // The two saves, true when everything they were to write was written.
     bool writeOpen();
     bool writeAll();
+    // After a save of the open creature: the list follows a file written
+    // under a new name.
+    void followRename();
     void editMobIdSlot(QObject* sender);
     void editEquipSlot(QObject* sender);
     void editDropSlot(QObject* sender);

@@ -13,6 +13,9 @@
 
 #include <QListWidget>
 
+#include <filesystem>
+#include <system_error>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +40,22 @@ QString firstNames(const std::vector<std::string>& names)
     if (shown.size() > kListed)
         text += QStringLiteral(" e mais %1").arg(shown.size() - kListed);
     return text;
+}
+
+// Whether the creature folder holds a file (or a link) named `key`.
+bool hasFile(const Creatures& creatures, const std::string& key)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(creatures.folder() + key, error));
+}
+
+// "npc/": the creature folder as the status bar names it.
+QString shownFolder(const Creatures& creatures)
+{
+    QString folder = fromCp1252(creatures.folder());
+    if (folder.startsWith(QStringLiteral("./")))
+        folder.remove(0, 2);
+    return folder;
 }
 
 } // namespace
@@ -129,19 +148,26 @@ void CreaturePage::deleteOpen()
         }
         // Where no trash can take the file, it goes for good only with a "Sim".
         const QString shown = entry->text();
+        const bool hadFile = hasFile(creatures_, key);
         WriteSteps steps;
         steps.changedOnDisk = [this, &key](const Progress&) {
             return shownTexts(creatures_.changedOnDiskToRemove(key));
         };
         steps.declined = QStringLiteral("Nada foi deletado.");
-        steps.write = [this, &key, &shown]() -> WriteOutcome {
-            if (creatures_.remove(key))
-                return wrote();
+        // The record is gone when the store removed it: a creature that the
+        // last Load did not list (one written under a new name since) goes
+        // with a false that is no failure.
+        const auto removed = [this, &key](bool forGood) { return creatures_.remove(key, forGood) || !creatures_.find(key); };
+        steps.write = [this, &shown, hadFile, &removed]() -> WriteOutcome {
+            // A creature never written has no file to go anywhere.
+            if (removed(false))
+                return wrote(hadFile ? QStringLiteral("%1 foi para a lixeira.").arg(shown)
+                                     : QStringLiteral("%1 deletado.").arg(shown));
             if (creatures_.foundNoTrash()) {
                 if (!askYesNo(QStringLiteral("Não há lixeira para esta pasta: deletar %1 para sempre?").arg(shown)))
                     return notWritten();
-                if (creatures_.remove(key, true))
-                    return wrote();
+                if (removed(true))
+                    return wrote(QStringLiteral("%1 deletado.").arg(shown));
             }
             return notWritten(QStringLiteral("Não foi possível deletar a criatura %1: %2.")
                                   .arg(shown, QString::fromStdString(creatures_.lastError())));
@@ -168,18 +194,56 @@ bool CreaturePage::writeOpen()
         return false;
     readRecord(*open_);
     Mob* record = open_;
+    const std::string oldKey = toCp1252(openKey_);
     WriteSteps steps;
     steps.changedOnDisk = [this, record](const Progress&) { return shownTexts(creatures_.changedOnDisk(*record)); };
-    steps.write = [this, record]() -> WriteOutcome {
-        const QString name = fromCp1252(getFixed(record->name));
-        if (creatures_.save(*record))
+    steps.write = [this, record, &oldKey]() -> WriteOutcome {
+        const std::string fileName = getFixed(record->name);
+        const QString name = fromCp1252(fileName);
+        if (creatures_.save(*record)) {
+            if (fileName != oldKey && hasFile(creatures_, oldKey))
+                return wrote(QStringLiteral("%1 gravado; %2 continua em %3")
+                                 .arg(name, fromCp1252(oldKey), shownFolder(creatures_)));
             return wrote(QStringLiteral("%1 gravado.").arg(name));
+        }
         return notWritten(QStringLiteral("Não foi possível salvar a criatura %1: %2.")
                               .arg(name, QString::fromStdString(creatures_.lastError())));
     };
     const bool written = writeUnderLock(*this, creatures_, steps);
+    if (written)
+        followRename();
     refreshUnsavedMarks();
     return written;
+}
+
+// The open creature was written under its name field. When that is not its
+// list entry, the file written becomes the open creature, with its row
+// selected (added when the list has none), so that the list shows it and
+// "Procurar" finds it; the old entry's record goes back to what its file
+// holds, or goes with its row when it never had a file.
+void CreaturePage::followRename()
+{
+    const std::string oldKey = toCp1252(openKey_);
+    const std::string fileName = getFixed(open_->name);
+    if (fileName == oldKey || !creatures_.load(fileName))
+        return;
+    const QString entry = fromCp1252(fileName);
+    QList<QListWidgetItem*> rows = list_->findItems(entry, Qt::MatchExactly);
+    if (rows.isEmpty()) {
+        list_->addItem(entry);
+        rows.append(list_->item(list_->count() - 1));
+    }
+    list_->setCurrentItem(rows.front());
+    list_->scrollToItem(rows.front());
+    setOpen(creatures_.find(fileName), entry);
+    showRecord(*open_);
+
+    if (hasFile(creatures_, oldKey)) {
+        creatures_.load(oldKey);
+    } else if (creatures_.remove(oldKey)) {
+        for (QListWidgetItem* old : list_->findItems(fromCp1252(oldKey), Qt::MatchExactly))
+            delete list_->takeItem(list_->row(old));
+    }
 }
 
 void CreaturePage::saveAll()
@@ -199,20 +263,21 @@ bool CreaturePage::writeAll()
     steps.label = saving;
     steps.changedOnDisk = [this](const Progress& progress) { return shownTexts(creatures_.changedOnDisk(progress)); };
     steps.write = [this, &saving]() -> WriteOutcome {
+        SaveAllReport report;
         {
             Busy busy(window(), saving);
-            busy.run([&](const Progress& progress) { creatures_.saveAll(progress); });
+            busy.run([&](const Progress& progress) { report = creatures_.saveAll(progress); });
         }
-        const int failures = creatures_.failedBySaveAll();
-        const int written = creatures_.writtenBySaveAll();
-        const int unchanged = creatures_.unchangedBySaveAll();
+        const int failures = report.notWritten();
+        const int written = report.written;
+        const int unchanged = report.unchanged;
         WriteOutcome outcome;
         outcome.written = failures == 0;
         outcome.sign = written == 1 ? QStringLiteral("1 criatura gravada (%1 sem alteração).").arg(unchanged)
                                     : QStringLiteral("%1 criaturas gravadas (%2 sem alteração).").arg(written).arg(unchanged);
         if (failures == 0)
             return outcome;
-        const std::vector<std::string> leftOut = creatures_.leftOutOfSaveAll();
+        const std::vector<std::string>& leftOut = report.leftOut;
         // The reason of the first file that could not be written; records left
         // out have theirs on the next line.
         const std::string& reason = creatures_.lastError();
@@ -228,6 +293,8 @@ bool CreaturePage::writeAll()
     // A "Salvar todos" without failures leaves nothing unwritten: no need to
     // look at every record again.
     if (writeUnderLock(*this, creatures_, steps)) {
+        if (open_)
+            followRename();
         showUnsavedMarks({});
         return true;
     }

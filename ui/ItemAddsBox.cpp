@@ -73,6 +73,13 @@ void ItemAddsBox::show(const Item& item)
     list_->addItems(rows);
 }
 
+void ItemAddsBox::open(const Item& item)
+{
+    show(item);
+    typeLabel_->setText(kNoAddType);
+    modifyValueEdit_->clear();
+}
+
 void ItemAddsBox::clear()
 {
     list_->clear();

@@ -30,6 +30,8 @@ public:
                 std::function<void()> changed);
 
     void show(const Item& item);
+    // Shows another item: its adds, and no add chosen in "Modificar".
+    void open(const Item& item);
     void clear();
     // The texts and the one choice the page was built with.
     void reset();

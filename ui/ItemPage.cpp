@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <string>
 
 namespace ulv {
@@ -118,7 +119,11 @@ ItemPage::ItemPage(Items& items, Effects& effects, QWidget* parent)
     connectClicked(loadButton_, this, &ItemPage::openLoadBox);
     list_->onOpen([this] { openSelected(); });
     connectClicked(confirmButton_, this, &ItemPage::confirm);
-    connectClicked(clearButton_, this, &ItemPage::clearRecord);
+    // What "Limpar" leaves is not typed.
+    connectGuarded(clearButton_, &QAbstractButton::clicked, this, [this] {
+        clearRecord();
+        noteShownTexts();
+    });
     connectClicked(saveButton_, this, &ItemPage::saveList);
     adds_ = new ItemAddsBox(form, this, openItem, changed);
     connectClicked(loadBox_->okButton(), this, &ItemPage::loadList);
@@ -173,13 +178,13 @@ void ItemPage::showRecord(const Item& record)
         effectCombo_->setCurrentIndex(record.effectType);
     showFields(*this, Rows::afterKinds(), record);
     positions_->show(record.posMask);
-    adds_->show(record);
+    adds_->open(record);
 }
 
 // Each field takes its value right after its own conversion: a text that is
 // not a number ends the read there, with the fields before it already stored.
 // posMask and adds change at once when edited and are not read here.
-void ItemPage::readRecord(Item& record)
+void ItemPage::readRecord(Item& record) const
 {
     record.name = toCp1252(nameEdit_->text());
     readFields(*this, Rows::beforeKinds(), record);
@@ -211,6 +216,7 @@ void ItemPage::refillList(const Progress& progress)
 void ItemPage::reset()
 {
     open_ = nullptr;
+    openRow_ = -1;
     setListChanged(false);
     effectsPending_ = true;
     closeLoadBox();
@@ -249,13 +255,14 @@ void ItemPage::loadList()
     items_.setSource(loadBox_->layout(), toPath(path));
     // The load frees every record, the open one included.
     open_ = nullptr;
+    openRow_ = -1;
     list_->dropKeptTexts();
     int loaded = 0;
     // The effect names are read with the first list, under the same busy state.
     int effectNames = 0;
     {
         Busy busy(window(), QStringLiteral("Carregando a lista de itens…"));
-        loaded = items_.load(busy.progress());
+        loaded = items_.load(busy.progress()).count;
         setListChanged(false);
         if (loaded >= 0) {
             refillList(busy.progress());
@@ -308,23 +315,86 @@ void ItemPage::openSelected()
     const int row = list_->selectedRow();
     if (row < 0)
         return;
-    if (Item* record = items_.find(row)) {
-        open_ = record;
-        showRecord(*record);
-    } else {
+    Item* record = items_.find(row);
+    if (!record) {
         showMessage(QString::number(row) + QStringLiteral("Item: ") + list_->item(row)->text() +
-                         QStringLiteral(" não identificado."));
+                    QStringLiteral(" não identificado."));
+        return;
     }
+    if (!mayLeaveOpen())
+        return;
+    // A "Salvar" to the question refilled the list: the row is selected again.
+    if (list_->selectedRow() != row)
+        list_->setCurrentRow(row);
+    open_ = record;
+    openRow_ = row;
+    showRecord(*record);
+    noteShownTexts();
+}
+
+bool ItemPage::mayLeaveOpen()
+{
+    if (!hasTypedEdits())
+        return true;
+    const QString question = QStringLiteral("As alterações de %1 não foram salvas.").arg(openName());
+    if (askToDrop(question, [this] { return confirmOpen(); }))
+        return true;
+    if (openRow_ >= 0 && openRow_ < list_->count())
+        list_->setCurrentRow(openRow_);
+    return false;
+}
+
+// An item without a name is called by its number.
+QString ItemPage::openName() const
+{
+    const QString name = fromCp1252(open_->name);
+    return name.isEmpty() ? QStringLiteral("Item %1").arg(open_->number) : name;
+}
+
+QStringList ItemPage::fieldTexts() const
+{
+    QStringList texts{nameEdit_->text(), QString::number(typeCombo_->currentIndex()),
+                      QString::number(effectCombo_->currentIndex())};
+    const auto add = [&](const auto& rows) {
+        for (const ItemRow& row : rows)
+            texts.append((this->*row.edit)->text());
+    };
+    add(Rows::beforeKinds());
+    add(Rows::afterKinds());
+    return texts;
+}
+
+void ItemPage::noteShownTexts()
+{
+    shownTexts_ = fieldTexts();
+}
+
+bool ItemPage::hasTypedEdits() const
+{
+    if (!open_ || fieldTexts() == shownTexts_)
+        return false;
+    Item typed = *open_;
+    try {
+        readRecord(typed);
+    } catch (const std::exception&) {
+        return true; // a text that is not a number is typed, and "Confirmar" would stop at it
+    }
+    return !(typed == *open_);
 }
 
 void ItemPage::confirm()
 {
+    confirmOpen();
+}
+
+bool ItemPage::confirmOpen()
+{
     if (!open_)
-        return;
+        return false;
     const QString typed = nameEdit_->text();
     if (!isValidItemName(toCp1252(typed))) {
         showMessage(QStringLiteral("Nome de item inválido: %1.").arg(typed));
-        return;
+        return false;
     }
     list_->keepRowText(open_);
     const Item before = *open_;
@@ -336,6 +406,7 @@ void ItemPage::confirm()
     }
     setListChanged(listChanged_ || !(before == *open_));
     refillList();
+    return true;
 }
 
 void ItemPage::saveList()
@@ -346,30 +417,38 @@ void ItemPage::saveList()
 // The list goes to a new file of its own name; the one it was read from stays.
 bool ItemPage::writeList()
 {
+    bool saved = false;
     {
         // The save waits on the disk, and on another instance's lock.
         Busy busy(window());
-        busy.run([&](const Progress&) { items_.save(); });
+        busy.run([&](const Progress&) { saved = items_.save().ok; });
     }
     const QString file = fromPath(items_.lastSavedFile());
-    if (!items_.lastError().empty())
+    if (!saved)
         return reportWrite(*this, notWritten(QStringLiteral("Não foi possível salvar o arquivo %1: %2.")
                                                  .arg(file, QString::fromStdString(items_.lastError()))));
     setListChanged(false);
     return reportWrite(*this, wrote(QStringLiteral("%1 gravado.").arg(file)));
 }
 
+// The typed edits of the open item belong to the list: "Salvar" confirms
+// them and writes the list.
 UnsavedWork ItemPage::unsavedWork() const
 {
-    if (!listChanged_)
-        return {};
     UnsavedWork work;
-    work.what = QStringLiteral("a lista de itens");
+    if (listChanged_) {
+        work.what = QStringLiteral("a lista de itens");
+    } else if (hasTypedEdits()) {
+        work.what = openName();
+        work.alone = QStringLiteral("As alterações de %1 não foram salvas.").arg(openName());
+    }
     return work;
 }
 
 bool ItemPage::saveUnsavedWork()
 {
+    if (hasTypedEdits() && !confirmOpen())
+        return false;
     return writeList();
 }
 

@@ -10,6 +10,7 @@
 #include "platform/Progress.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QCheckBox;
@@ -73,6 +74,9 @@ private:
     void closeLoadBox();
     void openSelected();
     void confirm();
+    // True when the fields went into the open item; false, having said why,
+    // for a name the list file cannot hold.
+    bool confirmOpen();
     void saveList();
     // True when the list was written.
     bool writeList();
@@ -80,9 +84,23 @@ private:
     // written, or no longer did.
     void setListChanged(bool changed);
 
+    // Whether the fields hold anything typed or chosen that the open item
+    // does not: a field that "Confirmar" would store differently, or could
+    // not store. What "Limpar" or opening an item put there is not typed.
+    bool hasTypedEdits() const;
+    // Before the open item's fields are replaced by another item or by
+    // itself again: asks when they hold typed edits ("Salvar" confirms
+    // them). False to stay.
+    bool mayLeaveOpen();
+    // What the question calls the open item: its name.
+    QString openName() const;
+    // The fields' texts and choices, and those the page put there itself last.
+    QStringList fieldTexts() const;
+    void noteShownTexts();
+
     // Record <-> fields.
     void showRecord(const Item& record);
-    void readRecord(Item& record);
+    void readRecord(Item& record) const;
     void clearRecord();
     // `progress` hears from a refill of millions of rows between batches.
     void refillList(const Progress& progress = {});
@@ -90,7 +108,9 @@ private:
     Items& items_;
     Effects& effects_;
     Item* open_ = nullptr;
+    int openRow_ = -1; // the open item's list row
     bool listChanged_ = false;
+    QStringList shownTexts_;
     // True until the effect names have been read once with success.
     bool effectsPending_ = true;
 

@@ -136,7 +136,7 @@ void SpawnPage::showRecord(const Spawn& record)
 
 // Each field takes its value right after its own conversion: a text that is
 // not a number ends the read there, with the fields before it already stored.
-void SpawnPage::readRecord(Spawn& record)
+void SpawnPage::readRecord(Spawn& record) const
 {
     readFields(*this, rows_, record);
 }

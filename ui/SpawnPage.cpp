@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -129,7 +130,11 @@ SpawnPage::SpawnPage(Spawns& spawns, QWidget* parent) : EditorPage(parent), spaw
     connectClicked(confirmButton_, this, &SpawnPage::confirm);
     connectClicked(newButton_, this, &SpawnPage::newSpawn);
     connectClicked(saveButton_, this, &SpawnPage::saveList);
-    connectClicked(clearButton_, this, &SpawnPage::clearRecord);
+    // What "Limpar" leaves is not typed.
+    connectGuarded(clearButton_, &QAbstractButton::clicked, this, [this] {
+        clearRecord();
+        noteShownTexts();
+    });
 }
 
 SpawnPage::~SpawnPage() = default;
@@ -153,6 +158,7 @@ void SpawnPage::refillList()
 void SpawnPage::reset()
 {
     open_ = nullptr;
+    openRow_ = -1;
     setListChanged(false);
     list_->clear();
     list_->addItem(kPlaceholderRow);
@@ -172,6 +178,7 @@ void SpawnPage::load()
     if (!askToDropUnsaved({this}))
         return;
     open_ = nullptr;
+    openRow_ = -1;
     setListChanged(false);
     {
         Busy busy(window(), QStringLiteral("Carregando spawns…"));
@@ -192,13 +199,70 @@ void SpawnPage::openSelected()
     const int row = list_->selectedRow();
     if (row < 0)
         return;
-    if (Spawn* record = spawns_.find(row)) {
-        showRecord(*record);
-        open_ = record;
-    } else {
-        showMessage(QStringLiteral("Spawn: ") + list_->item(row)->text() +
-                         QStringLiteral(" não identificado."));
+    Spawn* record = spawns_.find(row);
+    if (!record) {
+        showMessage(QStringLiteral("Spawn: ") + list_->item(row)->text() + QStringLiteral(" não identificado."));
+        return;
     }
+    if (mayLeaveOpen())
+        setOpen(record, row);
+}
+
+// A "Salvar" to the question refilled the list: the row is selected again.
+void SpawnPage::setOpen(Spawn* record, int row)
+{
+    if (list_->selectedRow() != row)
+        list_->setCurrentRow(row);
+    open_ = record;
+    openRow_ = row;
+    showRecord(*record);
+    noteShownTexts();
+}
+
+bool SpawnPage::mayLeaveOpen()
+{
+    if (!hasTypedEdits())
+        return true;
+    const QString question = QStringLiteral("As alterações de %1 não foram salvas.").arg(openName());
+    if (askToDrop(question, [this] {
+            confirm();
+            return true;
+        }))
+        return true;
+    if (openRow_ >= 0 && openRow_ < list_->count())
+        list_->setCurrentRow(openRow_);
+    return false;
+}
+
+QString SpawnPage::openName() const
+{
+    return QStringLiteral("Spawn %1").arg(openRow_);
+}
+
+QStringList SpawnPage::editTexts() const
+{
+    QStringList texts;
+    for (const EditRow& row : rows_)
+        texts.append(row.edit->text());
+    return texts;
+}
+
+void SpawnPage::noteShownTexts()
+{
+    shownTexts_ = editTexts();
+}
+
+bool SpawnPage::hasTypedEdits() const
+{
+    if (!open_ || editTexts() == shownTexts_)
+        return false;
+    Spawn typed = *open_;
+    try {
+        readRecord(typed);
+    } catch (const std::exception&) {
+        return true; // a text that is not a number is typed, and "Confirmar" would stop at it
+    }
+    return std::ranges::any_of(rows_, [&](const EditRow& row) { return row.field.text(typed) != row.field.text(*open_); });
 }
 
 // A text that is not a number stops the read with the fields before it
@@ -221,17 +285,18 @@ void SpawnPage::confirm()
 // The new line shows "???" for the names until the next refill.
 void SpawnPage::newSpawn()
 {
+    if (!mayLeaveOpen())
+        return;
     Spawn* record = spawns_.newSpawn();
     if (!record) {
         showMessage(QStringLiteral("Houve um erro ao tentar criar"));
         return;
     }
     list_->addItem(QStringLiteral("%1|( 0, 0 )|[???, ???]").arg(list_->count()));
-    QListWidgetItem* added = list_->item(list_->count() - 1);
-    list_->setCurrentItem(added);
-    list_->scrollToItem(added);
-    open_ = record;
-    showRecord(*record);
+    const int added = list_->count() - 1;
+    list_->setCurrentRow(added);
+    list_->scrollToItem(list_->item(added));
+    setOpen(record, added);
     setListChanged(true);
 }
 
@@ -255,12 +320,12 @@ bool SpawnPage::writeList()
     steps.write = [this]() -> WriteOutcome {
         if (const QString question = droppedEntriesQuestion(spawns_); !question.isEmpty() && !askYesNo(question))
             return notWritten();
-        const int written = spawns_.save();
+        const Counted written = spawns_.save();
         const std::string& path = spawns_.path().empty() ? kSpawnListPath : spawns_.path();
-        if (!spawns_.lastError().empty())
+        if (!written.ok)
             return notWritten(QStringLiteral("Não foi possível salvar %1: %2.")
                                   .arg(fromCp1252(path), QString::fromStdString(spawns_.lastError())));
-        return wrote(QStringLiteral("%1 gravado.").arg(fromCp1252(path)), QStringLiteral("Saved %1 spawns.!").arg(written));
+        return wrote(QStringLiteral("%1 gravado.").arg(fromCp1252(path)), QStringLiteral("Saved %1 spawns.!").arg(written.count));
     };
     const bool written = writeUnderLock(*this, spawns_, steps);
     if (written)
@@ -268,17 +333,24 @@ bool SpawnPage::writeList()
     return written;
 }
 
+// The typed edits of the open entry belong to the list: "Salvar" confirms
+// them and writes the list.
 UnsavedWork SpawnPage::unsavedWork() const
 {
-    if (!listChanged_)
-        return {};
     UnsavedWork work;
-    work.what = QStringLiteral("a lista de spawns");
+    if (listChanged_) {
+        work.what = QStringLiteral("a lista de spawns");
+    } else if (hasTypedEdits()) {
+        work.what = openName();
+        work.alone = QStringLiteral("As alterações de %1 não foram salvas.").arg(openName());
+    }
     return work;
 }
 
 bool SpawnPage::saveUnsavedWork()
 {
+    if (hasTypedEdits())
+        confirm();
     return writeList();
 }
 

@@ -8,6 +8,7 @@
 #include "ui/EditorPage.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -68,18 +69,36 @@ private:
     // written, or no longer did.
     void setListChanged(bool changed);
 
+    // Whether the fields hold anything typed that the open entry does not:
+    // a field that "Confirmar" would store differently, or could not store.
+    // What "Limpar" or opening an entry put there is not typed.
+    bool hasTypedEdits() const;
+    // Before the open entry's fields are replaced by another entry or by
+    // itself again: asks when they hold typed edits ("Salvar" confirms
+    // them). False to stay.
+    bool mayLeaveOpen();
+    // What the question calls the open entry: "Spawn 3".
+    QString openName() const;
+    // Makes `record`, at list row `row`, the open entry and shows it.
+    void setOpen(Spawn* record, int row);
+    // The edits' texts, and those the page put there itself last.
+    QStringList editTexts() const;
+    void noteShownTexts();
+
     // The rows' edits from the form, and the texts they start with.
     void takeEdits();
     void showStartFields();
     // Record <-> fields, and the list from the store.
     void showRecord(const Spawn& record);
-    void readRecord(Spawn& record);
+    void readRecord(Spawn& record) const;
     void clearRecord();
     void refillList();
 
     Spawns& spawns_;
     Spawn* open_ = nullptr;
+    int openRow_ = -1; // the open entry's list row
     bool listChanged_ = false;
+    QStringList shownTexts_;
 
     // List group "Lista de Spawns": search tabs (no behaviour), actions, list
     QTabWidget* searchTabs_ = nullptr;

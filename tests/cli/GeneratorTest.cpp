@@ -149,7 +149,7 @@ TEST(Generator, ItemListReadsWholeWithGroupsAndKnownAdds)
 
     Items list;
     list.setSource(0, "w/itemlist.csv");
-    ASSERT_EQ(list.load(), k);
+    ASSERT_EQ(list.load().count, k);
     int dotSeconds = 0, levels = 0, withAdds = 0;
     for (const auto& [key, item] : list.items()) {
         EXPECT_GE(item.number, 1);

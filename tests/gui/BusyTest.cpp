@@ -1,17 +1,21 @@
 // Long handlers keep the window painted and take no other click meanwhile:
 // their progress shows, the wait cursor is on, and both go when the handler
-// ends, also when an error ends it.
+// ends, also when an error ends it. A lock wait is given up by every way its
+// dialog can go, with input as the window system delivers it: to the
+// dialog's QWindow first, as QTest's window functions send it.
 
 #include "ui/Busy.h"
 #include "ui/Guard.h"
 #include "app/MainWindow.h"
 #include "creatures/Creatures.h"
+#include "platform/HeldFolder.h"
 #include "platform/Numbers.h"
 
 #include "EditorWindow.h"
 #include "Privileges.h"
 #include "SpawnListText.h"
 
+#include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -21,11 +25,17 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <memory>
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 class BusyTest : public QObject {
     Q_OBJECT
@@ -80,11 +90,11 @@ private slots:
         tools = openEditor();
         // As if every step took long: the dialog shows at once, and the
         // window is painted at every step.
-        ulv::setBusyTimingForTesting(0, 0);
+        ulv::setBusyTiming({.showAfter = {}, .paintEvery = {}});
     }
     void cleanup()
     {
-        ulv::setBusyTimingForTesting(-1, -1);
+        ulv::setBusyTiming({});
         tools.reset();
         recorder.reset();
         dir.reset();
@@ -133,7 +143,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(bool, slow);
         if (!slow)
-            ulv::setBusyTimingForTesting(-1, 0);
+            ulv::setBusyTiming({.paintEvery = {}});
         WorkDir::write("NPCGener.txt", spawnEntry(0, {{"MinuteGenerate", 1}, {"MaxNumMob", 1}}));
         WorkDir::write("itemlist.csv", "1,Espada,1.2,3.4.5.6.7,1,100,6,0,2,EF_HP,5\r\n");
         WorkDir::write("ItemEffect.h", "#define EF_HP 1\r\n");
@@ -242,6 +252,125 @@ private slots:
                                   .arg(QString::fromStdString(other.holder()))}));
         QCOMPARE(readCreature("troll"), creatureFile("troll"));
         checkNothingLeftOver();
+    }
+
+    // The dialog waits for the time of the installed timing on its clock,
+    // and the window is painted no more often than it says: a clock that
+    // stands still shows nothing and paints once.
+    void theTimingOnItsClockDecidesWhenTheDialogShows()
+    {
+        using namespace std::chrono_literals;
+        auto now = std::make_shared<std::atomic<std::chrono::steady_clock::time_point>>(std::chrono::steady_clock::time_point{});
+        ulv::BusyTiming timing{.showAfter = 300ms, .paintEvery = 25ms, .now = [now] { return now->load(); }};
+        int painted = 0;
+        QTimer timer;
+        timer.setInterval(0);
+        connect(&timer, &QTimer::timeout, this, [&painted] { ++painted; });
+        timer.start();
+        ulv::Busy busy(tools.get(), QStringLiteral("Salvando…"), timing);
+        const auto dialogShown = [this] {
+            const auto dialogs = tools->findChildren<QProgressDialog*>();
+            return !dialogs.isEmpty() && dialogs.front()->isVisible();
+        };
+        for (int i = 0; i < 5; ++i)
+            busy.step(std::size_t(i), 10);
+        QCOMPARE(painted, 0);
+        *now = now->load() + 25ms;
+        for (int i = 0; i < 5; ++i)
+            busy.step(std::size_t(i), 10);
+        QCOMPARE(painted, 1);
+        QVERIFY(!dialogShown());
+        *now = now->load() + 275ms;
+        busy.step(5, 10);
+        QVERIFY(dialogShown());
+        QCOMPARE(tools->findChildren<QProgressDialog*>().front()->value(), 500);
+        timer.stop();
+    }
+
+    // A process of this test holds the folder's lock; the wait for it is
+    // given up by each way its dialog can go, and by Escape on the window
+    // behind it. A wait that is not given up gets the lock once the holder
+    // lets go after a few seconds, which the test then reports.
+    void everyWayTheLockWaitGoesGivesItUp_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"Cancelar clicked on its window", "Cancelar clicked", "Escape on its window",
+                                "close box", "hidden", "Escape on the window behind"})
+            QTest::newRow(way) << way;
+    }
+    void everyWayTheLockWaitGoesGivesItUp()
+    {
+        QFETCH(QString, way);
+        const int held = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(held >= 0 && ::flock(held, LOCK_EX) == 0);
+        const int folder = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const auto letGo = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        bool acted = false;
+        bool gaveUp = false;
+        bool heldAfter = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (std::chrono::steady_clock::now() > letGo) {
+                ::flock(held, LOCK_UN);
+                return;
+            }
+            if (acted)
+                return;
+            for (QProgressDialog* dialog : tools->findChildren<QProgressDialog*>()) {
+                QPushButton* cancel = dialog->findChild<QPushButton*>();
+                if (!dialog->isVisible() || !dialog->labelText().startsWith("A pasta está travada por ") || !cancel ||
+                    cancel->text() != QStringLiteral("Cancelar"))
+                    continue;
+                acted = true;
+                QWindow* window = dialog->windowHandle();
+                if (way == "Cancelar clicked on its window")
+                    QTest::mouseClick(window, Qt::LeftButton, {}, cancel->mapTo(dialog, cancel->rect().center()));
+                else if (way == "Cancelar clicked")
+                    QTest::mouseClick(cancel, Qt::LeftButton);
+                else if (way == "Escape on its window")
+                    QTest::keyClick(window, Qt::Key_Escape);
+                else if (way == "close box") {
+                    QCloseEvent close;
+                    QCoreApplication::sendEvent(window, &close);
+                } else if (way == "hidden")
+                    dialog->hide();
+                else {
+                    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QCoreApplication::sendEvent(tools->windowHandle(), &escape);
+                }
+            }
+        });
+        poll.start(20);
+        {
+            ulv::Busy busy(tools.get());
+            busy.run([&](const ulv::Progress&) {
+                const ulv::FolderLock lock(folder, busy.lockWaiting());
+                gaveUp = lock.gaveUp();
+                heldAfter = lock.held();
+            });
+        }
+        poll.stop();
+        ::close(folder);
+        ::close(held);
+        QVERIFY(acted);
+        QVERIFY2(gaveUp && !heldAfter, "the wait ended with the lock taken");
+        checkNothingLeftOver();
+    }
+
+    // The close box during the work is not dropped: the window stays for
+    // as long as the work goes on and closes once it is done.
+    void aCloseDuringTheWorkClosesTheWindowAfterIt()
+    {
+        QVERIFY(tools->isVisible());
+        {
+            ulv::Busy busy(tools.get(), QStringLiteral("Salvando…"));
+            QCloseEvent close;
+            QCoreApplication::sendEvent(tools->windowHandle(), &close);
+            busy.step(1, 2);
+            QVERIFY2(tools->isVisible(), "the window stays while the work goes on");
+        }
+        QTRY_VERIFY2(!tools->isVisible(), "the window closes once the work is done");
+        QVERIFY(recorder->messages.isEmpty() && recorder->errors.isEmpty());
     }
 
     void errorEndingABusyHandlerUndoesEverything()

@@ -17,6 +17,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTimer>
 #include <fcntl.h>
 #include <filesystem>
@@ -119,7 +120,7 @@ private slots:
     void cleanup()
     {
         ulv::setWriteLimitForTesting(-1);
-        ulv::setBusyTimingForTesting(-1, -1);
+        ulv::setBusyTiming({});
         tools.reset();
         recorder.reset();
         dir.reset();
@@ -390,6 +391,7 @@ private slots:
         findControl<QListWidget>(*tools, "ListBox1")->setCurrentRow(rowOf("b"));
         findControl<QPushButton>(*tools, "DeleteMob")->click();
         QCOMPARE(listed(), QStringList({"a", "c"}));
+        QCOMPARE(tools->statusBar()->currentMessage(), QStringLiteral("b foi para a lixeira."));
         QVERIFY(!fs::exists("npc/b"));
         QCOMPARE(WorkDir::read(dir->trash() / "files" / "b"), creatureFile("b"));
         QVERIFY(fs::exists("npc/a") && fs::exists("npc/c"));
@@ -408,6 +410,7 @@ private slots:
         findControl<QPushButton>(*tools, "NewMob")->click();
         findControl<QPushButton>(*tools, "DeleteMob")->click();
         QCOMPARE(listed(), QStringList({"a", "c"}));
+        QCOMPARE(tools->statusBar()->currentMessage(), QStringLiteral("fresh deletado."));
         QVERIFY(!tools->creatures().find("fresh"));
         QVERIFY(fs::exists("npc/a") && fs::exists("npc/c"));
     }
@@ -480,11 +483,11 @@ private slots:
     }
 
     // While another editor holds the folder's lock, each action that writes
-    // the folder waits with "outra instância está salvando…"; once the lock
+    // the folder waits with "A pasta está travada por …"; once the lock
     // is free, its check sees what the other editor wrote and asks.
     void savesWaitForAnotherInstanceAndThenAsk()
     {
-        ulv::setBusyTimingForTesting(0, 0);
+        ulv::setBusyTiming({.showAfter = {}, .paintEvery = {}});
         for (const char* button : {"SaveMob", "SaveAllMobs", "DeleteMob"}) {
             fs::remove_all("npc");
             writeCreature("a", creatureFile("a", Random{1}));
@@ -500,7 +503,7 @@ private slots:
             QTimer poll;
             QObject::connect(&poll, &QTimer::timeout, [&] {
                 for (const QProgressDialog* dialog : tools->findChildren<QProgressDialog*>())
-                    if (dialog->isVisible() && dialog->labelText().startsWith(ulv::lockWaitText()))
+                    if (dialog->isVisible() && dialog->labelText().startsWith("A pasta está travada por "))
                         waitShown = true;
                 if (!waitShown)
                     return;
@@ -526,6 +529,63 @@ private slots:
         QCOMPARE(listed(), QStringList({"a"}));
         QCOMPARE(recorder->messages, QStringList({"A gravação de ./npc/a foi interrompida: a versão anterior "
                                                   "está em ./npc/.ulvold-a."}));
+    }
+
+    // "Salvar" under a new name writes that file and leaves the old one: the
+    // list shows the new file, selected and open, "Procurar" finds it, and
+    // the old entry is what its file holds. A creature that never had a file
+    // leaves no entry behind. "Salvar todos" follows a new name the same way.
+    void saveUnderANewNameShowsTheNewFile()
+    {
+        writeCreature("Aranha2", creatureFile("Aranha2"));
+        writeCreature("Kobold", creatureFile("Kobold"));
+        findControl<QPushButton>(*tools, "Button29")->click();
+        open("Aranha2");
+        setText("EditMobName", "Aranha_Nova");
+        setText("EditMobGold", "77");
+        findControl<QPushButton>(*tools, "SaveMob")->click();
+
+        QCOMPARE(tools->statusBar()->currentMessage(), QStringLiteral("Aranha_Nova gravado; Aranha2 continua em npc/"));
+        QCOMPARE(readCreature("Aranha2"), creatureFile("Aranha2"));
+        QCOMPARE(mobFromImage(readCreature("Aranha_Nova")).gold, 77);
+        QCOMPARE(listed(), QStringList({"Aranha2", "Kobold", "Aranha_Nova"}));
+        QListWidget* rows = findControl<QListWidget>(*tools, "ListBox1");
+        QCOMPARE(ulv::selectedRow(rows), rowOf("Aranha_Nova"));
+        QCOMPARE(openCreature(*tools), tools->creatures().find("Aranha_Nova"));
+        QCOMPARE(ulv::getFixed(tools->creatures().find("Aranha2")->name), std::string("Aranha2"));
+        QCOMPARE(tools->creatures().find("Aranha2")->gold, mobFromImage(creatureFile("Aranha2")).gold);
+        QVERIFY(tools->creatures().unsavedKeys().empty());
+
+        open("Kobold");
+        findControl<QLineEdit>(*tools, "SearchMob")->setText("Aranha_Nova");
+        findControl<QPushButton>(*tools, "Button1")->click();
+        QCOMPARE(openCreature(*tools), tools->creatures().find("Aranha_Nova"));
+        QCOMPARE(textOf("EditMobGold"), QStringLiteral("77"));
+
+        // The new file's entry is deleted as any other.
+        findControl<QPushButton>(*tools, "DeleteMob")->click();
+        QCOMPARE(tools->statusBar()->currentMessage(), QStringLiteral("Aranha_Nova foi para a lixeira."));
+        QCOMPARE(listed(), QStringList({"Aranha2", "Kobold"}));
+        QVERIFY(!fs::exists("npc/Aranha_Nova"));
+
+        findControl<QPushButton>(*tools, "NewMob")->click();
+        findControl<QLineEdit>(*tools, "NameOnUseMob")->setText("Fresca");
+        findControl<QPushButton>(*tools, "NewMob")->click();
+        setText("EditMobName", "Fresca2");
+        findControl<QPushButton>(*tools, "SaveMob")->click();
+        QCOMPARE(tools->statusBar()->currentMessage(), QStringLiteral("Fresca2 gravado."));
+        QCOMPARE(listed(), QStringList({"Aranha2", "Kobold", "Fresca2"}));
+        QVERIFY(!tools->creatures().find("Fresca") && !fs::exists("npc/Fresca"));
+        QCOMPARE(openCreature(*tools), tools->creatures().find("Fresca2"));
+
+        open("Kobold");
+        setText("EditMobName", "Kobold_Rei");
+        findControl<QPushButton>(*tools, "SaveAllMobs")->click();
+        QCOMPARE(listed(), QStringList({"Aranha2", "Kobold", "Fresca2", "Kobold_Rei"}));
+        QCOMPARE(ulv::selectedRow(rows), rowOf("Kobold_Rei"));
+        QCOMPARE(openCreature(*tools), tools->creatures().find("Kobold_Rei"));
+        QCOMPARE(readCreature("Kobold"), creatureFile("Kobold"));
+        QVERIFY(recorder->messages.isEmpty() && recorder->errors.isEmpty());
     }
 
     void searchOpensExactMatchesOnly()

@@ -481,6 +481,27 @@ private slots:
         QCOMPARE(recorder->messages.size(), 1);
     }
 
+    // Another item shows in every box: its adds, and no add of the item
+    // before chosen in "Modificar".
+    void openingAnotherItemShowsItInEveryBox()
+    {
+        load();
+        open(0);
+        doubleClickRow(findControl<QListWidget>(*tools, "item_ListBoxAdds"), 1);
+        QCOMPARE(findControl<QLabel>(*tools, "item_Label77")->text(), QStringLiteral("EF_B"));
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_Mvalue")->text(), QStringLiteral("2"));
+
+        open(1);
+        QCOMPARE(adds(), QStringList());
+        QCOMPARE(findControl<QLabel>(*tools, "item_Label77")->text(), QStringLiteral("ADD TYPE"));
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_Mvalue")->text(), QString());
+        // Its "Confirmar" has no add to change, and no value of the other item's.
+        findControl<QPushButton>(*tools, "Button6")->click();
+        QVERIFY(record(1).adds.empty());
+        QCOMPARE(record(0).adds.at("EF_B"), 2);
+        QVERIFY(recorder->messages.isEmpty() && recorder->errors.isEmpty());
+    }
+
     void addEditsThatCannotApplyChangeNothing()
     {
         load();

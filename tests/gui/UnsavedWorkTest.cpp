@@ -7,6 +7,8 @@
 #include "app/MainWindow.h"
 #include "app/StartUp.h"
 #include "creatures/Creatures.h"
+#include "items/Items.h"
+#include "spawns/Spawns.h"
 
 #include "EditorWindow.h"
 #include "SpawnListText.h"
@@ -22,6 +24,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -35,6 +38,11 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kSpawnList = spawnEntry(0, {{"MinuteGenerate", 5}, {"MaxNumMob", 10}, {"StartX", 2100}, {"StartY", 2100}});
+// Two entries and two items, for the cases that open one after the other.
+const std::string kTwoSpawns =
+    kSpawnList + spawnEntry(1, {{"MinuteGenerate", 5}, {"MaxNumMob", 11}, {"StartX", 2200}, {"StartY", 2200}});
+const char* const kTwoItems = "7,Espada,1609.2,10.1.2.0.0,3,1500,6,0,4,EF_B,2\r\n"
+                              "3,Escudo,.5,.4,9,250,0,12,12\r\n"; // type 9: beyond the type box
 
 QPushButton* button(const MainWindow& tools, const char* name)
 {
@@ -87,6 +95,33 @@ void editFirstSlot(const MainWindow& tools, const QString& item)
     button(tools, "Invent_1")->click();
     type(tools, "itemid", item);
     button(tools, "Save")->click();
+}
+
+// Loads the two spawn entries and opens the first.
+void openFirstOfTwoSpawns(MainWindow& tools)
+{
+    WorkDir::write("NPCGener.txt", kTwoSpawns);
+    showPage(tools, "SpawnPage");
+    button(tools, "LoaderSpawn")->click();
+    doubleClickRow(list(tools, "ListBoxSpawn"), 0);
+}
+
+// Loads the two items and opens the first.
+void openFirstOfTwoItems(MainWindow& tools)
+{
+    WorkDir::write("itemlist.csv", kTwoItems);
+    showPage(tools, "ItemPage");
+    button(tools, "item_LoaderItemList")->click();
+    button(tools, "item_IO_ButtonOk")->click();
+    doubleClickRow(list(tools, "item_ListBox"), 0);
+}
+
+// Selects `row` and presses Enter on the list.
+void enterOnRow(const MainWindow& tools, const char* listName, int row)
+{
+    QListWidget* rows = list(tools, listName);
+    rows->setCurrentRow(row);
+    QTest::keyClick(rows, Qt::Key_Return);
 }
 
 int goldOnDisk(const char* creature)
@@ -182,6 +217,49 @@ private slots:
         const auto goldWritten = [this] { return mobFromImage(WorkDir::read(workFolder / "npc/Kobold")).gold == 290205; };
         const QString kobold = QStringLiteral("As alterações de Kobold não foram salvas.");
         const auto inOther = [this] { return fs::current_path() == workFolder / "outro"; };
+
+        const QString spawn0 = QStringLiteral("As alterações de Spawn 0 não foram salvas.");
+        const auto typeSpawn = [](MainWindow& w) {
+            type(w, "EditMaxNumMob", "20");
+            type(w, "EditFollower", "Kobold");
+        };
+        const auto spawnTyped = [](MainWindow& w) {
+            return openSpawn(w) == w.spawns().find(0) && findControl<QLineEdit>(w, "EditMaxNumMob")->text() == "20" &&
+                   findControl<QLineEdit>(w, "EditFollower")->text() == "Kobold" &&
+                   list(w, "ListBoxSpawn")->currentRow() == 0;
+        };
+        const auto secondSpawnOpen = [](MainWindow& w) {
+            return openSpawn(w) == w.spawns().find(1) && findControl<QLineEdit>(w, "EditMaxNumMob")->text() == "11" &&
+                   list(w, "ListBoxSpawn")->currentRow() == 1;
+        };
+        const auto spawnConfirmed = [this] {
+            const Spawn* first = tools->spawns().find(0);
+            return first && first->MaxNumMob == 20 && std::string(first->Follower, ::strnlen(first->Follower, sizeof first->Follower)) == "Kobold";
+        };
+        const auto spawnWrittenIn = [](const fs::path& list) {
+            const std::string text = WorkDir::read(list);
+            return text.find("MaxNumMob:\t20") != std::string::npos && text.find("Kobold") != std::string::npos;
+        };
+        const auto spawnWritten = [spawnWrittenIn] { return spawnWrittenIn("NPCGener.txt"); };
+        const auto spawnWrittenThere = [this, spawnWrittenIn] { return spawnWrittenIn(workFolder / "NPCGener.txt"); };
+
+        const QString espada = QStringLiteral("As alterações de Espada não foram salvas.");
+        const auto typeItemGold = [](MainWindow& w) { type(w, "item_gold", "999"); };
+        const auto itemTyped = [](MainWindow& w) {
+            return openItem(w) == w.items().find(0) && findControl<QLineEdit>(w, "item_gold")->text() == "999" &&
+                   list(w, "item_ListBox")->currentRow() == 0;
+        };
+        const auto secondItemOpen = [](MainWindow& w) {
+            return openItem(w) == w.items().find(1) && findControl<QLineEdit>(w, "item_gold")->text() == "250" &&
+                   list(w, "item_ListBox")->currentRow() == 1;
+        };
+        const auto itemConfirmed = [this] { return tools->items().find(0) && tools->items().find(0)->gold == 999; };
+        const auto itemWritten = [] {
+            for (const auto& entry : fs::directory_iterator("."))
+                if (entry.path().filename().string().rfind("itemlist.csv[", 0) == 0)
+                    return WorkDir::read(entry.path()).find(",999,") != std::string::npos;
+            return false;
+        };
         const Case cases[] = {
             {"opening another creature", loadAndOpenKobold, typeGold, kobold,
              [](MainWindow& w) { openCreatureNamed(w, "Ladrao_Vermelho"); },
@@ -271,6 +349,43 @@ private slots:
              [](MainWindow& w) { return w.creatures().find("Goblin") && w.creatures().find("Kobold")->inventory[0].item == 7; }},
             {"closing the window", loadAndOpenKobold, typeGold, kobold, [](MainWindow& w) { w.close(); },
              [](MainWindow& w) { return !w.isVisible(); }, goldWritten, goldTyped},
+
+            // Typed and not confirmed on the spawn page: leaving the entry
+            // confirms it on Salvar; leaving the list writes it too.
+            {"another spawn entry", openFirstOfTwoSpawns, typeSpawn, spawn0,
+             [](MainWindow& w) { doubleClickRow(list(w, "ListBoxSpawn"), 1); }, secondSpawnOpen, spawnConfirmed,
+             spawnTyped},
+            {"Enter on another spawn entry", openFirstOfTwoSpawns, typeSpawn, spawn0,
+             [](MainWindow& w) { enterOnRow(w, "ListBoxSpawn", 1); }, secondSpawnOpen, spawnConfirmed, spawnTyped},
+            {"spawn Novo", openFirstOfTwoSpawns, typeSpawn, spawn0, [](MainWindow& w) { button(w, "NewSpawn")->click(); },
+             [](MainWindow& w) { return openSpawn(w) && openSpawn(w) != w.spawns().find(0); }, spawnConfirmed,
+             spawnTyped},
+            {"spawn Load, typed edits", openFirstOfTwoSpawns, typeSpawn, spawn0,
+             [](MainWindow& w) { button(w, "LoaderSpawn")->click(); }, [](MainWindow& w) { return !openSpawn(w); },
+             spawnWritten, spawnTyped},
+            {"Abrir pasta…, typed spawn edits", openFirstOfTwoSpawns, typeSpawn, spawn0,
+             [](MainWindow& w) {
+                 w.chooseFolder = [](const QString&) { return QStringLiteral("outro"); };
+                 findControl<QAction>(w, "OpenFolder")->trigger();
+             },
+             [inOther](MainWindow&) { return inOther(); }, spawnWrittenThere, spawnTyped},
+            {"closing the window, typed spawn edits", openFirstOfTwoSpawns, typeSpawn, spawn0,
+             [](MainWindow& w) { w.close(); }, [](MainWindow& w) { return !w.isVisible(); }, spawnWritten, spawnTyped},
+
+            // The same on the item page, where "Ok" in the input/output box is its Load.
+            {"another item", openFirstOfTwoItems, typeItemGold, espada,
+             [](MainWindow& w) { doubleClickRow(list(w, "item_ListBox"), 1); }, secondItemOpen, itemConfirmed,
+             itemTyped},
+            {"Enter on another item", openFirstOfTwoItems, typeItemGold, espada,
+             [](MainWindow& w) { enterOnRow(w, "item_ListBox", 1); }, secondItemOpen, itemConfirmed, itemTyped},
+            {"item list Ok, typed edits", openFirstOfTwoItems, typeItemGold, espada,
+             [](MainWindow& w) {
+                 button(w, "item_LoaderItemList")->click();
+                 button(w, "item_IO_ButtonOk")->click();
+             },
+             [](MainWindow& w) { return !openItem(w); }, itemWritten, itemTyped},
+            {"closing the window, typed item edits", openFirstOfTwoItems, typeItemGold, espada,
+             [](MainWindow& w) { w.close(); }, [](MainWindow& w) { return !w.isVisible(); }, itemWritten, itemTyped},
         };
 
         for (const Case& c : cases) {
@@ -298,6 +413,95 @@ private slots:
             QVERIFY2(recorder->saveQuestions.isEmpty(), context + ": " + recorder->saveQuestions.join(" | ").toUtf8());
             QVERIFY2(c.acted(*tools), context);
             QVERIFY2(recorder->messages.isEmpty(), context + ": " + recorder->messages.join(" | ").toUtf8());
+        }
+    }
+
+    // "Salvar" to the question runs "Confirmar" with its checks: when they
+    // refuse what is typed, the page stays on the entry with it, and nothing
+    // is written.
+    void salvarThatCannotConfirmStays()
+    {
+        struct Case {
+            const char* what;
+            std::function<void(MainWindow&)> open;
+            const char* edit;
+            QString typed;
+            std::function<void(MainWindow&)> leave;
+            QString said; // the error or message
+            std::function<bool(MainWindow&)> stayed;
+        };
+        const auto spawnStayed = [](MainWindow& w) { return openSpawn(w) == w.spawns().find(0); };
+        const auto itemStayed = [](MainWindow& w) { return openItem(w) == w.items().find(0); };
+        const Case cases[] = {
+            {"spawn, no number, another entry", openFirstOfTwoSpawns, "EditMaxNumMob", "abc",
+             [](MainWindow& w) { doubleClickRow(list(w, "ListBoxSpawn"), 1); }, "'abc' is not a valid integer value",
+             spawnStayed},
+            {"spawn, no number, closing", openFirstOfTwoSpawns, "EditMaxNumMob", "abc", [](MainWindow& w) { w.close(); },
+             "'abc' is not a valid integer value", [](MainWindow& w) { return w.isVisible() && openSpawn(w); }},
+            {"item, no number, another item", openFirstOfTwoItems, "item_gold", "abc",
+             [](MainWindow& w) { doubleClickRow(list(w, "item_ListBox"), 1); }, "'abc' is not a valid integer value",
+             itemStayed},
+            {"item, a name that splits columns, another item", openFirstOfTwoItems, "item_name", "a b",
+             [](MainWindow& w) { doubleClickRow(list(w, "item_ListBox"), 1); }, "Nome de item inválido: a b.",
+             itemStayed},
+            {"item, a name that splits columns, closing", openFirstOfTwoItems, "item_name", "a,b",
+             [](MainWindow& w) { w.close(); }, "Nome de item inválido: a,b.",
+             [](MainWindow& w) { return w.isVisible() && openItem(w); }},
+        };
+        for (const Case& c : cases) {
+            cleanup();
+            init();
+            c.open(*tools);
+            const std::string spawnsBefore = WorkDir::read("NPCGener.txt");
+            type(*tools, c.edit, c.typed);
+            recorder->saveAnswers = {SaveAnswer::save};
+            c.leave(*tools);
+            QVERIFY2(recorder->saveQuestions.size() == 1, c.what);
+            QVERIFY2((recorder->errors + recorder->messages) == QStringList({c.said}),
+                     QByteArray(c.what) + ": " + (recorder->errors + recorder->messages).join(" | ").toUtf8());
+            QVERIFY2(c.stayed(*tools), c.what);
+            QVERIFY2(findControl<QLineEdit>(*tools, c.edit)->text() == c.typed, c.what);
+            QVERIFY2(WorkDir::read("NPCGener.txt") == spawnsBefore && !savedItemList(), c.what);
+        }
+    }
+
+    // What the page puts in its fields itself is no typed work: what
+    // "Limpar" leaves, a value typed back to what it was, a type box that
+    // keeps its entry for a type beyond it. Nothing is asked then.
+    void whatThePageShowsItselfIsNotTyped()
+    {
+        const struct {
+            const char* what;
+            std::function<void(MainWindow&)> open;
+            std::function<void(MainWindow&)> change;
+            std::function<void(MainWindow&)> leave;
+            std::function<bool(MainWindow&)> left;
+        } cases[] = {
+            {"spawn Limpar", openFirstOfTwoSpawns, [](MainWindow& w) { button(w, "ClearSpawn")->click(); },
+             [](MainWindow& w) { doubleClickRow(list(w, "ListBoxSpawn"), 1); },
+             [](MainWindow& w) { return openSpawn(w) == w.spawns().find(1); }},
+            {"spawn value typed back", openFirstOfTwoSpawns,
+             [](MainWindow& w) {
+                 type(w, "EditMaxNumMob", "20");
+                 type(w, "EditMaxNumMob", "10");
+             },
+             [](MainWindow& w) { button(w, "LoaderSpawn")->click(); }, [](MainWindow& w) { return !openSpawn(w); }},
+            {"item Limpar", openFirstOfTwoItems, [](MainWindow& w) { button(w, "item_ClearItem")->click(); },
+             [](MainWindow& w) { doubleClickRow(list(w, "item_ListBox"), 1); },
+             [](MainWindow& w) { return openItem(w) == w.items().find(1); }},
+            {"item of type 9", openFirstOfTwoItems, [](MainWindow& w) { doubleClickRow(list(w, "item_ListBox"), 1); },
+             [](MainWindow& w) { doubleClickRow(list(w, "item_ListBox"), 0); },
+             [](MainWindow& w) { return openItem(w) == w.items().find(0); }},
+        };
+        for (const auto& c : cases) {
+            cleanup();
+            init();
+            c.open(*tools);
+            c.change(*tools);
+            c.leave(*tools);
+            QVERIFY2(recorder->saveQuestions.isEmpty(), QByteArray(c.what) + ": " + recorder->saveQuestions.join(" | ").toUtf8());
+            QVERIFY2(c.left(*tools), c.what);
+            QVERIFY2(recorder->errors.isEmpty(), c.what);
         }
     }
 
@@ -491,6 +695,7 @@ private slots:
         QVERIFY(!fs::exists("npc/Kobold"));
         QVERIFY(!openCreature(*tools));
         QCOMPARE(list(*tools, "ListBox1")->count(), 1);
+        QCOMPARE(tools->statusBar()->currentMessage(), QStringLiteral("Kobold deletado."));
         QVERIFY(recorder->messages.isEmpty());
     }
 };
