@@ -11,6 +11,7 @@
 #include "platform/CodePage.h"
 #include "ui/Binding.h"
 #include "ui/Busy.h"
+#include "ui/Choosers.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/ItemAddsBox.h"
@@ -113,8 +114,7 @@ ItemPage::ItemPage(Items& items, Effects& effects, QWidget* parent)
     positionsGroup_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(positionsGroup_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { emit menuRequested(positionsGroup_->mapToGlobal(pos)); });
-    loadBox_ = new ItemLoadBox(form, this, [this](const QString& start) { return chooseListFile(start); });
-    chooseListFile = [this](const QString& start) { return askForItemList(window(), start); };
+    loadBox_ = new ItemLoadBox(form, this, [this](const QString& start) { return chooseItemList(window(), start); });
 
     connectClicked(loadButton_, this, &ItemPage::openLoadBox);
     list_->onOpen([this] { openSelected(); });
@@ -186,6 +186,7 @@ void ItemPage::showRecord(const Item& record)
 // posMask and adds change at once when edited and are not read here.
 void ItemPage::readRecord(Item& record) const
 {
+    checkTypedNumbers(*this, Rows::beforeKinds(), Rows::afterKinds());
     record.name = toCp1252(nameEdit_->text());
     readFields(*this, Rows::beforeKinds(), record);
     record.type = static_cast<std::int16_t>(typeCombo_->currentIndex());

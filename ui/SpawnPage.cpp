@@ -262,7 +262,7 @@ bool SpawnPage::hasTypedEdits() const
     } catch (const std::exception&) {
         return true; // a text that is not a number is typed, and "Confirmar" would stop at it
     }
-    return std::ranges::any_of(rows_, [&](const EditRow& row) { return row.field.text(typed) != row.field.text(*open_); });
+    return std::ranges::any_of(rows_, [&](const EditRow& row) { return fieldText(row.field, typed) != fieldText(row.field, *open_); });
 }
 
 // A text that is not a number stops the read with the fields before it

@@ -75,7 +75,7 @@ TEST(MobRecord, FieldsLieAtTheirFileOffsets)
 TEST(MobRecord, FieldsReadAndWriteTheirMembers)
 {
     struct Case {
-        ulv::IntField<Mob> field;
+        ulv::Field<Mob> field;
         long long stored;
         long long readBack;
         long long (*member)(const Mob&);
@@ -84,9 +84,9 @@ TEST(MobRecord, FieldsReadAndWriteTheirMembers)
         {MobField::quest, 0x12345, 0x2345, [](const Mob& m) -> long long { return m.quest; }},
         {MobField::skills.at(2), 200, -56, [](const Mob& m) -> long long { return m.skills[2]; }},
         {MobField::regenMp, -1, 255, [](const Mob& m) -> long long { return m.regenMp; }},
-        {MobField::status(StatusField::special.at(3)), 300, 44,
+        {StatusField::special.at(3), 300, 44,
          [](const Mob& m) -> long long { return m.status.special[3]; }},
-        {MobField::status(StatusField::maxHp), -300, -300, [](const Mob& m) -> long long { return m.status.maxHp; }},
+        {StatusField::maxHp, -300, -300, [](const Mob& m) -> long long { return m.status.maxHp; }},
     };
     for (const Case& c : cases) {
         Mob m;
