@@ -28,10 +28,9 @@ int main(int argc, char* argv[])
         check = check || std::strcmp(argv[i], "--check") == 0;
     QApplication app(argc, argv);
     QTranslator translator;
-    const bool translated =
-        translator.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
-        QApplication::installTranslator(&translator);
+    const bool translated = translator.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
+                                            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+                            QApplication::installTranslator(&translator);
     const QIcon icon(QStringLiteral(":/tools-ulv.svg"));
     const bool svgImages = QImageReader::supportedImageFormats().contains("svg");
     const QString style = QApplication::style()->name();
@@ -40,9 +39,9 @@ int main(int argc, char* argv[])
     window.setWindowTitle(QStringLiteral("Tools-Ulv (teste do pacote)"));
     window.setWindowIcon(icon);
     auto* layout = new QVBoxLayout(&window);
-    layout->addWidget(new QLabel(QStringLiteral("Plataforma: %1\nEstilo: %2\nTextos do Qt em português: %3")
-                                     .arg(QApplication::platformName(), style,
-                                          translated ? QStringLiteral("sim") : QStringLiteral("não"))));
+    layout->addWidget(new QLabel(
+        QStringLiteral("Plataforma: %1\nEstilo: %2\nTextos do Qt em português: %3")
+            .arg(QApplication::platformName(), style, translated ? QStringLiteral("sim") : QStringLiteral("não"))));
     auto* icons = new QLabel;
     icons->setPixmap(icon.pixmap(64, 64));
     layout->addWidget(icons);
