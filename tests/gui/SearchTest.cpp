@@ -1,0 +1,454 @@
+// Finding entries on the three editing pages: the filter above each list,
+// "Procurar" (exact first, then without regard to case), Enter in a search
+// field, the spawn page's search tabs, the item page's "Procurar" and "Novo",
+// and what the status bar says when nothing is found.
+
+#include "app/MainWindow.h"
+#include "creatures/Creatures.h"
+#include "items/Items.h"
+#include "ui/ItemPage.h"
+#include "spawns/Spawns.h"
+
+#include "EditorWindow.h"
+#include "SpawnListText.h"
+#include "WorkDir.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabWidget>
+
+#include <memory>
+
+using namespace ulv;
+
+namespace {
+
+// Creatures in folder order: two that differ only in case, and a name with accents.
+const char* const kCreatures[] = {"A\xE7\xE3o", "Kobold", "Kobold_Rei", "LOBO", "Lobo", "Urso"};
+
+// Entries 0 and 2 start at the same place; entry 2's leader differs from
+// entry 0's only in case, and its follower has accents.
+const std::string kSpawns =
+    spawnEntry(0, {{"Leader", "Orc_Chefe"}, {"Follower", "Orc"}, {"StartX", 2100}, {"StartY", 2050}}) +
+    spawnEntry(1, {{"Leader", "Troll"}, {"StartX", 300}, {"StartY", 400}}) +
+    spawnEntry(2, {{"Leader", "orc_chefe"}, {"Follower", "A\xE7\xE3o"}, {"StartX", 2100}, {"StartY", 2050}});
+
+const char* const kItems = "7,Espada\r\n"
+                           "3,Escudo\r\n"
+                           "9,Po\xE7\xE3o\r\n"
+                           "12,espada_longa\r\n";
+
+// The texts of the rows the filter shows.
+QStringList shownRows(const QListWidget* list)
+{
+    QStringList rows;
+    for (int row = 0; row < list->count(); ++row)
+        if (!list->isRowHidden(row))
+            rows << list->item(row)->text();
+    return rows;
+}
+
+} // namespace
+
+class SearchTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<WorkDir> dir;
+    std::unique_ptr<MessageRecorder> recorder;
+    std::unique_ptr<MainWindow> tools;
+
+    QListWidget* list(const char* name) const { return findControl<QListWidget>(*tools, name); }
+    QLineEdit* field(const char* name) const { return findControl<QLineEdit>(*tools, name); }
+    QPushButton* button(const char* name) const { return findControl<QPushButton>(*tools, name); }
+    QString status() const { return findControl<QStatusBar>(*tools, "StatusBar1")->currentMessage(); }
+    int rowOf(const char* listName, const QString& text) const
+    {
+        const QList<QListWidgetItem*> found = list(listName)->findItems(text, Qt::MatchExactly);
+        return found.isEmpty() ? -1 : list(listName)->row(found.front());
+    }
+    Mob* creature(const char* name) const { return tools->creatures().find(name); }
+    // The status bar says `expected`; with nothing expected, it says no search found nothing.
+    void checkStatus(const QString& expected) const
+    {
+        if (expected.isEmpty())
+            QVERIFY2(!status().startsWith(QStringLiteral("Nenhum")), qPrintable(status()));
+        else
+            QCOMPARE(status(), expected);
+    }
+
+    // Every page loaded, the creature page shown.
+    void loadAll()
+    {
+        button("Button29")->click();
+        button("LoaderSpawn")->click();
+        button("item_LoaderItemList")->click();
+        findControl<QRadioButton>(*tools, "item_IO_RadioCsv")->setChecked(true);
+        field("item_IO_EditDir")->setText("./itemlist.csv");
+        button("item_IO_ButtonOk")->click();
+        showPage(*tools, "CreaturePage");
+    }
+    void searchCreature(const QString& text)
+    {
+        field("SearchMob")->setText(text);
+        button("Button1")->click();
+    }
+
+private slots:
+    void initTestCase() { useOwnSettings(); }
+    void init()
+    {
+        dir = std::make_unique<WorkDir>();
+        for (const char* name : kCreatures)
+            writeCreature(name, creatureFile(name));
+        WorkDir::write("NPCGener.txt", kSpawns);
+        WorkDir::write("itemlist.csv", kItems);
+        WorkDir::write("ItemEffect.h", "#define EF_A 1\r\n");
+        recorder = std::make_unique<MessageRecorder>();
+        tools = openEditor("CreaturePage");
+    }
+    void cleanup()
+    {
+        tools.reset();
+        recorder.reset();
+        dir.reset();
+    }
+
+    // Typing narrows the list to the rows whose text holds the typed text,
+    // whatever its case and accents.
+    void filterShowsTheRowsHoldingTheText_data()
+    {
+        QTest::addColumn<QString>("listName");
+        QTest::addColumn<QString>("filterName");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("part of a name") << "ListBox1" << "EditFilterCreatures" << "kob"
+                                        << QStringList{"Kobold", "Kobold_Rei"};
+        QTest::newRow("either case") << "ListBox1" << "EditFilterCreatures" << "lobo" << QStringList{"LOBO", "Lobo"};
+        QTest::newRow("without accents") << "ListBox1" << "EditFilterCreatures" << "acao" << QStringList{"Ação"};
+        QTest::newRow("accents typed") << "ListBox1" << "EditFilterCreatures" << "AÇÃ" << QStringList{"Ação"};
+        QTest::newRow("nothing holds it") << "ListBox1" << "EditFilterCreatures" << "zz" << QStringList{};
+        QTest::newRow("a spawn's leader") << "ListBoxSpawn" << "EditFilterSpawns" << "ORC_"
+                                          << QStringList{"0|( 2100, 2050 )|[Orc_Chefe, Orc]",
+                                                         "2|( 2100, 2050 )|[orc_chefe, Ação]"};
+        QTest::newRow("a spawn's place") << "ListBoxSpawn" << "EditFilterSpawns" << "300"
+                                         << QStringList{"1|( 300, 400 )|[Troll, ]"};
+        QTest::newRow("an item's name") << "item_ListBox" << "EditFilterItems" << "espada"
+                                        << QStringList{"7 - [Espada]", "12 - [espada_longa]"};
+        QTest::newRow("an item's number") << "item_ListBox" << "EditFilterItems" << "9 -" << QStringList{"9 - [Poção]"};
+        QTest::newRow("an item without accents") << "item_ListBox" << "EditFilterItems" << "pocao"
+                                                 << QStringList{"9 - [Poção]"};
+    }
+    void filterShowsTheRowsHoldingTheText()
+    {
+        QFETCH(QString, listName);
+        QFETCH(QString, filterName);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, shown);
+        loadAll();
+        QListWidget* rows = list(qPrintable(listName));
+        const QStringList all = shownRows(rows);
+        QLineEdit* filter = field(qPrintable(filterName));
+        QCOMPARE(filter->parentWidget(), rows->parentWidget());
+        QCOMPARE(filter->geometry().bottom() < rows->geometry().top(), true);
+        QTest::keyClicks(filter, typed);
+        QCOMPARE(shownRows(rows), shown);
+        // Emptied, the filter shows every row again.
+        filter->clear();
+        QCOMPARE(shownRows(rows), all);
+    }
+
+    // With the filter set, the rows keep their entries: a double click, Enter
+    // on the list and Enter in the filter open the entry shown; a selected row
+    // that goes out of sight is let go.
+    void filteredRowsOpenTheirOwnEntries()
+    {
+        loadAll();
+        QListWidget* creatures = list("ListBox1");
+        QTest::keyClicks(field("EditFilterCreatures"), "rei");
+        doubleClickRow(creatures, rowOf("ListBox1", "Kobold_Rei"));
+        QCOMPARE(openCreature(*tools), creature("Kobold_Rei"));
+
+        field("EditFilterCreatures")->setText("urs");
+        QCOMPARE(ulv::selectedRow(creatures), -1);
+        QTest::keyClick(creatures, Qt::Key_Return);
+        QCOMPARE(openCreature(*tools), creature("Kobold_Rei"));
+        QTest::keyClick(field("EditFilterCreatures"), Qt::Key_Return);
+        QCOMPARE(openCreature(*tools), creature("Urso"));
+
+        showPage(*tools, "SpawnPage");
+        QTest::keyClicks(field("EditFilterSpawns"), "troll");
+        QTest::keyClick(field("EditFilterSpawns"), Qt::Key_Return);
+        QCOMPARE(openSpawn(*tools), tools->spawns().find(1));
+
+        showPage(*tools, "ItemPage");
+        QTest::keyClicks(field("EditFilterItems"), "escudo");
+        QTest::keyClick(field("EditFilterItems"), Qt::Key_Down);
+        QCOMPARE(ulv::selectedRow(list("item_ListBox")), 1);
+        QTest::keyClick(list("item_ListBox"), Qt::Key_Return);
+        QCOMPARE(openItem(*tools), tools->items().find(1));
+        QVERIFY(recorder->messages.isEmpty() && recorder->errors.isEmpty());
+    }
+
+    // Rows that come while the filter is set are matched as they come; a row
+    // the page selects while the filter hides it (a new creature) empties the
+    // filter, so that the open entry is in sight; the unsaved marks stay.
+    void filterFollowsTheRowsOfTheList()
+    {
+        QTest::keyClicks(field("EditFilterCreatures"), "kob");
+        button("Button29")->click();
+        QCOMPARE(shownRows(list("ListBox1")), QStringList({"Kobold", "Kobold_Rei"}));
+
+        button("NewMob")->click();
+        field("NameOnUseMob")->setText("Zebra");
+        button("NewMob")->click();
+        QCOMPARE(field("EditFilterCreatures")->text(), QString());
+        QCOMPARE(shownRows(list("ListBox1")).size(), list("ListBox1")->count());
+        QCOMPARE(openCreature(*tools), creature("Zebra"));
+
+        QListWidgetItem* zebra = list("ListBox1")->item(rowOf("ListBox1", "Zebra"));
+        QVERIFY(zebra->font().bold() && zebra->font().italic());
+        QTest::keyClicks(field("EditFilterCreatures"), "zeb");
+        QCOMPARE(shownRows(list("ListBox1")), QStringList({"Zebra"}));
+        QVERIFY(zebra->font().bold() && zebra->font().italic());
+
+        // "Confirmar" refills the spawn list; the filter goes on.
+        showPage(*tools, "SpawnPage");
+        button("LoaderSpawn")->click();
+        QTest::keyClicks(field("EditFilterSpawns"), "orc");
+        doubleClickRow(list("ListBoxSpawn"), 2);
+        button("Confirm")->click();
+        QCOMPARE(shownRows(list("ListBoxSpawn")).size(), 2);
+    }
+
+    // "Procurar" opens the entry of exactly the text; without one, the first
+    // that differs from it only in case; without that, the status bar says so.
+    void procurarFindsExactlyThenWithoutCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("opened"); // empty: none
+        QTest::newRow("exact") << "Kobold" << "Kobold";
+        QTest::newRow("other case") << "urso" << "Urso";
+        QTest::newRow("exact before another case") << "Lobo" << "Lobo";
+        QTest::newRow("first in another case") << "lobo" << "LOBO";
+        QTest::newRow("accents are not case") << "Acao" << "";
+        QTest::newRow("part of a name") << "Kob" << "";
+    }
+    void procurarFindsExactlyThenWithoutCase()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, opened);
+        loadAll();
+        searchCreature(typed);
+        if (opened.isEmpty()) {
+            QVERIFY(!openCreature(*tools));
+            QCOMPARE(status(), QStringLiteral("Nenhuma criatura com \"%1\".").arg(typed));
+        } else {
+            QCOMPARE(openCreature(*tools), creature(qPrintable(opened)));
+            QCOMPARE(ulv::selectedRow(list("ListBox1")), rowOf("ListBox1", opened));
+            QCOMPARE(field("EditMobName")->text(), opened);
+        }
+        QVERIFY(recorder->messages.isEmpty());
+    }
+
+    // Enter in each search field presses its own "procurar".
+    void enterPressesTheFieldsSearchButton_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("fieldName");
+        QTest::addColumn<QString>("buttonName");
+        QTest::newRow("creatures") << "CreaturePage" << "SearchMob" << "Button1";
+        QTest::newRow("spawn id") << "SpawnPage" << "SearchSpawnId" << "SearchSpawnIdButton";
+        QTest::newRow("spawn x") << "SpawnPage" << "SearchSpawnX" << "SearchSpawnPosButton";
+        QTest::newRow("spawn y") << "SpawnPage" << "SearchSpawnY" << "SearchSpawnPosButton";
+        QTest::newRow("spawn leader") << "SpawnPage" << "SearchSpawnLeader" << "SearchSpawnLeaderButton";
+        QTest::newRow("spawn follower") << "SpawnPage" << "SearchSpawnFollower" << "SearchSpawnFollowerButton";
+        QTest::newRow("items") << "ItemPage" << "item_Editfind" << "item_findButton";
+    }
+    void enterPressesTheFieldsSearchButton()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, fieldName);
+        QFETCH(QString, buttonName);
+        showPage(*tools, page);
+        QWidget* tab = field(qPrintable(fieldName))->parentWidget();
+        if (auto* tabs = tools->findChild<QTabWidget*>("SpawnSearchPages"); tabs && tabs->indexOf(tab) >= 0)
+            tabs->setCurrentWidget(tab);
+        QSignalSpy clicks(button(qPrintable(buttonName)), &QAbstractButton::clicked);
+        QTest::keyClick(field(qPrintable(fieldName)), Qt::Key_Return);
+        QCOMPARE(clicks.count(), 1);
+    }
+
+    void enterInTheCreatureSearchOpensIt()
+    {
+        loadAll();
+        QTest::keyClicks(field("SearchMob"), "urso");
+        QTest::keyClick(field("SearchMob"), Qt::Key_Return);
+        QCOMPARE(openCreature(*tools), creature("Urso"));
+    }
+
+    // Each search tab finds by its caption: the id, the start position, the
+    // leader, the follower; entries found one per click, in turn.
+    void spawnTabsFindTheirEntries_data()
+    {
+        QTest::addColumn<QString>("fieldName");
+        QTest::addColumn<QString>("buttonName");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("opened"); // one per click; -1: none
+        QTest::addColumn<QString>("status");    // after the last click
+        QTest::newRow("id") << "SearchSpawnId" << "SearchSpawnIdButton" << "2" << QList<int>{2, 2} << "";
+        QTest::newRow("id not there") << "SearchSpawnId" << "SearchSpawnIdButton" << "9" << QList<int>{-1}
+                                      << "Nenhum spawn com o id 9.";
+        QTest::newRow("id not a number") << "SearchSpawnId" << "SearchSpawnIdButton" << "0a" << QList<int>{-1}
+                                         << "\"0a\" não é um número.";
+        QTest::newRow("place, in turn") << "SearchSpawnX" << "SearchSpawnPosButton" << "2100" << QList<int>{0, 2, 0}
+                                        << "";
+        QTest::newRow("place not there") << "SearchSpawnX" << "SearchSpawnPosButton" << "1" << QList<int>{-1}
+                                         << "Nenhum spawn começa em (1, 2050).";
+        QTest::newRow("leader exact") << "SearchSpawnLeader" << "SearchSpawnLeaderButton" << "orc_chefe"
+                                      << QList<int>{2, 2} << "";
+        QTest::newRow("leader in another case") << "SearchSpawnLeader" << "SearchSpawnLeaderButton" << "ORC_CHEFE"
+                                                << QList<int>{0, 2} << "";
+        QTest::newRow("follower with accents") << "SearchSpawnFollower" << "SearchSpawnFollowerButton" << "ação"
+                                               << QList<int>{2} << "";
+        QTest::newRow("leader not there") << "SearchSpawnLeader" << "SearchSpawnLeaderButton" << "Orc"
+                                          << QList<int>{-1} << "Nenhum spawn com o líder \"Orc\".";
+    }
+    void spawnTabsFindTheirEntries()
+    {
+        QFETCH(QString, fieldName);
+        QFETCH(QString, buttonName);
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, opened);
+        QFETCH(QString, status);
+        loadAll();
+        showPage(*tools, "SpawnPage");
+        field("SearchSpawnY")->setText("2050");
+        field(qPrintable(fieldName))->setText(typed);
+        for (int number : opened) {
+            button(qPrintable(buttonName))->click();
+            QCOMPARE(openSpawn(*tools), number < 0 ? nullptr : tools->spawns().find(number));
+            if (number >= 0)
+                QCOMPARE(ulv::selectedRow(list("ListBoxSpawn")), number);
+        }
+        checkStatus(status);
+        QVERIFY(recorder->messages.isEmpty() && recorder->errors.isEmpty());
+    }
+
+    // A number finds an item by its number, any other text by its name:
+    // exactly, then without regard to case.
+    void itemProcurarFindsByNumberOrName_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("opened"); // the key; -1: none
+        QTest::addColumn<QString>("status");
+        QTest::newRow("number") << "3" << 1 << "";
+        QTest::newRow("number not there") << "0" << -1 << "Nenhum item com o número 0.";
+        QTest::newRow("name") << "espada_longa" << 3 << "";
+        QTest::newRow("name in another case") << "ESPADA" << 0 << "";
+        QTest::newRow("name with accents") << "Poção" << 2 << "";
+        QTest::newRow("name not there") << "Lança" << -1 << "Nenhum item com \"Lança\".";
+    }
+    void itemProcurarFindsByNumberOrName()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, opened);
+        QFETCH(QString, status);
+        loadAll();
+        showPage(*tools, "ItemPage");
+        field("item_Editfind")->setText(typed);
+        button("item_findButton")->click();
+        QCOMPARE(openItem(*tools), opened < 0 ? nullptr : tools->items().find(opened));
+        if (opened >= 0) {
+            QCOMPARE(ulv::selectedRow(list("item_ListBox")), opened);
+            QCOMPARE(field("item_name")->text(), QString::fromLatin1(tools->items().find(opened)->name.c_str()));
+        }
+        checkStatus(status);
+    }
+
+    // "Novo" adds an item with the next free number at the end of the list,
+    // open and not yet written.
+    void itemNovoTakesTheNextFreeNumber_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("added");
+        QTest::newRow("after the highest") << kItems << "13 - []";
+        QTest::newRow("an empty list") << "" << "1 - []";
+        QTest::newRow("the highest is the largest") << "2147483647,Max\r\n1,Um\r\n3,Tres\r\n" << "2 - []";
+    }
+    void itemNovoTakesTheNextFreeNumber()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, added);
+        WorkDir::write("itemlist.csv", list.toStdString());
+        loadAll();
+        showPage(*tools, "ItemPage");
+        const int before = this->list("item_ListBox")->count();
+        QVERIFY(!findControl<ItemPage>(*tools, "ItemPage")->unsavedWork().any());
+        button("item_NewItem")->click();
+        QListWidget* rows = this->list("item_ListBox");
+        QCOMPARE(rows->count(), static_cast<int>(tools->items().items().size()));
+        QCOMPARE(rows->count(), before + 1);
+        QCOMPARE(rows->item(rows->count() - 1)->text(), added);
+        QCOMPARE(ulv::selectedRow(rows), rows->count() - 1);
+        QCOMPARE(openItem(*tools), tools->items().find(rows->count() - 1));
+        QCOMPARE(findControl<QLabel>(*tools, "item_LabelStatusLoader")->text(), QString::number(rows->count()));
+        QVERIFY(findControl<ItemPage>(*tools, "ItemPage")->unsavedWork().any());
+    }
+
+    void itemNovoWantsAList()
+    {
+        showPage(*tools, "ItemPage");
+        button("item_NewItem")->click();
+        QCOMPARE(list("item_ListBox")->count(), 1);
+        QVERIFY(!openItem(*tools));
+        QCOMPARE(status(), QStringLiteral("Carregue uma lista de itens antes de criar um item."));
+    }
+
+    // An entry found by a search opens as a double click opens it: typed
+    // edits of the open entry are asked about first, and "Cancelar" keeps it.
+    void searchesAskBeforeTypedEditsGo()
+    {
+        loadAll();
+        searchCreature("Kobold");
+        field("EditMobGold")->setText("4321");
+        searchCreature("urso");
+        QCOMPARE(recorder->saveQuestions, QStringList({"As alterações de Kobold não foram salvas."}));
+        QCOMPARE(openCreature(*tools), creature("Kobold"));
+        QCOMPARE(ulv::selectedRow(list("ListBox1")), rowOf("ListBox1", "Kobold"));
+
+        showPage(*tools, "SpawnPage");
+        field("SearchSpawnId")->setText("1");
+        button("SearchSpawnIdButton")->click();
+        field("EditMaxNumMob")->setText("77");
+        field("SearchSpawnId")->setText("2");
+        button("SearchSpawnIdButton")->click();
+        QCOMPARE(recorder->saveQuestions.size(), 2);
+        QCOMPARE(recorder->saveQuestions.last(), QStringLiteral("As alterações de Spawn 1 não foram salvas."));
+        QCOMPARE(openSpawn(*tools), tools->spawns().find(1));
+
+        showPage(*tools, "ItemPage");
+        field("item_Editfind")->setText("Escudo");
+        button("item_findButton")->click();
+        field("item_gold")->setText("5");
+        field("item_Editfind")->setText("Espada");
+        button("item_findButton")->click();
+        button("item_NewItem")->click();
+        QCOMPARE(recorder->saveQuestions.mid(2), QStringList({"As alterações de Escudo não foram salvas.",
+                                                              "As alterações de Escudo não foram salvas."}));
+        QCOMPARE(openItem(*tools), tools->items().find(1));
+        QCOMPARE(tools->items().items().size(), std::size_t{4});
+
+        // "Descartar" lets the search open what it found.
+        recorder->saveAnswers = {SaveAnswer::discard};
+        button("item_findButton")->click();
+        QCOMPARE(openItem(*tools), tools->items().find(0));
+    }
+};
+
+QTEST_MAIN(SearchTest)
+#include "SearchTest.moc"
