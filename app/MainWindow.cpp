@@ -133,7 +133,7 @@ void MainWindow::buildPages()
         connect(page, &EditorPage::saved, this,
                 [this](const QString& sign) { statusBar()->showMessage(sign, kSavedSignMs); });
         connect(page, &EditorPage::notice, this,
-                [this](const QString& text) { statusBar()->showMessage(text, kSavedSignMs); });
+                [this](const QString& text) { statusBar()->showMessage(text, text.isEmpty() ? 0 : kSavedSignMs); });
         connect(page, &EditorPage::unsavedWorkChanged, this, &MainWindow::showUnsavedCount);
     }
 }

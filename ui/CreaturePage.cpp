@@ -241,6 +241,7 @@ void CreaturePage::search()
         emit notice(QStringLiteral("Nenhuma criatura com \"%1\".").arg(wanted));
         return;
     }
+    emit notice(QString());
     list_->setCurrentRow(found);
     list_->scrollToItem(list_->item(found));
     openSelected();

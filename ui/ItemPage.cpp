@@ -498,6 +498,7 @@ void ItemPage::search()
                              : QStringLiteral("Nenhum item com \"%1\".").arg(text));
         return;
     }
+    emit notice(QString());
     list_->setCurrentRow(found);
     list_->scrollToItem(list_->item(found));
     openSelected();

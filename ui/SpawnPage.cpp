@@ -461,6 +461,7 @@ void SpawnPage::openFoundRow(int row)
 {
     if (row >= list_->count())
         return;
+    emit notice(QString());
     list_->setCurrentRow(row);
     list_->scrollToItem(list_->item(row));
     openSelected();

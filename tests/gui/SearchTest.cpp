@@ -283,12 +283,19 @@ private slots:
         QCOMPARE(clicks.count(), 1);
     }
 
+    // As typed: "urso" and Enter open Urso; the note of a search that found
+    // nothing goes with the next one that finds.
     void enterInTheCreatureSearchOpensIt()
     {
         loadAll();
+        QTest::keyClicks(field("SearchMob"), "ursinho");
+        QTest::keyClick(field("SearchMob"), Qt::Key_Return);
+        QCOMPARE(status(), QStringLiteral("Nenhuma criatura com \"ursinho\"."));
+        field("SearchMob")->clear();
         QTest::keyClicks(field("SearchMob"), "urso");
         QTest::keyClick(field("SearchMob"), Qt::Key_Return);
         QCOMPARE(openCreature(*tools), creature("Urso"));
+        QCOMPARE(status(), QString());
     }
 
     // Each search tab finds by its caption: the id, the start position, the
