@@ -109,6 +109,7 @@ void CreaturePage::reset()
 {
     setOpen(nullptr);
     list_->clear();
+    list_->clearFilter();
     marked_.clear();
     searchEdit_->clear();
     newNameEdit_->hide();

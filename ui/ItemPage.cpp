@@ -225,6 +225,7 @@ void ItemPage::reset()
     loadBox_->reset();
     list_->dropKeptTexts();
     list_->clear();
+    list_->clearFilter();
     list_->addItem(kPlaceholderRow);
     countLabel_->setText(QStringLiteral("0"));
     loadButton_->setText(QStringLiteral("Loader"));

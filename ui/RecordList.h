@@ -46,6 +46,8 @@ public:
     // it) empties the filter, so the open entry is always in sight.
     void setFilter(const QString& text);
     const QString& filter() const { return filter_; }
+    // Shows every row, the filter field emptied.
+    void clearFilter();
     // The first row from the top that the filter shows; -1 when none does.
     int firstShownRow() const;
     // The field whose text is the filter (see addFilterField); it is
@@ -68,7 +70,6 @@ private:
     // and reads nothing else.
     void foldRows();
     void showMatching(int first, int last);
-    void clearFilter();
 
     std::function<void()> open_;
     QLineEdit* filterField_ = nullptr;

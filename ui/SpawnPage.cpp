@@ -165,6 +165,7 @@ void SpawnPage::reset()
     openRow_ = -1;
     setListChanged(false);
     list_->clear();
+    list_->clearFilter();
     list_->addItem(kPlaceholderRow);
     countLabel_->setText(QStringLiteral("0"));
     loadButton_->setText(QStringLiteral("Load"));

@@ -13,6 +13,7 @@
 #include "SpawnListText.h"
 #include "WorkDir.h"
 
+#include <QAction>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -223,6 +224,21 @@ private slots:
         doubleClickRow(list("ListBoxSpawn"), 2);
         button("Confirm")->click();
         QCOMPARE(shownRows(list("ListBoxSpawn")).size(), 2);
+    }
+
+    // Another folder starts the pages afresh, their filters too.
+    void anotherFolderEmptiesTheFilters()
+    {
+        loadAll();
+        for (const char* name : {"EditFilterCreatures", "EditFilterSpawns", "EditFilterItems"})
+            field(name)->setText("zz");
+        WorkDir::write("outro/NPCGener.txt", kSpawns);
+        tools->chooseFolder = [](const QString&) { return QStringLiteral("outro"); };
+        findControl<QAction>(*tools, "OpenFolder")->trigger();
+        for (const char* name : {"EditFilterCreatures", "EditFilterSpawns", "EditFilterItems"})
+            QCOMPARE(field(name)->text(), QString());
+        QCOMPARE(shownRows(list("ListBoxSpawn")), QStringList({"0 - ( 2096, 2096 )[AAAAAAAAAAAAAAAA]"}));
+        QCOMPARE(shownRows(list("item_ListBox")), QStringList({"1760 - alma_do_unicormio"}));
     }
 
     // "Procurar" opens the entry of exactly the text; without one, the first
