@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Items store;
     store.setSource(0, "itemlist.csv");
-    int taken = store.load();
+    int taken = store.load().count;
     FUZZ_CHECK(taken >= 0 && static_cast<std::size_t>(taken) == store.items().size());
     // A list in the layout the editor saves is read by that layout, whose
     // fields hold what the writer put there; the rules below are the read
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     bool fitsOneRead = checkWrittenLines(expected, store.items().size());
 
-    FUZZ_CHECK(store.save() == taken && store.lastError().empty());
+    FUZZ_CHECK(store.save().count == taken && store.lastError().empty());
     std::string saved;
     FUZZ_CHECK(fuzz::readFile(store.lastSavedFile(), saved) && saved == expected);
 
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fitsOneRead) {
         Items again;
         again.setSource(0, store.lastSavedFile());
-        FUZZ_CHECK(again.load() == taken);
+        FUZZ_CHECK(again.load().count == taken);
         for (const auto& [k, item] : store.items())
             FUZZ_CHECK(again.items().at(k).number == item.number);
     }

@@ -1,7 +1,8 @@
-// The advisory lock of a working folder, a wait for it that can be given up,
-// and who holds it while it is waited for.
+// The advisory lock of a working folder, and who holds it while it is
+// waited for.
 
-#include "platform/HeldFolder.h"
+#include "platform/FolderLock.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <chrono>
@@ -9,7 +10,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <pwd.h>
@@ -33,7 +33,7 @@ constexpr int kPollsPerLookup = 10;
 
 // The locks this process holds, by folder: one system lock each, counted.
 struct HeldLock {
-    int fd = -1;
+    UniqueFd fd;
     int count = 0;
 };
 std::mutex g_locksMutex;
@@ -88,17 +88,6 @@ std::string workingFolderOf(const std::string& path)
     return slash == 0 ? "/" : folder.substr(0, slash);
 }
 
-LockWait lockWaitOf(double seconds)
-{
-    using Clock = std::chrono::steady_clock;
-    auto started = std::make_shared<std::optional<Clock::time_point>>();
-    return [started, seconds](const std::string&) {
-        if (!*started)
-            *started = Clock::now();
-        return std::chrono::duration<double>(Clock::now() - **started).count() < seconds;
-    };
-}
-
 std::string folderLockHolder(unsigned long long device, unsigned long long inode)
 {
     // "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF", where a process
@@ -133,7 +122,7 @@ FolderLock::FolderLock(int folderFd, const LockWait& wait)
     const std::pair<unsigned long long, unsigned long long> key{device_, inode_};
     // A lock of its own open file: a handle opened for a path (O_PATH)
     // cannot be locked.
-    int fd = -1;
+    UniqueFd fd;
     for (int polls = 0;; ++polls) {
         {
             std::lock_guard<std::mutex> guard(g_locksMutex);
@@ -141,30 +130,25 @@ FolderLock::FolderLock(int folderFd, const LockWait& wait)
             if (it != g_locks.end()) {
                 ++it->second.count;
                 held_ = true;
-                if (fd >= 0)
-                    ::close(fd);
                 return;
             }
-            if (fd < 0)
-                fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd < 0)
+            if (!fd.ok())
+                fd.reset(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!fd.ok())
                 return;
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                g_locks[key] = {fd, 1};
+            if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+                g_locks[key] = {std::move(fd), 1};
                 held_ = true;
                 return;
             }
-            if (errno != EWOULDBLOCK && errno != EINTR) {
-                ::close(fd);
+            if (errno != EWOULDBLOCK && errno != EINTR)
                 return;
-            }
         }
         // Polled rather than blocked on, so that a wait can end.
         if (polls % kPollsPerLookup == 0)
             holder_ = folderLockHolder(device_, inode_);
         if (wait && !wait(holder_)) {
             gaveUp_ = true;
-            ::close(fd);
             return;
         }
         std::this_thread::sleep_for(kPollEvery);
@@ -179,8 +163,7 @@ FolderLock::~FolderLock()
     auto it = g_locks.find({device_, inode_});
     if (it == g_locks.end() || --it->second.count > 0)
         return;
-    ::close(it->second.fd); // closing the only handle of the lock releases it
-    g_locks.erase(it);
+    g_locks.erase(it); // closing the only handle of the lock releases it
 }
 
 std::string FolderLock::lastError() const

@@ -317,8 +317,7 @@ TEST_F(CreaturesTable, AFileChangedSinceTheTableIsNotWrittenOverUnlessForced)
         editor.find(rows[r][0])->gold = 77;
     }
     int failures = 0;
-    editor.saveAll();
-    failures = editor.failedBySaveAll();
+    failures = editor.saveAll().notWritten();
     ASSERT_EQ(failures, 0);
     const auto saved = folderBytes("w/npc");
 
