@@ -9,6 +9,7 @@
 #include "ui/ItemPage.h"
 #include "spawns/Spawns.h"
 
+#include "ChooserRecorder.h"
 #include "EditorWindow.h"
 #include "SpawnListText.h"
 #include "WorkDir.h"
@@ -233,7 +234,8 @@ private slots:
         for (const char* name : {"EditFilterCreatures", "EditFilterSpawns", "EditFilterItems"})
             field(name)->setText("zz");
         WorkDir::write("outro/NPCGener.txt", kSpawns);
-        tools->chooseFolder = [](const QString&) { return QStringLiteral("outro"); };
+        ChooserRecorder choosers;
+        choosers.onServerFolder = [](const QString&) { return QStringLiteral("outro"); };
         findControl<QAction>(*tools, "OpenFolder")->trigger();
         for (const char* name : {"EditFilterCreatures", "EditFilterSpawns", "EditFilterItems"})
             QCOMPARE(field(name)->text(), QString());
