@@ -158,7 +158,7 @@ void RecordList::clearFilter()
 int RecordList::firstShownRow() const
 {
     for (int row = 0; row < count(); ++row)
-        if (needle_.isEmpty() || !hidden_[row])
+        if (needle_.isEmpty() || static_cast<std::size_t>(row) >= hidden_.size() || !hidden_[row])
             return row;
     return -1;
 }
