@@ -492,9 +492,8 @@ void ItemPage::search()
         const std::string wanted = toCp1252(text);
         found = items_.findNext(after, [&](const Item& item) { return item.name == wanted; });
         if (found < 0)
-            found = items_.findNext(after, [&](const Item& item) {
-                return fromCp1252(item.name).compare(text, Qt::CaseInsensitive) == 0;
-            });
+            found = items_.findNext(
+                after, [&](const Item& item) { return fromCp1252(item.name).compare(text, Qt::CaseInsensitive) == 0; });
     }
     if (found < 0 || found >= list_->count()) {
         emit notice(isNumber ? QStringLiteral("Nenhum item com o número %1.").arg(number)

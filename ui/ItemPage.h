@@ -116,7 +116,7 @@ private:
 
     // List group "Lista dos Itens"
     QGroupBox* listGroup_ = nullptr;
-    QLineEdit* searchEdit_ = nullptr;      // a number or a name for "Procurar"
+    QLineEdit* searchEdit_ = nullptr; // a number or a name for "Procurar"
     QPushButton* confirmButton_ = nullptr;
     QPushButton* clearButton_ = nullptr;
     QPushButton* saveButton_ = nullptr;

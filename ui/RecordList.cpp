@@ -219,7 +219,8 @@ void RecordList::rowsInserted(const QModelIndex& parent, int start, int end)
     added.reserve(end - start + 1);
     for (int row = start; row <= end; ++row)
         added.push_back(foldForFilter(item(row)->text()));
-    folded_.insert(folded_.begin() + start, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    folded_.insert(folded_.begin() + start, std::make_move_iterator(added.begin()),
+                   std::make_move_iterator(added.end()));
     hidden_.insert(hidden_.begin() + start, end - start + 1, false);
     showMatching(start, end);
 }

@@ -428,9 +428,8 @@ void SpawnPage::searchStart(const QString& xText, const QString& yText)
         emit notice(notANumber(x ? yText : xText));
         return;
     }
-    const int found = spawns_.findNext(list_->selectedRow(), [&](const Spawn& spawn) {
-        return spawn.StartX == *x && spawn.StartY == *y;
-    });
+    const int found = spawns_.findNext(list_->selectedRow(),
+                                       [&](const Spawn& spawn) { return spawn.StartX == *x && spawn.StartY == *y; });
     if (found < 0) {
         emit notice(QStringLiteral("Nenhum spawn começa em (%1, %2).").arg(*x).arg(*y));
         return;

@@ -128,22 +128,30 @@ private slots:
         QTest::addColumn<QString>("filterName");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("part of a name") << "ListBox1" << "EditFilterCreatures" << "kob"
-                                        << QStringList{"Kobold", "Kobold_Rei"};
-        QTest::newRow("either case") << "ListBox1" << "EditFilterCreatures" << "lobo" << QStringList{"LOBO", "Lobo"};
-        QTest::newRow("without accents") << "ListBox1" << "EditFilterCreatures" << "acao" << QStringList{"Ação"};
-        QTest::newRow("accents typed") << "ListBox1" << "EditFilterCreatures" << "AÇÃ" << QStringList{"Ação"};
-        QTest::newRow("nothing holds it") << "ListBox1" << "EditFilterCreatures" << "zz" << QStringList{};
-        QTest::newRow("a spawn's leader") << "ListBoxSpawn" << "EditFilterSpawns" << "ORC_"
-                                          << QStringList{"0|( 2100, 2050 )|[Orc_Chefe, Orc]",
-                                                         "2|( 2100, 2050 )|[orc_chefe, Ação]"};
-        QTest::newRow("a spawn's place") << "ListBoxSpawn" << "EditFilterSpawns" << "300"
-                                         << QStringList{"1|( 300, 400 )|[Troll, ]"};
-        QTest::newRow("an item's name") << "item_ListBox" << "EditFilterItems" << "espada"
-                                        << QStringList{"7 - [Espada]", "12 - [espada_longa]"};
-        QTest::newRow("an item's number") << "item_ListBox" << "EditFilterItems" << "9 -" << QStringList{"9 - [Poção]"};
-        QTest::newRow("an item without accents") << "item_ListBox" << "EditFilterItems" << "pocao"
-                                                 << QStringList{"9 - [Poção]"};
+        const struct {
+            const char* row;
+            const char* list;
+            const char* filter;
+            const char* typed;
+            QStringList shown;
+        } rows[] = {
+            {"part of a name", "ListBox1", "EditFilterCreatures", "kob", {"Kobold", "Kobold_Rei"}},
+            {"either case", "ListBox1", "EditFilterCreatures", "lobo", {"LOBO", "Lobo"}},
+            {"without accents", "ListBox1", "EditFilterCreatures", "acao", {"Ação"}},
+            {"accents typed", "ListBox1", "EditFilterCreatures", "AÇÃ", {"Ação"}},
+            {"nothing holds it", "ListBox1", "EditFilterCreatures", "zz", {}},
+            {"a spawn's leader",
+             "ListBoxSpawn",
+             "EditFilterSpawns",
+             "ORC_",
+             {"0|( 2100, 2050 )|[Orc_Chefe, Orc]", "2|( 2100, 2050 )|[orc_chefe, Ação]"}},
+            {"a spawn's place", "ListBoxSpawn", "EditFilterSpawns", "300", {"1|( 300, 400 )|[Troll, ]"}},
+            {"an item's name", "item_ListBox", "EditFilterItems", "espada", {"7 - [Espada]", "12 - [espada_longa]"}},
+            {"an item's number", "item_ListBox", "EditFilterItems", "9 -", {"9 - [Poção]"}},
+            {"an item without accents", "item_ListBox", "EditFilterItems", "pocao", {"9 - [Poção]"}},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.row) << QString(r.list) << QString(r.filter) << QString::fromUtf8(r.typed) << r.shown;
     }
     void filterShowsTheRowsHoldingTheText()
     {
@@ -249,12 +257,20 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("opened"); // empty: none
-        QTest::newRow("exact") << "Kobold" << "Kobold";
-        QTest::newRow("other case") << "urso" << "Urso";
-        QTest::newRow("exact before another case") << "Lobo" << "Lobo";
-        QTest::newRow("first in another case") << "lobo" << "LOBO";
-        QTest::newRow("accents are not case") << "Acao" << "";
-        QTest::newRow("part of a name") << "Kob" << "";
+        const struct {
+            const char* row;
+            const char* typed;
+            const char* opened;
+        } rows[] = {
+            {"exact", "Kobold", "Kobold"},
+            {"other case", "urso", "Urso"},
+            {"exact before another case", "Lobo", "Lobo"},
+            {"first in another case", "lobo", "LOBO"},
+            {"accents are not case", "Acao", ""},
+            {"part of a name", "Kob", ""},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.row) << QString(r.typed) << QString(r.opened);
     }
     void procurarFindsExactlyThenWithoutCase()
     {
@@ -279,13 +295,22 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("fieldName");
         QTest::addColumn<QString>("buttonName");
-        QTest::newRow("creatures") << "CreaturePage" << "SearchMob" << "Button1";
-        QTest::newRow("spawn id") << "SpawnPage" << "SearchSpawnId" << "SearchSpawnIdButton";
-        QTest::newRow("spawn x") << "SpawnPage" << "SearchSpawnX" << "SearchSpawnPosButton";
-        QTest::newRow("spawn y") << "SpawnPage" << "SearchSpawnY" << "SearchSpawnPosButton";
-        QTest::newRow("spawn leader") << "SpawnPage" << "SearchSpawnLeader" << "SearchSpawnLeaderButton";
-        QTest::newRow("spawn follower") << "SpawnPage" << "SearchSpawnFollower" << "SearchSpawnFollowerButton";
-        QTest::newRow("items") << "ItemPage" << "item_Editfind" << "item_findButton";
+        const struct {
+            const char* row;
+            const char* page;
+            const char* field;
+            const char* button;
+        } rows[] = {
+            {"creatures", "CreaturePage", "SearchMob", "Button1"},
+            {"spawn id", "SpawnPage", "SearchSpawnId", "SearchSpawnIdButton"},
+            {"spawn x", "SpawnPage", "SearchSpawnX", "SearchSpawnPosButton"},
+            {"spawn y", "SpawnPage", "SearchSpawnY", "SearchSpawnPosButton"},
+            {"spawn leader", "SpawnPage", "SearchSpawnLeader", "SearchSpawnLeaderButton"},
+            {"spawn follower", "SpawnPage", "SearchSpawnFollower", "SearchSpawnFollowerButton"},
+            {"items", "ItemPage", "item_Editfind", "item_findButton"},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.row) << QString(r.page) << QString(r.field) << QString(r.button);
     }
     void enterPressesTheFieldsSearchButton()
     {
@@ -325,23 +350,32 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QList<int>>("opened"); // one per click; -1: none
         QTest::addColumn<QString>("status");    // after the last click
-        QTest::newRow("id") << "SearchSpawnId" << "SearchSpawnIdButton" << "2" << QList<int>{2, 2} << "";
-        QTest::newRow("id not there") << "SearchSpawnId" << "SearchSpawnIdButton" << "9" << QList<int>{-1}
-                                      << "Nenhum spawn com o id 9.";
-        QTest::newRow("id not a number") << "SearchSpawnId" << "SearchSpawnIdButton" << "0a" << QList<int>{-1}
-                                         << "\"0a\" não é um número.";
-        QTest::newRow("place, in turn") << "SearchSpawnX" << "SearchSpawnPosButton" << "2100" << QList<int>{0, 2, 0}
-                                        << "";
-        QTest::newRow("place not there") << "SearchSpawnX" << "SearchSpawnPosButton" << "1" << QList<int>{-1}
-                                         << "Nenhum spawn começa em (1, 2050).";
-        QTest::newRow("leader exact") << "SearchSpawnLeader" << "SearchSpawnLeaderButton" << "orc_chefe"
-                                      << QList<int>{2, 2} << "";
-        QTest::newRow("leader in another case") << "SearchSpawnLeader" << "SearchSpawnLeaderButton" << "ORC_CHEFE"
-                                                << QList<int>{0, 2} << "";
-        QTest::newRow("follower with accents") << "SearchSpawnFollower" << "SearchSpawnFollowerButton" << "ação"
-                                               << QList<int>{2} << "";
-        QTest::newRow("leader not there") << "SearchSpawnLeader" << "SearchSpawnLeaderButton" << "Orc"
-                                          << QList<int>{-1} << "Nenhum spawn com o líder \"Orc\".";
+        const struct {
+            const char* row;
+            const char* field;
+            const char* button;
+            const char* typed;
+            QList<int> opened;
+            const char* status;
+        } rows[] = {
+            {"id", "SearchSpawnId", "SearchSpawnIdButton", "2", {2, 2}, ""},
+            {"id not there", "SearchSpawnId", "SearchSpawnIdButton", "9", {-1}, "Nenhum spawn com o id 9."},
+            {"id not a number", "SearchSpawnId", "SearchSpawnIdButton", "0a", {-1}, "\"0a\" não é um número."},
+            {"place, in turn", "SearchSpawnX", "SearchSpawnPosButton", "2100", {0, 2, 0}, ""},
+            {"place not there", "SearchSpawnX", "SearchSpawnPosButton", "1", {-1}, "Nenhum spawn começa em (1, 2050)."},
+            {"leader exact", "SearchSpawnLeader", "SearchSpawnLeaderButton", "orc_chefe", {2, 2}, ""},
+            {"leader in another case", "SearchSpawnLeader", "SearchSpawnLeaderButton", "ORC_CHEFE", {0, 2}, ""},
+            {"follower with accents", "SearchSpawnFollower", "SearchSpawnFollowerButton", "ação", {2}, ""},
+            {"leader not there",
+             "SearchSpawnLeader",
+             "SearchSpawnLeaderButton",
+             "Orc",
+             {-1},
+             "Nenhum spawn com o líder \"Orc\"."},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.row) << QString(r.field) << QString(r.button) << QString::fromUtf8(r.typed) << r.opened
+                                 << QString::fromUtf8(r.status);
     }
     void spawnTabsFindTheirEntries()
     {
@@ -371,12 +405,21 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("opened"); // the key; -1: none
         QTest::addColumn<QString>("status");
-        QTest::newRow("number") << "3" << 1 << "";
-        QTest::newRow("number not there") << "0" << -1 << "Nenhum item com o número 0.";
-        QTest::newRow("name") << "espada_longa" << 3 << "";
-        QTest::newRow("name in another case") << "ESPADA" << 0 << "";
-        QTest::newRow("name with accents") << "Poção" << 2 << "";
-        QTest::newRow("name not there") << "Lança" << -1 << "Nenhum item com \"Lança\".";
+        const struct {
+            const char* row;
+            const char* typed;
+            int opened;
+            const char* status;
+        } rows[] = {
+            {"number", "3", 1, ""},
+            {"number not there", "0", -1, "Nenhum item com o número 0."},
+            {"name", "espada_longa", 3, ""},
+            {"name in another case", "ESPADA", 0, ""},
+            {"name with accents", "Poção", 2, ""},
+            {"name not there", "Lança", -1, "Nenhum item com \"Lança\"."},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.row) << QString::fromUtf8(r.typed) << r.opened << QString::fromUtf8(r.status);
     }
     void itemProcurarFindsByNumberOrName()
     {
@@ -401,15 +444,23 @@ private slots:
     {
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("added");
-        QTest::newRow("after the highest") << kItems << "13 - []";
-        QTest::newRow("an empty list") << "" << "1 - []";
-        QTest::newRow("the highest is the largest") << "2147483647,Max\r\n1,Um\r\n3,Tres\r\n" << "2 - []";
+        const struct {
+            const char* row;
+            const char* list;
+            const char* added;
+        } rows[] = {
+            {"after the highest", kItems, "13 - []"},
+            {"an empty list", "", "1 - []"},
+            {"the highest is the largest", "2147483647,Max\r\n1,Um\r\n3,Tres\r\n", "2 - []"},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.row) << QString::fromLatin1(r.list) << QString(r.added);
     }
     void itemNovoTakesTheNextFreeNumber()
     {
         QFETCH(QString, list);
         QFETCH(QString, added);
-        WorkDir::write("itemlist.csv", list.toStdString());
+        WorkDir::write("itemlist.csv", list.toLatin1().toStdString());
         loadAll();
         showPage(*tools, "ItemPage");
         const int before = this->list("item_ListBox")->count();
