@@ -138,7 +138,7 @@ button_load="95 508"
 button_save="51 84"
 button_delete="51 111"
 edit_level="306 132" # near its left end, which stays where it is if it widens
-list_row() { echo "50 $((136 + 13 * $1))"; } # rows are 13 pixels high
+list_row() { echo "50 $((160 + 13 * $1))"; } # below the filter field; rows are 13 pixels high
 
 start_editor() {
     folder=$work/$case_name
