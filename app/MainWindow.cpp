@@ -16,6 +16,7 @@
 #include "ui/SpawnPage.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QTabWidget>
+#include <QUndoGroup>
 
 // The resources of a static library are set up by name.
 static void loadEditorIcon()
@@ -169,9 +171,28 @@ void MainWindow::showServerFile(const QString& page, const QString& path)
 }
 
 // Ctrl+S presses the shown page's "Salvar"; Ctrl+F puts the cursor in its
-// search field.
+// search field; Ctrl+Z undoes the shown page's last step and Ctrl+Shift+Z
+// or Ctrl+Y redoes it (a text field with the cursor keeps them for its own
+// text).
 void MainWindow::installShortcuts()
 {
+    auto* history = new QUndoGroup(this);
+    for (int i = 0; i < pageControl_->count(); ++i)
+        history->addStack(&static_cast<EditorPage*>(pageControl_->widget(i))->undoStack());
+    const auto followPage = [this, history] {
+        history->setActiveStack(&static_cast<EditorPage*>(pageControl_->currentWidget())->undoStack());
+    };
+    followPage();
+    connect(pageControl_, &QTabWidget::currentChanged, this, followPage);
+    QAction* undo = history->createUndoAction(this, QStringLiteral("Desfazer"));
+    undo->setObjectName(QStringLiteral("ActionUndo"));
+    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    addAction(undo);
+    QAction* redo = history->createRedoAction(this, QStringLiteral("Refazer"));
+    redo->setObjectName(QStringLiteral("ActionRedo"));
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    addAction(redo);
+
     auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
     connect(save, &QShortcut::activated, this, [this] {
         const auto* page = static_cast<const EditorPage*>(pageControl_->currentWidget());

@@ -310,6 +310,22 @@ bool Creatures::remove(const std::string& name, bool forGood)
 }
 
 
+bool Creatures::forget(const std::string& name)
+{
+    auto it = records_.find(name);
+    if (it == records_.end())
+        return false;
+    saved_.erase(it->second.get());
+    records_.erase(it);
+    for (auto n = names_.begin(); n != names_.end(); ++n) {
+        if (*n == name) {
+            names_.erase(n);
+            break;
+        }
+    }
+    return true;
+}
+
 bool Creatures::save(Mob& record)
 {
     lastError_.clear();

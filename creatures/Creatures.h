@@ -51,6 +51,9 @@ public:
     // missing from names() alone is removed all the same and gives false
     // with an empty lastError(): nothing failed.
     bool remove(const std::string& name, bool forGood = false);
+    // Drops the record from memory and leaves its file, if any, as it is (an
+    // undone "Novo" whose file was written meanwhile); false for an unknown key.
+    bool forget(const std::string& name);
     // Whether the last remove stopped because no trash can take the file.
     bool foundNoTrash() const { return foundNoTrash_; }
     // Writes the record to folder() + its name field through a safe replacement;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -161,6 +162,14 @@ Spawn* Spawns::newSpawn()
     if (!raw)
         lastError_ = reasonText(ENOMEM);
     return raw;
+}
+
+bool Spawns::dropLast()
+{
+    if (entries_.empty())
+        return false;
+    entries_.erase(std::prev(entries_.end()));
+    return true;
 }
 
 Spawn* Spawns::find(int number)

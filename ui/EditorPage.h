@@ -1,9 +1,11 @@
 #pragma once
 // What the window asks of each of its pages: the button that Ctrl+S clicks,
 // the field that Ctrl+F goes to, forgetting what was loaded when the working
-// folder changes, and the work the page holds that is not written yet.
+// folder changes, the work the page holds that is not written yet, and the
+// page's history of changes in memory (its undo stack).
 
 #include <QString>
+#include <QUndoStack>
 #include <QWidget>
 
 class QAbstractButton;
@@ -26,6 +28,10 @@ class EditorPage : public QWidget {
 
 public:
     using QWidget::QWidget;
+
+    // The page's history: one step per change of its records in memory.
+    // Load and reset() clear it.
+    QUndoStack& undoStack() { return undoStack_; }
 
     virtual QAbstractButton* saveButton() const = 0;
     // Null on a page without a search.
@@ -52,6 +58,9 @@ signals:
     void saved(const QString& sign);
     // What unsavedWork() says may have changed.
     void unsavedWorkChanged();
+
+private:
+    QUndoStack undoStack_;
 };
 
 } // namespace ulv
