@@ -326,6 +326,23 @@ bool Creatures::forget(const std::string& name)
     return true;
 }
 
+Mob* Creatures::restore(const std::string& name, const Mob& image)
+{
+    if (Mob* record = find(name)) {
+        *record = image;
+        return record;
+    }
+    std::unique_ptr<Mob> record(new (std::nothrow) Mob(image));
+    if (!record)
+        return nullptr;
+    Mob* raw = record.get();
+    if (const auto seen = seen_.find(name); seen != seen_.end() && seen->second.bytes)
+        saved_[raw] = *seen->second.bytes;
+    records_[name] = std::move(record);
+    names_.push_back(name);
+    return raw;
+}
+
 bool Creatures::save(Mob& record)
 {
     lastError_.clear();

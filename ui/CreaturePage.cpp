@@ -260,6 +260,7 @@ void CreaturePage::newCreature()
         return;
     }
     std::vector<CreatureChange> step = imagesOf({name});
+    const std::string wasOpen = toCp1252(openKey_);
     Mob* record = creatures_.create(name);
     if (!record) {
         showMessage(QStringLiteral("Houve um erro ao tentar criar a criatura."));
@@ -271,7 +272,7 @@ void CreaturePage::newCreature()
     list_->scrollToItem(added);
     setOpen(record, added->text());
     showRecord(*record);
-    pushStep(std::move(step));
+    pushStep(std::move(step), QString(), wasOpen);
     refreshUnsavedMarks();
 }
 

@@ -108,13 +108,14 @@ private:
     // Pushes the step that took `changes` from their before images to what
     // the records are now; nothing when none changed. `text` names it; an
     // empty one names it after its first change.
-    void pushStep(std::vector<CreatureChange> changes, QString text = QString());
+    // The creature shown after an undo is `undoFocus`, or the first changed.
+    void pushStep(std::vector<CreatureChange> changes, QString text = QString(), std::string undoFocus = {});
     // "Deletar": its undo puts the file back from the trash.
     void pushDeleteStep(std::vector<CreatureChange> changes, FileFate fate);
     // readRecord into the open creature; when a bad number stops it, what
     // it stored is pushed as a step before the error goes on.
     void readTypedIntoOpen(std::vector<CreatureChange>& step);
-    void applyImages(const std::vector<CreatureChange>& changes, bool undo);
+    void applyImages(const std::vector<CreatureChange>& changes, bool undo, const std::string& undoFocus);
     void putImage(const CreatureChange& change, const std::optional<Mob>& image);
     void undoDelete(const CreatureChange& change, FileFate fate);
     void redoDelete(const CreatureChange& change, FileFate fate);

@@ -226,7 +226,7 @@ bool CreaturePage::writeOpen()
     const bool written = writeUnderLock(*this, creatures_, steps);
     if (written)
         followRename();
-    pushStep(std::move(step), text);
+    pushStep(std::move(step), text, oldKey);
     refreshUnsavedMarks();
     return written;
 }
@@ -331,11 +331,11 @@ bool CreaturePage::writeAll()
     if (writeUnderLock(*this, creatures_, steps)) {
         if (open_)
             followRename();
-        pushStep(std::move(step), text);
+        pushStep(std::move(step), text, openKey);
         showUnsavedMarks({});
         return true;
     }
-    pushStep(std::move(step), text);
+    pushStep(std::move(step), text, openKey);
     refreshUnsavedMarks();
     return false;
 }

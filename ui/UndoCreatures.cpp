@@ -55,7 +55,7 @@ std::vector<CreaturePage::CreatureChange> CreaturePage::imagesOf(std::initialize
     return changes;
 }
 
-void CreaturePage::pushStep(std::vector<CreatureChange> changes, QString text)
+void CreaturePage::pushStep(std::vector<CreatureChange> changes, QString text, std::string undoFocus)
 {
     std::vector<CreatureChange> changed;
     for (CreatureChange& change : changes) {
@@ -79,7 +79,9 @@ void CreaturePage::pushStep(std::vector<CreatureChange> changes, QString text)
             text = changeText(name, labelledValues(*first.before), labelledValues(*first.after));
     }
     undoStack().push(new RecordStep<std::string, Mob>(
-        text, std::move(changed), [this](const std::vector<CreatureChange>& steps, bool undo) { applyImages(steps, undo); }));
+        text, std::move(changed), [this, focus = std::move(undoFocus)](const std::vector<CreatureChange>& steps, bool undo) {
+            applyImages(steps, undo, focus);
+        }));
 }
 
 void CreaturePage::pushDeleteStep(std::vector<CreatureChange> changes, FileFate fate)
@@ -101,13 +103,13 @@ void CreaturePage::pushDeleteStep(std::vector<CreatureChange> changes, FileFate 
 
 // The fields are compared with the open creature before its image changes:
 // afterwards they would differ from it without anything typed.
-void CreaturePage::applyImages(const std::vector<CreatureChange>& changes, bool undo)
+void CreaturePage::applyImages(const std::vector<CreatureChange>& changes, bool undo, const std::string& undoFocus)
 {
     const bool typed = hasTypedEdits();
     for (const CreatureChange& change : changes)
         putImage(change, undo ? change.before : change.after);
     refreshUnsavedMarks();
-    showChanged(changes.front().key, typed);
+    showChanged(undo && !undoFocus.empty() ? undoFocus : changes.front().key, typed);
 }
 
 // A creature that comes back gets its list row back where it stood; one that
@@ -128,11 +130,8 @@ void CreaturePage::putImage(const CreatureChange& change, const std::optional<Mo
             delete list_->takeItem(row);
         return;
     }
-    if (!record)
-        record = creatures_.create(change.key);
-    if (!record)
+    if (!creatures_.restore(change.key, *image))
         return;
-    *record = *image;
     if (rowOf(*list_, entry) < 0)
         list_->insertItem(change.row >= 0 ? std::min(change.row, list_->count()) : list_->count(), entry);
 }
