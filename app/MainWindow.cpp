@@ -5,6 +5,7 @@
 #include "items/Effects.h"
 #include "items/Items.h"
 #include "spawns/Spawns.h"
+#include "ui/Choosers.h"
 #include "ui/CreaturePage.h"
 #include "ui/Guard.h"
 #include "ui/ItemPage.h"
@@ -18,7 +19,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -70,10 +70,8 @@ QIcon editorIcon()
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent), openAddress([](const QUrl& url) { QDesktopServices::openUrl(url); }),
-      chooseFolder(askForServerFolder), links_(WebLinks::fromSettings()),
-      creatures_(std::make_unique<Creatures>()), spawns_(std::make_unique<Spawns>()),
-      items_(std::make_unique<Items>()), effects_(std::make_unique<Effects>())
+    : QMainWindow(parent), links_(WebLinks::fromSettings()), creatures_(std::make_unique<Creatures>()),
+      spawns_(std::make_unique<Spawns>()), items_(std::make_unique<Items>()), effects_(std::make_unique<Effects>())
 {
     buildFrame();
     buildPages();
@@ -261,10 +259,10 @@ void MainWindow::buildPopupMenu()
 {
     popupMenu_ = new PopupMenu(links_, this);
     addAction(popupMenu_->openFolderAction());
-    connect(popupMenu_, &PopupMenu::addressChosen, this, [this](const QUrl& address) { openAddress(address); });
+    connect(popupMenu_, &PopupMenu::addressChosen, this, [](const QUrl& address) { ulv::openAddress(address); });
     connect(popupMenu_, &PopupMenu::openFolderChosen, this, [this] {
         runGuarded([this] {
-            const QString folder = chooseFolder(QDir::currentPath());
+            const QString folder = chooseServerFolder(QDir::currentPath());
             if (!folder.isEmpty())
                 openFolder(folder);
         });

@@ -42,13 +42,6 @@ public:
     Items& items() { return *items_; }
     Effects& effects() { return *effects_; }
 
-    // Shows an address in the desktop's browser; tests replace it.
-    std::function<void(const QUrl&)> openAddress;
-
-    // Asks for a server folder, the chooser opening at `start`; empty when
-    // given up. "Abrir pasta…" (Ctrl+O) calls it; tests replace it.
-    std::function<QString(const QString& start)> chooseFolder;
-
     // Works in `folder` from now on: enters it, puts it first among the
     // recent folders and forgets everything loaded, as a fresh start would.
     // Work not written yet is asked about first ("Cancelar" keeps it and

@@ -6,10 +6,11 @@
 #include "spawns/Spawns.h"
 
 #include <QApplication>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -19,38 +20,120 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 namespace ulv {
 
+namespace {
+
+// Qt's own options, which Qt takes from the command line itself: with a
+// value ("-style Fusion", "-style=Fusion"), then without one. The X11 ones
+// are taken where the editor runs on X11.
+const char* const kQtValueOptions[] = {"platform",
+                                       "platformpluginpath",
+                                       "platformtheme",
+                                       "plugin",
+                                       "qwindowgeometry",
+                                       "qwindowtitle",
+                                       "qwindowicon",
+                                       "session",
+                                       "style",
+                                       "stylesheet",
+                                       "qmljsdebugger",
+                                       "display",
+                                       "geometry",
+                                       "title",
+                                       "icon",
+                                       "name",
+                                       "visual"};
+const char* const kQtFlags[] = {"reverse", "widgetcount", "testability", "nograb", "dograb", "sync"};
+
+bool looksLikeOption(const QString& argument)
+{
+    return argument.size() > 1 && argument.startsWith(QLatin1Char('-'));
+}
+
+// An option's name as the parser knows it: without its dashes and value.
+QString nameOf(const QString& argument)
+{
+    const QString bare = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    return bare.section(QLatin1Char('='), 0, 0);
+}
+
+} // namespace
+
 StartOptions parseStartOptions(const QStringList& arguments)
 {
+    QCommandLineParser parser;
+    // Single-dash words are whole names, as Qt's own options are.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption printCaption(QStringLiteral("print-caption"));
+    parser.addOptions({help, version, printCaption});
+    for (const char* name : kQtValueOptions)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name), QString(), QStringLiteral("valor")));
+    for (const char* name : kQtFlags)
+        parser.addOption(QCommandLineOption(QString::fromLatin1(name)));
+    const bool parsed = parser.parse(QStringList{QStringLiteral("tools-ulv")} + arguments);
+
     StartOptions options;
-    bool optionsEnded = false;
-    for (const QString& argument : arguments) {
-        if (!optionsEnded && argument == QLatin1String("--")) {
-            optionsEnded = true;
-        } else if (!optionsEnded && (argument == QLatin1String("--help") || argument == QLatin1String("-h"))) {
-            options.help = true;
-        } else if (!optionsEnded && argument == QLatin1String("--version")) {
-            options.version = true;
-        } else if (!optionsEnded && argument == QLatin1String("--print-caption")) {
-            options.printCaption = true;
-        } else if (!optionsEnded && argument.size() > 1 && argument.startsWith(QLatin1Char('-'))) {
-            options.error = QStringLiteral("opção desconhecida: %1").arg(argument);
-            return options;
-        } else if (argument.isEmpty()) {
-            // A launcher that had no folder to pass may pass an empty one.
-        } else if (options.folder.isEmpty()) {
-            options.folder = argument;
-        } else {
-            options.error = QStringLiteral("uma pasta só, não também %1").arg(argument);
-            return options;
-        }
+    // Only the options before "--"; ours only as the help spells them.
+    const qsizetype end =
+        arguments.contains(QStringLiteral("--")) ? arguments.indexOf(QStringLiteral("--")) : arguments.size();
+    const QStringList ours{QStringLiteral("--help"), QStringLiteral("-h"), QStringLiteral("--version"),
+                           QStringLiteral("--print-caption")};
+    const auto firstOf = [&](const QStringList& spellings) {
+        for (qsizetype i = 0; i < end; ++i)
+            if (spellings.contains(arguments[i]))
+                return i;
+        return end;
+    };
+    // The first of --help and --version answers.
+    const qsizetype helpAt = firstOf({ours[0], ours[1]}), versionAt = firstOf({ours[2]});
+    options.help = helpAt < versionAt;
+    options.version = versionAt < helpAt;
+    options.printCaption = firstOf({ours[3]}) < end;
+    options.platformGiven = parser.isSet(QStringLiteral("platform"));
+
+    // A launcher that had no folder to pass may pass an empty one.
+    QStringList folders = parser.positionalArguments();
+    folders.removeAll(QString());
+    if (!folders.isEmpty())
+        options.folder = folders.first();
+
+    // The first fault on the command line is said: an option that is none
+    // (ours spelled otherwise too), a flag given a value, an option left
+    // without its value ...
+    const QStringList unknown = parser.unknownOptionNames();
+    qsizetype badOption = -1;
+    for (qsizetype i = 0; i < end && badOption < 0; ++i) {
+        const QString& argument = arguments[i];
+        if (!looksLikeOption(argument))
+            continue;
+        const QString name = nameOf(argument);
+        const bool flag = std::find(std::begin(kQtValueOptions), std::end(kQtValueOptions), name.toStdString()) ==
+                          std::end(kQtValueOptions);
+        if (name == QLatin1String("h") || name == QLatin1String("help") || name == QLatin1String("version") ||
+            name == QLatin1String("print-caption"))
+            badOption = ours.contains(argument) ? -1 : i;
+        else if (unknown.contains(name) ||
+                 (!parsed && unknown.isEmpty() && flag && argument.contains(QLatin1Char('='))) ||
+                 (!parsed && unknown.isEmpty() && !flag && i + 1 == end))
+            badOption = i;
     }
+    // ... or a second folder.
+    qsizetype secondFolder = -1;
+    if (folders.size() > 1)
+        secondFolder = arguments.indexOf(folders[1], arguments.indexOf(folders[0]) + 1);
+    if (badOption >= 0 && (secondFolder < 0 || badOption < secondFolder))
+        options.error = QStringLiteral("opção desconhecida: %1").arg(arguments[badOption]);
+    else if (secondFolder >= 0)
+        options.error = QStringLiteral("uma pasta só, não também %1").arg(folders[1]);
     return options;
 }
 
@@ -73,17 +156,14 @@ QString startUsage()
         "Sem tela gráfica, o programa 'ulv' trabalha nos mesmos arquivos.\n");
 }
 
-bool hasWindowSystem(int argc, char** argv)
+bool hasWindowSystem(const StartOptions& options)
 {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         const char* value = std::getenv(name);
         if (value && *value)
             return true;
     }
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
-            return true;
-    return false;
+    return options.platformGiven;
 }
 
 QString noWindowSystemHint()
@@ -177,12 +257,6 @@ void addRecentFolder(const QString& folder)
     folders.removeAll(full);
     folders.prepend(full);
     editorSettings().setValue(kRecentKey, folders.mid(0, kRecentFolderCount));
-}
-
-QString askForServerFolder(const QString& start)
-{
-    return QFileDialog::getExistingDirectory(nullptr, QStringLiteral("Escolha a pasta de trabalho do servidor"),
-                                             start);
 }
 
 QString folderToStartIn(const FolderChooser& choose)

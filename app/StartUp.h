@@ -21,10 +21,13 @@ struct StartOptions {
     bool help = false;
     bool version = false;
     bool printCaption = false;
+    bool platformGiven = false; // -platform: Qt's own choice of a window system
     QString error;            // bad usage, in one line
 };
 
-// Reads the arguments after the program name, once Qt has taken its own.
+// Reads the arguments after the program name, once, before Qt is started:
+// help and the version need no display. Qt's own options (-platform,
+// -style, ...) are known and left to Qt, which takes them itself.
 StartOptions parseStartOptions(const QStringList& arguments);
 
 // The text of "tools-ulv --help" (the smoke test's --print-caption is left
@@ -33,7 +36,7 @@ QString startUsage();
 
 // True when Qt has a window system to open the window on: an X display, a
 // Wayland socket, or a platform chosen by QT_QPA_PLATFORM or -platform.
-bool hasWindowSystem(int argc, char** argv);
+bool hasWindowSystem(const StartOptions& options);
 
 // The one line said without a window system.
 QString noWindowSystemHint();
@@ -74,8 +77,6 @@ void addRecentFolder(const QString& folder);
 
 // Asks for a folder, the chooser opening at `start`; empty when given up.
 using FolderChooser = std::function<QString(const QString& start)>;
-// The folder chooser of the start: QFileDialog::getExistingDirectory.
-QString askForServerFolder(const QString& start);
 
 // The folder to work in when none was given on the command line: the current
 // one when it holds the server's files, else the last folder used when it is

@@ -13,6 +13,7 @@
 // and client size once the window system has put it on screen, and quits:
 // the smoke test's probe.
 
+#include "ui/Choosers.h"
 #include "ui/Messages.h"
 #include "app/StartUp.h"
 #include "app/MainWindow.h"
@@ -23,7 +24,6 @@
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 
 namespace {
@@ -52,21 +52,21 @@ void sayOnStderr(const QString& text)
 
 int main(int argc, char* argv[])
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const ulv::StartOptions options = ulv::parseStartOptions(arguments);
     // Help, the version and the missing display are answered before Qt
     // needs a display.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0)
-            break;
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(ulv::startUsage().toLocal8Bit().constData(), stdout);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::puts("tools-ulv " ULV_VERSION);
-            return 0;
-        }
+    if (options.help) {
+        std::fputs(ulv::startUsage().toLocal8Bit().constData(), stdout);
+        return 0;
     }
-    if (!ulv::hasWindowSystem(argc, argv)) {
+    if (options.version) {
+        std::puts("tools-ulv " ULV_VERSION);
+        return 0;
+    }
+    if (!ulv::hasWindowSystem(options)) {
         sayOnStderr(ulv::noWindowSystemHint());
         return 1;
     }
@@ -75,7 +75,6 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QString::fromUtf8(ulv::kAppTitle));
     QGuiApplication::setDesktopFileName(QString::fromLatin1(ulv::kDesktopId));
     ulv::loadQtTranslations();
-    const ulv::StartOptions options = ulv::parseStartOptions(QApplication::arguments().mid(1));
     if (!options.error.isEmpty()) {
         sayOnStderr(options.error);
         std::fputs(ulv::startUsage().toLocal8Bit().constData(), stderr);
@@ -99,7 +98,7 @@ int main(int argc, char* argv[])
             return 1;
         }
         ulv::addRecentFolder(QDir::currentPath());
-    } else if (const QString folder = ulv::folderToStartIn(ulv::askForServerFolder); !folder.isEmpty()) {
+    } else if (const QString folder = ulv::folderToStartIn(ulv::chooseServerFolder); !folder.isEmpty()) {
         // A remembered or chosen folder that cannot be entered is said, and
         // the editor opens where it was started.
         const QString failure = ulv::enterWorkFolder(folder);

@@ -197,7 +197,7 @@ CoreBench::CoreBench(const DataSize& size, const Programs& programs) : size_(siz
     spawnBytes_ = spawnListBytes(savedSpawns_->entries(), written);
 
     savedItems_ = itemStore();
-    itemCount_ = static_cast<std::size_t>(savedItems_->load());
+    itemCount_ = static_cast<std::size_t>(savedItems_->load().count);
     if (itemCount_ == 0)
         reportProblem("item list: nothing read");
     savedItems_->save();
@@ -273,8 +273,7 @@ Side CoreBench::saveAllChanged(const std::vector<Mob*>& records, const std::stri
     side.before = [this, &records] { change(records); };
     side.run = [this] {
         int failures = 0;
-        savedCreatures_->saveAll();
-        failures = savedCreatures_->failedBySaveAll();
+        failures = savedCreatures_->saveAll().notWritten();
         if (failures)
             reportProblem("Salvar todos: " + std::to_string(failures) + " creatures not written");
     };
@@ -359,7 +358,7 @@ Workload CoreBench::spawnSave()
     w.reference = "floor: plain write";
     w.diskBound = true;
     w.ours.run = [this] {
-        if (savedSpawns_->save() <= 0)
+        if (savedSpawns_->save().count <= 0)
             reportProblem("spawn save: nothing written");
     };
     w.floor.run = [this] { writeFile(AT_FDCWD, "NPCGener.floor.txt", spawnBytes_); };

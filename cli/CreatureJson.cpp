@@ -16,74 +16,88 @@ namespace {
 using ordered_json = nlohmann::ordered_json;
 using json = nlohmann::json;
 
-// --- image to JSON ---------------------------------------------------------
+using MobFields = std::span<const Field<Mob>>;
 
-ordered_json toJson(std::span<const LayoutField> fields, const unsigned char* base)
+Mob recordOf(std::string_view image)
+{
+    Mob record;
+    std::memcpy(&record, image.data(), sizeof record);
+    return record;
+}
+
+// --- record to JSON --------------------------------------------------------
+
+// A number, a list of numbers, or a text or kept run, of element `i` of its group.
+ordered_json valueOf(const Field<Mob>& f, const Mob& record, int i)
+{
+    if (f.kind == FieldKind::Text) {
+        const std::string bytes = f.bytes(record);
+        return fixedText(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    }
+    if (f.kind == FieldKind::Kept) {
+        const std::string bytes = f.bytes(record);
+        return hexText(reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+    }
+    if (f.count == 1)
+        return f.get(record, i);
+    ordered_json list = ordered_json::array();
+    for (int k = 0; k < f.count; ++k)
+        list.push_back(f.get(record, k));
+    return list;
+}
+
+ordered_json toJson(MobFields fields, const Mob& record, int element)
 {
     ordered_json out = ordered_json::object();
-    for (const LayoutField& f : fields) {
-        const unsigned char* at = base + f.offset;
-        switch (f.kind) {
-        case LayoutKind::Integer:
-            if (f.count == 1) {
-                out[f.name] = ulv::readLittle(at, f.width, f.isSigned);
-            } else {
-                ordered_json list = ordered_json::array();
-                for (int i = 0; i < f.count; ++i)
-                    list.push_back(ulv::readLittle(at + i * f.width, f.width, f.isSigned));
-                out[f.name] = std::move(list);
-            }
-            break;
-        case LayoutKind::Unused: out[f.name] = hexText(at, f.count); break;
-        case LayoutKind::Text: out[f.name] = fixedText(at, f.size()); break;
-        case LayoutKind::Record:
-            if (f.count == 1) {
-                out[f.name] = toJson(f.fields, at);
-            } else {
-                ordered_json list = ordered_json::array();
-                for (int i = 0; i < f.count; ++i)
-                    list.push_back(toJson(f.fields, at + i * f.width));
-                out[f.name] = std::move(list);
-            }
-            break;
+    for (const Field<Mob>& f : fields) {
+        const std::string name(f.name);
+        if (f.kind != FieldKind::Group) {
+            out[name] = valueOf(f, record, element);
+        } else if (f.count == 1) {
+            out[name] = toJson(f.fields, record, 0);
+        } else {
+            ordered_json list = ordered_json::array();
+            for (int i = 0; i < f.count; ++i)
+                list.push_back(toJson(f.fields, record, i));
+            out[name] = std::move(list);
         }
     }
     return out;
 }
 
-// --- JSON to image ---------------------------------------------------------
+// --- JSON to record --------------------------------------------------------
 
 class Reader {
 public:
     explicit Reader(std::vector<std::string>& errors) : errors_(errors) {}
 
-    void object(std::span<const LayoutField> fields, const json& in, unsigned char* base, const std::string& path)
+    // The fields of element `element` of their group (0 at the top).
+    void object(MobFields fields, const json& in, Mob& record, int element, const std::string& path)
     {
         if (!in.is_object()) {
             fail(path.empty() ? "o documento" : path, "esperado um objeto JSON, não " + describe(in));
             return;
         }
         for (const auto& [key, value] : in.items())
-            if (std::none_of(fields.begin(), fields.end(), [&](const LayoutField& f) { return key == f.name; }))
+            if (std::none_of(fields.begin(), fields.end(), [&](const Field<Mob>& f) { return key == f.name; }))
                 errors_.push_back("campo desconhecido: " + join(path, key));
-        for (const LayoutField& f : fields) {
-            std::string name = join(path, f.name);
-            auto it = in.find(f.name);
+        for (const Field<Mob>& f : fields) {
+            std::string name = join(path, std::string(f.name));
+            auto it = in.find(std::string(f.name));
             if (it == in.end()) {
                 errors_.push_back("falta o campo " + name);
                 continue;
             }
-            unsigned char* at = base + f.offset;
             switch (f.kind) {
-            case LayoutKind::Integer: integers(f, *it, at, name); break;
-            case LayoutKind::Unused: hexBytes(f, *it, at, name); break;
-            case LayoutKind::Text: textBytes(f, *it, at, name); break;
-            case LayoutKind::Record:
+            case FieldKind::Number: integers(f, *it, record, element, name); break;
+            case FieldKind::Kept: hexBytes(f, *it, record, name); break;
+            case FieldKind::Text: textBytes(f, *it, record, name); break;
+            case FieldKind::Group:
                 if (f.count == 1)
-                    object(f.fields, *it, at, name);
+                    object(f.fields, *it, record, 0, name);
                 else if (list(*it, f.count, name))
                     for (int i = 0; i < f.count; ++i)
-                        object(f.fields, (*it)[i], at + i * f.width, name + "[" + std::to_string(i) + "]");
+                        object(f.fields, (*it)[i], record, i, name + "[" + std::to_string(i) + "]");
                 break;
             }
         }
@@ -111,54 +125,56 @@ private:
         return false;
     }
 
-    void integers(const LayoutField& f, const json& value, unsigned char* at, const std::string& name)
+    void integers(const Field<Mob>& f, const json& value, Mob& record, int element, const std::string& name)
     {
         if (f.count == 1) {
-            integer(f, value, at, name);
+            integer(f, value, record, element, name);
         } else if (list(value, f.count, name)) {
             for (int i = 0; i < f.count; ++i)
-                integer(f, value[i], at + i * f.width, name + "[" + std::to_string(i) + "]");
+                integer(f, value[i], record, i, name + "[" + std::to_string(i) + "]");
         }
     }
 
-    void integer(const LayoutField& f, const json& value, unsigned char* at, const std::string& name)
+    // Within the range the member's type holds.
+    void integer(const Field<Mob>& f, const json& value, Mob& record, int i, const std::string& name)
     {
-        int bits = 8 * f.width;
-        long long lo = f.isSigned ? -(1ll << (bits - 1)) : 0;
-        long long hi = f.isSigned ? (1ll << (bits - 1)) - 1 : (1ll << bits) - 1;
-        std::string range = " (de " + std::to_string(lo) + " a " + std::to_string(hi) + ")";
+        const NumberRange range = f.range();
+        std::string text = " (de " + std::to_string(range.min) + " a " + std::to_string(range.max) + ")";
         if (!value.is_number_integer()) {
-            fail(name, "esperado um número inteiro" + range + ", não " + describe(value));
+            fail(name, "esperado um número inteiro" + text + ", não " + describe(value));
             return;
         }
-        bool inRange = value.is_number_unsigned() ? value.get<unsigned long long>() <= static_cast<unsigned long long>(hi)
-                                                  : value.get<long long>() >= lo && value.get<long long>() <= hi;
+        bool inRange = value.is_number_unsigned()
+                           ? value.get<unsigned long long>() <= static_cast<unsigned long long>(range.max)
+                           : range.holds(value.get<long long>());
         if (!inRange) {
-            fail(name, value.dump() + " fora do intervalo" + range);
+            fail(name, value.dump() + " fora do intervalo" + text);
             return;
         }
-        ulv::writeLittle(at, f.width, value.get<long long>());
+        f.set(record, i, value.get<long long>());
     }
 
-    void hexBytes(const LayoutField& f, const json& value, unsigned char* at, const std::string& name)
+    void hexBytes(const Field<Mob>& f, const json& value, Mob& record, const std::string& name)
     {
-        std::string expected = "esperado um texto de " + std::to_string(2 * f.count) + " dígitos hexadecimais";
+        std::string expected = "esperado um texto de " + std::to_string(2 * f.width) + " dígitos hexadecimais";
         if (!value.is_string()) {
             fail(name, expected + ", não " + describe(value));
             return;
         }
         const std::string& text = value.get_ref<const std::string&>();
-        bool ok = text.size() == static_cast<std::size_t>(2 * f.count) &&
+        bool ok = text.size() == static_cast<std::size_t>(2 * f.width) &&
                   std::all_of(text.begin(), text.end(), [](char c) { return hexValue(c) >= 0; });
         if (!ok) {
             fail(name, expected + ", não " + describe(value));
             return;
         }
-        for (int i = 0; i < f.count; ++i)
-            at[i] = static_cast<unsigned char>(hexValue(text[2 * i]) * 16 + hexValue(text[2 * i + 1]));
+        std::string bytes(std::size_t(f.width), '\0');
+        for (int i = 0; i < f.width; ++i)
+            bytes[std::size_t(i)] = static_cast<char>(hexValue(text[2 * i]) * 16 + hexValue(text[2 * i + 1]));
+        f.setBytes(record, bytes);
     }
 
-    void textBytes(const LayoutField& f, const json& value, unsigned char* at, const std::string& name)
+    void textBytes(const Field<Mob>& f, const json& value, Mob& record, const std::string& name)
     {
         if (!value.is_string()) {
             fail(name, "esperado um texto, não " + describe(value));
@@ -174,8 +190,7 @@ private:
             fail(name, "tem " + std::to_string(bytes.size()) + " bytes; cabem " + std::to_string(f.size()));
             return;
         }
-        std::memset(at, 0, f.size());
-        std::memcpy(at, bytes.data(), bytes.size());
+        f.setBytes(record, bytes);
     }
 
     std::vector<std::string>& errors_;
@@ -240,14 +255,15 @@ std::string fixedText(const unsigned char* at, std::size_t size)
 
 ordered_json creatureToJson(std::string_view image)
 {
-    return toJson(kMobLayout, reinterpret_cast<const unsigned char*>(image.data()));
+    return toJson(kMobFields, recordOf(image), 0);
 }
 
 bool creatureFromJson(const json& document, std::string& image, std::vector<std::string>& errors)
 {
-    image.assign(kMobFileSize, '\0');
+    Mob record{};
     std::size_t before = errors.size();
-    Reader(errors).object(kMobLayout, document, reinterpret_cast<unsigned char*>(image.data()), "");
+    Reader(errors).object(kMobFields, document, record, 0, "");
+    image.assign(reinterpret_cast<const char*>(&record), sizeof record);
     return errors.size() == before;
 }
 

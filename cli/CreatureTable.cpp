@@ -15,46 +15,32 @@ namespace ulv::cli {
 
 namespace {
 
-// One leaf of the record's layout: a single number, a text, or a run of unused bytes.
+// One cell of a row: a single number (element `index` of its list or of
+// its group's records), a text, or a run of kept bytes.
 struct Column {
-    Column(std::string name, LayoutKind kind, std::size_t offset, int width, bool isSigned)
-        : name(std::move(name)), kind(kind), offset(offset), width(width), isSigned(isSigned),
-          lo(kind != LayoutKind::Integer || !isSigned ? 0 : -(1ll << (8 * width - 1))),
-          hi(kind != LayoutKind::Integer ? 0 : isSigned ? (1ll << (8 * width - 1)) - 1 : (1ll << (8 * width)) - 1)
-    {
-    }
     std::string name;
-    LayoutKind kind;
-    std::size_t offset;
-    int width;     // bytes of a number; bytes of a text or an unused run
-    bool isSigned;
-    long long lo, hi; // the range of a number
+    const Field<Mob>* field;
+    int index;
+
+    bool isNumber() const { return field->kind == FieldKind::Number; }
+    bool isKept() const { return field->kind == FieldKind::Kept; }
 };
 
-void addColumns(std::span<const LayoutField> fields, std::size_t base, const std::string& prefix,
-                std::vector<Column>& out)
+void addColumns(std::span<const Field<Mob>> fields, int element, const std::string& prefix, std::vector<Column>& out)
 {
-    for (const LayoutField& f : fields) {
-        const std::string name = prefix + f.name;
-        const std::size_t at = base + f.offset;
-        switch (f.kind) {
-        case LayoutKind::Integer:
+    for (const Field<Mob>& f : fields) {
+        const std::string name = prefix + std::string(f.name);
+        if (f.kind == FieldKind::Group) {
             if (f.count == 1)
-                out.push_back({name, f.kind, at, f.width, f.isSigned});
+                addColumns(f.fields, 0, name + ".", out);
             else
                 for (int i = 0; i < f.count; ++i)
-                    out.push_back({name + "[" + std::to_string(i) + "]", f.kind, at + std::size_t(i * f.width),
-                                   f.width, f.isSigned});
-            break;
-        case LayoutKind::Text:
-        case LayoutKind::Unused: out.push_back({name, f.kind, at, int(f.size()), false}); break;
-        case LayoutKind::Record:
-            if (f.count == 1)
-                addColumns(f.fields, at, name + ".", out);
-            else
-                for (int i = 0; i < f.count; ++i)
-                    addColumns(f.fields, at + std::size_t(i * f.width), name + "[" + std::to_string(i) + "].", out);
-            break;
+                    addColumns(f.fields, i, name + "[" + std::to_string(i) + "].", out);
+        } else if (f.kind == FieldKind::Number && f.count > 1) {
+            for (int i = 0; i < f.count; ++i)
+                out.push_back({name + "[" + std::to_string(i) + "]", &f, i});
+        } else {
+            out.push_back({name, &f, element});
         }
     }
 }
@@ -63,86 +49,32 @@ const std::vector<Column>& fieldColumns()
 {
     static const std::vector<Column> columns = [] {
         std::vector<Column> out;
-        addColumns(kMobLayout, 0, "", out);
+        addColumns(kMobFields, 0, "", out);
         return out;
     }();
     return columns;
 }
 
-// Cells side by side in the record that are written alike: a run of numbers
-// of one width and signedness (an item slot's six one-byte values), or a
-// single text or unused run. A row is written a run at a time, so that a
-// number's cell is not asked its kind and width each, and the plan of a
-// whole row stays in the processor's cache.
-struct RowRun {
-    std::uint16_t offset;
-    std::uint16_t width; // of each number; of the text or unused bytes
-    std::uint16_t count; // numbers in the run; 1 otherwise
-    bool isSigned;
-    LayoutKind kind;
-};
-
-std::vector<RowRun> makeRowRuns(bool raw)
+Mob recordOf(std::string_view image)
 {
-    std::vector<RowRun> out;
-    for (const Column& c : fieldColumns()) {
-        if (c.kind == LayoutKind::Unused && !raw)
-            continue;
-        if (!out.empty() && c.kind == LayoutKind::Integer) {
-            RowRun& last = out.back();
-            if (last.kind == LayoutKind::Integer && last.width == c.width && last.isSigned == c.isSigned &&
-                last.offset + std::size_t(last.count) * std::size_t(last.width) == c.offset) {
-                ++last.count;
-                continue;
-            }
-        }
-        out.push_back({static_cast<std::uint16_t>(c.offset), static_cast<std::uint16_t>(c.width), 1, c.isSigned,
-                       c.kind});
-    }
-    return out;
+    Mob record;
+    std::memcpy(&record, image.data(), sizeof record);
+    return record;
 }
 
-const std::vector<RowRun>& rowRuns(bool raw)
+const unsigned char* bytes(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+
+long long numberOf(const Column& c, const Mob& record)
 {
-    static const std::vector<RowRun> plain = makeRowRuns(false), withUnused = makeRowRuns(true);
-    return raw ? withUnused : plain;
+    return c.field->get(record, c.index);
 }
 
-// The cells of `count` numbers of Width bytes each, a comma before each.
-template <int Width, bool Signed>
-char* appendNumbers(char* at, const unsigned char* field, int count)
+std::string cellOf(const Column& c, const Mob& record)
 {
-    for (int i = 0; i < count; ++i, field += Width) {
-        *at++ = ',';
-        const long long value = ulv::readLittle(field, Width, Signed);
-        // Most cells of a table are a single digit.
-        if (value >= 0 && value <= 9)
-            *at++ = static_cast<char>('0' + value);
-        else
-            at = std::to_chars(at, at + 11, value).ptr;
-    }
-    return at;
-}
-
-char* appendNumbers(char* at, const unsigned char* field, const RowRun& run)
-{
-    switch (run.width) {
-    case 1: return run.isSigned ? appendNumbers<1, true>(at, field, run.count) : appendNumbers<1, false>(at, field, run.count);
-    case 2: return run.isSigned ? appendNumbers<2, true>(at, field, run.count) : appendNumbers<2, false>(at, field, run.count);
-    default: return run.isSigned ? appendNumbers<4, true>(at, field, run.count) : appendNumbers<4, false>(at, field, run.count);
-    }
-}
-
-const unsigned char* bytes(std::string_view image) { return reinterpret_cast<const unsigned char*>(image.data()); }
-
-std::string cellOf(const Column& c, std::string_view image)
-{
-    const unsigned char* at = bytes(image) + c.offset;
-    switch (c.kind) {
-    case LayoutKind::Integer: return std::to_string(ulv::readLittle(at, c.width, c.isSigned));
-    case LayoutKind::Text: return fixedText(at, std::size_t(c.width));
-    default: return hexText(at, c.width);
-    }
+    if (c.isNumber())
+        return std::to_string(numberOf(c, record));
+    const std::string raw = c.field->bytes(record);
+    return c.isKept() ? hexText(bytes(raw), int(raw.size())) : fixedText(bytes(raw), raw.size());
 }
 
 void appendPlainCsvCell(std::string& out, std::string_view cell)
@@ -245,7 +177,7 @@ const std::vector<std::string>& tableColumns(bool raw)
     static const auto names = [](bool withUnused) {
         std::vector<std::string> out{kFileColumn};
         for (const auto& c : fieldColumns())
-            if (withUnused || c.kind != LayoutKind::Unused)
+            if (withUnused || !c.isKept())
                 out.push_back(c.name);
         out.push_back(kVersionColumn);
         return out;
@@ -344,52 +276,52 @@ std::size_t longestCsvRow()
         std::size_t n = 2;
         // A text or hex cell may take an apostrophe and two quotes.
         for (const auto& c : fieldColumns())
-            n += 1 + (c.kind == LayoutKind::Integer ? 11 : 3 * std::size_t(c.width) + 3);
+            n += 1 + (c.isNumber() ? 11 : 3 * std::size_t(c.field->width) + 3);
         return n + 1 + 33;
     }();
     return longest;
 }
 
+// The cells are written into room for the longest row, which is then cut to
+// what they took: `ulv creatures apply` writes every row of the folder again
+// to compare it with the table's, and its benchmark row ("apply, nothing
+// changed", at most 3 times its floor) is not met with a text append per cell.
 void appendCsvRow(std::string& out, const std::string& fileName, std::string_view image, bool raw)
 {
     appendCsvCell(out, ulv::cp1252ToUtf8(fileName));
-    // The numbers and hex digits, most of a row, are written straight into
-    // room made for the longest row: twenty thousand rows of six hundred
-    // cells each are a table a spreadsheet user waits for.
-    static std::vector<char> row(longestCsvRow());
-    static std::string text;
-    char* at = row.data();
-    for (const RowRun& r : rowRuns(raw)) {
-        const unsigned char* field = bytes(image) + r.offset;
-        if (r.kind == LayoutKind::Integer) {
-            at = appendNumbers(at, field, r);
+    const std::size_t start = out.size();
+    out.resize(start + longestCsvRow());
+    char* at = out.data() + start;
+    const auto put = [&at](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
+    const Mob record = recordOf(image);
+    std::string text;
+    for (const Column& c : fieldColumns()) {
+        if (c.isKept() && !raw)
             continue;
-        }
         *at++ = ',';
-        if (r.kind == LayoutKind::Unused) {
+        if (c.isNumber()) {
+            // Most cells of a table are a single digit.
+            const long long value = numberOf(c, record);
+            if (value >= 0 && value <= 9)
+                *at++ = static_cast<char>('0' + value);
+            else
+                at = std::to_chars(at, at + 20, value).ptr;
+        } else if (c.isKept()) {
             // Digits alone ("0909") would be taken for a number.
-            char* cell = at;
-            *at++ = '\'';
-            static constexpr char kDigits[] = "0123456789abcdef";
-            for (int i = 0; i < r.width; ++i) {
-                *at++ = kDigits[field[i] >> 4];
-                *at++ = kDigits[field[i] & 0xF];
-            }
-            if (!spreadsheetWouldChange(std::string_view(cell + 1, at)))
-                at = std::copy(cell + 1, at, cell);
+            const std::string hex = cellOf(c, record);
+            if (spreadsheetWouldChange(hex))
+                *at++ = '\'';
+            put(hex);
         } else {
-            // At most three bytes a character in UTF-8 (a quote doubled takes
-            // two), the apostrophe and the two quotes around.
             text.clear();
-            appendCsvCell(text, fixedText(field, std::size_t(r.width)));
-            at = std::copy(text.begin(), text.end(), at);
+            appendCsvCell(text, cellOf(c, record));
+            put(text);
         }
     }
     *at++ = ',';
-    at = appendVersion(at, image);
-    *at++ = '\r';
-    *at++ = '\n';
-    out.append(row.data(), at);
+    put(versionText(image));
+    put("\r\n");
+    out.resize(std::size_t(at - out.data()));
 }
 
 bool CsvReader::next(std::vector<std::string_view>& cells, int& line)
@@ -481,11 +413,12 @@ nlohmann::ordered_json rowJson(const std::string& fileName, std::string_view ima
     using Fields = nlohmann::ordered_json::object_t::Container;
     fields.reserve(fieldColumns().size() + 2);
     fields.Fields::emplace_back(kFileColumn, ulv::cp1252ToUtf8(fileName));
+    const Mob mob = recordOf(image);
     for (const auto& c : fieldColumns()) {
-        if (c.kind == LayoutKind::Integer)
-            fields.Fields::emplace_back(c.name, ulv::readLittle(bytes(image) + c.offset, c.width, c.isSigned));
-        else if (c.kind == LayoutKind::Text || raw)
-            fields.Fields::emplace_back(c.name, cellOf(c, image));
+        if (c.isNumber())
+            fields.Fields::emplace_back(c.name, numberOf(c, mob));
+        else if (!c.isKept() || raw)
+            fields.Fields::emplace_back(c.name, cellOf(c, mob));
     }
     fields.Fields::emplace_back(kVersionColumn, versionText(image));
     return record;
@@ -495,59 +428,66 @@ bool setField(int field, std::string_view cell, std::string& image, std::string&
 {
     static const std::vector<Column>& columns = fieldColumns();
     const Column& c = columns[std::size_t(field)];
-    unsigned char* at = reinterpret_cast<unsigned char*>(image.data()) + c.offset;
-    switch (c.kind) {
-    case LayoutKind::Integer: {
-        const long long lo = c.lo, hi = c.hi;
+    const Field<Mob>& f = *c.field;
+    Mob record = recordOf(image);
+    switch (f.kind) {
+    case FieldKind::Number: {
+        const NumberRange range = f.range();
         long long value = 0;
         const char* end = cell.data() + cell.size();
         auto [p, ec] = std::from_chars(cell.data() + (cell.starts_with("+") ? 1 : 0), end, value);
-        if (ec != std::errc() || p != end || value < lo || value > hi) {
-            reason = "'" + printable(cell) + "' não é um número inteiro de " + std::to_string(lo) + " a " + std::to_string(hi);
+        if (ec != std::errc() || p != end || !range.holds(value)) {
+            reason = "'" + printable(cell) + "' não é um número inteiro de " + std::to_string(range.min) + " a " +
+                     std::to_string(range.max);
             return false;
         }
-        ulv::writeLittle(at, c.width, value);
-        return true;
+        f.set(record, c.index, value);
+        break;
     }
-    case LayoutKind::Text: {
+    case FieldKind::Text: {
         std::string text = ulv::utf8ToCp1252(cell);
         if (ulv::cp1252ToUtf8(text) != cell) {
             reason = "tem caracteres fora do código de página Windows-1252";
             return false;
         }
-        if (text.size() > std::size_t(c.width)) {
-            reason = "tem " + std::to_string(text.size()) + " bytes; cabem " + std::to_string(c.width);
+        if (text.size() > f.size()) {
+            reason = "tem " + std::to_string(text.size()) + " bytes; cabem " + std::to_string(f.size());
             return false;
         }
-        std::memset(at, 0, std::size_t(c.width));
-        std::memcpy(at, text.data(), text.size());
-        return true;
+        f.setBytes(record, text);
+        break;
     }
     default: {
         // A spreadsheet drops the leading zeros of a cell of digits alone:
         // they are put back.
-        const std::size_t digits = std::size_t(2 * c.width);
+        const std::size_t digits = 2 * f.size();
         bool ok = !cell.empty() && cell.size() <= digits &&
                   std::all_of(cell.begin(), cell.end(), [](char ch) { return ulv::hexValue(ch) >= 0; });
         if (!ok) {
-            reason = "esperado um texto de " + std::to_string(2 * c.width) + " dígitos hexadecimais";
+            reason = "esperado um texto de " + std::to_string(digits) + " dígitos hexadecimais";
             return false;
         }
         const std::string full = std::string(digits - cell.size(), '0') + std::string(cell);
-        for (int i = 0; i < c.width; ++i)
-            at[i] = static_cast<unsigned char>(ulv::hexValue(full[std::size_t(2 * i)]) * 16 +
-                                               ulv::hexValue(full[std::size_t(2 * i + 1)]));
-        return true;
+        std::string bytes(f.size(), '\0');
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>(ulv::hexValue(full[2 * i]) * 16 + ulv::hexValue(full[2 * i + 1]));
+        f.setBytes(record, bytes);
+        break;
     }
     }
+    std::memcpy(image.data(), &record, sizeof record);
+    return true;
 }
 
 std::vector<std::string> changedFields(std::string_view before, std::string_view after)
 {
+    const Mob was = recordOf(before), now = recordOf(after);
     std::vector<std::string> changes;
     for (const auto& c : fieldColumns()) {
-        if (std::memcmp(before.data() + c.offset, after.data() + c.offset, std::size_t(c.width)) != 0)
-            changes.push_back(c.name + " " + printable(cellOf(c, before)) + " → " + printable(cellOf(c, after)));
+        const bool same =
+            c.isNumber() ? numberOf(c, was) == numberOf(c, now) : c.field->bytes(was) == c.field->bytes(now);
+        if (!same)
+            changes.push_back(c.name + " " + printable(cellOf(c, was)) + " → " + printable(cellOf(c, now)));
     }
     return changes;
 }

@@ -1,14 +1,12 @@
 #include "cli/FolderCheck.h"
 
+#include "creatures/CreatureFolder.h"
 #include "creatures/Mob.h"
 #include "items/Effects.h"
 #include "items/ItemCsv.h"
 #include "platform/CodePage.h"
-#include "platform/FileBytes.h"
 #include "platform/FixedText.h"
 #include "platform/Folder.h"
-#include "platform/HeldFolder.h"
-#include "platform/SafeSave.h"
 #include "platform/SystemError.h"
 #include "platform/TextFile.h"
 #include "spawns/Spawns.h"
@@ -96,34 +94,22 @@ struct CreatureFiles {
     std::map<std::string, std::vector<std::string>> byFoldedName; // creature files by folded name
 };
 
-// The folder is opened once, as the editor opens it (following only links
-// of the user or root), and its files are read relative to that handle.
+// The creature files as the editor and `ulv creatures table` see them.
 CreatureFiles readCreatureFiles(const std::string& folder)
 {
     CreatureFiles files;
-    ulv::HeldFolder held;
-    const int fd = held.fd(folder);
-    std::vector<ulv::FolderEntry> entries;
-    if (fd < 0 || !ulv::listFolder(fd, entries)) {
-        files.whyNotListed = fd < 0 ? held.lastError() : ulv::folderReadError(folder);
-        return files;
-    }
-    files.listed = true;
-    for (const auto& entry : entries) {
-        if (!entry.regularFile || entry.name == "." || entry.name == ".." || ulv::isTempFileName(entry.name))
-            continue;
-        // Only files of a creature's size are read: npc/ may hold anything.
-        const long long size = ulv::readableFileSizeAt(fd, entry.name);
-        if (size >= 0 && size != static_cast<long long>(kMobFileSize)) {
-            files.otherSizes[entry.name] = size;
-            continue;
-        }
-        Mob mob;
-        if (size < 0 || !ulv::readExactFileAt(fd, entry.name, &mob, sizeof mob))
-            continue;
-        files.records.emplace(entry.name, mob);
-        files.byFoldedName[foldedName(entry.name)].push_back(entry.name);
-    }
+    ulv::CreatureFolder npc;
+    npc.open(folder);
+    files.listed = npc.readAll(
+        [&](const std::string& name, const std::string& image) {
+            Mob mob;
+            std::memcpy(&mob, image.data(), sizeof mob);
+            files.records.emplace(name, mob);
+            files.byFoldedName[foldedName(name)].push_back(name);
+        },
+        [&](const std::string& name, long long size) { files.otherSizes[name] = size; });
+    if (!files.listed)
+        files.whyNotListed = npc.whyNotRead();
     return files;
 }
 

@@ -1,5 +1,5 @@
-// ulv gen: a sample working folder, with the generator's own argument rules
-// and messages (shared with ulv-gen).
+// ulv gen: a sample working folder. The parser reads the options once; the
+// generator is given them as its Options.
 
 #include "cli/Commands.h"
 #include "sample/Generator.h"
@@ -11,22 +11,39 @@ namespace ulv::cli {
 
 namespace {
 
-constexpr const char* kOptions[] = {"--creatures", "--spawns", "--items", "--seed"};
+// A folder named like an option (given after "--") stays a folder.
+std::string folderOf(const std::string& arg)
+{
+    return arg.size() > 1 && arg[0] == '-' ? "./" + arg : arg;
+}
+
+// The parser took "-0" as a number; a count or seed is digits only.
+std::string valueError(const std::string& option, const std::string& value)
+{
+    if (value.find_first_not_of("0123456789") == std::string::npos)
+        return "";
+    if (option == "--seed")
+        return "valor inválido para --seed: '" + value + "' (inteiro sem sinal de 64 bits)";
+    return "valor inválido para " + option + ": '" + value + "' (inteiro de 0 a " +
+           std::to_string(ulv::gen::kMaxCount) + ")";
+}
 
 int generate(const Invocation& call)
 {
-    std::vector<std::string> args;
-    for (const char* option : kOptions)
-        if (call.has(option))
-            args.insert(args.end(), {option, call.value(option)});
-    // Names after "--" that look like options stay names.
-    for (const auto& a : call.args)
-        args.push_back(a.size() > 1 && a[0] == '-' ? "./" + a : a);
-    std::string dir, error;
+    for (const char* option : {"--creatures", "--spawns", "--items", "--seed"})
+        if (const std::string error = valueError(option, call.value(option)); !error.empty())
+            return call.usageError(error);
+    if (call.args.size() > 1)
+        return call.usageError("argumento a mais: " + folderOf(call.args[1]));
+    if (call.args.empty())
+        return call.usageError("falta a pasta de destino");
     ulv::gen::Options options;
-    if (!ulv::gen::parseArguments(args, dir, options, error))
-        return call.usageError(error);
-    if (!ulv::gen::writeFolder(dir, options, error)) {
+    options.creatures = static_cast<int>(call.integer("--creatures", options.creatures));
+    options.spawns = static_cast<int>(call.integer("--spawns", options.spawns));
+    options.items = static_cast<int>(call.integer("--items", options.items));
+    options.seed = call.has("--seed") ? std::stoull(call.value("--seed")) : options.seed;
+    std::string error;
+    if (!ulv::gen::writeFolder(folderOf(call.args[0]), options, error)) {
         std::cerr << "ulv: " << error << "\n";
         return kProblem;
     }
@@ -43,7 +60,11 @@ Command genCommand()
         .arguments = {"PASTA"},
         .countsArguments = true,
         .run = generate,
-        .help = ulv::gen::usage("ulv gen"),
+        .help = "Uso: ulv gen PASTA [--creatures N] [--spawns M] [--items K] [--seed S]\n"
+                "Cria em PASTA (nova ou vazia) uma pasta de trabalho de exemplo: npc/ com N criaturas,\n"
+                "NPCGener.txt com M entradas, itemlist.csv com K itens e ItemEffect.h.\n"
+                "A mesma semente gera sempre os mesmos bytes. Padrão: 40 criaturas, 30 entradas,\n"
+                "120 itens, semente 1.\n",
     };
     for (const char* option : {"--creatures", "--spawns", "--items"})
         gen.options.push_back(

@@ -81,7 +81,7 @@ ordered_json itemToJson(const Item& item, const AddOrder& order, int key)
     for (const ItemField& field : kItemFields) {
         const std::string name(field.name);
         if (field.isText())
-            out[name] = utf8(field.textIn(item));
+            out[name] = utf8(field.bytes(item));
         else
             out[name] = field.get(item);
     }
@@ -106,9 +106,11 @@ void itemFromJson(const json& in, Item& item, const std::string& name, JsonField
             continue;
         const std::string where = JsonFields::join(name, f.name);
         long long value = 0;
-        if (f.isText())
-            fields.text(*v, std::string::npos, where, f.textIn(item));
-        else if (fields.integer(*v, f.min(), f.max(), where, value))
+        std::string text;
+        if (f.isText()) {
+            if (fields.text(*v, std::string::npos, where, text))
+                f.setBytes(item, text);
+        } else if (fields.integer(*v, f.min(), f.max(), where, value))
             f.set(item, value);
     }
     const json* adds = field(kAddsKey);

@@ -2,14 +2,9 @@
 
 #include "cli/JsonFields.h"
 #include "platform/CodePage.h"
-#include "platform/FixedText.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <limits>
 #include <string_view>
-#include <type_traits>
-#include <variant>
 
 namespace ulv::cli {
 
@@ -17,9 +12,6 @@ namespace {
 
 using ordered_json = nlohmann::ordered_json;
 using json = nlohmann::json;
-
-constexpr long long kMinInt = std::numeric_limits<std::int32_t>::min();
-constexpr long long kMaxInt = std::numeric_limits<std::int32_t>::max();
 
 // A key of an entry's object and the keywords whose values it holds.
 struct Member {
@@ -96,17 +88,14 @@ const std::vector<std::string>& entryKeys()
     return keys;
 }
 
+// A text runs to its first zero byte.
 ordered_json valueOf(const Spawn& s, const SpawnKeyword& keyword)
 {
-    return std::visit(
-        [&](auto member) -> ordered_json {
-            const auto& value = s.*member;
-            if constexpr (std::is_same_v<decltype(member), std::int32_t Spawn::*>)
-                return value;
-            else
-                return ulv::cp1252ToUtf8(ulv::getFixed(value));
-        },
-        keyword.field);
+    const Field<Spawn>& field = spawnField(keyword);
+    if (field.kind != FieldKind::Text)
+        return field.get(s);
+    const std::string bytes = field.bytes(s);
+    return ulv::cp1252ToUtf8(bytes.substr(0, bytes.find('\0')));
 }
 
 ordered_json entryToJson(const Spawn& s)
@@ -168,27 +157,20 @@ public:
 private:
     void set(const json& value, const std::string& name, Spawn& s, const SpawnKeyword& keyword)
     {
-        std::visit(
-            [&](auto member) {
-                auto& out = s.*member;
-                if constexpr (std::is_same_v<decltype(member), std::int32_t Spawn::*>)
-                    fields_.integer(value, name, out, kMinInt, kMaxInt);
-                else
-                    setText(value, name, out);
-            },
-            keyword.field);
-    }
-
-    template <std::size_t N>
-    void setText(const json& value, const std::string& name, char (&out)[N])
-    {
+        const Field<Spawn>& field = spawnField(keyword);
+        if (field.kind != FieldKind::Text) {
+            long long number = 0;
+            if (fields_.integer(value, field.range().min, field.range().max, name, number))
+                field.set(s, number);
+            return;
+        }
         std::string bytes;
-        if (!fields_.text(value, N, name, bytes))
+        if (!fields_.text(value, field.size(), name, bytes))
             return;
         if (bytes.find_first_of(" \t\v\f") != std::string::npos)
             warnings_.push_back(name + ": " + describeJson(value) +
                                 " tem espaço: quem lê a lista fica só com a primeira palavra");
-        ulv::setFixed(out, bytes);
+        field.setBytes(s, bytes);
     }
 
     JsonFields fields_;

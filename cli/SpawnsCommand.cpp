@@ -79,7 +79,7 @@ int packSpawns(const Invocation& call)
                 failed = !writeOutput(output, spawnListBytes(entries, written), reason);
             else {
                 written = writeSpawnList(output, entries).entries;
-                reason = ulv::lastError();
+                reason = ulv::lastSystemError();
                 failed = !reason.empty();
             }
             if (failed)

@@ -3,6 +3,7 @@
 // file or while writing one), 2 bad usage.
 
 #include "cli/Commands.h"
+#include "cli/StandardOutput.h"
 
 #include <iostream>
 
@@ -17,11 +18,14 @@ int main(int argc, char** argv)
         .description = "Os arquivos de dados do servidor na linha de comando.\n",
         .commands = {creatureCommand(), creaturesCommand(), spawnsCommand(), itemsCommand(), checkCommand(), genCommand()},
     };
+    StandardOutput out;
+    int status = kProblem;
     try {
-        return runCommandLine(root, std::vector<std::string>(argv + 1, argv + argc), std::string("ulv ") + ULV_VERSION);
+        status =
+            runCommandLine(root, std::vector<std::string>(argv + 1, argv + argc), std::string("ulv ") + ULV_VERSION);
     } catch (const std::exception& e) {
         // Nothing is written before the checks pass, so stopping here loses nothing.
         std::cerr << "ulv: erro inesperado: " << e.what() << "\n";
-        return kProblem;
     }
+    return finishStandardOutput(status);
 }

@@ -10,8 +10,7 @@
 #include "platform/SystemError.h"
 #include "platform/Trash.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,43 +33,24 @@ const char* const kNotLoaded = "nenhuma criatura carregada tem esse nome";
 // is replaced rather than written through.
 class ScanLog {
 public:
-    ScanLog() : file_(::open_memstream(&text_, &size_)) {}
+    ScanLog() = default;
+    ScanLog(const ScanLog&) = delete;
+    ScanLog& operator=(const ScanLog&) = delete;
     ~ScanLog()
     {
-        if (!file_)
-            return;
-        std::fclose(file_);
         SafeWriter log(kLogPath, FileKind::side);
-        if (log.write(std::string_view(text_, size_)))
+        if (log.write(text_))
             log.commit();
-        std::free(text_);
     }
-    template <typename... Args>
-    void line(const char* format, Args... args)
+    void line(std::string_view text)
     {
-        if (!file_)
-            return;
-        std::fprintf(file_, format, args...);
-        std::fputs(" \r\n", file_);
+        text_ += text;
+        text_ += " \r\n";
     }
 
 private:
-    char* text_ = nullptr; // set by the stream, so declared before it
-    std::size_t size_ = 0;
-    std::FILE* file_;
+    std::string text_;
 };
-
-// Reads a whole creature image: the identity of the version read, or none
-// (lastError() says why) with the record left as it was when the file does
-// not hold exactly one image.
-std::optional<FileIdentity> readImage(int folderFd, const std::string& name, Mob& record)
-{
-    Mob image;
-    const std::optional<FileIdentity> identity = readExactFileAt(folderFd, name, &image, kMobFileSize);
-    if (identity)
-        record = image;
-    return identity;
-}
 
 // A file name as Log.log writes it: control bytes and DEL escaped, so that
 // every file is one line of the log; other names exactly as they are.
@@ -143,51 +123,47 @@ int Creatures::scan(const std::string& folderPath, const Progress& progress)
     lastError_.clear();
     folder_ = folderPath;
     eraseInBatches(records_, progress);
-    eraseInBatches(seen_, progress);
+    record_.clear(progress);
     eraseInBatches(saved_, progress);
-    asked_.clear();
     interruptedSaves_.clear();
     names_.clear();
 
     // The folder is opened once here; every later read, check, write and
     // removal goes through this handle, wherever its path leads meanwhile.
-    held_.close();
-    working_.close();
-    const int folderFd = held_.fd(folder_);
-    std::vector<FolderEntry> entries;
-    bool listed = folderFd >= 0 && listFolder(folderFd, entries, progress);
+    files_.close();
+    files_.open(folder_);
+    CreatureListing listing;
+    const bool listed = files_.fd() >= 0 && files_.list(listing, progress);
     ScanLog log;
     if (!listed) {
-        lastError_ = folderFd < 0 ? held_.lastError() : ulv::lastError();
-        log.line("err, open %s", logName(folder_).c_str());
+        lastError_ = files_.fd() < 0 ? files_.lastError() : lastSystemError();
+        log.line("err, open " + logName(folder_));
     }
-    ProgressCounter counter(progress, entries.size());
-    for (const auto& entry : entries) {
+    ProgressCounter counter(progress, listing.listed);
+    // Never creatures; named only when they can be copies of ours, never
+    // when another user put them there.
+    for (const std::string& copy : listing.oldCopies) {
         counter.step();
-        if (isTempFileName(entry.name))
-            continue; // left by an interrupted save, never a creature
-        if (isOldCopyName(entry.name)) {
-            // Never a creature; named only when it can be a copy of ours,
-            // never when another user put it there.
-            const std::string file = fileOfOldCopy(entry.name);
-            if (isOwnOldCopy(folderFd, entry.name, file))
-                interruptedSaves_.push_back(interruptedSaveText(folder_, file, entry.name));
-            continue;
-        }
-        long long size = entry.regularFile ? readableFileSizeAt(folderFd, entry.name) : -1;
+        const std::string file = fileOfOldCopy(copy);
+        if (isOwnOldCopy(files_.fd(), copy, file))
+            interruptedSaves_.push_back(interruptedSaveText(folder_, file, copy));
+    }
+    for (const auto& entry : listing.entries) {
+        counter.step();
+        long long size = entry.regularFile ? readableFileSizeAt(files_.fd(), entry.name) : -1;
         if (size < 0) {
-            log.line("err, open %s", logName(entry.name).c_str());
+            log.line("err, open " + logName(entry.name));
             continue;
         }
         if (size == static_cast<long long>(kMobFileSize))
             names_.push_back(entry.name);
         // The real size, however large: a file of 4 GiB and 756 bytes is no creature.
-        log.line("sucess, size %lld %s", size, logName(entry.name).c_str());
+        log.line("sucess, size " + std::to_string(size) + " " + logName(entry.name));
     }
-    log.line("Loads %i files", static_cast<int>(names_.size()));
+    log.line("Loads " + std::to_string(names_.size()) + " files");
     // Room for what the loads will note, so that no load of a large folder
     // has to wait while the table grows.
-    seen_.reserve(names_.size());
+    record_.reserve(names_.size());
     counter.finish();
     return static_cast<int>(names_.size());
 }
@@ -199,19 +175,19 @@ bool Creatures::load(const std::string& fileName)
     auto record = std::make_unique<Mob>();
     const int fd = folderFd();
     const std::optional<FileIdentity> identity =
-        fd >= 0 ? readImage(fd, fileName, *record) : std::optional<FileIdentity>();
+        fd >= 0 ? files_.readRecord(fileName, *record) : std::optional<FileIdentity>();
     if (!identity) {
-        lastError_ = fd >= 0 ? ulv::lastError() : held_.lastError();
+        lastError_ = fd >= 0 ? lastSystemError() : files_.lastError();
         // Whatever is there now was not read: a save over it asks first.
-        seen_.erase(fileName);
+        record_.forget(fileName);
         ScanLog log;
-        log.line("erro on open %s", logName(path).c_str());
+        log.line("erro on open " + logName(path));
         return false;
     }
     // The fingerprint is of the bytes as read, before the status copy: a file
     // whose two status blocks differ is rewritten by the next save all.
     const Hash128 read = hash128(bytesOf(*record));
-    seen_[fileName] = {*identity, read};
+    record_.remember(fileName, {*identity, read});
     // The record as loaded is not unsaved work, whatever its status copy.
     const bool sameBlocks = std::memcmp(&record->status, &record->statusCopy, sizeof record->status) == 0;
     record->status = record->statusCopy;
@@ -267,48 +243,54 @@ bool Creatures::remove(const std::string& name, bool forGood)
         return false;
     }
     {
-        FolderLock lock(workingFd());
-        // A file that changed since Load goes only with the user's "Sim"
-        // (see changedOnDiskToRemove); nothing changes without it.
-        FileIdentity accepted;
-        if (!mayReplace(name, accepted)) {
-            lastError_ = reasonText(kChangedOnDisk);
+        const auto lock = files_.lock();
+        if (!removeFileOf(name, forGood))
             return false;
-        }
-        // The file goes to the desktop's trash, from where it can be
-        // restored; on a file system without one it is removed (the link
-        // itself, never what it leads to). A record never saved has no file
-        // to move, and a file the trash cannot take stays with its record.
-        const TrashResult trashed = moveToTrash(folderFd(), name);
-        const std::string why = trashed.outcome == TrashOutcome::moved ? std::string() : ulv::lastError();
-        struct stat st;
-        if (trashed.outcome == TrashOutcome::failed
-            && ::fstatat(folderFd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        saved_.erase(it->second.get());
+        records_.erase(it);
+        record_.remember(name, {});
+    }
+    // A record loaded without a scan is in no list of names.
+    const auto listed = std::find(names_.begin(), names_.end(), name);
+    if (listed != names_.end())
+        names_.erase(listed);
+    return true;
+}
+
+
+// The file of a record goes to the desktop's trash, from where it can be
+// restored; on a file system without one it is removed (the link itself,
+// never what it leads to) when `forGood` says so. A record never saved has
+// no file to move. False, with the file as it was, when it may not or
+// cannot go.
+bool Creatures::removeFileOf(const std::string& name, bool forGood)
+{
+    // A file that changed since Load goes only with the user's "Sim"
+    // (see changedOnDiskToRemove); nothing changes without it.
+    FileIdentity accepted;
+    if (!mayReplace(name, accepted)) {
+        lastError_ = reasonText(kChangedOnDisk);
+        return false;
+    }
+    const TrashResult trashed = moveToTrash(folderFd(), name);
+    const std::string why = trashed.outcome == TrashOutcome::moved ? std::string() : lastSystemError();
+    struct stat st;
+    if (trashed.outcome == TrashOutcome::failed
+        && ::fstatat(folderFd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        lastError_ = why;
+        return false;
+    }
+    if (trashed.outcome == TrashOutcome::noTrash) {
+        // Gone for good, with no way back: only when the caller says so.
+        if (!forGood) {
+            foundNoTrash_ = true;
             lastError_ = why;
             return false;
         }
-        if (trashed.outcome == TrashOutcome::noTrash) {
-            // Gone for good, with no way back: only when the caller says so.
-            if (!forGood) {
-                foundNoTrash_ = true;
-                lastError_ = why;
-                return false;
-            }
-            ::unlinkat(folderFd(), name.c_str(), 0);
-        }
-        saved_.erase(it->second.get());
-        records_.erase(it);
-        remember(name, std::nullopt, {});
+        ::unlinkat(folderFd(), name.c_str(), 0);
     }
-    for (auto n = names_.begin(); n != names_.end(); ++n) {
-        if (*n == name) {
-            names_.erase(n);
-            return true;
-        }
-    }
-    return false;
+    return true;
 }
-
 
 bool Creatures::forget(const std::string& name)
 {
@@ -336,8 +318,8 @@ Mob* Creatures::restore(const std::string& name, const Mob& image)
     if (!record)
         return nullptr;
     Mob* raw = record.get();
-    if (const auto seen = seen_.find(name); seen != seen_.end() && seen->second.bytes)
-        saved_[raw] = *seen->second.bytes;
+    if (const FileVersion* seen = record_.seen(name); seen && seen->bytes)
+        saved_[raw] = *seen->bytes;
     records_[name] = std::move(record);
     names_.push_back(name);
     return raw;
@@ -356,7 +338,7 @@ bool Creatures::save(Mob& record)
     const Mob image = fileImage(record);
     // The check and the write under one lock, so that another editor's save
     // of this folder comes wholly before or wholly after.
-    FolderLock lock(workingFd());
+    const auto lock = files_.lock();
     FileIdentity accepted;
     if (!mayReplace(fileName, accepted)) {
         lastError_ = reasonText(kChangedOnDisk);
@@ -370,105 +352,116 @@ bool Creatures::save(Mob& record)
     if (!written)
         return false;
     const Hash128 bytes = hash128(bytesOf(image));
-    remember(fileName, bytes, file.identity());
+    record_.remember(fileName, {file.identity(), bytes});
     record.statusCopy = record.status;
     saved_[&record] = bytes;
     return true;
 }
 
+// saveAll's progress: each record counts twice, once looked at (and its
+// file written when it changed), once settled: left alone, refused, or its
+// file put in place.
+class Creatures::SaveAllCount {
+public:
+    SaveAllCount(const Progress& progress, std::size_t records) : counter_(progress, 2 * records) {}
+    void looked()
+    {
+        ++looked_;
+        tell();
+    }
+    void settled() { ++settled_; }
+    void placed(std::size_t done)
+    {
+        placed_ = done;
+        tell();
+        counter_.report();
+    }
+    void tell() { counter_.at(looked_ + settled_ + placed_); }
+    void finish() { counter_.finish(); }
+
+private:
+    ProgressCounter counter_;
+    std::size_t looked_ = 0;
+    std::size_t settled_ = 0;
+    std::size_t placed_ = 0;
+};
+
 // The files that would change go out as one batch, made durable with one
 // flush for them all.
-bool Creatures::saveAll(const Progress& progress)
+SaveAllReport Creatures::saveAll(const Progress& progress)
 {
     lastError_.clear();
-    std::vector<std::string> leftOut;
-    const std::vector<Mob*> chosen = saveAllRecords(&leftOut, progress);
-    // Each record counts twice: once looked at (and its file written when it
-    // changed), once settled: left alone, refused, or its file put in place.
-    const std::size_t count = chosen.size();
-    std::size_t looked = 0;
-    std::size_t settled = 0;
-    std::size_t placed = 0;
-    ProgressCounter counter(progress, 2 * count);
-    const auto tell = [&] { counter.at(looked + settled + placed); };
-    SafeBatch batch([&](std::size_t done, std::size_t) {
-        placed = done;
-        counter.at(looked + settled + placed);
-        counter.report();
-    });
-    // Each record to write, in key order, with its file's name, the
-    // fingerprint of its image and its place in the batch (none for a name
-    // that cannot be a file name).
-    struct Queued {
-        Mob* record;
-        std::string fileName;
-        Hash128 bytes;
-        std::size_t index;
-    };
-    constexpr std::size_t kNotQueued = static_cast<std::size_t>(-1);
-    constexpr std::size_t kChanged = static_cast<std::size_t>(-2);
-    constexpr std::size_t kLockRefused = static_cast<std::size_t>(-3);
-    std::vector<Queued> queued;
-    int unchanged = 0;
+    SaveAllReport report;
+    const std::vector<Mob*> chosen = saveAllRecords(&report.leftOut, progress);
+    SaveAllCount count(progress, chosen.size());
+    SafeBatch batch([&count](std::size_t done, std::size_t) { count.placed(done); });
     // A page's lock given up: each file that would change fails with why.
-    const std::string refused = std::exchange(lockRefused_, {});
-    const auto lock = refused.empty() ? std::make_unique<FolderLock>(workingFd()) : nullptr;
+    folderFd();
+    const std::string refused = files_.takeLockRefusal();
+    const auto lock = refused.empty() ? files_.lock() : nullptr;
+    const std::vector<SaveAllItem> items = queueSaveAll(chosen, batch, !refused.empty(), count, report);
+    batch.commit();
+    settleSaveAll(items, batch, refused, count, report);
+    count.finish();
+    return report;
+}
+
+// Looks at each record in key order: a record whose file already holds it
+// is settled at once, as a save would leave it; the others are written in
+// the batch or refused, each with what happens to it.
+std::vector<Creatures::SaveAllItem> Creatures::queueSaveAll(const std::vector<Mob*>& chosen, SafeBatch& batch,
+                                                            bool lockRefused, SaveAllCount& count,
+                                                            SaveAllReport& report)
+{
+    std::vector<SaveAllItem> items;
     for (Mob* record : chosen) {
-        ++looked;
-        tell();
+        count.looked();
         std::string fileName = getFixed(record->name);
         const Mob image = fileImage(*record);
         const Hash128 bytes = hash128(bytesOf(image));
-        if (!isValidName(fileName)) {
-            queued.push_back({record, std::move(fileName), bytes, kNotQueued});
-            ++settled;
-            continue;
-        }
-        if (!wouldChange(fileName, bytes)) {
+        FileIdentity accepted;
+        const SaveAllStep step = !isValidName(fileName)           ? SaveAllStep::invalidName
+                                 : !wouldChange(fileName, bytes)  ? SaveAllStep::unchanged
+                                 : lockRefused                    ? SaveAllStep::lockRefused
+                                 : !mayReplace(fileName, accepted) ? SaveAllStep::changedOnDisk
+                                                                   : SaveAllStep::written;
+        if (step == SaveAllStep::unchanged) {
             record->statusCopy = record->status; // as a save would leave it
             saved_[record] = bytes;
-            ++unchanged;
-            ++settled;
+            ++report.unchanged;
+            count.settled();
             continue;
         }
-        if (!refused.empty()) {
-            queued.push_back({record, std::move(fileName), bytes, kLockRefused});
-            ++settled;
-            continue;
-        }
-        FileIdentity accepted;
-        if (!mayReplace(fileName, accepted)) {
-            queued.push_back({record, std::move(fileName), bytes, kChanged});
-            ++settled;
-            continue;
-        }
-        queued.push_back({record, std::move(fileName), bytes, batch.size()});
-        batch.add(pathIn(queued.back().fileName), bytesOf(image), {heldFd(), &accepted});
+        items.push_back({record, std::move(fileName), bytes, step, batch.size()});
+        if (step == SaveAllStep::written)
+            batch.add(pathIn(items.back().fileName), bytesOf(image), {heldFd(), &accepted});
+        else
+            count.settled();
     }
-    batch.commit();
-    int failed = 0;
-    int written = 0;
-    for (const auto& [record, fileName, bytes, index] : queued) {
-        tell(); // all counted by now, but noting what each file now is takes a while
-        if (index < batch.size() && batch.saved(index)) {
-            remember(fileName, bytes, batch.identity(index));
+    return items;
+}
+
+// Notes what each record queued now is: its file written, or why not
+// (lastError() says why for the first that failed).
+void Creatures::settleSaveAll(const std::vector<SaveAllItem>& items, const SafeBatch& batch,
+                              const std::string& refused, SaveAllCount& count, SaveAllReport& report)
+{
+    for (const auto& [record, fileName, bytes, step, index] : items) {
+        count.tell(); // all counted by now, but noting what each file now is takes a while
+        if (step == SaveAllStep::written && batch.saved(index)) {
+            record_.remember(fileName, {batch.identity(index), bytes});
             record->statusCopy = record->status;
             saved_[record] = bytes;
-            ++written;
+            ++report.written;
             continue;
         }
         if (lastError_.empty())
-            lastError_ = index == kNotQueued    ? kInvalidName
-                         : index == kChanged     ? reasonText(kChangedOnDisk)
-                         : index == kLockRefused ? refused
-                                                 : batch.lastErrorOf(index);
-        ++failed;
+            lastError_ = step == SaveAllStep::invalidName     ? std::string(kInvalidName)
+                         : step == SaveAllStep::changedOnDisk ? reasonText(kChangedOnDisk)
+                         : step == SaveAllStep::lockRefused   ? refused
+                                                              : batch.lastErrorOf(index);
+        ++report.failed;
     }
-    counter.finish();
-    writtenBySaveAll_ = written;
-    unchangedBySaveAll_ = unchanged;
-    failedBySaveAll_ = failed + static_cast<int>(leftOut.size());
-    return true;
 }
 
 bool Creatures::isUnsaved(const Mob& record) const
@@ -516,36 +509,24 @@ std::vector<Mob*> Creatures::saveAllRecords(std::vector<std::string>* leftOut, c
     return chosen;
 }
 
-std::vector<std::string> Creatures::leftOutOfSaveAll() const
-{
-    std::vector<std::string> leftOut;
-    saveAllRecords(&leftOut);
-    return leftOut;
-}
-
 std::unique_ptr<FolderLock> Creatures::lockFolder(const LockWait& wait) const
 {
-    auto lock = std::make_unique<FolderLock>(workingFd(), wait);
-    lockRefused_ = lock->lastError();
-    return lock;
+    folderFd();
+    return files_.lock(wait);
 }
 
 bool Creatures::lockRefused()
 {
-    if (lockRefused_.empty())
-        return false;
-    lastError_ = std::exchange(lockRefused_, {});
-    return true;
-}
-
-int Creatures::workingFd() const
-{
-    return working_.fd(workingFolderOf(folder_));
+    folderFd();
+    lastError_ = files_.takeLockRefusal();
+    return !lastError_.empty();
 }
 
 int Creatures::folderFd() const
 {
-    return held_.fd(folder_);
+    if (files_.fd() < 0 || files_.path() != folder_)
+        files_.open(folder_);
+    return files_.fd();
 }
 
 int Creatures::heldFd() const
@@ -565,60 +546,37 @@ FileIdentity Creatures::identityOf(const std::string& fileName) const
     return fd >= 0 ? fileIdentityAt(fd, fileName) : fileIdentityAt(AT_FDCWD, folder_ + fileName);
 }
 
-bool Creatures::sameVersion(const std::string& fileName, const FileIdentity& now) const
+FileVersion Creatures::readAgain(const std::string& fileName) const
 {
-    auto it = seen_.find(fileName);
-    if (it == seen_.end())
-        return !now.exists;
-    const Seen& seen = it->second;
-    if (now == seen.identity)
-        return true;
-    if (!seen.bytes || !differsInChangeTimeOnly(now, seen.identity))
-        return false;
-    // Only the change time moved: the bytes tell a chmod from a rewrite
-    // whose modification time was put back.
     Mob image;
-    const std::optional<FileIdentity> read = readImage(folderFd(), fileName, image);
-    return read && *read == now && hash128(bytesOf(image)) == *seen.bytes;
+    const std::optional<FileIdentity> read = files_.readRecord(fileName, image);
+    if (!read)
+        return {};
+    return {*read, hash128(bytesOf(image))};
 }
 
 bool Creatures::changedSince(const std::string& fileName) const
 {
     // Without the lock there is no save to ask about.
-    if (!lockRefused_.empty())
+    if (!files_.lockRefusal().empty())
         return false;
-    const FileIdentity now = identityOf(fileName);
-    if (sameVersion(fileName, now))
-        return false;
-    // What the caller is told of is what its user says "Sim" to.
-    asked_[fileName] = now;
-    return true;
+    return record_.changedSince(fileName, identityOf(fileName), [this](const std::string& name) { return readAgain(name); });
 }
 
 bool Creatures::mayReplace(const std::string& fileName, FileIdentity& now) const
 {
     now = identityOf(fileName);
-    if (sameVersion(fileName, now))
-        return true;
-    auto asked = asked_.find(fileName);
-    return asked != asked_.end() && asked->second == now;
+    return record_.mayReplace(fileName, now, [this](const std::string& name) { return readAgain(name); });
 }
 
 // The fingerprint first: a changed record needs no look at the disk.
 bool Creatures::wouldChange(const std::string& fileName, const Hash128& image) const
 {
-    auto it = seen_.find(fileName);
-    if (it == seen_.end() || !it->second.bytes || *it->second.bytes != image)
+    const FileVersion* seen = record_.seen(fileName);
+    if (!seen || !seen->bytes || *seen->bytes != image)
         return true;
     const FileIdentity now = identityOf(fileName);
-    return !now.exists || now != it->second.identity;
-}
-
-void Creatures::remember(const std::string& fileName, std::optional<Hash128> bytes,
-                         const FileIdentity& identity)
-{
-    seen_[fileName] = {identity, bytes};
-    asked_.erase(fileName);
+    return !now.exists || now != seen->identity;
 }
 
 std::vector<std::string> Creatures::changedOnDiskToRemove(const std::string& key) const

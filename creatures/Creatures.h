@@ -4,10 +4,12 @@
 // Each operation that can fail returns its plain result and clears
 // lastError() as it starts; when it fails, lastError() says why.
 
+#include "creatures/CreatureFolder.h"
 #include "creatures/Mob.h"
 #include "platform/FileIdentity.h"
 #include "platform/Hash128.h"
 #include "platform/HeldFolder.h"
+#include "platform/LoadRecord.h"
 #include "platform/Progress.h"
 
 #include <functional>
@@ -20,6 +22,22 @@
 #include <vector>
 
 namespace ulv {
+
+class SafeBatch;
+
+// What a saveAll did: how many files it wrote, how many records it left
+// alone because their files already held them, how many it could not write
+// (lastError() names the first), and the keys of the records it left out
+// because another record goes to the same file (see Creatures::saveAll).
+struct SaveAllReport {
+    int written = 0;
+    int unchanged = 0;
+    int failed = 0;
+    std::vector<std::string> leftOut;
+
+    // The records not written: failed or left out.
+    int notWritten() const { return failed + static_cast<int>(leftOut.size()); }
+};
 
 class Creatures {
 public:
@@ -48,8 +66,7 @@ public:
     // is unknown or not a valid name, when the trash could not take the
     // file, and when the file changed on disk since Load and
     // changedOnDiskToRemove did not report it to the caller first. A key
-    // missing from names() alone is removed all the same and gives false
-    // with an empty lastError(): nothing failed.
+    // missing from names() alone is removed all the same.
     bool remove(const std::string& name, bool forGood = false);
     // Drops the record from memory and leaves its file, if any, as it is (an
     // undone "Novo" whose file was written meanwhile); false for an unknown key.
@@ -68,23 +85,17 @@ public:
     // saved it meanwhile: the caller checks again and asks). The check and
     // the write hold the folder's lock together (see FolderLock).
     bool save(Mob& record);
-    // Saves every record in key order, one record per file (see
-    // leftOutOfSaveAll); always true. failedBySaveAll() then counts the
-    // records that could not be written or were left out. Only the files
-    // that would change are written: a record whose file image is what this
-    // store last read from or wrote to its file, when that file is still the
-    // version it read or wrote, is left alone with its file's times. The
+    // Saves every record in key order, one record per file: of the records
+    // that go to one file, the one whose key is that file's name (the one
+    // read from it, or created under it) is written, else the first in key
+    // order, and the others are left out. Only the files that would change
+    // are written: a record whose file image is what this store last read
+    // from or wrote to its file, when that file is still the version it
+    // read or wrote, is left alone with its file's times. The
     // folder ends up as writing every record would leave it. The files
     // written are made durable together, with one flush for the batch.
     // `progress` counts each record twice: looked at, and settled.
-    bool saveAll(const Progress& progress = {});
-    // How many files the last saveAll wrote, how many records it left alone
-    // because their files already held them, and how many it could not
-    // write or left out (lastError() names the first that could not be
-    // written; a record left out has no reason of its own).
-    int writtenBySaveAll() const { return writtenBySaveAll_; }
-    int unchangedBySaveAll() const { return unchangedBySaveAll_; }
-    int failedBySaveAll() const { return failedBySaveAll_; }
+    SaveAllReport saveAll(const Progress& progress = {});
     // Whether the record differs from what its load, save or saveAll last
     // left it: changed in memory and not written. A record made by create
     // is unsaved until it is written.
@@ -99,12 +110,6 @@ public:
     // interrupted in the middle of an in-place write, naming the file and
     // where its old version is (see interruptedSaveText).
     const std::vector<std::string>& interruptedSaves() const { return interruptedSaves_; }
-
-    // The keys of the records that saveAll leaves out because another record
-    // goes to the same file: the record whose key is that file's name (the
-    // one read from it, or created under it) is written, else the first in
-    // key order.
-    std::vector<std::string> leftOutOfSaveAll() const;
 
     // The files that save(record), or saveAll(), would write over although
     // they are no longer what this store last read or wrote there: changed,
@@ -148,21 +153,34 @@ private:
 
     // `progress` counts the records looked at, with a total of 0.
     std::vector<Mob*> saveAllRecords(std::vector<std::string>* leftOut, const Progress& progress = {}) const;
+    // What saveAll does with each record it looked at, in key order.
+    enum class SaveAllStep { unchanged, written, invalidName, changedOnDisk, lockRefused };
+    struct SaveAllItem {
+        Mob* record;
+        std::string fileName;
+        Hash128 bytes;
+        SaveAllStep step;
+        std::size_t index; // its place in the batch, for a record written
+    };
+    class SaveAllCount;
+    std::vector<SaveAllItem> queueSaveAll(const std::vector<Mob*>& chosen, SafeBatch& batch, bool lockRefused,
+                                          SaveAllCount& count, SaveAllReport& report);
+    void settleSaveAll(const std::vector<SaveAllItem>& items, const SafeBatch& batch, const std::string& refused,
+                       SaveAllCount& count, SaveAllReport& report);
+    // remove's file work, under the folder's lock.
+    bool removeFileOf(const std::string& name, bool forGood);
     // The creature folder's handle, opened by the scan (or the first use).
     int folderFd() const;
     // The same for a SafeWriter or SafeBatch (the current folder when it
     // could not be opened), and the path of a file relative to it.
     int heldFd() const;
     std::string pathIn(const std::string& fileName) const;
-    // The working folder's handle, whose lock the store takes.
-    int workingFd() const;
     // Whether the last lockFolder gave up: lastError() then says why, and
     // the operation that asks writes nothing.
     bool lockRefused();
     FileIdentity identityOf(const std::string& fileName) const;
-    // Whether `now` is the version of the file this store last read or
-    // wrote (or, for a file it never saw, whether there is none).
-    bool sameVersion(const std::string& fileName, const FileIdentity& now) const;
+    // The file read again, for the record's change-time-only check.
+    FileVersion readAgain(const std::string& fileName) const;
     // Whether the file changed since this store last read or wrote it;
     // notes the version found as the one the caller is told of.
     bool changedSince(const std::string& fileName) const;
@@ -172,36 +190,15 @@ private:
     bool mayReplace(const std::string& fileName, FileIdentity& now) const;
     // Whether writing an image with this fingerprint would change the file.
     bool wouldChange(const std::string& fileName, const Hash128& image) const;
-    // Notes what the store itself leaves at folder + fileName: the bytes it
-    // wrote there, or none when it removed the file, and the identity of the
-    // file written (taken from the file itself, so that another writer's
-    // file put there just after is not taken for ours).
-    void remember(const std::string& fileName, std::optional<Hash128> bytes, const FileIdentity& identity);
-
-    // What this store last read, wrote or removed at a file: the identity of
-    // that version, and a fingerprint of its bytes (none when the store
-    // removed it). A fingerprint rather than a copy keeps a folder of
-    // hundreds of thousands of creatures small.
-    struct Seen {
-        FileIdentity identity;
-        std::optional<Hash128> bytes;
-    };
-    // File name -> what was seen there. Files the store never touched are not in it.
-    std::unordered_map<std::string, Seen> seen_;
-    // File name -> the changed version the last check reported.
-    mutable std::unordered_map<std::string, FileIdentity> asked_;
+    // What the store last read, wrote or removed at each file, and the
+    // changed versions its caller was told of.
+    LoadRecord record_;
     // Record -> the fingerprint of its file image when it was last loaded
     // or written; what isUnsaved compares with.
     std::unordered_map<const Mob*, Hash128> saved_;
-    int writtenBySaveAll_ = 0;
-    int unchangedBySaveAll_ = 0;
-    int failedBySaveAll_ = 0;
     bool foundNoTrash_ = false;
-    mutable HeldFolder held_;
-    // The working folder, whose lock the store takes, and why the last
-    // lockFolder gave up (empty when it did not).
-    mutable HeldFolder working_;
-    mutable std::string lockRefused_;
+    // The creature folder and its working folder, whose lock the store takes.
+    mutable CreatureFolder files_;
     std::vector<std::string> interruptedSaves_;
     std::string lastError_;
 };

@@ -186,10 +186,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto workingBefore = workingFolderNames();
     ulv::setWriteLimitForTesting(limit);
     int failures = -1;
-    bool result = store.saveAll();
-    failures = store.failedBySaveAll();
+    failures = store.saveAll().notWritten();
     ulv::setWriteLimitForTesting(-1);
-    FUZZ_CHECK(result && failures == expectedFailures);
+    FUZZ_CHECK(failures == expectedFailures);
     FUZZ_CHECK(folderContents() == expected);
     auto workingAfter = workingFolderNames();
     workingAfter.insert("Log.log");

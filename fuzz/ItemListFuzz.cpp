@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     bool fitsOneRead = checkWrittenLines(expected, store.items().size());
 
-    FUZZ_CHECK(store.save() == taken && store.lastError().empty());
+    FUZZ_CHECK(store.save().count == taken && store.lastError().empty());
     std::string saved;
     FUZZ_CHECK(fuzz::readFile(store.lastSavedFile(), saved) && saved == expected);
 
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (fitsOneRead) {
         Items again;
         again.setSource(0, store.lastSavedFile());
-        FUZZ_CHECK(again.load() == taken);
+        FUZZ_CHECK(again.load().count == taken);
         for (const auto& [k, item] : store.items())
             FUZZ_CHECK(again.items().at(k).number == item.number);
     }

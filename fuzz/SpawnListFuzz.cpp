@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!loaded) {
         // Text the reader cannot take is never replaced.
         FUZZ_CHECK(!store.unreadableReason().empty() && store.entries().empty());
-        FUZZ_CHECK(store.save() == 0 && !store.lastError().empty());
+        FUZZ_CHECK(store.save().count == 0 && !store.lastError().empty());
         std::string onDisk;
         FUZZ_CHECK(fuzz::readFile("NPCGener.txt", onDisk) &&
                    onDisk == std::string_view(reinterpret_cast<const char*>(data), size));
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(first.empty() == (written == 0));
 
     // The save goes through the safe replacement and writes the same bytes.
-    FUZZ_CHECK(store.save() == written);
+    FUZZ_CHECK(store.save().count == written);
     std::string onDisk;
     FUZZ_CHECK(fuzz::readFile("NPCGener.txt", onDisk) && onDisk == first);
 

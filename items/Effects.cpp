@@ -7,6 +7,7 @@
 #include "platform/Scan.h"
 #include "platform/SystemError.h"
 #include "platform/TextFile.h"
+#include "platform/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -74,15 +75,15 @@ int Effects::read(const std::string& path)
     lastError_.clear();
     refusedForSize_ = false;
     std::size_t size = 0;
-    const int fd = openRegularFile(path, size);
-    if (fd < 0) {
-        lastError_ = ulv::lastError();
+    UniqueFd fd(openRegularFile(path, size));
+    if (!fd.ok()) {
+        lastError_ = ulv::lastSystemError();
         return -1;
     }
     std::string bytes;
-    const Whole whole = readAtMost(fd, size, kMaxFileSize, bytes);
+    const Whole whole = readAtMost(fd.get(), size, kMaxFileSize, bytes);
     const int error = errno;
-    ::close(fd);
+    fd.reset();
     if (whole == Whole::tooLarge) {
         refusedForSize_ = true;
         lastError_ = tooLargeText(std::max(size, bytes.size()));

@@ -5,6 +5,7 @@
 #include "platform/Numbers.h"
 #include "platform/Scan.h"
 #include "platform/TextOutput.h"
+#include "platform/UniqueFd.h"
 
 #include <algorithm>
 #include <charconv>
@@ -260,8 +261,8 @@ bool readWrittenLayout(const std::string& path, std::map<int, Item>& items, int&
     items.clear();
     badLine = 0;
     std::size_t size = 0;
-    const int fd = openRegularFile(path, size);
-    if (fd < 0)
+    UniqueFd fd(openRegularFile(path, size));
+    if (!fd.ok())
         return false;
     int lineNumber = 0;
     // A blank line is passed over; any other must be a written line.
@@ -286,7 +287,7 @@ bool readWrittenLayout(const std::string& path, std::map<int, Item>& items, int&
     bool ok = true;
     for (bool more = true; ok && more;) {
         std::size_t got = 0;
-        if (!readUpTo(fd, piece.data(), piece.size(), got)) {
+        if (!readUpTo(fd.get(), piece.data(), piece.size(), got)) {
             ok = false;
             break;
         }
@@ -303,7 +304,7 @@ bool readWrittenLayout(const std::string& path, std::map<int, Item>& items, int&
         }
         line.append(bytes);
     }
-    ::close(fd);
+    fd.reset();
     // The last line may have no line end.
     if (ok && !line.empty())
         ok = take(line);

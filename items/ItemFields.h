@@ -6,16 +6,14 @@
 // readers and writer walk its groups from it.
 
 #include "items/Item.h"
+#include "platform/RecordField.h"
 
 #include <algorithm>
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <variant>
 
 namespace ulv {
@@ -30,90 +28,38 @@ enum class ItemPart {
 
 using ItemMember = std::variant<std::int32_t Item::*, std::int16_t Item::*, std::string Item::*>;
 
-namespace item_detail {
-template <typename Member>
-struct MemberType;
-template <typename T>
-struct MemberType<T Item::*> {
-    using type = T;
-};
-template <typename Member>
-using TypeOf = typename MemberType<Member>::type;
-
-// The range of a member's type as a number; a text has none.
-struct Range {
-    long long min = 0;
-    long long max = 0;
-};
-template <typename T>
-constexpr Range rangeOf()
-{
-    if constexpr (std::integral<T>)
-        return {std::numeric_limits<T>::min(), std::numeric_limits<T>::max()};
-    else
-        return {};
-}
-} // namespace item_detail
-
-struct ItemField {
-    std::string_view name;
+// A field of the item (see RecordField.h), the member it is (to find it by),
+// and its part of a line. An item has no fixed layout: its fields have no
+// offset.
+struct ItemField : Field<Item> {
     ItemMember member;
     ItemPart part;
 
-    constexpr bool isText() const { return std::holds_alternative<std::string Item::*>(member); }
-
+    constexpr bool isText() const { return kind == FieldKind::Text; }
     // The range of a number field, which its member's width and signedness
-    // give; a text has none.
+    // give.
     constexpr long long min() const { return range().min; }
     constexpr long long max() const { return range().max; }
-
-    // A text field's value.
-    const std::string& textIn(const Item& item) const { return item.*std::get<std::string Item::*>(member); }
-    std::string& textIn(Item& item) const { return item.*std::get<std::string Item::*>(member); }
-
-    // A number field's value; set keeps the value's low bits, as a store
-    // into the member does.
-    long long get(const Item& item) const
-    {
-        return std::visit(
-            [&item](auto m) -> long long {
-                if constexpr (std::is_integral_v<std::remove_cvref_t<decltype(item.*m)>>)
-                    return item.*m;
-                else
-                    return 0;
-            },
-            member);
-    }
-    void set(Item& item, long long value) const
-    {
-        std::visit(
-            [&item, value](auto m) {
-                using T = std::remove_cvref_t<decltype(item.*m)>;
-                if constexpr (std::is_integral_v<T>)
-                    item.*m = static_cast<T>(value);
-            },
-            member);
-    }
-
-private:
-    constexpr item_detail::Range range() const
-    {
-        return std::visit([](auto m) { return item_detail::rangeOf<item_detail::TypeOf<decltype(m)>>(); }, member);
-    }
 };
 
-#define ULV_ITEM_FIELD(member, part) ::ulv::ItemField{#member, &::ulv::Item::member, ::ulv::ItemPart::part}
+#define ULV_ITEM_NUMBER(member, part)                                                                                  \
+    ::ulv::ItemField{::ulv::numberField<::ulv::Item, &::ulv::Item::member>(#member, 0), &::ulv::Item::member,        \
+                     ::ulv::ItemPart::part}
+#define ULV_ITEM_TEXT(member, part)                                                                                    \
+    ::ulv::ItemField{::ulv::bytesField<::ulv::Item, ::ulv::FieldKind::Text, &::ulv::Item::member>(#member, 0),      \
+                     &::ulv::Item::member, ::ulv::ItemPart::part}
 
 inline constexpr ItemField kItemFields[] = {
-    ULV_ITEM_FIELD(number, Own),      ULV_ITEM_FIELD(name, Own),        ULV_ITEM_FIELD(meshId, Own),
-    ULV_ITEM_FIELD(dotFirst, DotGroup), ULV_ITEM_FIELD(dotSecond, DotGroup),
-    ULV_ITEM_FIELD(reqLevel, ReqGroup), ULV_ITEM_FIELD(reqStr, ReqGroup), ULV_ITEM_FIELD(reqInt, ReqGroup),
-    ULV_ITEM_FIELD(reqDex, ReqGroup),   ULV_ITEM_FIELD(reqCons, ReqGroup),
-    ULV_ITEM_FIELD(gold, Trailer),    ULV_ITEM_FIELD(type, Trailer),    ULV_ITEM_FIELD(posMask, Trailer),
-    ULV_ITEM_FIELD(transform, Trailer), ULV_ITEM_FIELD(effectType, Trailer),
+    ULV_ITEM_NUMBER(number, Own),       ULV_ITEM_TEXT(name, Own),            ULV_ITEM_NUMBER(meshId, Own),
+    ULV_ITEM_NUMBER(dotFirst, DotGroup), ULV_ITEM_NUMBER(dotSecond, DotGroup),
+    ULV_ITEM_NUMBER(reqLevel, ReqGroup), ULV_ITEM_NUMBER(reqStr, ReqGroup),  ULV_ITEM_NUMBER(reqInt, ReqGroup),
+    ULV_ITEM_NUMBER(reqDex, ReqGroup),   ULV_ITEM_NUMBER(reqCons, ReqGroup),
+    ULV_ITEM_NUMBER(gold, Trailer),      ULV_ITEM_NUMBER(type, Trailer),     ULV_ITEM_NUMBER(posMask, Trailer),
+    ULV_ITEM_NUMBER(transform, Trailer), ULV_ITEM_NUMBER(effectType, Trailer),
 };
 
-#undef ULV_ITEM_FIELD
+#undef ULV_ITEM_NUMBER
+#undef ULV_ITEM_TEXT
 
 // The field of `member`; a member the table lacks does not compile.
 template <auto member>

@@ -14,14 +14,15 @@ void Items::setSource(std::uint8_t newLayout, const std::string& newPath)
     path_ = newPath;
 }
 
-int Items::load(const Progress& progress)
+Counted Items::load(const Progress& progress)
 {
     lastError_.clear();
     eraseInBatches(items_, progress);
-    switch (layout_) {
-    case 0: return readCsv(progress);
-    default: return -1; // the binary and XML layouts have no reader
-    }
+    if (layout_ == 0)
+        return readCsv(progress);
+    // The binary and XML layouts have no reader.
+    lastError_ = "não há leitor para este formato";
+    return {false, -1};
 }
 
 Item* Items::add(int number)
@@ -38,17 +39,16 @@ Item* Items::find(int key)
     return it == items_.end() ? nullptr : &it->second;
 }
 
-int Items::readCsv(const Progress& progress)
+Counted Items::readCsv(const Progress& progress)
 {
     // A list this editor saved is read by the layout it was written in, so
     // that it shows what was saved and saves again to the same bytes.
-    lastError_.clear();
     if (readSavedItemList(path_, items_, progress))
-        return static_cast<int>(items_.size());
+        return {true, static_cast<int>(items_.size())};
     TextReader file;
     if (!file.open(path_, progress)) {
         lastError_ = file.lastError();
-        return 0;
+        return {false, 0};
     }
     int taken = 0;
     std::string_view line;
@@ -75,12 +75,12 @@ int Items::readCsv(const Progress& progress)
         // just as a file that cannot be opened gives no record.
         lastError_ = file.lastError();
         eraseInBatches(items_, progress);
-        return 0;
+        return {false, 0};
     }
-    return taken;
+    return {true, taken};
 }
 
-int Items::save()
+Counted Items::save()
 {
     // A file saved before under the same name, in this second or by a clock
     // that was set back, is kept: the next free second names this one.
@@ -92,7 +92,7 @@ int Items::save()
         file.commitNew(nameOf, now);
     lastSavedFile_ = file.path();
     lastError_ = file.lastError();
-    return static_cast<int>(items_.size());
+    return {lastError_.empty(), static_cast<int>(items_.size())};
 }
 
 } // namespace ulv

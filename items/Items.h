@@ -5,6 +5,7 @@
 // as it starts; when it fails, lastError() says why.
 
 #include "items/Item.h"
+#include "platform/Counted.h"
 #include "platform/Progress.h"
 
 #include <cstdint>
@@ -24,29 +25,25 @@ public:
     // is read. (The server version the page offers changes no reader or
     // writer, so the store does not take it.)
     void setSource(std::uint8_t layout, const std::string& path);
-    // Drops every record, then reads `path` with the reader of `layout`: the
-    // number of item lines taken for layout 0 (0 also when the file cannot be
-    // opened or read to its end, with no record kept and lastError() saying
-    // why), -1 for every other layout, which has no reader. `progress`
-    // follows the reading of the file (see TextReader::open).
-    int load(const Progress& progress = {});
+    // Drops every record, then reads `path` with the reader of `layout`. Its
+    // count is the number of item lines taken for layout 0 (0 also when the
+    // file cannot be opened or read to its end: not ok then, with no record
+    // kept and lastError() saying why), -1 for every other layout, which has
+    // no reader (not ok either). `progress` follows the reading of the file
+    // (see TextReader::open).
+    Counted load(const Progress& progress = {});
     // A new record with this item number and everything else empty, entered
     // under the next position key.
     Item* add(int number);
     // The record under a position key, or null.
     Item* find(int key);
-    // The comma-separated reader: adds the file's item lines in file order and
-    // returns how many were taken. A list this editor saved (see
-    // readSavedItemList) is read by the written layout, any other by the read
-    // layout.
-    int readCsv(const Progress& progress = {});
     // Writes every record, in key order and in the written comma-separated
     // layout, to a new file named path + "[seconds]" through a safe
     // replacement. An existing file of that name is never replaced: the next
-    // free second names the new one. The number of records held, whether
-    // or not the file could be written completely (when not, lastError()
-    // says why and no file is left behind).
-    int save();
+    // free second names the new one. Ok when the file was written
+    // completely (when not, lastError() says why and no file is left
+    // behind); its count is the number of records held, written or not.
+    Counted save();
 
     // The file the last save wrote (or tried to).
     const std::string& lastSavedFile() const { return lastSavedFile_; }
@@ -68,6 +65,11 @@ private:
     std::function<std::time_t()> clock_ = [] { return std::time(nullptr); };
     std::string lastSavedFile_;
     std::string lastError_;
+
+    // The comma-separated reader: adds the file's item lines in file order
+    // and counts them. A list this editor saved (see readSavedItemList) is
+    // read by the written layout, any other by the read layout.
+    Counted readCsv(const Progress& progress);
 };
 
 } // namespace ulv

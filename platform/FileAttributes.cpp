@@ -78,7 +78,7 @@ int keepAttributes(int fd, const Target& original, const Folder& folder)
         return errno;
     // Read from the file replaced itself, through its own handle.
     std::vector<std::string> names;
-    const std::string path = procPath(original.originalFd);
+    const std::string path = procPath(original.originalFd.get());
     if (int e = listAttributes(path, names))
         return e;
     std::string value;

@@ -3,6 +3,7 @@
 #include "platform/HeldFolder.h"
 #include "platform/LastError.h"
 #include "platform/SystemError.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -50,7 +51,7 @@ int notRegular(const struct stat& st)
     return S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : kNotAFile;
 }
 
-// The size of the file, or -1 with lastError() set from `error`.
+// The size of the file, or -1 with lastSystemError() set from `error`.
 long long sizeOr(int error, const struct stat& st)
 {
     if (error) {
@@ -80,12 +81,11 @@ long long readableFileSizeAt(int folderFd, const std::string& name)
     if (::fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return sizeOr(errno, st);
     if (S_ISLNK(st.st_mode)) {
-        int fd = -1;
+        UniqueFd fd;
         if (int e = openFollowingOwnLinks(folderFd, name, O_PATH, fd))
             return sizeOr(e, st);
-        const int got = ::fstat(fd, &st);
+        const int got = ::fstat(fd.get(), &st);
         const int e = errno;
-        ::close(fd);
         if (got != 0)
             return sizeOr(e, st);
     }
@@ -97,21 +97,20 @@ long long readableFileSizeAt(int folderFd, const std::string& name)
 
 int openRegularFile(const std::string& path, std::size_t& size)
 {
-    int fd = -1;
+    UniqueFd fd;
     if (int e = openFollowingOwnLinks(AT_FDCWD, path, O_RDONLY | O_NONBLOCK, fd)) {
         setLastErrorNumber(e);
         return -1;
     }
     struct stat st {};
-    const int e = ::fstat(fd, &st) != 0 ? errno : notRegular(st);
+    const int e = ::fstat(fd.get(), &st) != 0 ? errno : notRegular(st);
     if (e) {
-        ::close(fd);
         setLastErrorNumber(e);
         return -1;
     }
     clearLastError();
     size = static_cast<std::size_t>(st.st_size);
-    return fd;
+    return fd.release();
 }
 
 std::optional<FileIdentity> readExactFile(const std::string& path, void* bytes, std::size_t size)
@@ -121,19 +120,19 @@ std::optional<FileIdentity> readExactFile(const std::string& path, void* bytes, 
 
 std::optional<FileIdentity> readExactFileAt(int folderFd, const std::string& name, void* bytes, std::size_t size)
 {
-    int fd = -1;
+    UniqueFd fd;
     if (int e = openFollowingOwnLinks(folderFd, name, O_RDONLY | O_NONBLOCK, fd)) {
         setLastErrorNumber(e);
         return std::nullopt;
     }
-    const FileIdentity identity = fileIdentity(fd);
+    const FileIdentity identity = fileIdentity(fd.get());
     std::size_t got = 0;
     int e = identity.size != static_cast<std::int64_t>(size) ? kWrongSize : 0;
-    if (!e && !readUpTo(fd, static_cast<char*>(bytes), size, got))
+    if (!e && !readUpTo(fd.get(), static_cast<char*>(bytes), size, got))
         e = errno;
     else if (!e && got != size)
         e = kWrongSize;
-    ::close(fd);
+    fd.reset();
     if (e) {
         setLastErrorNumber(e);
         return std::nullopt;

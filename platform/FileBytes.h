@@ -1,7 +1,7 @@
 #pragma once
 // Plain reads, writes and removals of whole files, with the system calls'
 // interruptions and short counts handled in one place. The functions that
-// open a file by its name say why they failed in lastError() (LastError.h);
+// open a file by its name say why they failed in lastSystemError() (LastError.h);
 // readUpTo and writeAll work on a descriptor the caller holds and give the
 // system's error number (errno, or writeAll's result) as a read(2) does.
 
@@ -33,14 +33,14 @@ long long readableFileSizeAt(int folderFd, const std::string& name);
 // Opens a regular file for reading, following only the links of the user or
 // root (see HeldFolder.h): its descriptor, with its size in `size`, or -1
 // when it is missing, unreadable or not a regular file (a folder opens on
-// this platform, so it is checked; lastError() says which). Opening does not
+// this platform, so it is checked; lastSystemError() says which). Opening does not
 // block on a named pipe put in a file's place.
 int openRegularFile(const std::string& path, std::size_t& size);
 
 // Reads a file that must hold exactly `size` bytes when it is read, not only
 // when it was listed, so that a file being rewritten is not taken with a
 // tail of zeros: the identity of the version read, taken before the bytes,
-// or none when it could not be read whole (lastError() says why). A pipe
+// or none when it could not be read whole (lastSystemError() says why). A pipe
 // put in a file's place does not block (O_NONBLOCK), and a folder, which
 // opens here, fails to read.
 std::optional<FileIdentity> readExactFile(const std::string& path, void* bytes, std::size_t size);
@@ -48,7 +48,7 @@ std::optional<FileIdentity> readExactFile(const std::string& path, void* bytes, 
 // The same for `name` in the folder `folderFd` (AT_FDCWD: the current one).
 std::optional<FileIdentity> readExactFileAt(int folderFd, const std::string& name, void* bytes, std::size_t size);
 
-// Removes the file; false when it could not be removed (see lastError()).
+// Removes the file; false when it could not be removed (see lastSystemError()).
 bool removeFile(const std::string& path);
 
 } // namespace ulv

@@ -1,6 +1,7 @@
 #include "platform/FileIdentity.h"
 
 #include "platform/HeldFolder.h"
+#include "platform/UniqueFd.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,12 +46,10 @@ FileIdentity fileIdentityAt(int folderFd, const std::string& name)
         return fileIdentity(st);
     // Only a link that may be followed is looked through; another's, or
     // one that leads nowhere, is what is there.
-    int fd = -1;
+    UniqueFd fd;
     if (openFollowingOwnLinks(folderFd, name, O_PATH, fd) != 0)
         return fileIdentity(st);
-    FileIdentity id = fileIdentity(fd);
-    ::close(fd);
-    return id;
+    return fileIdentity(fd.get());
 }
 
 FileIdentity fileIdentity(int fd)

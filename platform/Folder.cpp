@@ -1,6 +1,7 @@
 #include "platform/Folder.h"
 
 #include "platform/LastError.h"
+#include "platform/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,12 +28,10 @@ bool isRegular(int dirFd, const dirent& e)
 
 bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries, const Progress& progress)
 {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    const UniqueFd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.ok())
         setLastErrorNumber(errno);
-    const bool listed = fd >= 0 && listFolder(fd, entries, progress);
-    if (fd >= 0)
-        ::close(fd);
+    const bool listed = fd.ok() && listFolder(fd.get(), entries, progress);
     if (!listed)
         entries.clear();
     return listed;
@@ -42,14 +41,13 @@ bool listFolder(int folderFd, std::vector<FolderEntry>& entries, const Progress&
 {
     entries.clear();
     // A listing of its own, so that the held handle's position stays.
-    const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = listFd >= 0 ? ::fdopendir(listFd) : nullptr;
+    UniqueFd listFd(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    DIR* dir = listFd.ok() ? ::fdopendir(listFd.get()) : nullptr;
     if (!dir) {
         setLastErrorNumber(errno);
-        if (listFd >= 0)
-            ::close(listFd);
         return false;
     }
+    listFd.release(); // the listing closes it
     // The folder's own entries first, whatever order the listing gives.
     entries.push_back({".", false});
     entries.push_back({"..", false});

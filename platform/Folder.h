@@ -15,7 +15,7 @@ struct FolderEntry {
     bool regularFile = false; // only regular files (or links to them) open as files
 };
 
-// False when the folder cannot be listed (lastError() says why); `entries`
+// False when the folder cannot be listed (lastSystemError() says why); `entries`
 // is then empty.
 // `progress` counts the entries found, with a total of 0.
 bool listFolder(const std::string& folder, std::vector<FolderEntry>& entries, const Progress& progress = {});

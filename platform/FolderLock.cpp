@@ -2,6 +2,7 @@
 // and who holds it while it is waited for.
 
 #include "platform/HeldFolder.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <chrono>
@@ -33,7 +34,7 @@ constexpr int kPollsPerLookup = 10;
 
 // The locks this process holds, by folder: one system lock each, counted.
 struct HeldLock {
-    int fd = -1;
+    UniqueFd fd;
     int count = 0;
 };
 std::mutex g_locksMutex;
@@ -133,7 +134,7 @@ FolderLock::FolderLock(int folderFd, const LockWait& wait)
     const std::pair<unsigned long long, unsigned long long> key{device_, inode_};
     // A lock of its own open file: a handle opened for a path (O_PATH)
     // cannot be locked.
-    int fd = -1;
+    UniqueFd fd;
     for (int polls = 0;; ++polls) {
         {
             std::lock_guard<std::mutex> guard(g_locksMutex);
@@ -141,30 +142,25 @@ FolderLock::FolderLock(int folderFd, const LockWait& wait)
             if (it != g_locks.end()) {
                 ++it->second.count;
                 held_ = true;
-                if (fd >= 0)
-                    ::close(fd);
                 return;
             }
-            if (fd < 0)
-                fd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (fd < 0)
+            if (!fd.ok())
+                fd.reset(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!fd.ok())
                 return;
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-                g_locks[key] = {fd, 1};
+            if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+                g_locks[key] = {std::move(fd), 1};
                 held_ = true;
                 return;
             }
-            if (errno != EWOULDBLOCK && errno != EINTR) {
-                ::close(fd);
+            if (errno != EWOULDBLOCK && errno != EINTR)
                 return;
-            }
         }
         // Polled rather than blocked on, so that a wait can end.
         if (polls % kPollsPerLookup == 0)
             holder_ = folderLockHolder(device_, inode_);
         if (wait && !wait(holder_)) {
             gaveUp_ = true;
-            ::close(fd);
             return;
         }
         std::this_thread::sleep_for(kPollEvery);
@@ -179,8 +175,7 @@ FolderLock::~FolderLock()
     auto it = g_locks.find({device_, inode_});
     if (it == g_locks.end() || --it->second.count > 0)
         return;
-    ::close(it->second.fd); // closing the only handle of the lock releases it
-    g_locks.erase(it);
+    g_locks.erase(it); // closing the only handle of the lock releases it
 }
 
 std::string FolderLock::lastError() const

@@ -16,7 +16,7 @@ StreamHash::StreamHash() : state_(XXH3_createState())
 {
     if (!state_)
         throw std::bad_alloc();
-    XXH3_64bits_reset(state_);
+    XXH3_128bits_reset(state_);
 }
 
 StreamHash::~StreamHash()
@@ -26,12 +26,13 @@ StreamHash::~StreamHash()
 
 void StreamHash::add(std::string_view bytes)
 {
-    XXH3_64bits_update(state_, bytes.data(), bytes.size());
+    XXH3_128bits_update(state_, bytes.data(), bytes.size());
 }
 
-std::uint64_t StreamHash::value() const
+Hash128 StreamHash::value() const
 {
-    return XXH3_64bits_digest(state_);
+    const XXH128_hash_t hash = XXH3_128bits_digest(state_);
+    return {hash.low64, hash.high64};
 }
 
 } // namespace ulv

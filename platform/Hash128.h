@@ -19,8 +19,8 @@ struct Hash128 {
 
 Hash128 hash128(std::string_view bytes);
 
-// A 64-bit fingerprint (xxHash's XXH3) of bytes that come in pieces, the
-// same however they are cut: for a file read or written a piece at a time.
+// The same fingerprint of bytes that come in pieces, however they are cut:
+// for a file read or written a piece at a time.
 class StreamHash {
 public:
     StreamHash();
@@ -29,7 +29,7 @@ public:
     StreamHash& operator=(const StreamHash&) = delete;
 
     void add(std::string_view bytes);
-    std::uint64_t value() const;
+    Hash128 value() const;
 
 private:
     XXH3_state_s* state_;

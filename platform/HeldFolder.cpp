@@ -46,40 +46,103 @@ int readLinkAt(int linkFd, std::string& target)
     }
 }
 
-int openStart(int at, bool absolute, int& fd)
+int openStart(int at, bool absolute, UniqueFd& fd)
 {
     if (absolute)
-        fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        fd.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     else if (at == AT_FDCWD)
-        fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        fd.reset(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     else
-        fd = ::fcntl(at, F_DUPFD_CLOEXEC, 0);
-    return fd < 0 ? errno : 0;
+        fd.reset(::fcntl(at, F_DUPFD_CLOEXEC, 0));
+    return fd.ok() ? 0 : errno;
 }
 
-void replace(int& fd, int by)
+// The components of a path, "." for one that has none ("/", "./").
+std::deque<std::string> componentsOrHere(const std::string& path)
 {
-    if (fd >= 0)
-        ::close(fd);
-    fd = by;
+    std::deque<std::string> parts = components(path);
+    if (parts.empty())
+        parts.push_back(".");
+    return parts;
+}
+
+// Opens the component `name` of the folder `current` with `flags`, never
+// through a link: 0 with `next` open, ELOOP, ENOTDIR or EMLINK when a link
+// stands there (see linkInTheWay), or why it could not be opened.
+int openComponent(int current, const std::string& name, int flags, UniqueFd& next)
+{
+    const int oflags = flags | O_NOFOLLOW | O_CLOEXEC;
+    next.reset(::openat(current, name.c_str(), oflags));
+    if (!next.ok())
+        return errno;
+    // O_PATH | O_NOFOLLOW opens a link itself: it is followed as the others.
+    struct stat st {};
+    if ((oflags & O_PATH) && ::fstat(next.get(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        next.reset();
+        return ELOOP;
+    }
+    return 0;
+}
+
+// A link ends an O_NOFOLLOW open with ELOOP, or ENOTDIR where a folder was
+// asked for; anything else is the answer.
+bool linkInTheWay(int error)
+{
+    return error == ELOOP || error == ENOTDIR || error == EMLINK;
+}
+
+// Whether the last name of a path a save replaces is a link to follow:
+// 0 with `isLink`, or why it could not be looked at (a missing name is no
+// link, and what the save creates).
+int lookAtLast(int current, const std::string& name, bool& isLink)
+{
+    isLink = false;
+    const UniqueFd link(::openat(current, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!link.ok())
+        return errno == ENOENT ? 0 : errno;
+    struct stat st {};
+    isLink = ::fstat(link.get(), &st) == 0 && S_ISLNK(st.st_mode);
+    return 0;
+}
+
+// Follows the link `name` of the folder `current`: its target's components
+// go before the names still to walk, and an absolute target starts again at
+// the root. The link is looked at through a handle of its own (O_PATH |
+// O_NOFOLLOW), so that the link whose owner was checked is the one whose
+// target is read.
+int followLink(UniqueFd& current, const std::string& name, int& hops, std::deque<std::string>& parts)
+{
+    const UniqueFd link(::openat(current.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st {};
+    if (!link.ok() || ::fstat(link.get(), &st) != 0)
+        return errno;
+    if (!S_ISLNK(st.st_mode))
+        return ENOTDIR;
+    std::string target;
+    int e = ++hops > kMaxLinks ? ELOOP : mayFollowLinkOf(st.st_uid) ? readLinkAt(link.get(), target) : kForeignLink;
+    if (!e && target.empty())
+        e = ENOENT;
+    if (e)
+        return e;
+    const std::deque<std::string> spliced = componentsOrHere(target);
+    parts.insert(parts.begin(), spliced.begin(), spliced.end());
+    if (target.front() == '/')
+        return openStart(AT_FDCWD, true, current);
+    return 0;
 }
 
 // Walks `path` from `at` as described in the header. With `openLast` the
 // last component is opened with `flags` and handed out in `fd`; without it,
 // `fd` is the folder holding the last component and `lastName` its name.
-// Each link is looked at through a handle of its own (O_PATH | O_NOFOLLOW),
-// so that the link whose owner was checked is the one whose target is read.
-int walk(int at, const std::string& path, bool openLast, int flags, int& fd, std::string& lastName)
+int walk(int at, const std::string& path, bool openLast, int flags, UniqueFd& fd, std::string& lastName)
 {
-    fd = -1;
+    fd.reset();
     if (path.empty())
         return ENOENT;
-    std::deque<std::string> parts = components(path);
-    int current = -1;
+    UniqueFd current;
     if (int e = openStart(at, path.front() == '/', current))
         return e;
-    if (parts.empty())
-        parts.push_back(".");
+    std::deque<std::string> parts = componentsOrHere(path);
     int hops = 0;
     while (!parts.empty()) {
         const std::string name = std::move(parts.front());
@@ -87,79 +150,28 @@ int walk(int at, const std::string& path, bool openLast, int flags, int& fd, std
         const bool last = parts.empty();
         if (last && !openLast && name != "." && name != "..") {
             // What a save replaces: follow a link found here, else stop.
-            int link = ::openat(current, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-            struct stat st {};
-            if (link < 0 || ::fstat(link, &st) != 0 || !S_ISLNK(st.st_mode)) {
-                const int e = link < 0 && errno != ENOENT ? errno : 0;
-                if (link >= 0)
-                    ::close(link);
-                if (e) {
-                    ::close(current);
-                    return e;
-                }
-                fd = current;
+            bool isLink = false;
+            if (int e = lookAtLast(current.get(), name, isLink))
+                return e;
+            if (!isLink) {
+                fd = std::move(current);
                 lastName = name;
                 return 0;
             }
-            ::close(link);
         } else {
-            const int oflags = (last ? flags : O_PATH | O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC;
-            const int next = ::openat(current, name.c_str(), oflags);
-            struct stat opened {};
-            // O_PATH | O_NOFOLLOW opens a link itself: it is followed below.
-            if (next >= 0 && (!(oflags & O_PATH) || ::fstat(next, &opened) != 0 || !S_ISLNK(opened.st_mode))) {
-                replace(current, next);
+            UniqueFd next;
+            const int e = openComponent(current.get(), name, last ? flags : O_PATH | O_DIRECTORY, next);
+            if (!e) {
+                current = std::move(next);
                 continue;
             }
-            if (next >= 0) {
-                ::close(next);
-                errno = ELOOP;
-            }
-            const int e = errno;
-            // A link ends an O_NOFOLLOW open with ELOOP, or ENOTDIR where
-            // a folder was asked for; anything else is the answer.
-            if (e != ELOOP && e != ENOTDIR && e != EMLINK) {
-                ::close(current);
+            if (!linkInTheWay(e))
                 return e;
-            }
         }
-        int link = ::openat(current, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        struct stat st {};
-        if (link < 0 || ::fstat(link, &st) != 0) {
-            const int e = errno;
-            if (link >= 0)
-                ::close(link);
-            ::close(current);
+        if (int e = followLink(current, name, hops, parts))
             return e;
-        }
-        if (!S_ISLNK(st.st_mode)) {
-            ::close(link);
-            ::close(current);
-            return ENOTDIR;
-        }
-        std::string target;
-        int e = ++hops > kMaxLinks ? ELOOP : mayFollowLinkOf(st.st_uid) ? readLinkAt(link, target) : kForeignLink;
-        ::close(link);
-        if (!e && target.empty())
-            e = ENOENT;
-        if (e) {
-            ::close(current);
-            return e;
-        }
-        std::deque<std::string> spliced = components(target);
-        if (spliced.empty())
-            spliced.push_back(".");
-        parts.insert(parts.begin(), spliced.begin(), spliced.end());
-        if (target.front() == '/') {
-            int root = -1;
-            if (int e2 = openStart(AT_FDCWD, true, root)) {
-                ::close(current);
-                return e2;
-            }
-            replace(current, root);
-        }
     }
-    fd = current;
+    fd = std::move(current);
     return 0;
 }
 
@@ -170,73 +182,76 @@ bool mayFollowLinkOf(unsigned ownerUid)
     return ownerUid == 0 || ownerUid == ::geteuid();
 }
 
-int openFollowingOwnLinks(int at, const std::string& path, int flags, int& fd)
+int openFollowingOwnLinks(int at, const std::string& path, int flags, UniqueFd& fd)
 {
     // Most paths hold no link at all: one call opens them, refusing every
     // link; only a path with links is walked a component at a time.
     open_how how{};
     how.flags = static_cast<unsigned long long>(flags | O_CLOEXEC);
     how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-    fd = static_cast<int>(::syscall(SYS_openat2, at, path.c_str(), &how, sizeof how));
-    if (fd >= 0)
+    const int opened = static_cast<int>(::syscall(SYS_openat2, at, path.c_str(), &how, sizeof how));
+    const int e = errno;
+    fd.reset(opened);
+    if (fd.ok())
         return 0;
-    if (errno != ELOOP && errno != ENOSYS && errno != EAGAIN && errno != EXDEV)
-        return errno;
+    if (e != ELOOP && e != ENOSYS && e != EAGAIN && e != EXDEV)
+        return e;
     std::string unused;
     return walk(at, path, true, flags, fd, unused);
 }
 
-int resolveFollowingOwnLinks(int at, const std::string& path, int& folderFd, std::string& name)
+int openFollowingOwnLinks(int at, const std::string& path, int flags, int& fd)
+{
+    UniqueFd opened;
+    const int e = openFollowingOwnLinks(at, path, flags, opened);
+    fd = opened.release();
+    return e;
+}
+
+int resolveFollowingOwnLinks(int at, const std::string& path, UniqueFd& folderFd, std::string& name)
 {
     int e = walk(at, path, false, 0, folderFd, name);
     if (!e && (name.empty() || name == "." || name == "..")) {
-        ::close(folderFd);
-        folderFd = -1;
+        folderFd.reset();
         e = EISDIR;
     }
     return e;
 }
 
-HeldFolder::~HeldFolder()
+int resolveFollowingOwnLinks(int at, const std::string& path, int& folderFd, std::string& name)
 {
-    close();
+    UniqueFd folder;
+    const int e = resolveFollowingOwnLinks(at, path, folder, name);
+    folderFd = folder.release();
+    return e;
 }
 
 HeldFolder::HeldFolder(HeldFolder&& other) noexcept
-    : path_(std::move(other.path_)), fd_(other.fd_), error_(other.error_)
+    : path_(std::exchange(other.path_, {})), fd_(std::move(other.fd_)), error_(std::exchange(other.error_, 0))
 {
-    other.fd_ = -1;
-    other.error_ = 0;
-    other.path_.clear();
 }
 
 HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept
 {
     if (this != &other) {
-        close();
-        path_ = std::move(other.path_);
-        fd_ = other.fd_;
-        error_ = other.error_;
-        other.fd_ = -1;
-        other.error_ = 0;
-        other.path_.clear();
+        path_ = std::exchange(other.path_, {});
+        fd_ = std::move(other.fd_);
+        error_ = std::exchange(other.error_, 0);
     }
     return *this;
 }
 
 int HeldFolder::fd(const std::string& path)
 {
-    if (fd_ >= 0 && path == path_)
-        return fd_;
+    if (fd_.ok() && path == path_)
+        return fd_.get();
     close();
     path_ = path;
     error_ = openFollowingOwnLinks(AT_FDCWD, path.empty() ? "." : path, O_RDONLY | O_DIRECTORY, fd_);
     // A folder that may be searched but not read is still worked in.
     if (error_ == EACCES)
         error_ = openFollowingOwnLinks(AT_FDCWD, path.empty() ? "." : path, O_PATH | O_DIRECTORY, fd_);
-    if (error_)
-        fd_ = -1;
-    return fd_;
+    return fd_.get();
 }
 
 std::string HeldFolder::lastError() const
@@ -246,9 +261,7 @@ std::string HeldFolder::lastError() const
 
 void HeldFolder::close()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
     error_ = 0;
     path_.clear();
 }

@@ -8,6 +8,7 @@
 // and their write together.
 
 #include "platform/SystemError.h"
+#include "platform/UniqueFd.h"
 
 #include <functional>
 #include <string>
@@ -29,19 +30,20 @@ bool mayFollowLinkOf(unsigned ownerUid);
 // components open as folders); 0, or why it could not be opened
 // (kForeignLink, or the system's error number), with the descriptor in `fd`.
 int openFollowingOwnLinks(int at, const std::string& path, int flags, int& fd);
+int openFollowingOwnLinks(int at, const std::string& path, int flags, UniqueFd& fd);
 
 // The folder and name that `path` (relative to `at`) leads to, its links
 // followed as above but the last name not opened: what a save replaces.
 // `folderFd` is an O_PATH handle of that folder, `name` the file's name in
 // it. 0, or why it cannot be found.
 int resolveFollowingOwnLinks(int at, const std::string& path, int& folderFd, std::string& name);
+int resolveFollowingOwnLinks(int at, const std::string& path, UniqueFd& folderFd, std::string& name);
 
 // A folder opened once, by its path when first asked for; every later file
 // operation of its store goes relative to fd().
 class HeldFolder {
 public:
     HeldFolder() = default;
-    ~HeldFolder();
     HeldFolder(const HeldFolder&) = delete;
     HeldFolder& operator=(const HeldFolder&) = delete;
     // A store reset by assignment takes the other's handle and closes its own.
@@ -53,7 +55,7 @@ public:
     // opened (lastError() says why).
     int fd(const std::string& path);
     // The handle held, -1 when none.
-    int fd() const { return fd_; }
+    int fd() const { return fd_.get(); }
     // Why the last open failed, in Portuguese, and its error number (see
     // SystemError.h); empty and 0 while the folder is open.
     std::string lastError() const;
@@ -64,7 +66,7 @@ public:
 
 private:
     std::string path_;
-    int fd_ = -1;
+    UniqueFd fd_;
     int error_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/SafeSaveDetail.h"
 #include "platform/SaveHooks.h"
 #include "platform/SystemError.h"
+#include "platform/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,14 +42,18 @@ InPlaceWrite writeInPlace(const Target& target, int folderFd, std::string_view b
     step("write in place");
     InPlaceWrite result;
     std::string& oldCopy = result.oldCopy;
-    int fd = ::openat(target.folderFd, target.name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    const bool readable = fd >= 0;
-    if (fd < 0 && errno == EACCES)
-        fd = ::openat(target.folderFd, target.name.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) {
+    const auto openAs = [&target](int mode) {
+        return ::openat(target.folderFd.get(), target.name.c_str(), mode | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    };
+    UniqueFd file(openAs(O_RDWR));
+    const bool readable = file.ok();
+    if (!file.ok() && errno == EACCES)
+        file.reset(openAs(O_WRONLY));
+    if (!file.ok()) {
         result.error = errno == ELOOP ? kChangedOnDisk : errno; // a link put in its place
         return result;
     }
+    const int fd = file.get();
     const auto size = static_cast<off_t>(bytes.size());
     struct stat st {};
     int e = 0;
@@ -79,8 +84,8 @@ InPlaceWrite writeInPlace(const Target& target, int folderFd, std::string_view b
         e = flushFile(fd);
     if (!e)
         result.identity = fileIdentity(fd);
-    if (::close(fd) != 0 && !e)
-        e = errno;
+    if (const int closed = file.close(); closed && !e)
+        e = closed;
     // The copy goes once the new bytes are on disk, or when not a byte of
     // the file changed.
     if (!oldCopy.empty() && ((!e && flush) || (e && written == 0))) {

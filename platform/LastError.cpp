@@ -12,7 +12,7 @@ thread_local std::string t_lastError;
 
 } // namespace
 
-const std::string& lastError()
+const std::string& lastSystemError()
 {
     return t_lastError;
 }

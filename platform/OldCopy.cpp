@@ -1,6 +1,7 @@
 #include "platform/OldCopy.h"
 
 #include "platform/FileBytes.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -118,18 +119,18 @@ int keepOldCopy(int folderFd, const std::string& name, int fileFd, std::string& 
             return errno;
         // Only the one who saves may read it until it has the file's owner
         // and permission bits.
-        int out = ::openat(folderFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (out < 0 && errno == EEXIST)
+        UniqueFd out(::openat(folderFd, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!out.ok() && errno == EEXIST)
             continue;
-        if (out < 0)
+        if (!out.ok())
             return errno;
-        int e = copyBytes(fileFd, out);
+        int e = copyBytes(fileFd, out.get());
         if (!e)
-            e = giveAttributes(out, file);
-        if (!e && ::fsync(out) != 0)
+            e = giveAttributes(out.get(), file);
+        if (!e && ::fsync(out.get()) != 0)
             e = errno;
-        if (::close(out) != 0 && !e)
-            e = errno;
+        if (const int closed = out.close(); closed && !e)
+            e = closed;
         if (!e && ::fsync(folderFd) != 0 && errno != EINVAL && errno != EBADF)
             e = errno;
         if (e) {

@@ -57,9 +57,9 @@ Obstacle readyTemporary(Pending& file, bool keep, int folderError, const struct 
         return Obstacle::otherNames;
     if ((error = folderError))
         return error == EACCES ? Obstacle::folderRefused : Obstacle::none;
-    if ((error = createTemporary(file.folder->fd, keep || like ? 0600 : 0666, true, file.fd, file.tempName)))
+    if ((error = createTemporary(file.folder->fd.get(), keep || like ? 0600 : 0666, true, file.fd, file.tempName)))
         return error == EACCES || error == EPERM ? Obstacle::folderRefused : Obstacle::none;
-    if (keep && keepAttributes(file.fd, file.target, *file.folder) != 0) {
+    if (keep && keepAttributes(file.fd.get(), file.target, *file.folder) != 0) {
         error = 0;
         file.drop();
         return Obstacle::attributesLost;
@@ -68,9 +68,9 @@ Obstacle readyTemporary(Pending& file, bool keep, int folderError, const struct 
     // may read that one; an owner that cannot be given leaves it the saving
     // user's, with those permission bits.
     if (!keep && like) {
-        if (::fchown(file.fd, like->st_uid, like->st_gid) != 0 && errno != EPERM)
+        if (::fchown(file.fd.get(), like->st_uid, like->st_gid) != 0 && errno != EPERM)
             error = errno;
-        else if (::fchmod(file.fd, like->st_mode & 07777) != 0)
+        else if (::fchmod(file.fd.get(), like->st_mode & 07777) != 0)
             error = errno;
     }
     return Obstacle::none;
@@ -80,25 +80,22 @@ Obstacle readyTemporary(Pending& file, bool keep, int folderError, const struct 
 
 void Pending::drop()
 {
-    if (fd >= 0)
-        ::close(fd);
-    fd = -1;
+    fd.reset();
     if (!tempName.empty())
-        ::unlinkat(folder->fd, tempName.c_str(), 0);
+        ::unlinkat(folder->fd.get(), tempName.c_str(), 0);
     tempName.clear();
 }
 
 int Pending::closeFile()
 {
-    const int closed = ::close(fd);
-    fd = -1;
-    return closed == 0 ? 0 : errno;
+    // No handle is what the system answers a close of none with.
+    return fd.ok() ? fd.close() : EBADF;
 }
 
 int Pending::closeNamed()
 {
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    if (::fstat(fd.get(), &st) != 0) {
         const int e = errno;
         closeFile();
         return e;
@@ -110,11 +107,11 @@ int Pending::closeNamed()
 
 int Pending::reopen()
 {
-    fd = ::openat(folder->fd, tempName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    fd.reset(::openat(folder->fd.get(), tempName.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.ok())
         return errno;
     struct stat st {};
-    if (::fstat(fd, &st) != 0)
+    if (::fstat(fd.get(), &st) != 0)
         return errno;
     return st.st_dev == closedDevice && st.st_ino == closedInode ? 0 : kChangedOnDisk;
 }
@@ -123,18 +120,18 @@ int Pending::putInPlace(const std::string& name, bool replace)
 {
     if (tempName.empty()) {
         if (!replace)
-            return linkUnnamed(fd, folder->fd, name);
+            return linkUnnamed(fd.get(), folder->fd.get(), name);
         // A link cannot replace a file: link it in under a temporary name
         // of this file's own and rename that. One found there was left by a
         // save of the same file that stopped between the two: within the
         // working folder's lock no save of ours is using it, so it goes.
         const std::string own = linkTempName(name);
-        int e = linkUnnamed(fd, folder->fd, own);
+        int e = linkUnnamed(fd.get(), folder->fd.get(), own);
         if (e == EEXIST) {
             struct stat st {};
-            if (::fstatat(folder->fd, own.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-                ::unlinkat(folder->fd, own.c_str(), 0);
-            e = linkUnnamed(fd, folder->fd, own);
+            if (::fstatat(folder->fd.get(), own.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+                ::unlinkat(folder->fd.get(), own.c_str(), 0);
+            e = linkUnnamed(fd.get(), folder->fd.get(), own);
         }
         if (e)
             return e;
@@ -142,9 +139,9 @@ int Pending::putInPlace(const std::string& name, bool replace)
     }
     if (replace) {
         step("rename");
-        if (::renameat(folder->fd, tempName.c_str(), folder->fd, name.c_str()) != 0)
+        if (::renameat(folder->fd.get(), tempName.c_str(), folder->fd.get(), name.c_str()) != 0)
             return errno;
-    } else if (int e = renameNoReplace(folder->fd, tempName, name)) {
+    } else if (int e = renameNoReplace(folder->fd.get(), tempName, name)) {
         return e;
     }
     tempName.clear();
@@ -153,7 +150,8 @@ int Pending::putInPlace(const std::string& name, bool replace)
 
 int Pending::writeInPlace(std::string_view bytes, bool flush)
 {
-    InPlaceWrite written = detail::writeInPlace(target, folder ? folder->fd : target.folderFd, bytes, flush);
+    const int folderFd = folder ? folder->fd.get() : target.folderFd.get();
+    InPlaceWrite written = detail::writeInPlace(target, folderFd, bytes, flush);
     oldCopy = std::move(written.oldCopy);
     if (!written.error)
         identity = written.identity;
@@ -178,16 +176,16 @@ int prepare(Pending& file, const std::string& path, FileKind kind, Folders& fold
     const bool keep = kind == FileKind::data && file.target.exists;
     // The caller holds its working folder's lock: what follows is checked
     // in a folder that no other editor writes meanwhile.
-    const int folderError = folders.open(file.target.folderFd, file.folder);
+    const int folderError = folders.open(file.target.folderFd.get(), file.folder);
     // The file replaced as it is now against the version
     // the caller accepted.
-    if (keep && ::fstat(file.target.originalFd, &file.target.st) != 0)
+    if (keep && ::fstat(file.target.originalFd.get(), &file.target.st) != 0)
         return errno;
     if (options.expected && (keep ? fileIdentity(file.target.st) : FileIdentity{}) != *options.expected)
         return kChangedOnDisk;
     // A file that may not be written is not replaced either: renaming over
     // it would get round its permission bits.
-    if (keep && ::faccessat(file.target.folderFd, file.target.name.c_str(), W_OK, AT_EACCESS) != 0)
+    if (keep && ::faccessat(file.target.folderFd.get(), file.target.name.c_str(), W_OK, AT_EACCESS) != 0)
         return errno;
     int error = 0;
     const Obstacle obstacle = readyTemporary(file, keep, folderError, options.like, error);
@@ -199,7 +197,7 @@ int withNoInodes(int error, const Pending& file)
 {
     if (error != ENOSPC)
         return error;
-    const int fd = file.folder ? file.folder->fd : file.target.folderFd;
+    const int fd = file.folder ? file.folder->fd.get() : file.target.folderFd.get();
     struct statvfs fs {};
     if (fd < 0 || ::fstatvfs(fd, &fs) != 0 || fs.f_files == 0)
         return error;

@@ -121,11 +121,11 @@ struct SafeBatch::State {
             return file.writeInPlace(bytes, !withChunk);
         }
         step("write");
-        int e = writeLimited(file.fd, bytes, file.written);
+        int e = writeLimited(file.fd.get(), bytes, file.written);
         // A named file is closed now and renamed later; a folder that cannot
         // be flushed cannot be flushed with the chunk either.
         if (!e && !file.folder->flushable)
-            e = flushFile(file.fd);
+            e = flushFile(file.fd.get());
         if (!e && !file.tempName.empty())
             e = file.closeNamed();
         return e;
@@ -146,7 +146,7 @@ struct SafeBatch::State {
             auto [result, first] = flushed.try_emplace(file.folder->device, 0);
             if (first) {
                 step("flush file system");
-                result->second = flushFileSystem(file.folder->fd, progress ? waiting : Progress());
+                result->second = flushFileSystem(file.folder->fd.get(), progress ? waiting : Progress());
             }
         }
         for (std::size_t i = chunkStart; i < files.size(); ++i) {
@@ -156,12 +156,12 @@ struct SafeBatch::State {
                 continue;
             int e = file.folder && file.folder->flushable ? flushed[file.folder->device] : 0;
             if (!e && !file.oldCopy.empty()) {
-                dropOldCopy(file.folder->fd, file.oldCopy); // its in-place bytes are on disk now
+                dropOldCopy(file.folder->fd.get(), file.oldCopy); // its in-place bytes are on disk now
                 file.oldCopy.clear();
             }
             // A named temporary file closed since its write is known by its
             // handle again before it takes its name.
-            if (!e && !file.inPlace() && file.fd < 0)
+            if (!e && !file.inPlace() && !file.fd.ok())
                 e = file.reopen();
             if (!e && !file.inPlace())
                 e = file.install(FileKind::data);
@@ -169,8 +169,8 @@ struct SafeBatch::State {
             // the name: another user's file renamed there just after is not
             // taken for this one.
             if (!e && !file.inPlace())
-                file.identity = fileIdentity(file.fd);
-            if (!e && file.fd >= 0)
+                file.identity = fileIdentity(file.fd.get());
+            if (!e && file.fd.ok())
                 e = file.closeFile();
             file.error = withNoInodes(e, file);
             file.saved = !e;

@@ -29,7 +29,7 @@
 //
 // A writer or batch keeps the system's reason of its failure, readable with
 // lastError() (and, as a number, errorNumber()); replaceFile gives it in the
-// thread's lastError() (LastError.h).
+// thread's lastSystemError() (LastError.h).
 
 #include "platform/FileIdentity.h"
 #include "platform/Progress.h"
@@ -68,7 +68,7 @@ enum class FileKind {
 };
 
 // Writes the whole file at once; false when it could not be written, with
-// lastError() saying why.
+// lastSystemError() saying why.
 bool replaceFile(const std::string& path, std::string_view bytes);
 
 // The same for a file that is put together in pieces, so that a large file

@@ -8,6 +8,7 @@
 #include "platform/HeldFolder.h"
 #include "platform/Progress.h"
 #include "platform/SafeSave.h"
+#include "platform/UniqueFd.h"
 
 #include <map>
 #include <memory>
@@ -31,18 +32,18 @@ std::string nameOf(const std::string& path);
 // attributes from and checks is the file itself, wherever its path leads
 // meanwhile.
 struct Target {
-    int folderFd = -1;   // where the file is, links followed (O_PATH)
-    int originalFd = -1; // the data file replaced (O_PATH | O_NOFOLLOW)
+    UniqueFd folderFd;   // where the file is, links followed (O_PATH)
+    UniqueFd originalFd; // the data file replaced (O_PATH | O_NOFOLLOW)
     std::string name;    // its name there
     bool exists = false;
     struct stat st {};
 
-    Target() = default;
-    Target(const Target&) = delete;
-    Target& operator=(const Target&) = delete;
-    ~Target() { release(); }
     // Closes the handles once nothing more is looked up through them.
-    void release();
+    void release()
+    {
+        folderFd.reset();
+        originalFd.reset();
+    }
 };
 
 // Finds the file that a save of `path` (relative to the folder `at`) writes:
@@ -57,14 +58,10 @@ std::string procPath(int fd);
 // ---- folders (SaveFolder.cpp) -----------------------------------------------
 
 struct Folder {
-    int fd = -1;
+    UniqueFd fd;
     bool flushable = false; // opened for reading, as fsync and syncfs need
     dev_t device = 0;
     bool defaultAcl = false; // new files in it are given an ACL
-    Folder() = default;
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    ~Folder();
 };
 
 // The folders of one save or batch, each opened once (and cleared of their
@@ -94,7 +91,7 @@ std::string randomTempName();
 // Creates the temporary file in the folder: unnamed (`name` empty) where the
 // file system has them and `unnamed` is asked for, so that a crash leaves
 // nothing behind.
-int createTemporary(int folderFd, mode_t mode, bool unnamed, int& fd, std::string& name);
+int createTemporary(int folderFd, mode_t mode, bool unnamed, UniqueFd& fd, std::string& name);
 // The temporary name under which an unnamed file for `target` is linked in
 // just before it is renamed over it: the file's own, so that the next save
 // of it finds what a save stopped between the two left there.
@@ -140,7 +137,7 @@ enum class SaveStrategy {
 struct Pending {
     Target target;
     std::shared_ptr<Folder> folder;
-    int fd = -1;          // the temporary file while it is open
+    UniqueFd fd;          // the temporary file while it is open
     std::string tempName; // its name in the folder; empty while unnamed
     // The named temporary file closed before its rename (a batch holds few
     // files open), known by its device and inode.
@@ -159,7 +156,7 @@ struct Pending {
     ~Pending() { drop(); }
 
     bool inPlace() const { return strategy == SaveStrategy::writeInPlace; }
-    bool heldOpen() const { return fd >= 0 && tempName.empty(); }
+    bool heldOpen() const { return fd.ok() && tempName.empty(); }
 
     // Removes the temporary file, if there still is one.
     void drop();

@@ -67,7 +67,7 @@ bool SafeWriter::write(std::string_view bytes)
     if (!s.wrote)
         step("write");
     s.wrote = true;
-    if (int e = writeLimited(s.file.fd, bytes, s.file.written))
+    if (int e = writeLimited(s.file.fd.get(), bytes, s.file.written))
         return fail(e);
     return true;
 }
@@ -81,13 +81,13 @@ bool SafeWriter::commit()
     if (s.file.inPlace()) {
         e = s.file.writeInPlace(s.inPlaceBytes, true);
     } else {
-        e = flushFile(s.file.fd);
+        e = flushFile(s.file.fd.get());
         if (!e)
             e = s.file.install(kind_);
         // Taken from the file itself now that it has its name: another
         // writer's file put there just after is not taken for this one.
         if (!e)
-            s.file.identity = fileIdentity(s.file.fd);
+            s.file.identity = fileIdentity(s.file.fd.get());
         if (!e)
             e = s.closeInFolder();
     }
@@ -104,7 +104,7 @@ bool SafeWriter::commitNew(const std::function<std::string(long long)>& nameOf, 
         return false;
     if (kind_ != FileKind::newFile)
         return fail(EINVAL);
-    if (int e = flushFile(s.file.fd))
+    if (int e = flushFile(s.file.fd.get()))
         return fail(e);
     for (int i = 0; i < tries; ++i) {
         std::string candidate = nameOf(first + i);
@@ -115,7 +115,7 @@ bool SafeWriter::commitNew(const std::function<std::string(long long)>& nameOf, 
             continue;
         if (!e) {
             path_ = std::move(candidate);
-            s.file.identity = fileIdentity(s.file.fd);
+            s.file.identity = fileIdentity(s.file.fd.get());
             e = s.closeInFolder();
         }
         if (e)

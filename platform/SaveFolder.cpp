@@ -3,6 +3,7 @@
 
 #include "platform/SafeSaveDetail.h"
 #include "platform/SaveHooks.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <ctime>
@@ -25,14 +26,13 @@ constexpr std::time_t kLeftoverAge = 60 * 60;
 // from the listing meanwhile.
 void removeLeftovers(int folderFd, const Progress& waiting)
 {
-    int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0)
+    UniqueFd listFd(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!listFd.ok())
         return;
-    DIR* dir = ::fdopendir(listFd);
-    if (!dir) {
-        ::close(listFd);
+    DIR* dir = ::fdopendir(listFd.get());
+    if (!dir)
         return;
-    }
+    listFd.release(); // the listing closes it
     const std::time_t now = std::time(nullptr);
     ProgressCounter listed(waiting, 0);
     while (const dirent* entry = ::readdir(dir)) {
@@ -54,28 +54,22 @@ void removeLeftovers(int folderFd, const Progress& waiting)
 // links lead to.
 int openFolder(int handle, Folder& folder, const Progress& waiting)
 {
-    folder.fd = ::openat(handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    folder.flushable = folder.fd >= 0;
-    if (folder.fd < 0 && errno == EACCES)
-        folder.fd = ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
-    if (folder.fd < 0)
+    folder.fd.reset(::openat(handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    folder.flushable = folder.fd.ok();
+    if (!folder.fd.ok() && errno == EACCES)
+        folder.fd.reset(::fcntl(handle, F_DUPFD_CLOEXEC, 0));
+    if (!folder.fd.ok())
         return errno;
     struct stat st {};
-    if (::fstat(folder.fd, &st) == 0)
+    if (::fstat(folder.fd.get(), &st) == 0)
         folder.device = st.st_dev;
-    folder.defaultAcl = ::getxattr(procPath(folder.fd).c_str(), "system.posix_acl_default", nullptr, 0) > 0;
+    folder.defaultAcl = ::getxattr(procPath(folder.fd.get()).c_str(), "system.posix_acl_default", nullptr, 0) > 0;
     if (folder.flushable)
-        removeLeftovers(folder.fd, waiting);
+        removeLeftovers(folder.fd.get(), waiting);
     return 0;
 }
 
 } // namespace
-
-Folder::~Folder()
-{
-    if (fd >= 0)
-        ::close(fd);
-}
 
 int Folders::open(int handle, std::shared_ptr<Folder>& folder)
 {
@@ -100,7 +94,7 @@ int flushFolder(const Folder& folder)
     step("flush folder");
     // Some file systems cannot flush a folder (EINVAL); their renames are
     // as durable as they get.
-    return ::fsync(folder.fd) == 0 || errno == EINVAL ? 0 : errno;
+    return ::fsync(folder.fd.get()) == 0 || errno == EINVAL ? 0 : errno;
 }
 
 } // namespace ulv::detail

@@ -24,15 +24,6 @@ std::string nameOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-void Target::release()
-{
-    if (folderFd >= 0)
-        ::close(folderFd);
-    if (originalFd >= 0)
-        ::close(originalFd);
-    folderFd = originalFd = -1;
-}
-
 int resolve(int at, const std::string& path, FileKind kind, Target& target)
 {
     if (path.empty())
@@ -48,7 +39,7 @@ int resolve(int at, const std::string& path, FileKind kind, Target& target)
         return e;
     if (target.name.empty() || target.name == "." || target.name == "..")
         return EISDIR;
-    if (::fstatat(target.folderFd, target.name.c_str(), &target.st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(target.folderFd.get(), target.name.c_str(), &target.st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno != ENOENT)
             return errno;
         target.exists = false;
@@ -63,8 +54,8 @@ int resolve(int at, const std::string& path, FileKind kind, Target& target)
         return kNotAFile;
     if (kind == FileKind::data) {
         // The file itself, whatever its name holds by the time it is written.
-        target.originalFd = ::openat(target.folderFd, target.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-        if (target.originalFd < 0 || ::fstat(target.originalFd, &target.st) != 0)
+        target.originalFd.reset(::openat(target.folderFd.get(), target.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!target.originalFd.ok() || ::fstat(target.originalFd.get(), &target.st) != 0)
             return errno;
         if (!S_ISREG(target.st.st_mode))
             return kNotAFile;

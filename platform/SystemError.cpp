@@ -2,6 +2,7 @@
 
 #include "platform/FileBytes.h"
 #include "platform/LastError.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -45,19 +46,17 @@ std::string reasonText(int error)
 std::string readError(const std::string& path)
 {
     std::size_t size = 0;
-    const int fd = openRegularFile(path, size);
-    if (fd < 0)
-        return lastError();
-    ::close(fd);
+    const UniqueFd fd(openRegularFile(path, size));
+    if (!fd.ok())
+        return lastSystemError();
     return {};
 }
 
 std::string folderReadError(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.ok())
         return reasonText(errno);
-    ::close(fd);
     return {};
 }
 

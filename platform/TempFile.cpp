@@ -21,12 +21,12 @@ namespace detail {
 
 namespace {
 
-int createNamedTemporary(int folderFd, mode_t mode, int& fd, std::string& name)
+int createNamedTemporary(int folderFd, mode_t mode, UniqueFd& fd, std::string& name)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = randomTempName();
-        fd = ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        if (fd >= 0) {
+        fd.reset(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+        if (fd.ok()) {
             step("create temporary");
             return 0;
         }
@@ -64,11 +64,11 @@ std::string randomTempName()
 
 // New files take `mode` through the umask and the folder's default ACL, as
 // any new file does.
-int createTemporary(int folderFd, mode_t mode, bool unnamed, int& fd, std::string& name)
+int createTemporary(int folderFd, mode_t mode, bool unnamed, UniqueFd& fd, std::string& name)
 {
     if (unnamed && unnamedTemporaries()) {
-        fd = ::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
-        if (fd >= 0) {
+        fd.reset(::openat(folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+        if (fd.ok()) {
             step("create unnamed temporary");
             return 0;
         }

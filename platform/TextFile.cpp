@@ -3,6 +3,7 @@
 #include "platform/FileBytes.h"
 #include "platform/LastError.h"
 #include "platform/SystemError.h"
+#include "platform/UniqueFd.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,8 +41,8 @@ bool readBinaryFile(const std::string& path, std::string& bytes)
 {
     bytes.clear();
     std::size_t size = 0;
-    int fd = openRegularFile(path, size);
-    if (fd < 0)
+    const UniqueFd fd(openRegularFile(path, size));
+    if (!fd.ok())
         return false;
     // One byte more than the size, so that the read which meets the end of
     // the file needs no growth; a file that grows meanwhile is read whole.
@@ -51,7 +52,7 @@ bool readBinaryFile(const std::string& path, std::string& bytes)
     for (;;) {
         if (got == bytes.size())
             bytes.resize(2 * got);
-        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -63,7 +64,6 @@ bool readBinaryFile(const std::string& path, std::string& bytes)
             break;
         got += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     bytes.resize(got);
     return ok;
 }
@@ -72,14 +72,12 @@ bool readFileStart(const std::string& path, std::size_t limit, std::string& byte
 {
     bytes.assign(limit, '\0');
     std::size_t size = 0;
-    int fd = openRegularFile(path, size);
-    bool ok = fd >= 0;
+    const UniqueFd fd(openRegularFile(path, size));
+    bool ok = fd.ok();
     std::size_t got = 0;
-    ok = ok && readUpTo(fd, bytes.data(), limit, got);
-    if (fd >= 0 && !ok)
+    ok = ok && readUpTo(fd.get(), bytes.data(), limit, got);
+    if (fd.ok() && !ok)
         setLastErrorNumber(errno);
-    if (fd >= 0)
-        ::close(fd);
     bytes.resize(ok ? got : 0);
     return ok;
 }
@@ -98,9 +96,7 @@ TextReader::~TextReader()
 
 void TextReader::close()
 {
-    if (fd_ >= 0)
-        ::close(fd_);
-    fd_ = -1;
+    fd_.reset();
 }
 
 bool TextReader::open(const std::string& path, Progress progress)
@@ -112,12 +108,12 @@ bool TextReader::open(const std::string& path, Progress progress)
     begin_ = end_ = 0;
     progress_ = std::move(progress);
     handedOut_ = reported_ = 0;
-    fd_ = openRegularFile(path, size_);
-    if (fd_ < 0) {
-        lastError_ = ulv::lastError();
+    fd_.reset(openRegularFile(path, size_));
+    if (!fd_.ok()) {
+        lastError_ = ulv::lastSystemError();
         return false;
     }
-    if (::fstat(fd_, &status_) != 0)
+    if (::fstat(fd_.get(), &status_) != 0)
         status_ = {};
     // A file that cannot be read from its first byte does not open.
     fill(1);
@@ -127,7 +123,7 @@ bool TextReader::open(const std::string& path, Progress progress)
 
 void TextReader::fill(std::size_t wanted)
 {
-    if (end_ - begin_ >= wanted || fd_ < 0)
+    if (end_ - begin_ >= wanted || !fd_.ok())
         return;
     // The unread bytes move to the front, and the rest of the buffer is read.
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
@@ -135,10 +131,10 @@ void TextReader::fill(std::size_t wanted)
     begin_ = 0;
     if (buffer_.size() < std::max(wanted, kTextPiece))
         buffer_.resize(std::max(wanted, kTextPiece));
-    while (end_ < wanted && fd_ >= 0) {
+    while (end_ < wanted && fd_.ok()) {
         std::size_t got = 0;
         const std::size_t room = buffer_.size() - end_;
-        failed_ = !readUpTo(fd_, buffer_.data() + end_, room, got);
+        failed_ = !readUpTo(fd_.get(), buffer_.data() + end_, room, got);
         if (failed_)
             lastError_ = reasonText(errno);
         if (observer_ && got)

@@ -4,6 +4,7 @@
 // hands them out of a text-mode stream.
 
 #include "platform/Progress.h"
+#include "platform/UniqueFd.h"
 
 #include <cstddef>
 #include <sys/stat.h>
@@ -20,7 +21,7 @@ std::string toCrLf(std::string_view text);
 
 // Reads a regular file whole, byte for byte. False when the path is missing,
 // unreadable or not a regular file (a folder opens on this platform, so
-// check), or a read fails; lastError() (LastError.h) says why.
+// check), or a read fails; lastSystemError() (LastError.h) says why.
 bool readBinaryFile(const std::string& path, std::string& bytes);
 // The first `limit` bytes of such a file (all of it when it is shorter), the
 // same way.
@@ -69,7 +70,7 @@ private:
     void close();
     void reportHandedOut();
 
-    int fd_ = -1;      // open while the file has bytes left to read
+    UniqueFd fd_;        // open while the file has bytes left to read
     std::string buffer_; // the unread bytes are [begin_, end_); CR LF is turned into LF per line
     std::size_t begin_ = 0;
     std::size_t end_ = 0;

@@ -3,6 +3,7 @@
 #include "platform/FileBytes.h"
 #include "platform/LastError.h"
 #include "platform/SystemError.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,39 +20,15 @@ namespace ulv {
 
 namespace {
 
-// A file descriptor closed when it goes out of scope.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(Fd&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-    Fd& operator=(Fd&& other) noexcept
-    {
-        std::swap(fd_, other.fd_);
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    bool ok() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // The subfolder `name` of `parent`, made (for the user alone) when missing;
 // a link in its place is refused.
-Fd subfolder(int parent, const char* name)
+UniqueFd subfolder(int parent, const char* name)
 {
     if (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST)
-        return Fd();
-    return Fd(::openat(parent, name, kFolderFlags));
+        return UniqueFd();
+    return UniqueFd(::openat(parent, name, kFolderFlags));
 }
 
 std::string parentOf(const std::string& path)
@@ -91,12 +68,12 @@ dev_t deviceOf(std::string path)
 
 // Opens the folder `path`, making it and the folders above it (for the user
 // alone) when missing. Links on the way are the user's own and followed.
-Fd makeFolders(const std::string& path)
+UniqueFd makeFolders(const std::string& path)
 {
     for (std::size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1))
         ::mkdir(path.substr(0, end).c_str(), 0700);
     ::mkdir(path.c_str(), 0700);
-    return Fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 // The top folder of the file system holding `folder` (an absolute path with
@@ -122,22 +99,22 @@ bool userOnly(int folderFd, unsigned uid)
     return ::fstat(folderFd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 07777) == 0700;
 }
 
-Fd openTopdirTrash(const std::string& topdir, unsigned uid, std::string& path)
+UniqueFd openTopdirTrash(const std::string& topdir, unsigned uid, std::string& path)
 {
-    Fd top(::open(topdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd top(::open(topdir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!top.ok()) {
         setLastError("sem lixeira em " + topdir + ": " + reasonText(errno));
-        return Fd();
+        return UniqueFd();
     }
     const std::string user = std::to_string(uid);
 
     // An administrator's shared .Trash counts only as a real sticky folder
     // (opened without following a link, and looked at through that handle),
     // so that nobody can take away or swap another user's trash in it.
-    Fd shared(::openat(top.get(), ".Trash", kFolderFlags));
+    UniqueFd shared(::openat(top.get(), ".Trash", kFolderFlags));
     struct stat st {};
     if (shared.ok() && ::fstat(shared.get(), &st) == 0 && (st.st_mode & S_ISVTX)) {
-        Fd mine = subfolder(shared.get(), user.c_str());
+        UniqueFd mine = subfolder(shared.get(), user.c_str());
         if (mine.ok() && userOnly(mine.get(), uid)) {
             path = joined(topdir, ".Trash/" + user);
             clearLastError();
@@ -149,14 +126,14 @@ Fd openTopdirTrash(const std::string& topdir, unsigned uid, std::string& path)
     // closed to everyone else. Anything else there was put by someone else:
     // no trash then, and the file stays where it is.
     const std::string own = ".Trash-" + user;
-    Fd mine = subfolder(top.get(), own.c_str());
+    UniqueFd mine = subfolder(top.get(), own.c_str());
     if (!mine.ok() && errno != ELOOP && errno != ENOTDIR) {
         setLastError("sem lixeira em " + topdir + ": " + reasonText(errno));
-        return Fd();
+        return UniqueFd();
     }
     if (!mine.ok() || !userOnly(mine.get(), uid)) {
         setLastError("a lixeira " + joined(topdir, own) + " não é uma pasta só do usuário");
-        return Fd();
+        return UniqueFd();
     }
     path = joined(topdir, own);
     clearLastError();
@@ -198,8 +175,8 @@ std::string deletionDate()
 int moveInto(int trash, const std::string& trashPath, int folderFd, const std::string& name,
              const std::string& infoPath, std::string& trashedAs)
 {
-    Fd files = subfolder(trash, "files");
-    Fd info = subfolder(trash, "info");
+    UniqueFd files = subfolder(trash, "files");
+    UniqueFd info = subfolder(trash, "info");
     if (!files.ok() || !info.ok())
         return errno;
     const std::string record =
@@ -207,7 +184,8 @@ int moveInto(int trash, const std::string& trashPath, int folderFd, const std::s
     for (int n = 1; n < 10000; ++n) {
         const std::string as = n == 1 ? name : name + "." + std::to_string(n);
         const std::string infoName = as + ".trashinfo";
-        Fd infoFile(::openat(info.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        UniqueFd infoFile(
+            ::openat(info.get(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!infoFile.ok() && errno == EEXIST)
             continue;
         if (!infoFile.ok())
@@ -285,7 +263,7 @@ TrashResult moveToTrash(int folderFd, const std::string& name)
     std::string trashedAs;
     const std::string homeTrash = joined(dataHome(), "Trash");
     if (deviceOf(homeTrash) == st.st_dev) {
-        Fd trash = makeFolders(homeTrash);
+        UniqueFd trash = makeFolders(homeTrash);
         const int error = trash.ok() ? moveInto(trash.get(), homeTrash, folderFd, name, original, trashedAs) : errno;
         if (!error)
             return moved(std::move(trashedAs));
@@ -296,9 +274,9 @@ TrashResult moveToTrash(int folderFd, const std::string& name)
 
     const std::string topdir = topdirOf(folder, st.st_dev);
     std::string trashPath;
-    Fd trash = openTopdirTrash(topdir, static_cast<unsigned>(::getuid()), trashPath);
+    UniqueFd trash = openTopdirTrash(topdir, static_cast<unsigned>(::getuid()), trashPath);
     if (!trash.ok())
-        return {TrashOutcome::noTrash, {}}; // lastError() says why
+        return {TrashOutcome::noTrash, {}}; // lastSystemError() says why
     // Below a top folder the record names the file from there, so the trash
     // stays right when the file system is mounted elsewhere.
     const std::string relative = topdir == "/" ? original.substr(1) : original.substr(topdir.size() + 1);
@@ -315,7 +293,7 @@ TrashResult moveToTrash(const std::string& path)
     const auto slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    Fd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd folderFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folderFd.ok())
         return failure(TrashOutcome::failed, reasonText(errno));
     return moveToTrash(folderFd.get(), name);

@@ -11,7 +11,7 @@
 // The entry is named from the folder handle its caller holds, so the file
 // trashed is the one in the folder that was opened, whatever happened to its
 // path since. Why a file was not moved, or a trash not found, is
-// lastError() (LastError.h), set by each call here.
+// lastSystemError() (LastError.h), set by each call here.
 
 #include <string>
 
@@ -32,14 +32,14 @@ struct TrashResult {
 // Moves the entry `name` (a file, a link or a folder, not followed) of the
 // folder open as `folderFd` to the trash. Its .trashinfo is written first,
 // so the trash never holds a file it cannot restore. Unless it moved,
-// lastError() says why not.
+// lastSystemError() says why not.
 TrashResult moveToTrash(int folderFd, const std::string& name);
 // The same for a path, through a handle on its folder.
 TrashResult moveToTrash(const std::string& path);
 
 // The trash of the file system whose top folder is `topdir`, for the user
 // `uid`: its path, made when missing; an empty path when neither place
-// passes the safety checks (lastError() says why).
+// passes the safety checks (lastSystemError() says why).
 std::string topdirTrash(const std::string& topdir, unsigned uid);
 
 } // namespace ulv

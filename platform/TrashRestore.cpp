@@ -2,6 +2,7 @@
 
 #include "platform/LastError.h"
 #include "platform/SystemError.h"
+#include "platform/UniqueFd.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -16,19 +17,6 @@
 
 namespace ulv {
 namespace {
-
-// A descriptor closed when it goes out of scope.
-struct Fd {
-    int fd = -1;
-    explicit Fd(int value) : fd(value) {}
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-};
 
 std::string parentOf(const std::string& path)
 {
@@ -152,14 +140,14 @@ RestoreOutcome restoreFromTrash(const std::string& path)
     const auto slash = path.rfind('/');
     const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    Fd folderFd(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd folderFd(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat folderStat {};
-    if (folderFd.fd < 0 || ::fstat(folderFd.fd, &folderStat) != 0)
+    if (!folderFd.ok() || ::fstat(folderFd.get(), &folderStat) != 0)
         return fail(RestoreOutcome::failed, reasonText(errno));
 
     // The folder's path as moveToTrash recorded it.
     char link[64];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", folderFd.fd);
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", folderFd.get());
     std::string folder(4096, '\0');
     const ssize_t length = ::readlink(link, folder.data(), folder.size());
     if (length <= 0 || static_cast<std::size_t>(length) >= folder.size() || folder[0] != '/')
@@ -179,20 +167,20 @@ RestoreOutcome restoreFromTrash(const std::string& path)
 
     const std::string from = latest.trash + "/files/" + latest.entry;
     struct stat st {};
-    if (::fstatat(folderFd.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    if (::fstatat(folderFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         return fail(RestoreOutcome::occupied, reasonText(EEXIST));
-    if (::renameat2(AT_FDCWD, from.c_str(), folderFd.fd, name.c_str(), RENAME_NOREPLACE) != 0) {
+    if (::renameat2(AT_FDCWD, from.c_str(), folderFd.get(), name.c_str(), RENAME_NOREPLACE) != 0) {
         int error = errno;
         // A file system without the no-replace rename: looked at just above.
         if (error == EINVAL)
-            error = ::renameat(AT_FDCWD, from.c_str(), folderFd.fd, name.c_str()) == 0 ? 0 : errno;
+            error = ::renameat(AT_FDCWD, from.c_str(), folderFd.get(), name.c_str()) == 0 ? 0 : errno;
         if (error == EEXIST)
             return fail(RestoreOutcome::occupied, reasonText(error));
         if (error)
             return fail(RestoreOutcome::failed, reasonText(error));
     }
     ::unlink((latest.trash + "/info/" + latest.entry + ".trashinfo").c_str());
-    ::fsync(folderFd.fd);
+    ::fsync(folderFd.get());
     clearLastError();
     return RestoreOutcome::restored;
 }

@@ -5,7 +5,7 @@
 // file's own file system), and the entry is found by its .trashinfo, whose
 // Path names the place the file came from; of several deletions from one
 // place the latest comes back. A file now at that place is never replaced.
-// Why a file was not put back is lastError() (LastError.h).
+// Why a file was not put back is lastSystemError() (LastError.h).
 
 #include <string>
 

@@ -493,16 +493,6 @@ void itemLine(std::string& out, Rng& rng, int number)
     out += '\n';
 }
 
-// --- command line --------------------------------------------------------
-
-bool parseCount(const std::string& text, std::uint64_t max, std::uint64_t& value)
-{
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && value <= max;
-}
-
 } // namespace
 
 std::vector<Mob> creatures(int count, std::uint64_t seed)
@@ -638,60 +628,6 @@ bool writeFolder(const std::string& dir, const Options& options, std::string& er
         }
     }
     return false;
-}
-
-bool parseArguments(const std::vector<std::string>& args, std::string& dir, Options& options,
-                    std::string& error)
-{
-    dir.clear();
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a.size() > 1 && a[0] == '-') {
-            int* count = a == "--creatures" ? &options.creatures
-                         : a == "--spawns"  ? &options.spawns
-                         : a == "--items"   ? &options.items
-                                            : nullptr;
-            if (!count && a != "--seed") {
-                error = "opção desconhecida: " + a;
-                return false;
-            }
-            if (i + 1 == args.size()) {
-                error = "falta o valor de " + a;
-                return false;
-            }
-            const std::string& v = args[++i];
-            std::uint64_t value = 0;
-            if (!parseCount(v, count ? kMaxCount : UINT64_MAX, value)) {
-                error = count ? "valor inválido para " + a + ": '" + v + "' (inteiro de 0 a " +
-                                    std::to_string(kMaxCount) + ")"
-                              : "valor inválido para --seed: '" + v + "' (inteiro sem sinal de 64 bits)";
-                return false;
-            }
-            if (count)
-                *count = static_cast<int>(value);
-            else
-                options.seed = value;
-        } else if (dir.empty()) {
-            dir = a;
-        } else {
-            error = "argumento a mais: " + a;
-            return false;
-        }
-    }
-    if (dir.empty()) {
-        error = "falta a pasta de destino";
-        return false;
-    }
-    return true;
-}
-
-std::string usage(const std::string& command)
-{
-    return "Uso: " + command + " PASTA [--creatures N] [--spawns M] [--items K] [--seed S]\n"
-           "Cria em PASTA (nova ou vazia) uma pasta de trabalho de exemplo: npc/ com N criaturas,\n"
-           "NPCGener.txt com M entradas, itemlist.csv com K itens e ItemEffect.h.\n"
-           "A mesma semente gera sempre os mesmos bytes. Padrão: 40 criaturas, 30 entradas,\n"
-           "120 itens, semente 1.\n";
 }
 
 } // namespace ulv::gen

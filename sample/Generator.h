@@ -43,11 +43,4 @@ std::string itemList(int count, std::uint64_t seed);
 // (Portuguese, for the user) in `error` on failure.
 bool writeFolder(const std::string& dir, const Options& options, std::string& error);
 
-// The command line shared by ulv-gen and `ulv gen`: DIR [--creatures N]
-// [--spawns M] [--items K] [--seed S]. False with a message on bad usage.
-bool parseArguments(const std::vector<std::string>& args, std::string& dir, Options& options,
-                    std::string& error);
-// Usage text; `command` is how the program was called ("ulv-gen", "ulv gen").
-std::string usage(const std::string& command);
-
 } // namespace ulv::gen

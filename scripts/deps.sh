@@ -38,6 +38,8 @@ packages=(
   # a spreadsheet program that opens and saves ulv's tables (ssconvert)
   gnumeric
   desktop-file-utils appstream dpkg-dev file lintian shared-mime-info libglib2.0-bin
+  # the format check of changed lines (git clang-format)
+  clang-format
   # the shells whose completions of ulv the tests run
   zsh fish
   "$@"

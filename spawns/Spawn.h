@@ -2,6 +2,8 @@
 // One entry of the spawn generator list NPCGener.txt: its fields, the
 // keywords that name them in the list, and the save test.
 
+#include "platform/RecordField.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -9,6 +11,7 @@
 #include <ctime>
 #include <iterator>
 #include <optional>
+#include <utility>
 #include <span>
 #include <string_view>
 #include <variant>
@@ -166,6 +169,39 @@ const SpawnKeyword* findSpawnKeyword(std::string_view word);
 // Sets the keyword's field from a value word: integers by atol rules (clamped
 // to 32 bits), texts cut to their width.
 void setSpawnField(Spawn& spawn, const SpawnField& field, std::string_view value);
+
+// The field of each keyword (see RecordField.h), in the order of
+// kSpawnKeywords, named by the keyword without its colon. An entry has no
+// file layout, so its fields have no offset.
+namespace spawn_detail {
+template <std::size_t i>
+consteval Field<Spawn> keywordField()
+{
+    constexpr SpawnKeyword keyword = kSpawnKeywords[i];
+    constexpr std::string_view name = keyword.word.substr(0, keyword.word.size() - 1);
+    if constexpr (std::holds_alternative<std::int32_t Spawn::*>(keyword.field))
+        return numberField<Spawn, std::get<std::int32_t Spawn::*>(keyword.field)>(name, 0);
+    else if constexpr (std::holds_alternative<SpawnText Spawn::*>(keyword.field))
+        return bytesField<Spawn, FieldKind::Text, std::get<SpawnText Spawn::*>(keyword.field)>(name, 0);
+    else
+        return bytesField<Spawn, FieldKind::Text, std::get<SpawnName Spawn::*>(keyword.field)>(name, 0);
+}
+
+template <std::size_t... i>
+consteval std::array<Field<Spawn>, sizeof...(i)> keywordFields(std::index_sequence<i...>)
+{
+    return {keywordField<i>()...};
+}
+} // namespace spawn_detail
+
+inline constexpr std::array<Field<Spawn>, std::size(kSpawnKeywords)> kSpawnFields =
+    spawn_detail::keywordFields(std::make_index_sequence<std::size(kSpawnKeywords)>());
+
+// The field a keyword of kSpawnKeywords sets.
+inline const Field<Spawn>& spawnField(const SpawnKeyword& keyword)
+{
+    return kSpawnFields[static_cast<std::size_t>(&keyword - kSpawnKeywords)];
+}
 
 // ---- Save test and route points -------------------------------------------
 

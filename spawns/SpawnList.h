@@ -6,6 +6,7 @@
 
 #include "spawns/Spawn.h"
 
+#include "platform/Hash128.h"
 #include "platform/Progress.h"
 #include "platform/SafeSave.h"
 
@@ -31,7 +32,7 @@ std::string spawnBackupName(std::time_t seconds);
 // the name is taken, the next free second names it. The backup appears whole
 // or not at all. False when the list cannot be opened; the backup then says
 // "Err, open <path>.". False too when the disk fails before the end of the
-// list; no backup is written then. lastError() (LastError.h) says why, and
+// list; no backup is written then. lastSystemError() (LastError.h) says why, and
 // is cleared when the list was read. `progress` follows the reading (see
 // TextReader::open). `notes`, when given, receives what the reading
 // found besides the entries (see SpawnReadNotes).
@@ -45,7 +46,7 @@ struct SpawnReadNotes {
     // empty when it was written.
     std::string backupProblem;
     // The fingerprint of the list's bytes as read.
-    std::uint64_t fingerprint = 0;
+    Hash128 fingerprint;
 };
 bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)>& newEntry,
                    std::optional<std::time_t> backupTime, const Progress& progress = {},
@@ -67,12 +68,12 @@ std::string spawnListBytes(const SpawnEntries& entries, int& written);
 // Replaces the file at `path` with the list text, CR LF on disk, through a
 // safe replacement (`options` go to the safe writer). On success the
 // written points' Ranges and Waits below 1 are stored back as their
-// defaults. As the platform functions do, it clears lastError()
+// defaults. As the platform functions do, it clears lastSystemError()
 // (LastError.h) on success and sets it on failure, when the file is left as
 // it was and nothing is counted written.
 struct WrittenSpawnList {
     int entries = 0;             // how many were written
-    std::uint64_t fingerprint = 0; // of the bytes written
+    Hash128 fingerprint; // of the bytes written
     FileIdentity identity;         // of the file written
 };
 WrittenSpawnList writeSpawnList(const std::string& path, const SpawnEntries& entries, const SaveOptions& options = {});

@@ -6,9 +6,9 @@
 #include "platform/OldCopy.h"
 #include "platform/SystemError.h"
 #include "platform/TextFile.h"
+#include "platform/UniqueFd.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,10 +28,9 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const Progress&
     interruptedSave_.clear();
     // Taken before the reading, so that a change made while it reads shows
     // at the next save.
-    seenPath_ = path_;
-    seen_ = fileIdentityAt(AT_FDCWD, path_);
-    seenBytes_.reset();
-    asked_.reset();
+    record_.clear();
+    working_.close();
+    FileVersion seen{fileIdentityAt(AT_FDCWD, path_), {}};
     // The backup is named by the time the reading starts.
     std::optional<std::time_t> backup;
     if (writeBackup)
@@ -48,14 +47,15 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const Progress&
         backup, progress, &notes);
     backupProblem_ = std::move(notes.backupProblem);
     if (read)
-        seenBytes_ = notes.fingerprint;
+        seen.bytes = notes.fingerprint;
+    record_.remember(path_, seen);
     if (!read) {
-        lastError_ = ulv::lastError();
+        lastError_ = ulv::lastSystemError();
         entries_.clear(); // the start of a list the disk failed to give whole
         headerLines_.clear();
         return false;
     }
-    if (seen_.size > 0)
+    if (seen.identity.size > 0)
         unreadableReason_ = unreadableListReason();
     if (unreadableReason_.empty())
         unreadableReason_ = std::move(notes.fault);
@@ -80,43 +80,28 @@ std::string Spawns::unreadableListReason() const
     return readBinaryFile(path_, bytes) ? spawnTextFault(bytes, true) : std::string();
 }
 
-bool Spawns::sameVersion(const FileIdentity& now) const
+FileVersion Spawns::readAgain(const std::string& listPath) const
 {
-    const FileIdentity known = seenPath_ == path_ ? seen_ : FileIdentity{};
-    if (now == known)
-        return true;
-    if (seenPath_ != path_ || !seenBytes_ || !differsInChangeTimeOnly(now, known))
-        return false;
-    // Only the change time moved: the bytes tell a chmod from a rewrite
-    // whose modification time was put back.
     std::string bytes;
+    if (!readBinaryFile(listPath, bytes))
+        return {};
     StreamHash hash;
-    if (!readBinaryFile(path_, bytes) || fileIdentityAt(AT_FDCWD, path_) != now)
-        return false;
     hash.add(bytes);
-    return hash.value() == *seenBytes_;
+    return {fileIdentityAt(AT_FDCWD, listPath), hash.value()};
 }
 
 std::unique_ptr<FolderLock> Spawns::lockFolder(const LockWait& wait) const
 {
-    int folderFd = -1;
-    if (openFollowingOwnLinks(AT_FDCWD, workingFolderOf(path_), O_PATH | O_DIRECTORY, folderFd) != 0)
-        folderFd = -1;
-    auto lock = std::make_unique<FolderLock>(folderFd, wait);
-    if (folderFd >= 0)
-        ::close(folderFd);
-    lockRefused_ = lock->lastError();
-    return lock;
+    return working_.lock(path_, wait);
 }
 
 std::string Spawns::interruptedSaveOf(const std::string& listPath)
 {
-    int folderFd = -1;
+    UniqueFd folderFd;
     std::string name;
     if (resolveFollowingOwnLinks(AT_FDCWD, listPath, folderFd, name) != 0)
         return {};
-    const std::string copy = findOldCopy(folderFd, name);
-    ::close(folderFd);
+    const std::string copy = findOldCopy(folderFd.get(), name);
     if (copy.empty())
         return {};
     const auto slash = listPath.find_last_of('/');
@@ -127,15 +112,10 @@ std::string Spawns::interruptedSaveOf(const std::string& listPath)
 bool Spawns::changedOnDisk() const
 {
     // Without the lock there is no save to ask about.
-    if (path_.empty() || !lockRefused_.empty())
+    if (path_.empty() || !working_.refusal().empty())
         return false;
-    const FileIdentity now = fileIdentityAt(AT_FDCWD, path_);
-    if (sameVersion(now))
-        return false;
-    // What the caller is told of is what its user says "Sim" to.
-    asked_ = now;
-    askedPath_ = path_;
-    return true;
+    return record_.changedSince(path_, fileIdentityAt(AT_FDCWD, path_),
+                                [this](const std::string& listPath) { return readAgain(listPath); });
 }
 
 // A list this store never read or wrote at this path has no version to
@@ -143,9 +123,9 @@ bool Spawns::changedOnDisk() const
 bool Spawns::mayReplace(FileIdentity& now) const
 {
     now = fileIdentityAt(AT_FDCWD, path_);
-    if (seenPath_ != path_)
+    if (!record_.seen(path_))
         return true;
-    return sameVersion(now) || (asked_ && askedPath_ == path_ && *asked_ == now);
+    return record_.mayReplace(path_, now, [this](const std::string& listPath) { return readAgain(listPath); });
 }
 
 Spawn* Spawns::newSpawn()
@@ -178,16 +158,16 @@ Spawn* Spawns::find(int number)
     return it == entries_.end() ? nullptr : it->second.get();
 }
 
-int Spawns::save()
+Counted Spawns::save()
 {
     lastError_.clear();
     if (!unreadableReason_.empty()) {
         lastError_ = unreadableReason_;
-        return 0;
+        return {false, 0};
     }
-    if (!lockRefused_.empty()) {
-        lastError_ = std::exchange(lockRefused_, {});
-        return 0;
+    if (!working_.refusal().empty()) {
+        lastError_ = working_.takeRefusal();
+        return {false, 0};
     }
     // The check and the write under the lock of the list's working folder,
     // so that another editor's save comes wholly before or wholly after.
@@ -195,19 +175,18 @@ int Spawns::save()
     FileIdentity accepted;
     if (!mayReplace(accepted)) {
         lastError_ = reasonText(kChangedOnDisk);
-        return 0;
+        return {false, 0};
     }
     // The save checks the list it replaces against that version once more.
-    const SaveOptions options{kCurrentFolder, seenPath_ == path_ ? &accepted : nullptr, nullptr};
+    const SaveOptions options{kCurrentFolder, record_.seen(path_) ? &accepted : nullptr, nullptr};
     const WrittenSpawnList written = writeSpawnList(path_, entries_, options);
-    lastError_ = ulv::lastError();
+    lastError_ = ulv::lastSystemError();
     if (lastError_.empty()) {
-        seenPath_ = path_;
-        seen_ = written.identity;
-        seenBytes_ = written.fingerprint;
-        asked_.reset();
+        // One path only: a save elsewhere leaves none of the old one's version.
+        record_.clear();
+        record_.remember(path_, {written.identity, written.fingerprint});
     }
-    return written.entries;
+    return {lastError_.empty(), written.entries};
 }
 
 } // namespace ulv

@@ -4,14 +4,15 @@
 // operation that can fail returns its plain result and clears lastError()
 // as it starts; when it fails, lastError() says why.
 
+#include "platform/Counted.h"
 #include "platform/FileIdentity.h"
-#include "platform/HeldFolder.h"
+#include "platform/LoadRecord.h"
 #include "platform/Progress.h"
+#include "platform/WorkingFolder.h"
 #include "spawns/SpawnList.h"
 
 #include <cstdint>
 #include <ctime>
-#include <optional>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,11 +43,11 @@ public:
     bool dropLast();
     // The entry numbered `number`, or null.
     Spawn* find(int number);
-    // Writes the entries that pass the save test to path(); the number
-    // written, 0 when the file could not be written (the old one stays whole)
-    // or when the last load could not read it. A 0 may also mean that no
-    // entry passed the save test: lastError() tells the two apart.
-    int save();
+    // Writes the entries that pass the save test to path(). Not ok when the
+    // file could not be written (the old one stays whole) or when the last
+    // load could not read it, lastError() saying why; its count is the
+    // number of entries written, 0 when not ok (or when none passed).
+    Counted save();
     // Why the last load, newSpawn or save failed, in Portuguese; empty when
     // it did not.
     const std::string& lastError() const { return lastError_; }
@@ -98,24 +99,21 @@ private:
 
     std::string unreadableListReason() const;
     static std::string interruptedSaveOf(const std::string& listPath);
-    bool sameVersion(const FileIdentity& now) const;
+    // The list read again, for the record's check of a change time alone.
+    FileVersion readAgain(const std::string& listPath) const;
     // `now` receives the version found, the one a save may then replace.
     bool mayReplace(FileIdentity& now) const;
 
     std::string unreadableReason_;
     std::string backupProblem_;
     std::string interruptedSave_;
-    // The version of `seenPath_` this store last read or wrote.
-    std::string seenPath_;
-    FileIdentity seen_;
-    std::optional<std::uint64_t> seenBytes_; // the fingerprint of its bytes
-    // The changed version the last check reported, and at which path.
-    mutable std::optional<FileIdentity> asked_;
-    mutable std::string askedPath_;
+    // The version of the one path this store last read or wrote, and the
+    // changed version the last check reported there.
+    LoadRecord record_;
     std::string lastError_;
     std::vector<int> headerLines_;
-    // Why the last lockFolder gave up; empty when it did not.
-    mutable std::string lockRefused_;
+    // The list's working folder, whose lock the store takes.
+    mutable WorkingFolder working_;
 };
 
 } // namespace ulv

@@ -24,8 +24,7 @@ const QString kNumberStart = QStringLiteral("0");
 const QString kSkillStart = QStringLiteral("-1");
 const QString kDropCaption = QStringLiteral("Item name");
 
-using MobRow = Row<CreaturePage, IntField<Mob>>;
-using MobField::status;
+using MobRow = Row<CreaturePage, Field<Mob>>;
 
 } // namespace
 
@@ -43,25 +42,25 @@ struct CreaturePage::Rows {
             {&CreaturePage::questEdit_, "EditMobQuest", "quest", kNoLimit, MobField::quest},
             {&CreaturePage::goldEdit_, "EditMobGold", "gold", kNoLimit, MobField::gold},
             {&CreaturePage::expEdit_, "EditMob_Exp", "exp", kNoLimit, MobField::exp},
-            {&CreaturePage::savePosXEdit_, "EditMobSavePosX", nullptr, kNoLimit, MobField::savePosX},
-            {&CreaturePage::savePosYEdit_, "EditMobSavePosY", nullptr, kNoLimit, MobField::savePosY},
-            {&CreaturePage::levelEdit_, "EditMobLevel", "level", kNoLimit, status(StatusField::level)},
-            {&CreaturePage::defenseEdit_, "EditMobDefense", "defesa", kNoLimit, status(StatusField::defense)},
-            {&CreaturePage::damageEdit_, "EditMobDamage", "dano", kNoLimit, status(StatusField::damage)},
-            {&CreaturePage::attackSpeedEdit_, "EditMobATTSPEED", nullptr, kNoLimit, status(StatusField::attackSpeed)},
-            {&CreaturePage::runSpeedEdit_, "EditMobRUNSPEED", nullptr, kNoLimit, status(StatusField::runSpeed)},
-            {&CreaturePage::maxHpEdit_, "EditMobMaxHP", nullptr, kNoLimit, status(StatusField::maxHp)},
-            {&CreaturePage::maxMpEdit_, "EditMobMaxMP", nullptr, kNoLimit, status(StatusField::maxMp)},
-            {&CreaturePage::hpEdit_, "EditMobHP", nullptr, kNoLimit, status(StatusField::hp)},
-            {&CreaturePage::mpEdit_, "EditMobMP", nullptr, kNoLimit, status(StatusField::mp)},
-            {&CreaturePage::strEdit_, "EditMobStr", "Str", kNoLimit, status(StatusField::strength)},
-            {&CreaturePage::intEdit_, "EditMobInt", "Int", kNoLimit, status(StatusField::intelligence)},
-            {&CreaturePage::dexEdit_, "EditMobDex", "Dext", kNoLimit, status(StatusField::dexterity)},
-            {&CreaturePage::conEdit_, "EditMobCon", "Cons", kNoLimit, status(StatusField::constitution)},
-            {&CreaturePage::special1Edit_, "EditMobSpecial1", "Sp1", kNoLimit, status(StatusField::special.at(0))},
-            {&CreaturePage::special2Edit_, "EditMobSpecial2", "Sp2", kNoLimit, status(StatusField::special.at(1))},
-            {&CreaturePage::special3Edit_, "EditMobSpecial3", "Sp3", kNoLimit, status(StatusField::special.at(2))},
-            {&CreaturePage::special4Edit_, "EditMobSpecial4", "Sp4", kNoLimit, status(StatusField::special.at(3))},
+            {&CreaturePage::savePosXEdit_, "EditMobSavePosX", "X Save Pos Y", kNoLimit, MobField::savePosX},
+            {&CreaturePage::savePosYEdit_, "EditMobSavePosY", "X Save Pos Y", kNoLimit, MobField::savePosY},
+            {&CreaturePage::levelEdit_, "EditMobLevel", "level", kNoLimit, StatusField::level},
+            {&CreaturePage::defenseEdit_, "EditMobDefense", "defesa", kNoLimit, StatusField::defense},
+            {&CreaturePage::damageEdit_, "EditMobDamage", "dano", kNoLimit, StatusField::damage},
+            {&CreaturePage::attackSpeedEdit_, "EditMobATTSPEED", "Velocidades", kNoLimit, StatusField::attackSpeed},
+            {&CreaturePage::runSpeedEdit_, "EditMobRUNSPEED", "Velocidades", kNoLimit, StatusField::runSpeed},
+            {&CreaturePage::maxHpEdit_, "EditMobMaxHP", "MaxHP", kNoLimit, StatusField::maxHp},
+            {&CreaturePage::maxMpEdit_, "EditMobMaxMP", "MaxMP", kNoLimit, StatusField::maxMp},
+            {&CreaturePage::hpEdit_, "EditMobHP", "HP", kNoLimit, StatusField::hp},
+            {&CreaturePage::mpEdit_, "EditMobMP", "MP", kNoLimit, StatusField::mp},
+            {&CreaturePage::strEdit_, "EditMobStr", "Str", kNoLimit, StatusField::strength},
+            {&CreaturePage::intEdit_, "EditMobInt", "Int", kNoLimit, StatusField::intelligence},
+            {&CreaturePage::dexEdit_, "EditMobDex", "Dext", kNoLimit, StatusField::dexterity},
+            {&CreaturePage::conEdit_, "EditMobCon", "Cons", kNoLimit, StatusField::constitution},
+            {&CreaturePage::special1Edit_, "EditMobSpecial1", "Sp1", kNoLimit, StatusField::special.at(0)},
+            {&CreaturePage::special2Edit_, "EditMobSpecial2", "Sp2", kNoLimit, StatusField::special.at(1)},
+            {&CreaturePage::special3Edit_, "EditMobSpecial3", "Sp3", kNoLimit, StatusField::special.at(2)},
+            {&CreaturePage::special4Edit_, "EditMobSpecial4", "Sp4", kNoLimit, StatusField::special.at(3)},
         };
         return rows;
     }
@@ -74,12 +73,12 @@ struct CreaturePage::Rows {
             {&CreaturePage::masterBonusEdit_, "EditMobMasterBonus", "Bonus", kNoLimit, MobField::masterBonus},
             {&CreaturePage::skillBonusEdit_, "EditMobSkillBonus", "Bonus", kNoLimit, MobField::skillBonus},
             {&CreaturePage::saveManaEdit_, "EditMobSAVEMANA", "Salvar mana", kNoLimit, MobField::saveMana},
-            {&CreaturePage::skill1Edit_, "EditMobRegister1", nullptr, kNoLimit, MobField::skills.at(0)},
-            {&CreaturePage::skill2Edit_, "EditMobRegister2", nullptr, kNoLimit, MobField::skills.at(1)},
-            {&CreaturePage::skill3Edit_, "EditMobRegister3", nullptr, kNoLimit, MobField::skills.at(2)},
-            {&CreaturePage::skill4Edit_, "EditMobRegister4", nullptr, kNoLimit, MobField::skills.at(3)},
-            {&CreaturePage::regenHpEdit_, "EditMobRegenHP", nullptr, kNoLimit, MobField::regenHp},
-            {&CreaturePage::regenMpEdit_, "EditMobRegenMP", nullptr, kNoLimit, MobField::regenMp},
+            {&CreaturePage::skill1Edit_, "EditMobRegister1", "Skills", kNoLimit, MobField::skills.at(0)},
+            {&CreaturePage::skill2Edit_, "EditMobRegister2", "Skills", kNoLimit, MobField::skills.at(1)},
+            {&CreaturePage::skill3Edit_, "EditMobRegister3", "Skills", kNoLimit, MobField::skills.at(2)},
+            {&CreaturePage::skill4Edit_, "EditMobRegister4", "Skills", kNoLimit, MobField::skills.at(3)},
+            {&CreaturePage::regenHpEdit_, "EditMobRegenHP", "HP Regen MP", kNoLimit, MobField::regenHp},
+            {&CreaturePage::regenMpEdit_, "EditMobRegenMP", "HP Regen MP", kNoLimit, MobField::regenMp},
             {&CreaturePage::resist1Edit_, "EditMobResist1", "Sagrado", kNoLimit, MobField::resist.at(0)},
             {&CreaturePage::resist2Edit_, "EditMobResist2", "Trovão", kNoLimit, MobField::resist.at(1)},
             {&CreaturePage::resist3Edit_, "EditMobResist3", "Fogo", kNoLimit, MobField::resist.at(2)},
@@ -107,10 +106,12 @@ void CreaturePage::showRecord(const Mob& record)
     showFields(*this, Rows::afterSlots(), record);
 }
 
-// A text that is not a number ends the read there, with the fields before it
+// A number that does not fit its field is refused with nothing stored; a
+// text that is not a number ends the read there, with the fields before it
 // already stored.
 void CreaturePage::readRecord(Mob& record) const
 {
+    checkTypedNumbers(*this, Rows::beforeSlots(), Rows::afterSlots());
     setFixed(record.name, toCp1252(nameEdit_->text()));
     readFields(*this, Rows::beforeSlots(), record);
     readFields(*this, Rows::afterSlots(), record);

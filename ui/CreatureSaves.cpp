@@ -300,20 +300,21 @@ bool CreaturePage::writeAll()
     steps.label = saving;
     steps.changedOnDisk = [this](const Progress& progress) { return shownTexts(creatures_.changedOnDisk(progress)); };
     steps.write = [this, &saving]() -> WriteOutcome {
+        SaveAllReport report;
         {
             Busy busy(window(), saving);
-            busy.run([&](const Progress& progress) { creatures_.saveAll(progress); });
+            busy.run([&](const Progress& progress) { report = creatures_.saveAll(progress); });
         }
-        const int failures = creatures_.failedBySaveAll();
-        const int written = creatures_.writtenBySaveAll();
-        const int unchanged = creatures_.unchangedBySaveAll();
+        const int failures = report.notWritten();
+        const int written = report.written;
+        const int unchanged = report.unchanged;
         WriteOutcome outcome;
         outcome.written = failures == 0;
         outcome.sign = written == 1 ? QStringLiteral("1 criatura gravada (%1 sem alteração).").arg(unchanged)
                                     : QStringLiteral("%1 criaturas gravadas (%2 sem alteração).").arg(written).arg(unchanged);
         if (failures == 0)
             return outcome;
-        const std::vector<std::string> leftOut = creatures_.leftOutOfSaveAll();
+        const std::vector<std::string>& leftOut = report.leftOut;
         // The reason of the first file that could not be written; records left
         // out have theirs on the next line.
         const std::string& reason = creatures_.lastError();

@@ -2,6 +2,7 @@
 
 #include "items/Item.h"
 #include "platform/Numbers.h"
+#include "ui/Binding.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/RecordList.h"
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <cstdint>
 #include <iterator>
 #include <string>
 
@@ -42,9 +44,14 @@ ItemAdds::iterator chosenAdd(Item& item, const QListWidget* list)
     return std::next(item.adds.begin(), row);
 }
 
+// An add's value is 16 bits: a number beyond both readings of them is refused.
 short valueOf(const QLineEdit* edit)
 {
-    return low16(strToInt(edit->text().toStdString()));
+    const QString text = edit->text();
+    const std::int32_t value = strToInt(text.toStdString());
+    if (!typedRange(2).holds(value))
+        throw FieldRangeError(QStringLiteral("Valor"), text, typedRange(2));
+    return low16(value);
 }
 
 } // namespace

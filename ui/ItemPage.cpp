@@ -11,6 +11,7 @@
 #include "platform/CodePage.h"
 #include "ui/Binding.h"
 #include "ui/Busy.h"
+#include "ui/Choosers.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/ItemAddsBox.h"
@@ -116,8 +117,7 @@ ItemPage::ItemPage(Items& items, Effects& effects, QWidget* parent)
     positionsGroup_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(positionsGroup_, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { emit menuRequested(positionsGroup_->mapToGlobal(pos)); });
-    loadBox_ = new ItemLoadBox(form, this, [this](const QString& start) { return chooseListFile(start); });
-    chooseListFile = [this](const QString& start) { return askForItemList(window(), start); };
+    loadBox_ = new ItemLoadBox(form, this, [this](const QString& start) { return chooseItemList(window(), start); });
 
     connectClicked(loadButton_, this, &ItemPage::openLoadBox);
     list_->onOpen([this] { openSelected(); });
@@ -188,6 +188,7 @@ void ItemPage::showRecord(const Item& record)
 // posMask and adds change at once when edited and are not read here.
 void ItemPage::readRecord(Item& record) const
 {
+    checkTypedNumbers(*this, Rows::beforeKinds(), Rows::afterKinds());
     record.name = toCp1252(nameEdit_->text());
     readFields(*this, Rows::beforeKinds(), record);
     record.type = static_cast<std::int16_t>(typeCombo_->currentIndex());
@@ -266,7 +267,7 @@ void ItemPage::loadList()
     int effectNames = 0;
     {
         Busy busy(window(), QStringLiteral("Carregando a lista de itens…"));
-        loaded = items_.load(busy.progress());
+        loaded = items_.load(busy.progress()).count;
         setListChanged(false);
         if (loaded >= 0) {
             refillList(busy.progress());
@@ -441,13 +442,14 @@ void ItemPage::saveList()
 // The list goes to a new file of its own name; the one it was read from stays.
 bool ItemPage::writeList()
 {
+    bool saved = false;
     {
         // The save waits on the disk, and on another instance's lock.
         Busy busy(window());
-        busy.run([&](const Progress&) { items_.save(); });
+        busy.run([&](const Progress&) { saved = items_.save().ok; });
     }
     const QString file = fromPath(items_.lastSavedFile());
-    if (!items_.lastError().empty())
+    if (!saved)
         return reportWrite(*this, notWritten(QStringLiteral("Não foi possível salvar o arquivo %1: %2.")
                                                  .arg(file, QString::fromStdString(items_.lastError()))));
     undoStack().setClean();

@@ -57,10 +57,6 @@ public:
     UnsavedWork unsavedWork() const override;
     bool saveUnsavedWork() override;
 
-    // Asks for the item list file, starting at `start`; empty when the user
-    // gives up. Tests replace it.
-    std::function<QString(const QString& start)> chooseListFile;
-
 signals:
     // A right click on the positions group: the window's pop-up menu is wanted there.
     void menuRequested(const QPoint& globalPos);

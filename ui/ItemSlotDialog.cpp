@@ -23,7 +23,7 @@ void condensed(QWidget* widget)
     widget->setFont(font);
 }
 
-using SlotRow = Row<ItemSlotDialog, IntField<ItemSlot>>;
+using SlotRow = Row<ItemSlotDialog, Field<ItemSlot>>;
 
 } // namespace
 
@@ -32,13 +32,13 @@ struct ItemSlotDialog::Rows {
     static const auto& all()
     {
         static const SlotRow rows[] = {
-            {&ItemSlotDialog::itemEdit_, "itemid", nullptr, kNoLimit, SlotField::item},
-            {&ItemSlotDialog::add1Edit_, "add1", nullptr, kNoLimit, SlotField::add1},
-            {&ItemSlotDialog::value1Edit_, "val1", nullptr, kNoLimit, SlotField::val1},
-            {&ItemSlotDialog::add2Edit_, "add2", nullptr, kNoLimit, SlotField::add2},
-            {&ItemSlotDialog::value2Edit_, "val2", nullptr, kNoLimit, SlotField::val2},
-            {&ItemSlotDialog::add3Edit_, "add3", nullptr, kNoLimit, SlotField::add3},
-            {&ItemSlotDialog::value3Edit_, "val3", nullptr, kNoLimit, SlotField::val3},
+            {&ItemSlotDialog::itemEdit_, "itemid", "ItemID", kNoLimit, SlotField::item},
+            {&ItemSlotDialog::add1Edit_, "add1", "Add1", kNoLimit, SlotField::add1},
+            {&ItemSlotDialog::value1Edit_, "val1", "Add1", kNoLimit, SlotField::val1},
+            {&ItemSlotDialog::add2Edit_, "add2", "Add2", kNoLimit, SlotField::add2},
+            {&ItemSlotDialog::value2Edit_, "val2", "Add2", kNoLimit, SlotField::val2},
+            {&ItemSlotDialog::add3Edit_, "add3", "Add3", kNoLimit, SlotField::add3},
+            {&ItemSlotDialog::value3Edit_, "val3", "Add3", kNoLimit, SlotField::val3},
         };
         return rows;
     }
@@ -70,7 +70,8 @@ void ItemSlotDialog::editSlot(ItemSlot& slot, QAbstractButton* button)
     itemEdit_->setFocus();
 }
 
-// A bad text leaves the fields before it changed and the rest as they were.
+// A number that does not fit its field changes nothing; a text that is no
+// number leaves the fields before it changed and the rest as they were.
 void ItemSlotDialog::save()
 {
     hide();

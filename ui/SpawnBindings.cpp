@@ -50,15 +50,10 @@ std::pair<int, const char*> editLook(const SpawnKeyword& keyword)
     for (const OwnEdit& own : kOwnEdits)
         if (own.word == keyword.word)
             return {own.length, own.text};
-    return std::visit(
-        [](auto member) -> std::pair<int, const char*> {
-            using Type = std::remove_cvref_t<decltype(std::declval<Spawn&>().*member)>;
-            if constexpr (std::is_array_v<Type>)
-                return {static_cast<int>(std::extent_v<Type>), kActionDefault};
-            else
-                return {kNoLimit, kNumberDefault};
-        },
-        keyword.field);
+    const Field<Spawn>& field = spawnField(keyword);
+    if (field.kind == FieldKind::Text)
+        return {field.width, kActionDefault};
+    return {kNoLimit, kNumberDefault};
 }
 
 // Where a field lies in the record.
@@ -72,39 +67,18 @@ std::ptrdiff_t offsetInRecord(const SpawnField& field)
         field);
 }
 
-template <std::size_t N>
-QString fromField(const char (&field)[N])
+// An edit's label: its accessible name, without the number that tells apart
+// the edits under one label ("Posição 1").
+QString labelOf(const QLineEdit& edit)
 {
-    return fromCp1252(std::string_view(field, ::strnlen(field, N)));
+    QString label = edit.accessibleName();
+    const qsizetype space = label.lastIndexOf(QLatin1Char(' '));
+    if (space > 0 && label.mid(space + 1).toInt() > 0)
+        label.truncate(space);
+    return label;
 }
 
 } // namespace
-
-QString SpawnPage::EditText::text(const Spawn& record) const
-{
-    return std::visit(
-        [&record](auto member) -> QString {
-            if constexpr (std::is_same_v<decltype(member), std::int32_t Spawn::*>)
-                return QString::number(record.*member);
-            else
-                return fromField(record.*member);
-        },
-        member);
-}
-
-// Integers go through the strict conversion, which throws on a text that is
-// not a number; texts are cut to their field's width.
-void SpawnPage::EditText::read(Spawn& record, const QString& text) const
-{
-    std::visit(
-        [&record, &text](auto member) {
-            if constexpr (std::is_same_v<decltype(member), std::int32_t Spawn::*>)
-                record.*member = strToInt(text.toStdString());
-            else
-                setFixed(record.*member, toCp1252(text));
-        },
-        member);
-}
 
 // Each keyword's edit is "Edit" and the keyword without its colon. The rows
 // go in record order, the order readRecord converts them in.
@@ -122,20 +96,23 @@ void SpawnPage::takeEdits()
         const auto [length, text] = editLook(*keyword);
         if (length != kNoLimit)
             edit->setMaxLength(length);
-        rows_.push_back({edit, length, {keyword->field, text}});
+        if (spawnField(*keyword).kind != FieldKind::Text)
+            WholeValueTip::follow(edit);
+        rows_.push_back({edit, labelOf(*edit), length, spawnField(*keyword), text});
     }
 }
 
+// The lengths bound typing only: a value longer than its edit's length (a
+// MaxNumMob of 1000 in a three-character edit) is shown whole, so confirming
+// the entry does not cut it.
 void SpawnPage::showRecord(const Spawn& record)
 {
-    // The lengths bound typing only: a value longer than its edit's length (a
-    // MaxNumMob of 1000 in a three-character edit) is shown whole, so
-    // confirming the entry does not cut it.
-    showFields(*this, rows_, record, Fit::Whole);
+    showFields(*this, rows_, record);
 }
 
-// Each field takes its value right after its own conversion: a text that is
-// not a number ends the read there, with the fields before it already stored.
+// A number that does not fit its field is refused with nothing stored; a
+// text that is not a number ends the read there, with the fields before it
+// already stored.
 void SpawnPage::readRecord(Spawn& record) const
 {
     readFields(*this, rows_, record);
@@ -143,7 +120,7 @@ void SpawnPage::readRecord(Spawn& record) const
 
 void SpawnPage::clearRecord()
 {
-    clearFields(*this, rows_, QString(), Fit::Whole);
+    clearFields(*this, rows_, QString());
 }
 
 // The texts the edits start with, and their lengths.
@@ -151,7 +128,7 @@ void SpawnPage::showStartFields()
 {
     for (const EditRow& row : rows_) {
         row.edit->setMaxLength(row.length);
-        row.edit->setText(QString::fromUtf8(row.field.initial));
+        row.edit->setText(QString::fromUtf8(row.initial));
     }
 }
 

@@ -45,18 +45,14 @@ public:
     bool saveUnsavedWork() override;
 
 private:
-    // A spawn field as the text of its edit, with the text the form starts with.
-    struct EditText {
-        SpawnField member;
-        const char* initial;
-
-        QString text(const Spawn& record) const;
-        void read(Spawn& record, const QString& text) const;
-    };
+    // An edit of the entry: its field, its label, the length a user may
+    // type, and the text the form starts with.
     struct EditRow {
         QLineEdit* edit;
+        QString caption;
         int length;
-        EditText field;
+        Field<Spawn> field;
+        const char* initial;
     };
 
     // The buttons' handlers.

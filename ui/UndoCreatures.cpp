@@ -157,7 +157,7 @@ void CreaturePage::undoDelete(const CreatureChange& change, FileFate fate)
             break;
         case RestoreOutcome::failed:
             notice = QStringLiteral("Não foi possível tirar %1 da lixeira: %2. %1 volta só na memória.")
-                         .arg(name, QString::fromStdString(ulv::lastError()));
+                         .arg(name, QString::fromStdString(lastSystemError()));
             break;
         }
     } else if (fate == FileFate::forGood) {

@@ -15,34 +15,37 @@
 namespace ulv {
 namespace {
 
-// The fields of a creature's layout from `at`, nested records by their
-// members' names ("equip[3].item"); the unused bytes, and the status copy
-// that a write takes from the status, are none of the user's.
-void addLayout(QList<LabelledValue>& values, std::span<const LayoutField> fields, const unsigned char* at,
-               const QString& prefix)
+// The fields of a creature, nested records by their members' names
+// ("equip[3].item"); the kept bytes, and the status copy that a write takes
+// from the status, are none of the user's.
+void addFields(QList<LabelledValue>& values, std::span<const Field<Mob>> fields, int element, const QString& prefix,
+               const Mob& record)
 {
-    for (const LayoutField& field : fields) {
-        const QString name = prefix + QLatin1String(field.name);
-        const unsigned char* start = at + field.offset;
-        switch (field.kind) {
-        case LayoutKind::Unused:
+    for (const Field<Mob>& f : fields) {
+        const QString name = prefix + QString::fromLatin1(f.name.data(), static_cast<qsizetype>(f.name.size()));
+        switch (f.kind) {
+        case FieldKind::Kept:
             break;
-        case LayoutKind::Text: {
-            const auto* text = reinterpret_cast<const char*>(start);
-            values.append({name, fromCp1252(std::string_view(text, ::strnlen(text, std::size_t(field.count))))});
+        case FieldKind::Text: {
+            const std::string bytes = f.bytes(record);
+            values.append({name, fromCp1252(std::string_view(bytes.data(), ::strnlen(bytes.data(), bytes.size())))});
             break;
         }
-        case LayoutKind::Integer:
-            for (int i = 0; i < field.count; ++i)
-                values.append({field.count == 1 ? name : QStringLiteral("%1[%2]").arg(name).arg(i),
-                               QString::number(readLittle(start + i * field.width, field.width, field.isSigned))});
+        case FieldKind::Number:
+            if (f.count == 1)
+                values.append({name, QString::number(f.get(record, element))});
+            else
+                for (int i = 0; i < f.count; ++i)
+                    values.append({QStringLiteral("%1[%2]").arg(name).arg(i), QString::number(f.get(record, i))});
             break;
-        case LayoutKind::Record:
-            if (std::strcmp(field.name, "statusCopy") == 0)
+        case FieldKind::Group:
+            if (f.name == "statusCopy")
                 break;
-            for (int i = 0; i < field.count; ++i)
-                addLayout(values, field.fields, start + i * field.width,
-                          field.count == 1 ? QString() : QStringLiteral("%1[%2].").arg(name).arg(i));
+            if (f.count == 1)
+                addFields(values, f.fields, 0, QString(), record);
+            else
+                for (int i = 0; i < f.count; ++i)
+                    addFields(values, f.fields, i, QStringLiteral("%1[%2].").arg(name).arg(i), record);
             break;
         }
     }
@@ -70,7 +73,7 @@ QString changeText(const QString& record, const QList<LabelledValue>& before, co
 QList<LabelledValue> labelledValues(const Mob& record)
 {
     QList<LabelledValue> values;
-    addLayout(values, kMobLayout, reinterpret_cast<const unsigned char*>(&record), QString());
+    addFields(values, kMobFields, 0, QString(), record);
     return values;
 }
 
@@ -99,7 +102,7 @@ QList<LabelledValue> labelledValues(const Item& record)
     QList<LabelledValue> values;
     for (const ItemField& field : kItemFields) {
         const QString label = QString::fromLatin1(field.name.data(), static_cast<qsizetype>(field.name.size()));
-        values.append({label, field.isText() ? fromCp1252(field.textIn(record)) : QString::number(field.get(record))});
+        values.append({label, field.isText() ? fromCp1252(field.bytes(record)) : QString::number(field.get(record))});
     }
     return values;
 }

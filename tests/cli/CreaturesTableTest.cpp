@@ -317,8 +317,7 @@ TEST_F(CreaturesTable, AFileChangedSinceTheTableIsNotWrittenOverUnlessForced)
         editor.find(rows[r][0])->gold = 77;
     }
     int failures = 0;
-    editor.saveAll();
-    failures = editor.failedBySaveAll();
+    failures = editor.saveAll().notWritten();
     ASSERT_EQ(failures, 0);
     const auto saved = folderBytes("w/npc");
 
@@ -376,7 +375,7 @@ TEST_F(CreaturesTable, EveryRowIsCheckedBeforeAFileIsWrittenAndAllOrNoneIsWritte
     // link into a folder that is not there): none of the others is written,
     // not even one written in place (a file with a second hard link) before.
     fs::create_hard_link("w/npc/" + rows[1][0], "w/second-link");
-    plantLink("../nowhere/Fantasma", "w/npc/Fantasma", 0);
+    plantLink("../nowhere/Fantasma", "w/npc/Fantasma", ::geteuid());
     t[2][0] = "Fantasma";
     t[2][name] = "Fantasma";
     WorkDir::write("t.csv", csv(t));

@@ -5,6 +5,7 @@
 #include "platform/FixedText.h"
 #include "spawns/Spawns.h"
 
+#include "RunUlv.h"
 #include "WorkDir.h"
 
 #include <cstring>
@@ -149,7 +150,7 @@ TEST(Generator, ItemListReadsWholeWithGroupsAndKnownAdds)
 
     Items list;
     list.setSource(0, "w/itemlist.csv");
-    ASSERT_EQ(list.load(), k);
+    ASSERT_EQ(list.load().count, k);
     int dotSeconds = 0, levels = 0, withAdds = 0;
     for (const auto& [key, item] : list.items()) {
         EXPECT_GE(item.number, 1);
@@ -183,6 +184,8 @@ TEST(Generator, RefusesAFolderThatHoldsFiles)
     EXPECT_TRUE(ulv::gen::writeFolder("empty", sizes(3, 3, 3), error)) << error;
 }
 
+// `ulv gen` with the options in any order makes the folder the generator
+// makes from them; a bad command line makes nothing and says why.
 TEST(Generator, ParsesItsCommandLine)
 {
     struct Case {
@@ -195,28 +198,43 @@ TEST(Generator, ParsesItsCommandLine)
     const Case cases[] = {
         {{"d"}, true, 40, 30, 120, 1, "defaults"},
         {{"--seed", "18446744073709551615", "d", "--items", "0", "--creatures", "5", "--spawns", "6"},
-         true, 5, 6, 0, 18446744073709551615ull, "options in any order, largest seed"},
+         true,
+         5,
+         6,
+         0,
+         18446744073709551615ull,
+         "options in any order, largest seed"},
         {{}, false, 0, 0, 0, 0, "no folder"},
         {{"d", "e"}, false, 0, 0, 0, 0, "two folders"},
         {{"d", "--items"}, false, 0, 0, 0, 0, "option without value"},
         {{"d", "--items", "-1"}, false, 0, 0, 0, 0, "negative count"},
+        {{"d", "--items", "-0"}, false, 0, 0, 0, 0, "a count is digits only"},
         {{"d", "--items", "12x"}, false, 0, 0, 0, 0, "trailing letters"},
         {{"d", "--items", "10000001"}, false, 0, 0, 0, 0, "above the largest count"},
         {{"d", "--seed", "18446744073709551616"}, false, 0, 0, 0, 0, "seed beyond 64 bits"},
         {{"d", "--size", "3"}, false, 0, 0, 0, 0, "unknown option"},
     };
     for (const auto& c : cases) {
-        std::string dir, error;
-        ulv::gen::Options o;
-        EXPECT_EQ(ulv::gen::parseArguments(c.args, dir, o, error), c.ok) << c.why;
+        WorkDir dir;
+        std::vector<std::string> args{"gen"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const UlvResult r = runUlv(args);
+        EXPECT_EQ(r.status == 0, c.ok) << c.why << "\n" << r.err;
         if (c.ok) {
-            EXPECT_EQ(dir, "d") << c.why;
-            EXPECT_EQ(o.creatures, c.creatures) << c.why;
-            EXPECT_EQ(o.spawns, c.spawns) << c.why;
-            EXPECT_EQ(o.items, c.items) << c.why;
-            EXPECT_EQ(o.seed, c.seed) << c.why;
+            std::string error;
+            ASSERT_TRUE(ulv::gen::writeFolder("expected", sizes(c.creatures, c.spawns, c.items, c.seed), error))
+                << error;
+            for (const auto& e : fs::recursive_directory_iterator("expected")) {
+                const fs::path made = "d" / fs::relative(e.path(), "expected");
+                EXPECT_EQ(fs::is_directory(made), e.is_directory()) << c.why << ": " << made;
+                if (e.is_regular_file()) {
+                    EXPECT_EQ(WorkDir::read(made), WorkDir::read(e.path())) << c.why << ": " << made;
+                }
+            }
         } else {
-            EXPECT_FALSE(error.empty()) << c.why;
+            EXPECT_EQ(r.status, 2) << c.why;
+            EXPECT_FALSE(r.err.empty()) << c.why;
+            EXPECT_FALSE(fs::exists("d")) << c.why;
         }
     }
 }

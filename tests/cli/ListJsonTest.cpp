@@ -62,7 +62,7 @@ TEST_F(ListJson, SpawnsPackOfShowGivesTheStoresOwnSave)
     Spawns store;
     ASSERT_TRUE(store.load("w/NPCGener.txt", false));
     store.setPath("saved.txt");
-    int written = store.save();
+    int written = store.save().count;
     ASSERT_GT(written, 0);
     ASSERT_LT(static_cast<std::size_t>(written), store.entries().size()) << "the sample drops some entries";
     EXPECT_EQ(WorkDir::read("packed.txt"), WorkDir::read("saved.txt"));
@@ -123,13 +123,13 @@ TEST_F(ListJson, ItemsPackWrittenIsTheStoresSaveAndReadIsReadBackIntoTheSameReco
 
     Items store;
     store.setSource(0, "w/itemlist.csv");
-    ASSERT_EQ(store.load(), 150);
-    ASSERT_EQ(store.save(), 150);
+    ASSERT_EQ(store.load().count, 150);
+    ASSERT_EQ(store.save().count, 150);
     EXPECT_EQ(WorkDir::read("written.csv"), WorkDir::read(store.lastSavedFile()));
 
     Items back;
     back.setSource(0, "read.csv");
-    ASSERT_EQ(back.load(), 150);
+    ASSERT_EQ(back.load().count, 150);
     EXPECT_EQ(back.items(), store.items());
 
     // The editor's saved list is recognised in one line, and read in its

@@ -1,6 +1,7 @@
 // "-" as a file: standard input for what a command reads, standard output
-// for what it writes; the other outputs that are no regular file; the item
-// check's default list; the JSON reader's messages.
+// for what it writes; the other outputs that are no regular file; a standard
+// output that fails or goes away; the item check's default list; the JSON
+// reader's messages.
 
 #include "sample/Generator.h"
 
@@ -8,9 +9,12 @@
 #include "WorkDir.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -45,7 +49,91 @@ std::string asStandardInput(std::string text, const std::string& path)
     return text;
 }
 
+// Runs `ulv` with standard output on `out` (a descriptor of the test's) and
+// gives its exit status (minus the signal that ended it) and standard error.
+// `ignorePipe`: the command starts with SIGPIPE ignored, as some shells and
+// services start their children.
+UlvResult runUlvInto(int out, const std::vector<std::string>& args, bool ignorePipe = false)
+{
+    std::string name = (fs::temp_directory_path() / "ulv-err-XXXXXX").string();
+    const int err = ::mkstemp(name.data());
+    std::vector<char*> argv{const_cast<char*>(ULV_EXE)};
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    UlvResult result;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (ignorePipe)
+            std::signal(SIGPIPE, SIG_IGN);
+        else
+            std::signal(SIGPIPE, SIG_DFL);
+        if (::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0)
+            ::_exit(127);
+        ::execv(ULV_EXE, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid)
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    ::close(err);
+    result.err = WorkDir::read(name);
+    std::remove(name.c_str());
+    return result;
+}
+
 } // namespace
+
+// A standard output that cannot be written (a full disk, /dev/full) fails the
+// command with the reason, said once, whether the command printed (show,
+// --help) or wrote an output "-"; a reader that went away (| head) ends it
+// quietly, as before.
+TEST_F(StandardStreams, AFailedStandardOutputIsSaidAndAClosedPipeIsQuiet)
+{
+    const std::vector<std::vector<std::string>> commands = {
+        {"creature", "show", creature},
+        {"creature", "show", creature, "--json"},
+        {"spawns", "show"},
+        {"items", "show", "itemlist.csv"},
+        {"spawns", "check"},
+        {"check", "."},
+        {"--help"},
+        {"creature", "show", "--help"},
+        {"--version"},
+        {"creatures", "table", "-o", "-"},
+        {"creatures", "table"},
+    };
+    const int full = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    for (const auto& args : commands) {
+        // A check that found problems keeps its status; a success becomes 1.
+        const int written = runUlv(args).status;
+        UlvResult r = runUlvInto(full, args);
+        EXPECT_EQ(r.status, written == 0 ? 1 : written) << args[0] << " " << args.back();
+        EXPECT_EQ(r.err, "ulv: não foi possível gravar -: disco cheio\n") << args[0] << " " << args.back();
+    }
+    ::close(full);
+
+    for (const auto& args : commands) {
+        for (bool ignorePipe : {false, true}) {
+            int ends[2];
+            ASSERT_EQ(::pipe(ends), 0);
+            ::close(ends[0]);
+            UlvResult r = runUlvInto(ends[1], args, ignorePipe);
+            ::close(ends[1]);
+            // "-o -" names its output's failure, as any output's.
+            const bool namedOutput = args.back() == "-";
+            if (!ignorePipe) {
+                EXPECT_EQ(r.status, -SIGPIPE) << args[0] << " " << args.back();
+            } else if (!namedOutput) {
+                EXPECT_EQ(r.status, runUlv(args).status) << args[0] << " " << args.back();
+            }
+            if (!namedOutput || !ignorePipe) {
+                EXPECT_EQ(r.err, "") << args[0] << " " << args.back();
+            }
+        }
+    }
+}
 
 TEST_F(StandardStreams, DashReadsStandardInputForEveryCommandThatReadsAFile)
 {
@@ -170,6 +258,11 @@ TEST_F(StandardStreams, InvalidJsonIsToldInPortugueseWithLineAndColumn)
         {"{\"a\": 1} 2", "linha 1, coluna 10: há algo depois do fim do documento"},
         {"[1.5e]", "linha 1, coluna 6: um número inválido perto de '1.5e]'"},
         {"{\n  \"gold\": 1e400}", "linha 2, coluna 11: um número grande demais: 1e400"},
+        // What the reader read is the document's own text: neither what it
+        // expected next nor words in the text change the reason.
+        {"[1 x]", "linha 1, coluna 4: um valor inválido perto de '1 x'"},
+        {"\"\\u00e9 unexpected end of input",
+         "linha 1, coluna 32: um texto inválido perto de '\"\\u00e9 unexpected end of input'"},
     };
     for (const auto& c : cases) {
         for (const char* group : {"creature", "spawns", "items"}) {

@@ -5,9 +5,11 @@
 set -u
 shell=$1 completions=$2 tests=$3
 command -v "$shell" >/dev/null || { echo "FAIL: $shell is not installed (scripts/deps.sh)"; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+work=$(mktemp -d) home=$(mktemp -d)
+trap 'rm -rf "$work" "$home"' EXIT
 cd "$work" && mkdir pasta && touch a.json t.csv
+# fish makes its folders in the user's home even without a configuration.
+export XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
 
 # The candidates for LINE, one per line, a folder's without its slash.
 offered() {

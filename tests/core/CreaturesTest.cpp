@@ -75,7 +75,7 @@ TEST(MobRecord, FieldsLieAtTheirFileOffsets)
 TEST(MobRecord, FieldsReadAndWriteTheirMembers)
 {
     struct Case {
-        ulv::IntField<Mob> field;
+        ulv::Field<Mob> field;
         long long stored;
         long long readBack;
         long long (*member)(const Mob&);
@@ -84,9 +84,9 @@ TEST(MobRecord, FieldsReadAndWriteTheirMembers)
         {MobField::quest, 0x12345, 0x2345, [](const Mob& m) -> long long { return m.quest; }},
         {MobField::skills.at(2), 200, -56, [](const Mob& m) -> long long { return m.skills[2]; }},
         {MobField::regenMp, -1, 255, [](const Mob& m) -> long long { return m.regenMp; }},
-        {MobField::status(StatusField::special.at(3)), 300, 44,
+        {StatusField::special.at(3), 300, 44,
          [](const Mob& m) -> long long { return m.status.special[3]; }},
-        {MobField::status(StatusField::maxHp), -300, -300, [](const Mob& m) -> long long { return m.status.maxHp; }},
+        {StatusField::maxHp, -300, -300, [](const Mob& m) -> long long { return m.status.maxHp; }},
     };
     for (const Case& c : cases) {
         Mob m;
@@ -248,6 +248,19 @@ TEST_F(CreaturesTest, RemoveRules)
     EXPECT_TRUE(store.names().empty());
 }
 
+// A record loaded without a scan is in no list of names: its removal still
+// did its job, and says so.
+TEST_F(CreaturesTest, RemoveOfARecordNoScanListedIsASuccess)
+{
+    WorkDir::write("npc/troll", creatureFile("troll"));
+    ASSERT_TRUE(store.load("troll"));
+    EXPECT_TRUE(store.names().empty());
+    EXPECT_TRUE(store.remove("troll")) << store.lastError();
+    EXPECT_EQ(store.lastError(), "");
+    EXPECT_EQ(store.find("troll"), nullptr);
+    EXPECT_FALSE(std::filesystem::exists("npc/troll"));
+}
+
 // What is unsaved: a record changed in memory since it was loaded or last
 // written, or made by create and never written. A file whose two status
 // blocks differ is not unsaved work as loaded, though saving rewrites it.
@@ -275,16 +288,15 @@ TEST_F(CreaturesTest, UnsavedRecordsAreTheOnesChangedSinceTheirLoadOrSave)
     ++orc.gold;
     ++troll.exp;
     int failures = -1;
-    store.saveAll();
-    failures = store.failedBySaveAll();
+    ulv::SaveAllReport report = store.saveAll();
+    failures = report.notWritten();
     EXPECT_EQ(failures, 0);
-    EXPECT_EQ(store.writtenBySaveAll(), 2);
-    EXPECT_EQ(store.unchangedBySaveAll(), 1);
+    EXPECT_EQ(report.written, 2);
+    EXPECT_EQ(report.unchanged, 1);
     EXPECT_TRUE(store.unsavedKeys().empty());
-    store.saveAll();
-    failures = store.failedBySaveAll();
-    EXPECT_EQ(store.writtenBySaveAll(), 0);
-    EXPECT_EQ(store.unchangedBySaveAll(), 3);
+    report = store.saveAll();
+    EXPECT_EQ(report.written, 0);
+    EXPECT_EQ(report.unchanged, 3);
 }
 
 // A removed creature can be restored: its bytes are in the trash with a
@@ -343,14 +355,12 @@ TEST_F(CreaturesTest, SaveAllCountsFailuresAndKeepsOldFilesWhole)
     store.find("a")->gold = 77;
     ulv::setWriteLimitForTesting(100);
     int failures = -1;
-    EXPECT_TRUE(store.saveAll());
-    failures = store.failedBySaveAll();
+    failures = store.saveAll().notWritten();
     ulv::setWriteLimitForTesting(-1);
     EXPECT_EQ(failures, 2);
     EXPECT_EQ(WorkDir::read("npc/a"), oldA);
     EXPECT_EQ(store.find("a")->gold, 77);
-    EXPECT_TRUE(store.saveAll());
-    failures = store.failedBySaveAll();
+    failures = store.saveAll().notWritten();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(mobFromImage(WorkDir::read("npc/a")).gold, 77);
 }
@@ -428,8 +438,7 @@ TEST(CreaturesSaveAll, WritesOnlyTheFilesThatWouldChange)
             before[name] = ulv::fileIdentity("npc/" + name);
 
         int failures = -1;
-        EXPECT_TRUE(store.saveAll());
-        failures = store.failedBySaveAll();
+        failures = store.saveAll().notWritten();
         EXPECT_EQ(failures, 0);
         EXPECT_EQ(folderFiles("npc"), expected);
         for (const auto& [name, identity] : before)
@@ -469,8 +478,7 @@ TEST_F(CreaturesTest, FileOfAnotherSizeWhenReadIsNotLoadedNorWritten)
         EXPECT_EQ(store.find("troll"), nullptr);
         EXPECT_EQ(WorkDir::read("Log.log"), "erro on open ./npc/troll \r\n");
         int failures = -1;
-        store.saveAll();
-        failures = store.failedBySaveAll();
+        failures = store.saveAll().notWritten();
         EXPECT_EQ(failures, 0);
         EXPECT_EQ(WorkDir::read("npc/troll"), rewritten);
     }

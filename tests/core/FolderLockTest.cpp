@@ -112,8 +112,7 @@ TEST_F(FolderLockTest, AnotherUsersLockIsNamedAndAWaitGivenUpWritesNothing)
          [&] { return !store.changedOnDisk().empty(); },
          [&] {
              int failures = 0;
-             store.saveAll();
-             failures = store.failedBySaveAll();
+             failures = store.saveAll().notWritten();
              return failures == 0;
          },
          [&] { return store.lastError(); }},
@@ -121,7 +120,7 @@ TEST_F(FolderLockTest, AnotherUsersLockIsNamedAndAWaitGivenUpWritesNothing)
          [&] { return !store.changedOnDiskToRemove("troll").empty(); },
          [&] { return store.remove("troll"); }, [&] { return store.lastError(); }},
         {"spawn Salvar", [&](const LockWait& w) { return spawns.lockFolder(w); },
-         [&] { return spawns.changedOnDisk(); }, [&] { return spawns.save() > 0 || spawns.lastError().empty(); },
+         [&] { return spawns.changedOnDisk(); }, [&] { return spawns.save().count > 0 || spawns.lastError().empty(); },
          [&] { return spawns.lastError(); }},
     };
     WorkDir::write("npc/troll", creatureFile("troll", Fill{'n'}));

@@ -89,7 +89,7 @@ TEST(HostileFiles, BinaryGarbageAsEveryTextFile)
         int number = 0;
         for (const auto& [key, spawn] : spawns.entries())
             ASSERT_EQ(key, number++);
-        int written = spawns.save();
+        int written = spawns.save().count;
         Spawns again = loadSpawns(WorkDir::read("NPCGener.txt"));
         EXPECT_EQ(static_cast<int>(again.entries().size()), written);
         int rewritten = 0;
@@ -102,7 +102,7 @@ TEST(HostileFiles, BinaryGarbageAsEveryTextFile)
             for (const auto& add : item.adds)
                 EXPECT_TRUE(noSeparator(add.first)) << add.first;
         }
-        ASSERT_EQ(items.save(), static_cast<int>(items.items().size()));
+        ASSERT_EQ(items.save().count, static_cast<int>(items.items().size()));
         std::string saved = WorkDir::read(items.lastSavedFile());
         std::size_t lines = 0;
         for (std::size_t lf = saved.find('\n'); lf != std::string::npos; lf = saved.find('\n', lf + 1)) {
@@ -197,7 +197,7 @@ TEST(HostileFiles, NumbersBeyondEveryRange)
     EXPECT_EQ(s.MinGroup, INT32_MAX);
     EXPECT_EQ(s.StartRange, INT32_MIN);
     EXPECT_EQ(s.StartWait, INT32_MAX);
-    ASSERT_EQ(spawns.save(), 1) << "StartX 4096 fails the save test";
+    ASSERT_EQ(spawns.save().count, 1) << "StartX 4096 fails the save test";
     std::string list = WorkDir::read("NPCGener.txt");
     for (const char* line : {"\tMinuteGenerate:\t-2147483648\r\n", "\tMaxNumMob:\t2147483647\r\n",
                              "\tMinGroup:\t2147483647\r\n", "\tStartRange:\t8\r\n", "\tStartWait:\t2147483647\r\n"})
@@ -264,8 +264,7 @@ TEST(HostileFiles, CreatureFolderOfOddSizesAndDangerousNames)
     for (const auto& name : store.names())
         ASSERT_TRUE(store.load(name)) << name;
     int failures = -1;
-    EXPECT_TRUE(store.saveAll());
-    failures = store.failedBySaveAll();
+    failures = store.saveAll().notWritten();
     EXPECT_EQ(failures, 5) << "evil, dots, slash, empty and hidden are refused";
     EXPECT_EQ(store.create(std::string(ulv::kTempFilePrefix) + "y"), nullptr);
 
@@ -294,7 +293,7 @@ TEST(HostileFiles, ANamedPipeInPlaceOfATextFileIsNoFile)
     EXPECT_FALSE(spawns.load("NPCGener.txt", false));
     Items items;
     items.setSource(0, "itemlist.csv");
-    EXPECT_EQ(items.load(), 0);
+    EXPECT_EQ(items.load().count, 0);
     Effects effects;
     EXPECT_EQ(effects.read("ItemEffect.h"), -1);
     ::alarm(0);

@@ -21,7 +21,7 @@ struct ItemsTest : ::testing::Test {
     {
         WorkDir::write("itemlist.csv", disk);
         store.setSource(0, Items::kDefaultPath);
-        return store.load();
+        return store.load().count;
     }
     std::vector<int> numbers() const
     {
@@ -41,7 +41,7 @@ struct ItemsTest : ::testing::Test {
     std::string saveAndRead(int expectedResult)
     {
         long long before = std::time(nullptr);
-        EXPECT_EQ(store.save(), expectedResult);
+        EXPECT_EQ(store.save().count, expectedResult);
         long long after = std::time(nullptr);
         const std::string& name = store.lastSavedFile();
         bool named = false;
@@ -112,13 +112,15 @@ TEST_F(ItemsTest, LayoutsAndMissingFiles)
     for (std::uint8_t layout : {1, 2, 7}) {
         loadCsv("1,A\r\n");
         store.setSource(layout, Items::kDefaultPath);
-        EXPECT_EQ(store.load(), -1) << int(layout);
+        EXPECT_EQ(store.load().count, -1) << int(layout);
+        EXPECT_FALSE(store.load().ok) << "no reader is no load";
         EXPECT_TRUE(store.items().empty()) << "emptied before the layout is looked at";
     }
 
     loadCsv("1,A\r\n");
     store.setSource(0, "./missing.csv");
-    EXPECT_EQ(store.load(), 0) << "a file that cannot be opened reads as an empty list";
+    EXPECT_EQ(store.load().count, 0) << "a file that cannot be opened reads as an empty list";
+    EXPECT_FALSE(store.load().ok) << "but is no list read";
     EXPECT_TRUE(store.items().empty());
     EXPECT_EQ(store.find(0), nullptr);
 }
@@ -158,14 +160,14 @@ TEST_F(ItemsTest, ASavedListLoadsAsItWasSavedAndSavesToTheSameBytes)
     *store.add(15) = Item{.number = 15, .name = "Kobold_Axe", .meshId = -3, .gold = 1, .adds = {{"EF_X", 0}}};
     const std::map<int, Item> saved = store.items();
     store.setClock([] { return std::time_t(100); });
-    ASSERT_EQ(store.save(), 4);
+    ASSERT_EQ(store.save().count, 4);
     const std::string first = store.lastSavedFile();
     const std::string bytes = WorkDir::read(first);
 
     store.setSource(0, first);
-    EXPECT_EQ(store.load(), 4);
+    EXPECT_EQ(store.load().count, 4);
     EXPECT_EQ(store.items(), saved) << "every field as it was saved";
-    ASSERT_EQ(store.save(), 4);
+    ASSERT_EQ(store.save().count, 4);
     EXPECT_NE(store.lastSavedFile(), first);
     EXPECT_EQ(WorkDir::read(store.lastSavedFile()), bytes) << "saving it again gives the same bytes";
 }
@@ -184,9 +186,10 @@ TEST_F(ItemsTest, FailedSaveLeavesNoFileAndSaysSo)
 {
     ASSERT_EQ(loadCsv("1,A\r\n2,B\r\n3,C\r\n"), 3);
     ulv::setWriteLimitForTesting(10);
-    int result = store.save();
+    const ulv::Counted result = store.save();
     ulv::setWriteLimitForTesting(-1);
-    EXPECT_EQ(result, 3) << "the records held, written or not";
+    EXPECT_EQ(result.count, 3) << "the records held, written or not";
+    EXPECT_FALSE(result.ok);
     EXPECT_FALSE(store.lastError().empty());
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator("."))
@@ -194,11 +197,13 @@ TEST_F(ItemsTest, FailedSaveLeavesNoFileAndSaysSo)
     EXPECT_EQ(files, std::vector<std::string>{"itemlist.csv"}) << "no partial or temporary file";
 
     store.setPath("./missing/itemlist.csv");
-    EXPECT_EQ(store.save(), 3) << "a folder that does not exist";
+    EXPECT_EQ(store.save().count, 3) << "a folder that does not exist";
     EXPECT_FALSE(store.lastError().empty());
 
     store.setPath(Items::kDefaultPath);
-    EXPECT_EQ(store.save(), 3);
+    const ulv::Counted again = store.save();
+    EXPECT_EQ(again.count, 3);
+    EXPECT_TRUE(again.ok);
     EXPECT_TRUE(store.lastError().empty()) << "the next good save clears the failure";
 }
 
@@ -210,7 +215,7 @@ TEST_F(ItemsTest, SavesNeverReplaceAFileOfTheirName)
     std::filesystem::create_symlink("nowhere", "itemlist.csv[103]");
     std::vector<std::string> saved;
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(store.save(), 1);
+        ASSERT_EQ(store.save().count, 1);
         saved.push_back(store.lastSavedFile());
         EXPECT_EQ(WorkDir::read(saved.back()), "1,A,0,0,0,0,0,0,\r\n");
     }

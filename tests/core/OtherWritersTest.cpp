@@ -96,8 +96,7 @@ TEST(OtherWriters, CreatureSavesSeeWhatChangedSinceTheLoad)
         }
         // Saving anyway (the answer "Sim") makes the files this store's own.
         int failures = -1;
-        store.saveAll();
-        failures = store.failedBySaveAll();
+        failures = store.saveAll().notWritten();
         EXPECT_EQ(failures, 0);
         EXPECT_TRUE(store.changedOnDisk().empty());
     }
@@ -119,14 +118,14 @@ TEST(OtherWriters, SpawnSaveSeesWhatChangedSinceTheLoad)
              Spawns other;
              ASSERT_TRUE(other.load("NPCGener.txt", false));
              other.find(0)->MaxNumMob = 9;
-             ASSERT_EQ(other.save(), 1);
+             ASSERT_EQ(other.save().count, 1);
          },
          true},
         {"the list was rewritten in place", true, [](Spawns&) { rewriteInPlace("NPCGener.txt", kOneEntry); }, true},
         {"the list was removed", true, [](Spawns&) { fs::remove("NPCGener.txt"); }, true},
         {"the list appeared where the load found none", false,
          [](Spawns&) { WorkDir::write("NPCGener.txt", kOneEntry); }, true},
-        {"this store saved it", true, [](Spawns& store) { ASSERT_EQ(store.save(), 1); }, false},
+        {"this store saved it", true, [](Spawns& store) { ASSERT_EQ(store.save().count, 1); }, false},
         {"this store created it", false, [](Spawns& store) { store.save(); }, false},
         {"this store loaded it again after the change", true,
          [](Spawns& store) {
@@ -167,10 +166,10 @@ TEST(OtherWriters, SaveAllWritesOneRecordPerFile)
         ASSERT_TRUE(store.load(name));
     store.find("Rato")->gold = 42;
 
-    EXPECT_EQ(store.leftOutOfSaveAll(), (std::vector<std::string>{"Old-Rato", "Rato.old", "x2"}));
+    const ulv::SaveAllReport report = store.saveAll();
+    EXPECT_EQ(report.leftOut, (std::vector<std::string>{"Old-Rato", "Rato.old", "x2"}));
     int failures = -1;
-    EXPECT_TRUE(store.saveAll());
-    failures = store.failedBySaveAll();
+    failures = report.notWritten();
     EXPECT_EQ(failures, 3) << "the records left out count as not saved";
 
     EXPECT_EQ(mobFromImage(WorkDir::read("npc/Rato")).gold, 42) << "the record read from npc/Rato is the one written there";

@@ -162,7 +162,7 @@ TEST(Folder, ListsDotsFirstThenByteOrderWithTypes)
     EXPECT_TRUE(entries.empty());
 }
 
-// The thread's lastError() belongs to the last call: each failing call sets
+// The thread's lastSystemError() belongs to the last call: each failing call sets
 // its reason and each succeeding one clears it, whatever came before.
 TEST(LastError, FollowsTheLastCallOnly)
 {
@@ -185,7 +185,7 @@ TEST(LastError, FollowsTheLastCallOnly)
     };
     for (const auto& step : steps) {
         EXPECT_EQ(step.call(), std::string(step.reason).empty()) << step.why;
-        EXPECT_EQ(lastError(), step.reason) << step.why;
+        EXPECT_EQ(lastSystemError(), step.reason) << step.why;
     }
 }
 

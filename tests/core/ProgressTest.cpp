@@ -78,7 +78,7 @@ TEST(Progress, LongOperationsReportOftenAndEndAtTheirTotal)
          2 * kCreatures},
         {"save all, nothing changed", [&](const ulv::Progress& p) { creatures.saveAll(p); },
          2 * kCreatures},
-        {"item list load", [&](const ulv::Progress& p) { ASSERT_GT(itemlist.load(p), 0); }, items.size()},
+        {"item list load", [&](const ulv::Progress& p) { ASSERT_GT(itemlist.load(p).count, 0); }, items.size()},
         {"spawn list load", [&](const ulv::Progress& p) { ASSERT_TRUE(spawnList.load("NPCGener.txt", false, p)); },
          spawns.size()},
     };

@@ -99,20 +99,19 @@ std::vector<SaveCase> saveCases()
         {"creature save all", kServer + "npc", kServer + "npc/b",
          [](Server& s) {
              int failures = -1;
-             EXPECT_TRUE(s.creatures.saveAll()) << "saveAll is always true";
-             failures = s.creatures.failedBySaveAll();
+             failures = s.creatures.saveAll().notWritten();
              EXPECT_TRUE(failures == 0 || failures == 2) << failures;
              return failures == 0;
          }},
         {"spawn list save", kServer, kServer + "NPCGener.txt",
          [](Server& s) {
-             int written = s.spawns.save();
+             int written = s.spawns.save().count;
              EXPECT_TRUE(written == 0 || written == 1) << written;
              return written == 1;
          }},
         {"item list save", kServer, "",
          [](Server& s) {
-             EXPECT_EQ(s.items.save(), 3) << "the records held, written or not";
+             EXPECT_EQ(s.items.save().count, 3) << "the records held, written or not";
              return s.items.lastError().empty();
          }},
     };
@@ -299,7 +298,7 @@ TEST(SafeSaveDurability, AReadOnlyItemListIsLeftAloneAndTheNewFileWritten)
     ::chmod((kServer + "itemlist.csv").c_str(), 0444);
     const std::string original = WorkDir::read(kServer + "itemlist.csv");
     PermissionBitsApply bits;
-    EXPECT_EQ(server.items.save(), 3);
+    EXPECT_EQ(server.items.save().count, 3);
     EXPECT_EQ(WorkDir::read(kServer + "itemlist.csv"), original);
     EXPECT_TRUE(fs::exists(server.items.lastSavedFile()));
 }

@@ -46,7 +46,7 @@ TEST(SafeSaveErrorText, EveryFailureKeepsItsReason)
         {
             PermissionBitsApply apply;
             saved = replaceFile(c.path, "new");
-            reason = lastError();
+            reason = lastSystemError();
         }
         setWriteLimitForTesting(-1);
         if (!bits && std::string(c.reason) == "permissão negada")
@@ -72,13 +72,12 @@ TEST(SafeSaveErrorText, StoresKeepTheReasonOfAFailedSave)
     ulv::setWriteLimitForTesting(10);
     EXPECT_FALSE(server.creatures.save(*server.creatures.find("a")));
     EXPECT_EQ(server.creatures.lastError(), "disco cheio");
-    server.creatures.saveAll();
-    failures = server.creatures.failedBySaveAll();
+    failures = server.creatures.saveAll().notWritten();
     EXPECT_EQ(failures, 2);
     EXPECT_EQ(server.creatures.lastError(), "disco cheio") << "the first file's reason";
-    EXPECT_EQ(server.spawns.save(), 0);
+    EXPECT_EQ(server.spawns.save().count, 0);
     EXPECT_EQ(server.spawns.lastError(), "disco cheio");
-    EXPECT_EQ(items.save(), 1) << "the records held, written or not";
+    EXPECT_EQ(items.save().count, 1) << "the records held, written or not";
     EXPECT_EQ(items.lastError(), "disco cheio");
     ulv::setWriteLimitForTesting(-1);
 
@@ -87,6 +86,6 @@ TEST(SafeSaveErrorText, StoresKeepTheReasonOfAFailedSave)
     EXPECT_TRUE(server.creatures.save(*server.creatures.find("a")));
     EXPECT_EQ(server.creatures.lastError(), "");
     server.spawns.setPath("gone/NPCGener.txt");
-    EXPECT_EQ(server.spawns.save(), 0);
+    EXPECT_EQ(server.spawns.save().count, 0);
     EXPECT_EQ(server.spawns.lastError(), "arquivo ou pasta inexistente");
 }

@@ -36,7 +36,7 @@ TEST(SafeSaveInPlace, WritesInPlaceWhereAReplacementWouldChangeTheFile)
         const struct stat before = statOf("d/f");
         {
             PermissionBitsApply bits;
-            EXPECT_TRUE(replaceFile("d/f", "new")) << lastError();
+            EXPECT_TRUE(replaceFile("d/f", "new")) << lastSystemError();
         }
         const struct stat after = statOf("d/f");
         EXPECT_EQ(WorkDir::read("d/f"), "new") << "shorter bytes cut the file to their length";

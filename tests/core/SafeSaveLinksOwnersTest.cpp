@@ -66,7 +66,7 @@ TEST(SafeSaveLinksOwners, WritesWhereTheLinkLeadsAndKeepsTheLink)
         WorkDir::write("other/real.txt", "old");
         fs::create_symlink("real.txt", "other/hop");
         fs::create_symlink(c.link, "saved");
-        ASSERT_TRUE(replaceFile("saved", "new")) << lastError();
+        ASSERT_TRUE(replaceFile("saved", "new")) << lastSystemError();
         EXPECT_TRUE(fs::is_symlink("saved"));
         EXPECT_EQ(fs::read_symlink("saved"), c.link);
         EXPECT_EQ(WorkDir::read(c.target), "new");

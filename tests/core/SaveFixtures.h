@@ -84,11 +84,10 @@ inline std::vector<SaveKind> saveKinds()
         {"creature save all", {"npc/a", "npc/b"},
          [](Server& s) {
              int failures = -1;
-             s.creatures.saveAll();
-             failures = s.creatures.failedBySaveAll();
+             failures = s.creatures.saveAll().notWritten();
              return failures == 0;
          }},
-        {"spawn list save", {"NPCGener.txt"}, [](Server& s) { return s.spawns.save() == 1; }},
+        {"spawn list save", {"NPCGener.txt"}, [](Server& s) { return s.spawns.save().count == 1; }},
         {"file written whole", {"npc/a"},
          [](Server&) { return ulv::replaceFile("npc/a", creatureFile("a", Fill{0x33})); }},
     };

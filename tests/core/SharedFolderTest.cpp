@@ -116,8 +116,7 @@ TEST_F(SharedFolderTest, SavesDoNotWriteThroughLinksOfAnotherUser)
     EXPECT_EQ(store.lastError(), "link de outro usuário, não seguido");
     EXPECT_EQ(store.changedOnDisk(), std::vector<std::string>{"./npc/stolen"});
     int failures = 0;
-    store.saveAll();
-    failures = store.failedBySaveAll();
+    failures = store.saveAll().notWritten();
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(WorkDir::read("secret/root-only"), creatureFile("secret", Fill{'s'}));
     EXPECT_TRUE(fs::is_symlink("npc/stolen"));
@@ -278,8 +277,7 @@ TEST_F(SharedFolderTest, ASaveWaitsForAnotherEditorsLockAndThenSeesItsFile)
             return true;
         });
         EXPECT_TRUE(lock->held());
-        store.saveAll();
-        failures = store.failedBySaveAll();
+        failures = store.saveAll().notWritten();
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -324,7 +322,7 @@ TEST_F(SharedFolderTest, TheSpawnListIsReadAndSavedOnlyAsLoaded)
     EXPECT_TRUE(spawns.entries().empty());
     EXPECT_EQ(WorkDir::read(spawnBackupName(100)), "Err, open NPCGener.txt.");
     // Nor is it replaced by what the store holds (nothing).
-    EXPECT_EQ(spawns.save(), 0);
+    EXPECT_EQ(spawns.save().count, 0);
     EXPECT_FALSE(spawns.lastError().empty());
     EXPECT_EQ(spawns.lastError(), "link de outro usuário, não seguido");
     EXPECT_EQ(WorkDir::read("secret"), list);
@@ -342,12 +340,12 @@ TEST_F(SharedFolderTest, TheSpawnListIsReadAndSavedOnlyAsLoaded)
     WorkDir::write("NPCGener.txt", list + "// comment: theirs\r\n");
     const timespec times[2] = {before.st_atim, before.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, "NPCGener.txt", times, 0), 0);
-    EXPECT_EQ(spawns.save(), 0);
+    EXPECT_EQ(spawns.save().count, 0);
     EXPECT_FALSE(spawns.lastError().empty());
     EXPECT_EQ(spawns.lastError(), "o arquivo mudou no disco desde o Load");
     EXPECT_EQ(WorkDir::read("NPCGener.txt"), list + "// comment: theirs\r\n");
     EXPECT_TRUE(spawns.changedOnDisk());
-    EXPECT_EQ(spawns.save(), 1) << "asked, and the answer was \"Sim\"";
+    EXPECT_EQ(spawns.save().count, 1) << "asked, and the answer was \"Sim\"";
     EXPECT_FALSE(spawns.changedOnDisk());
 }
 
@@ -496,15 +494,13 @@ TEST_F(SharedFolderTest, TheFileWrittenIsKnownByItsHandleNotByItsName)
         }
     });
     int failures = 0;
-    store.saveAll();
-    failures = store.failedBySaveAll();
+    failures = store.saveAll().notWritten();
     setSaveStepHookForTesting({});
     setUnnamedTemporariesForTesting(true);
     ASSERT_EQ(swapped, 1);
     EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", Fill{'t'})) << "their file took the name";
     store.find("troll")->gold = 6;
-    store.saveAll();
-    failures = store.failedBySaveAll();
+    failures = store.saveAll().notWritten();
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(store.lastError(), "o arquivo mudou no disco desde o Load");
     EXPECT_EQ(WorkDir::read("npc/troll"), creatureFile("troll", Fill{'t'}));

@@ -306,7 +306,7 @@ TEST_F(SpawnFileTest, WritesTheLineTableExactly)
     for (const Spawn& s : {full, skipped, bare})
         *store.newSpawn() = s;
     store.setPath("NPCGener.txt");
-    EXPECT_EQ(store.save(), 2);
+    EXPECT_EQ(store.save().count, 2);
 
     EXPECT_EQ(WorkDir::read("NPCGener.txt"),
               ulv::toCrLf("\n\n// comment:\n" + header(0) +
@@ -393,7 +393,7 @@ TEST_F(SpawnFileTest, NothingToWriteEmptiesTheFile)
     WorkDir::write("NPCGener.txt", "old");
     store.newSpawn();
     store.setPath("NPCGener.txt");
-    EXPECT_EQ(store.save(), 0);
+    EXPECT_EQ(store.save().count, 0);
     EXPECT_EQ(WorkDir::read("NPCGener.txt"), "");
 }
 
@@ -414,7 +414,7 @@ TEST_F(SpawnFileTest, FailedWriteKeepsOldFileAndRecords)
     *store.newSpawn() = passing();
     store.setPath("NPCGener.txt");
     ulv::setWriteLimitForTesting(10);
-    int written = store.save();
+    int written = store.save().count;
     ulv::setWriteLimitForTesting(-1);
     EXPECT_EQ(written, 0);
     EXPECT_EQ(WorkDir::read("NPCGener.txt"), "old list");
@@ -422,7 +422,7 @@ TEST_F(SpawnFileTest, FailedWriteKeepsOldFileAndRecords)
 
     std::filesystem::create_directory("folder");
     store.setPath("folder");
-    EXPECT_EQ(store.save(), 0);
+    EXPECT_EQ(store.save().count, 0);
     EXPECT_TRUE(std::filesystem::is_directory("folder"));
 }
 
@@ -456,7 +456,7 @@ TEST_F(SpawnFileTest, RoundTripKeepsEntriesButForTheKnownChanges)
     for (const Spawn& s : {rich, failing, odd})
         *store.newSpawn() = s;
     store.setPath("NPCGener.txt");
-    ASSERT_EQ(store.save(), 2);
+    ASSERT_EQ(store.save().count, 2);
 
     Spawn richBack = rich;
     ulv::setFixed(richBack.StartAction, "two");

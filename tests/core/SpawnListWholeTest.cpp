@@ -122,7 +122,7 @@ TEST_F(SpawnListWholeTest, ListsNotReadWholeAreRefusedAndKept)
         EXPECT_FALSE(store.load("NPCGener.txt"));
         EXPECT_EQ(store.unreadableReason(), c.reason);
         EXPECT_TRUE(store.entries().empty());
-        EXPECT_EQ(store.save(), 0);
+        EXPECT_EQ(store.save().count, 0);
         EXPECT_FALSE(store.lastError().empty());
         EXPECT_EQ(WorkDir::read("NPCGener.txt"), c.bytes) << "the file is untouched";
     }

@@ -88,7 +88,7 @@ TEST_F(SpawnsTest, SaveWritesPassingEntriesAndKeepsTheRest)
     extra->MinuteGenerate = 3, extra->MaxNumMob = 3, extra->StartX = 30, extra->StartY = 30;
     store.newSpawn(); // all zero: fails the save test
 
-    EXPECT_EQ(store.save(), 3);
+    EXPECT_EQ(store.save().count, 3);
     EXPECT_TRUE(store.lastError().empty());
     EXPECT_EQ(store.entries().size(), 5u);
     ASSERT_TRUE(store.load("NPCGener.txt"));
@@ -101,7 +101,9 @@ TEST_F(SpawnsTest, SaveWithoutPathWritesNothing)
 {
     Spawn* s = store.newSpawn();
     s->MinuteGenerate = 1, s->MaxNumMob = 1, s->StartX = 1, s->StartY = 1;
-    EXPECT_EQ(store.save(), 0);
+    const ulv::Counted written = store.save();
+    EXPECT_EQ(written.count, 0);
+    EXPECT_FALSE(written.ok);
     EXPECT_FALSE(store.lastError().empty());
     EXPECT_EQ(store.entries().size(), 1u);
     EXPECT_TRUE(std::filesystem::is_empty("."));
@@ -113,7 +115,9 @@ TEST_F(SpawnsTest, NothingToWriteIsNotAFailedSave)
     ASSERT_TRUE(store.load("NPCGener.txt"));
     for (auto& [number, spawn] : store.entries())
         spawn->MinuteGenerate = 0; // every entry now fails the save test
-    EXPECT_EQ(store.save(), 0);
+    const ulv::Counted written = store.save();
+    EXPECT_EQ(written.count, 0);
+    EXPECT_TRUE(written.ok) << "a 0 that is a save";
     EXPECT_TRUE(store.lastError().empty());
     EXPECT_EQ(WorkDir::read("NPCGener.txt"), "");
 }
@@ -134,7 +138,7 @@ TEST_F(SpawnsTest, EachSaveTellsItsOwnFailureFromNothingToWrite)
     for (const auto& step : steps) {
         store.setPath(step.path);
         store.find(0)->MinuteGenerate = store.find(2)->MinuteGenerate = step.minuteGenerate;
-        EXPECT_EQ(store.save(), step.written) << step.why;
+        EXPECT_EQ(store.save().count, step.written) << step.why;
         EXPECT_EQ(!store.lastError().empty(), step.failed) << step.why << ": " << store.lastError();
     }
 }
@@ -146,7 +150,7 @@ TEST_F(SpawnsTest, MissingListEmptiesStoreAndLaterSaveCreatesIt)
     EXPECT_TRUE(store.entries().empty());
     Spawn* s = store.newSpawn();
     s->MinuteGenerate = 1, s->MaxNumMob = 1, s->StartX = 1, s->StartY = 1;
-    EXPECT_EQ(store.save(), 1);
+    EXPECT_EQ(store.save().count, 1);
     EXPECT_TRUE(std::filesystem::exists("NPCGener.txt"));
 }
 
@@ -199,14 +203,14 @@ TEST_F(SpawnsTest, ListsTheReaderCannotReadAreNeverReplaced)
         EXPECT_TRUE(store.entries().empty());
         Spawn* s = store.newSpawn();
         s->MinuteGenerate = 1, s->MaxNumMob = 1, s->StartX = 1, s->StartY = 1;
-        EXPECT_EQ(store.save(), 0);
+        EXPECT_EQ(store.save().count, 0);
         EXPECT_FALSE(store.lastError().empty());
         EXPECT_EQ(WorkDir::read("NPCGener.txt"), c.bytes) << "the file is untouched";
     }
     WorkDir::write("NPCGener.txt", kThreeEntries);
     ASSERT_TRUE(store.load("NPCGener.txt")) << "a load that reads the list allows saving again";
     EXPECT_TRUE(store.unreadableReason().empty());
-    EXPECT_EQ(store.save(), 2);
+    EXPECT_EQ(store.save().count, 2);
 }
 
 TEST_F(SpawnsTest, EmptyAndCommentOnlyListsLoadAndSaveAsBefore)
@@ -216,7 +220,7 @@ TEST_F(SpawnsTest, EmptyAndCommentOnlyListsLoadAndSaveAsBefore)
         WorkDir::write("NPCGener.txt", bytes);
         EXPECT_TRUE(store.load("NPCGener.txt"));
         EXPECT_TRUE(store.unreadableReason().empty());
-        EXPECT_EQ(store.save(), 0);
+        EXPECT_EQ(store.save().count, 0);
         EXPECT_TRUE(store.lastError().empty());
         EXPECT_EQ(WorkDir::read("NPCGener.txt"), "");
     }

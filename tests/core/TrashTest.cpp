@@ -96,7 +96,7 @@ TEST_F(TrashTest, AFileGoesToTheHomeTrashWithARecordThatRestoresIt)
         const fs::path from = original(name);
         const std::time_t before = std::time(nullptr);
         const TrashResult result = moveToTrash("npc/" + name);
-        ASSERT_EQ(result.outcome, TrashOutcome::moved) << lastError();
+        ASSERT_EQ(result.outcome, TrashOutcome::moved) << lastSystemError();
         EXPECT_EQ(result.trashedAs, (trash / "files" / name).string());
         EXPECT_FALSE(fs::exists(fs::symlink_status(from)));
         EXPECT_EQ(WorkDir::read(trash / "files" / name), "bytes of " + name);
@@ -130,7 +130,7 @@ TEST_F(TrashTest, NamesTakenInTheTrashAreKept)
 
     WorkDir::write("npc/Aranha", "now");
     const TrashResult result = moveToTrash("npc/Aranha");
-    ASSERT_EQ(result.outcome, TrashOutcome::moved) << lastError();
+    ASSERT_EQ(result.outcome, TrashOutcome::moved) << lastSystemError();
     EXPECT_EQ(result.trashedAs, (trash / "files" / "Aranha.4").string());
     EXPECT_EQ(WorkDir::read(trash / "files" / "Aranha.4"), "now");
     EXPECT_EQ(recordedPath(trash / "info" / "Aranha.4.trashinfo"), original("Aranha").string());
@@ -154,11 +154,11 @@ TEST_F(TrashTest, TheHeldFolderAndItsEntryAreTheOnesTrashed)
     fs::rename("npc", "npc-renomeada");
 
     const TrashResult link = moveToTrash(folder, "Atalho");
-    ASSERT_EQ(link.outcome, TrashOutcome::moved) << lastError();
+    ASSERT_EQ(link.outcome, TrashOutcome::moved) << lastSystemError();
     EXPECT_TRUE(fs::is_symlink(trash / "files" / "Atalho"));
     EXPECT_EQ(WorkDir::read("npc-renomeada/Aranha"), "creature");
     const TrashResult file = moveToTrash(folder, "Aranha");
-    ASSERT_EQ(file.outcome, TrashOutcome::moved) << lastError();
+    ASSERT_EQ(file.outcome, TrashOutcome::moved) << lastSystemError();
     EXPECT_EQ(recordedPath(trash / "info" / "Aranha.trashinfo"), (fs::canonical("npc-renomeada") / "Aranha").string());
     ::close(folder);
 }
@@ -172,7 +172,7 @@ TEST_F(TrashTest, TheHomeTrashIsFoundThroughALinkedDataFolder)
     ::setenv("XDG_DATA_HOME", (fs::canonical(".") / "linked-data").c_str(), 1);
     WorkDir::write("npc/Aranha", "creature");
     const TrashResult result = moveToTrash("npc/Aranha");
-    ASSERT_EQ(result.outcome, TrashOutcome::moved) << lastError();
+    ASSERT_EQ(result.outcome, TrashOutcome::moved) << lastSystemError();
     EXPECT_EQ(WorkDir::read("real-data/Trash/files/Aranha"), "creature");
     EXPECT_EQ(recordedPath("real-data/Trash/info/Aranha.trashinfo"), original("Aranha").string());
 }
@@ -192,14 +192,14 @@ TEST_F(TrashTest, AFileThatCannotBeTrashedStaysWithTheReason)
     for (const auto& c : cases) {
         const TrashResult result = moveToTrash(c.path);
         EXPECT_EQ(result.outcome, TrashOutcome::failed) << c.path;
-        EXPECT_EQ(lastError(), c.reason) << c.path;
+        EXPECT_EQ(lastSystemError(), c.reason) << c.path;
     }
 
     WorkDir::write(trash, "a file where the trash should be");
     WorkDir::write("npc/Aranha", "creature");
     const TrashResult result = moveToTrash("npc/Aranha");
     EXPECT_EQ(result.outcome, TrashOutcome::failed);
-    EXPECT_EQ(lastError(), "lixeira " + trash.string() + ": parte do caminho não é uma pasta");
+    EXPECT_EQ(lastSystemError(), "lixeira " + trash.string() + ": parte do caminho não é uma pasta");
     EXPECT_EQ(WorkDir::read("npc/Aranha"), "creature");
 }
 
@@ -261,14 +261,14 @@ TEST_F(TrashTest, ATopFolderTrashPassesTheSafetyChecks)
         const std::string top = fs::canonical("top").string();
         const std::string found = topdirTrash(top, uid);
         if (*c.expected) {
-            EXPECT_EQ(found, top + "/" + c.expected + user) << lastError();
+            EXPECT_EQ(found, top + "/" + c.expected + user) << lastSystemError();
             struct stat st {};
             ASSERT_EQ(::lstat(found.c_str(), &st), 0);
             EXPECT_TRUE(S_ISDIR(st.st_mode));
             EXPECT_EQ(st.st_mode & 077, 0u);
         } else {
             EXPECT_EQ(found, "");
-            EXPECT_FALSE(lastError().empty());
+            EXPECT_FALSE(lastSystemError().empty());
         }
     }
 
@@ -279,7 +279,7 @@ TEST_F(TrashTest, ATopFolderTrashPassesTheSafetyChecks)
     if (uid != 4242) {
         const std::string found = topdirTrash(fs::canonical("top").string(), 4242);
         EXPECT_EQ(found, "");
-        EXPECT_EQ(lastError(), "a lixeira " + fs::canonical("top").string() + "/.Trash-4242 não é uma pasta só do usuário");
+        EXPECT_EQ(lastSystemError(), "a lixeira " + fs::canonical("top").string() + "/.Trash-4242 não é uma pasta só do usuário");
     }
 }
 
@@ -332,7 +332,7 @@ TEST_F(TrashTest, ATrashPlantedByAnotherUserLeavesTheFileWhereItIs)
         const TrashResult result = moveToTrash(npc, "troll");
         ::close(npc);
         EXPECT_EQ(result.outcome, TrashOutcome::noTrash);
-        EXPECT_EQ(lastError(), "a lixeira " + fs::canonical("srv").string() + "/.Trash-0 não é uma pasta só do usuário");
+        EXPECT_EQ(lastSystemError(), "a lixeira " + fs::canonical("srv").string() + "/.Trash-0 não é uma pasta só do usuário");
         EXPECT_EQ(WorkDir::read("srv/npc/troll"), "bytes");
     }
 
@@ -343,7 +343,7 @@ TEST_F(TrashTest, ATrashPlantedByAnotherUserLeavesTheFileWhereItIs)
     const int npc = ::open("srv/npc", O_RDONLY | O_DIRECTORY);
     const TrashResult result = moveToTrash(npc, "troll");
     ::close(npc);
-    EXPECT_EQ(result.outcome, TrashOutcome::moved) << lastError();
+    EXPECT_EQ(result.outcome, TrashOutcome::moved) << lastSystemError();
     EXPECT_EQ(WorkDir::read("srv/.Trash-0/files/troll"), "bytes");
     EXPECT_FALSE(fs::exists("srv/npc/troll"));
     ::umount2("srv", MNT_DETACH);

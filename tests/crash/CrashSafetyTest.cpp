@@ -235,8 +235,7 @@ TEST_F(CrashSafety, EveryCreatureFileIsTheOldOrTheNewVersion)
         },
         [] {
             int failures = 0;
-            store->saveAll();
-            failures = store->failedBySaveAll();
+            failures = store->saveAll().notWritten();
             if (failures != 0)
                 ::_exit(4);
         },
@@ -287,7 +286,7 @@ TEST_F(CrashSafety, TheSpawnListIsTheOldOrTheNewVersion)
     {
         Spawns store;
         ASSERT_TRUE(store.load(kSpawnList, false));
-        ASSERT_GT(store.save(), 900);
+        ASSERT_GT(store.save().count, 900);
     }
     static Spawns* store = nullptr;
     const SaveJob saving{
@@ -298,7 +297,7 @@ TEST_F(CrashSafety, TheSpawnListIsTheOldOrTheNewVersion)
                 flip(*spawn);
         },
         [] {
-            if (store->save() == 0)
+            if (store->save().count == 0)
                 ::_exit(4);
         },
     };

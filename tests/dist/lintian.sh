@@ -9,5 +9,6 @@ trap 'rm -rf "$work"' EXIT
     cat "$work/cpack.log"; echo "FAIL: cpack -G DEB"; exit 1; }
 deb=$(ls "$work"/package/*.deb)
 echo "lintian $(basename "$deb"):"
-"$lintian" --fail-on error,warning --display-info "$deb"
+# lintian leaves its caches in TMPDIR: the work folder takes them away.
+TMPDIR=$work "$lintian" --fail-on error,warning --display-info "$deb"
 echo "no error, no warning"

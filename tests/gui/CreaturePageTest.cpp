@@ -213,14 +213,14 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("offset");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("256 in a byte is 0") << "EditMobRace" << "256" << 16 << QByteArray("\0", 1);
+        QTest::newRow("255 in a signed byte is -1") << "EditMobRace" << "255" << 16 << QByteArray("\xFF");
         QTest::newRow("-1 in an unsigned byte") << "EditMobSpecial1" << "-1" << 36 + 24 << QByteArray("\xFF");
         QTest::newRow("leading spaces") << "EditMobQuest" << "  12" << 22 << QByteArray("\x0C\0", 2);
         QTest::newRow("$ hex") << "EditMobGold" << "$1F" << 24 << QByteArray("\x1F\0\0\0", 4);
         QTest::newRow("x hex") << "EditMobGold" << "x1F" << 24 << QByteArray("\x1F\0\0\0", 4);
         QTest::newRow("0x hex") << "EditMobGold" << "0x1F" << 24 << QByteArray("\x1F\0\0\0", 4);
         QTest::newRow("smallest 32-bit") << "EditMob_Exp" << "-2147483648" << 28 << QByteArray("\0\0\0\x80", 4);
-        QTest::newRow("low 16 bits kept") << "EditMobLevel" << "70000" << 36 << QByteArray("\x70\x11");
+        QTest::newRow("65535 in 16 signed bits is -1") << "EditMobLevel" << "65535" << 36 << QByteArray("\xFF\xFF");
         QTest::newRow("HP after max values") << "EditMobHP" << "5" << 36 + 12 << QByteArray("\x05\0", 2);
         QTest::newRow("last skill") << "EditMobRegister4" << "-3" << 747 << QByteArray("\xFD");
         QTest::newRow("last resistance") << "EditMobResist4" << "7" << 755 << QByteArray("\x07");

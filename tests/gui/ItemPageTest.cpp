@@ -307,7 +307,7 @@ private slots:
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("stored");
-        QTest::newRow("mesh id keeps 16 bits") << "item_meshid" << "70000" << 4464;
+        QTest::newRow("mesh id, 16 bits unsigned") << "item_meshid" << "65535" << -1;
         QTest::newRow("transform, hex") << "item_transform" << "$FFFF" << -1;
         QTest::newRow("gold, 32 bits") << "item_gold" << "-2147483648" << int(-2147483648LL);
         QTest::newRow("gold, 0x hex") << "item_gold" << "0x7FFFFFFF" << 2147483647;
@@ -449,11 +449,11 @@ private slots:
         findControl<QLineEdit>(*tools, "item_Avalue")->setText("3");
         findControl<QPushButton>(*tools, "item_insertAdd")->click();
         chooseEffect("EF_AA");
-        findControl<QLineEdit>(*tools, "item_Avalue")->setText("70000");
+        findControl<QLineEdit>(*tools, "item_Avalue")->setText("65535");
         findControl<QPushButton>(*tools, "item_insertAdd")->click();
-        QCOMPARE(adds(), QStringList({"(EF_A):[1]", "(EF_AA):[4464]", "(EF_B):[2]", "(EF_C):[3]"}));
+        QCOMPARE(adds(), QStringList({"(EF_A):[1]", "(EF_AA):[-1]", "(EF_B):[2]", "(EF_C):[3]"}));
         QCOMPARE(findControl<QComboBox>(*tools, "item_addslist_ComboBox1")->currentText(), QStringLiteral("EF_AA"));
-        QCOMPARE(findControl<QLineEdit>(*tools, "item_Avalue")->text(), QStringLiteral("70000"));
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_Avalue")->text(), QStringLiteral("65535"));
 
         chooseEffect("EF_B");
         findControl<QLineEdit>(*tools, "item_Avalue")->setText("9");
@@ -469,12 +469,12 @@ private slots:
         selectAdd(0);
         findControl<QLineEdit>(*tools, "item_Mvalue")->setText("-5");
         findControl<QPushButton>(*tools, "Button6")->click();
-        QCOMPARE(adds(), QStringList({"(EF_A):[-5]", "(EF_AA):[4464]", "(EF_B):[2]", "(EF_C):[3]"}));
+        QCOMPARE(adds(), QStringList({"(EF_A):[-5]", "(EF_AA):[-1]", "(EF_B):[2]", "(EF_C):[3]"}));
         QCOMPARE(findControl<QLabel>(*tools, "item_Label77")->text(), QStringLiteral("EF_B"));
 
         selectAdd(0);
         findControl<QPushButton>(*tools, "item_deleteAdd")->click();
-        QCOMPARE(adds(), QStringList({"(EF_AA):[4464]", "(EF_B):[2]", "(EF_C):[3]"}));
+        QCOMPARE(adds(), QStringList({"(EF_AA):[-1]", "(EF_B):[2]", "(EF_C):[3]"}));
         QCOMPARE(findControl<QLabel>(*tools, "item_Label77")->text(), QStringLiteral("ADD TYPE"));
         QCOMPARE(findControl<QLineEdit>(*tools, "item_Mvalue")->text(), QString());
         QCOMPARE(int(record(0).adds.size()), 3);

@@ -12,6 +12,7 @@
 #include "ui/Guard.h"
 #include "ui/ItemSlotDialog.h"
 
+#include "ChooserRecorder.h"
 #include "EditorWindow.h"
 #include "SpawnListText.h"
 
@@ -173,8 +174,8 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, address);
         ulv::MainWindow tools;
-        QList<QUrl> opened;
-        tools.openAddress = [&](const QUrl& url) { opened << url; };
+        ChooserRecorder choosers;
+        const QList<QUrl>& opened = choosers.addresses;
         QAction* item = findControl<QMenu>(tools, "PopupMenu1")->findChild<QAction*>(action);
         QVERIFY(item);
         QCOMPARE(item->text(), caption);
@@ -236,7 +237,8 @@ private slots:
         QVERIFY(findControl<ulv::ItemSlotDialog>(tools, "Item")->isVisible());
 
         QStringList asked;
-        tools.chooseFolder = [&](const QString& start) {
+        ChooserRecorder choosers;
+        choosers.onServerFolder = [&](const QString& start) {
             asked << start;
             return QStringLiteral("outro");
         };
@@ -278,7 +280,8 @@ private slots:
         showEditor(tools);
         QStringList opened;
         QString answer;
-        tools.chooseFolder = [&](const QString&) { return answer; };
+        ChooserRecorder choosers;
+        choosers.onServerFolder = [&](const QString&) { return answer; };
         for (int i = 1; i <= 7; ++i) {
             const fs::path folder = dir->path() / ("f" + std::to_string(i));
             fs::create_directory(folder);
@@ -315,8 +318,8 @@ private slots:
                  QStringLiteral("https://forum.example.com/index.php?showforum=41"));
         editorSettings().setValue("links/website", "https://ulv.example.org/");
         ulv::MainWindow tools;
-        QList<QUrl> opened;
-        tools.openAddress = [&](const QUrl& url) { opened << url; };
+        ChooserRecorder choosers;
+        const QList<QUrl>& opened = choosers.addresses;
         findControl<QAction>(tools, "WebSite1")->trigger();
         QCOMPARE(opened, QList<QUrl>({QUrl("https://ulv.example.org/")}));
         QCOMPARE(findControl<QLabel>(tools, "StatusPanel1")->text(), QStringLiteral("https://ulv.example.org/"));

@@ -5,6 +5,7 @@
 #include "app/StartUp.h"
 #include "app/MainWindow.h"
 
+#include "ChooserRecorder.h"
 #include "EditorWindow.h"
 
 #include <QDialogButtonBox>
@@ -67,6 +68,16 @@ private slots:
         QTest::newRow("a folder named like an option") << QStringList({"--", "-x"}) << "-x" << false << false << false << false;
         QTest::newRow("unknown option") << QStringList({"--maximized"}) << "" << false << false << false << true;
         QTest::newRow("two folders") << QStringList({"a", "b"}) << "a" << false << false << false << true;
+        QTest::newRow("Qt's own options, left to Qt")
+            << QStringList({"-style", "Fusion", "--platform=offscreen", "-reverse", "srv"}) << "srv" << false << false
+            << false << false;
+        QTest::newRow("help spelled otherwise") << QStringList({"-help"}) << "" << false << false << false << true;
+        QTest::newRow("a flag given a value")
+            << QStringList({"--print-caption=1", "srv"}) << "srv" << false << false << false << true;
+        QTest::newRow("help after an unknown option")
+            << QStringList({"-x", "--help"}) << "" << true << false << false << true;
+        QTest::newRow("the first of help and version")
+            << QStringList({"--version", "-h"}) << "" << false << true << false << false;
     }
     void readsTheCommandLine()
     {
@@ -242,7 +253,8 @@ private slots:
         ulv::MainWindow tools;
         QStringList asked;
         QString answer;
-        findControl<ulv::ItemPage>(tools, "ItemPage")->chooseListFile = [&](const QString& start) {
+        ChooserRecorder choosers;
+        choosers.onItemList = [&](const QString& start) {
             asked << start;
             return answer;
         };
@@ -295,7 +307,7 @@ private slots:
             }
         });
         look.start(50);
-        const QString chosen = findControl<ulv::ItemPage>(tools, "ItemPage")->chooseListFile(QDir::currentPath());
+        const QString chosen = ulv::chooseItemList(findControl<ulv::ItemPage>(tools, "ItemPage"), QDir::currentPath());
         QVERIFY(chosen.isEmpty());
         shown.sort();
         QCOMPARE(shown, QStringList({"itemlist.csv", "itemlist.csv[1797464675]", "itemlist[1].csv"}));

@@ -10,6 +10,7 @@
 #include "items/Items.h"
 #include "spawns/Spawns.h"
 
+#include "ChooserRecorder.h"
 #include "EditorWindow.h"
 #include "SpawnListText.h"
 
@@ -320,7 +321,8 @@ private slots:
              },
              "Kobold e a lista de spawns têm alterações não salvas.",
              [](MainWindow& w) {
-                 w.chooseFolder = [](const QString&) { return QStringLiteral("outro"); };
+                 ChooserRecorder choosers;
+                 choosers.onServerFolder = [](const QString&) { return QStringLiteral("outro"); };
                  findControl<QAction>(w, "OpenFolder")->trigger();
              },
              [inOther](MainWindow&) { return inOther(); }, goldWritten, goldTyped},
@@ -365,7 +367,8 @@ private slots:
              spawnWritten, spawnTyped},
             {"Abrir pasta…, typed spawn edits", openFirstOfTwoSpawns, typeSpawn, spawn0,
              [](MainWindow& w) {
-                 w.chooseFolder = [](const QString&) { return QStringLiteral("outro"); };
+                 ChooserRecorder choosers;
+                 choosers.onServerFolder = [](const QString&) { return QStringLiteral("outro"); };
                  findControl<QAction>(w, "OpenFolder")->trigger();
              },
              [inOther](MainWindow&) { return inOther(); }, spawnWrittenThere, spawnTyped},

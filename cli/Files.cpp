@@ -1,0 +1,200 @@
+#include "cli/Files.h"
+
+#include "cli/Command.h"
+#include "cli/StandardOutput.h"
+
+#include "platform/FileBytes.h"
+#include "platform/HeldFolder.h"
+#include "platform/LastError.h"
+#include "platform/SafeSave.h"
+#include "platform/SystemError.h"
+#include "platform/TextFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ulv::cli {
+
+namespace {
+
+// Whether `path` is standard output under another name (/dev/stdout): a
+// name that is no regular file itself and leads to what standard output is.
+// A regular file's own name always goes through the safe save. Nothing is
+// opened by the name: what is written goes to the descriptor already held.
+bool namesStandardOutput(const std::string& path)
+{
+    struct stat name = {}, target = {}, out = {};
+    return ::lstat(path.c_str(), &name) == 0 && !S_ISREG(name.st_mode) && ::stat(path.c_str(), &target) == 0 &&
+           ::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == target.st_dev && out.st_ino == target.st_ino;
+}
+
+} // namespace
+
+bool readInput(const std::string& path, std::string& bytes)
+{
+    if (path == "-") {
+        bytes.assign(std::istreambuf_iterator<char>(std::cin), {});
+        return !std::cin.bad();
+    }
+    return ulv::readBinaryFile(path, bytes);
+}
+
+InputFile::InputFile(const std::string& path)
+{
+    if (path != "-") {
+        path_ = path;
+        return;
+    }
+    std::string bytes;
+    if (!readInput(path, bytes))
+        return;
+    std::error_code ec;
+    std::string name = (std::filesystem::temp_directory_path(ec) / "ulv-entrada-XXXXXX").string();
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return;
+    temporary_ = name;
+    const bool written = ulv::writeAll(fd, bytes) == 0;
+    ::close(fd);
+    if (written)
+        path_ = temporary_;
+}
+
+InputFile::~InputFile()
+{
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+}
+
+std::string InputFile::shown(std::string text) const
+{
+    if (temporary_.empty())
+        return text;
+    for (std::size_t at = text.find(temporary_); at != std::string::npos; at = text.find(temporary_, at + 1))
+        text.replace(at, temporary_.size(), 1, '-');
+    return text;
+}
+
+bool isStreamOutput(const std::string& path)
+{
+    if (path == "-" || namesStandardOutput(path))
+        return true;
+    // A first look by the name only: OutputFile opens it through no link of
+    // another user and checks what it opened.
+    struct stat target {};
+    return ::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
+}
+
+OutputFile::OutputFile(const std::string& path)
+{
+    if (path == "-" || namesStandardOutput(path))
+        return;
+    if (isStreamOutput(path)) {
+        // A device or pipe is opened through no link of another user, and
+        // written as a stream only while what was opened is still no regular
+        // file: a name swapped for a file meanwhile goes through the safe save.
+        int fd = -1;
+        if (const int error = ulv::openFollowingOwnLinks(AT_FDCWD, path, O_WRONLY | O_NOCTTY, fd)) {
+            fail(error);
+            return;
+        }
+        struct stat opened {};
+        if (::fstat(fd, &opened) == 0 && !S_ISREG(opened.st_mode) && !S_ISDIR(opened.st_mode)) {
+            fd_ = fd;
+            return;
+        }
+        ::close(fd);
+    }
+    file_ = std::make_unique<ulv::SafeWriter>(path);
+}
+
+OutputFile::~OutputFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool OutputFile::fail(int error)
+{
+    if (error_ == 0)
+        error_ = error == 0 ? EIO : error;
+    return false;
+}
+
+bool OutputFile::failStandardOutput()
+{
+    // The command says this failure itself, naming its output.
+    StandardOutput* out = standardOutput();
+    if (!out)
+        return fail(EIO);
+    out->markReported();
+    return fail(out->error());
+}
+
+bool OutputFile::write(std::string_view bytes)
+{
+    if (error_ != 0)
+        return false;
+    if (file_)
+        return file_->write(bytes);
+    if (fd_ < 0) {
+        std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return std::cout.good() || failStandardOutput();
+    }
+    const int error = ulv::writeAll(fd_, bytes);
+    return error == 0 || fail(error);
+}
+
+bool OutputFile::commit()
+{
+    if (error_ != 0)
+        return false;
+    if (file_)
+        return file_->commit();
+    if (fd_ < 0)
+        return std::cout.flush().good() || failStandardOutput();
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 || fail(errno);
+}
+
+std::string OutputFile::lastError() const
+{
+    if (file_)
+        return file_->lastError();
+    return error_ == 0 ? std::string() : ulv::reasonText(error_);
+}
+
+bool writeOutput(const std::string& path, std::string_view bytes, std::string& reason)
+{
+    if (!isStreamOutput(path)) {
+        const bool written = ulv::replaceFile(path, bytes);
+        reason = ulv::lastError();
+        return written;
+    }
+    OutputFile file(path);
+    if (file.write(bytes) && file.commit())
+        return true;
+    reason = file.lastError();
+    return false;
+}
+
+void cannotRead(const std::string& path)
+{
+    const std::string why = path == "-" ? ulv::reasonText(EIO) : ulv::readError(path);
+    std::cerr << "ulv: não foi possível ler " << path << (why.empty() ? "" : ": " + why) << "\n";
+}
+
+int cannotWrite(const std::string& path, const std::string& reason)
+{
+    std::cerr << "ulv: não foi possível gravar " << path << ": " << reason << "\n";
+    return kProblem;
+}
+
+} // namespace ulv::cli

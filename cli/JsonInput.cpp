@@ -1,0 +1,416 @@
+#include "cli/JsonInput.h"
+
+#include "cli/Files.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string_view>
+
+namespace ulv::cli {
+
+namespace {
+
+using ordered_json = nlohmann::ordered_json;
+
+// The deepest nesting of the text, counted without parsing it, so that a
+// hostile document never reaches a reader that recurses.
+int nestingDepth(const std::string& text)
+{
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+std::string hexByte(unsigned char c)
+{
+    static const char* const kHex = "0123456789abcdef";
+    return {kHex[c >> 4], kHex[c & 15]};
+}
+
+// A byte as a message shows it: printable as it is, others escaped.
+std::string shownByte(unsigned char c)
+{
+    if (c == '\n')
+        return "\\n";
+    if (c == '\t')
+        return "\\t";
+    if (c == '\r')
+        return "\\r";
+    if (c < 0x20 || c == 0x7f)
+        return "\\x" + hexByte(c);
+    return std::string(1, static_cast<char>(c));
+}
+
+// "linha L, coluna C" of the byte at `stop`, the column in characters.
+std::string placeOf(const std::string& text, std::size_t stop)
+{
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < std::min(stop, text.size()); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return "linha " + std::to_string(line) + ", coluna " + std::to_string(column);
+}
+
+// What makes a text no JSON token, as the reader's lexer tells them apart.
+enum class Fault { none, utf8, control, escape, string, number, literal, byteOrderMark };
+
+const char* saidOf(Fault fault)
+{
+    switch (fault) {
+    case Fault::utf8: return "um byte que não é UTF-8";
+    case Fault::control: return "um caractere de controle sem escape dentro de um texto";
+    case Fault::escape: return "um escape \\u inválido";
+    case Fault::string: return "um texto inválido";
+    case Fault::number: return "um número inválido";
+    case Fault::literal: return "um valor inválido";
+    case Fault::byteOrderMark:
+    case Fault::none: break;
+    }
+    return "erro de sintaxe";
+}
+
+// The first byte at which the text stops being a run of JSON tokens, read by
+// the rules of the reader's lexer (which the reader's byte position points
+// at), or none before the end of the input (its end or a zero byte).
+class Lexer {
+public:
+    explicit Lexer(std::string_view text) : text_(text) {}
+
+    Fault fault() const { return fault_; }
+    std::size_t at() const { return at_; }
+
+    void run()
+    {
+        std::size_t i = 0;
+        if (byte(0) == 0xEF) {
+            if (byte(1) != 0xBB)
+                return stop(1, Fault::byteOrderMark);
+            if (byte(2) != 0xBF)
+                return stop(2, Fault::byteOrderMark);
+            i = 3;
+        }
+        for (;;) {
+            while (byte(i) == ' ' || byte(i) == '\t' || byte(i) == '\n' || byte(i) == '\r')
+                ++i;
+            const int c = byte(i);
+            if (c < 0 || c == 0)
+                return;
+            if (c == '[' || c == ']' || c == '{' || c == '}' || c == ':' || c == ',') {
+                ++i;
+            } else if (c == 't' || c == 'f' || c == 'n') {
+                const std::string_view word = c == 't' ? "true" : c == 'f' ? "false" : "null";
+                for (std::size_t k = 1; k < word.size(); ++k)
+                    if (byte(i + k) != word[k])
+                        return stop(i + k, Fault::literal);
+                i += word.size();
+            } else if (c == '"') {
+                if (!string(i))
+                    return;
+            } else if (c == '-' || isDigit(c)) {
+                if (!number(i))
+                    return;
+            } else {
+                return stop(i, Fault::literal);
+            }
+        }
+    }
+
+private:
+    // The byte at `i`, or -1 past the end.
+    int byte(std::size_t i) const { return i < text_.size() ? static_cast<unsigned char>(text_[i]) : -1; }
+    static bool isDigit(int c) { return c >= '0' && c <= '9'; }
+    static bool isHex(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+    void stop(std::size_t at, Fault fault)
+    {
+        at_ = std::min(at, text_.size());
+        fault_ = fault;
+    }
+    bool fail(std::size_t at, Fault fault)
+    {
+        stop(at, fault);
+        return false;
+    }
+
+    // Moves `i` past a number; false at a fault.
+    bool number(std::size_t& i)
+    {
+        if (byte(i) == '-')
+            ++i;
+        if (byte(i) == '0')
+            ++i;
+        else if (isDigit(byte(i)))
+            while (isDigit(byte(i)))
+                ++i;
+        else
+            return fail(i, Fault::number);
+        if (byte(i) == '.') {
+            ++i;
+            if (!isDigit(byte(i)))
+                return fail(i, Fault::number);
+            while (isDigit(byte(i)))
+                ++i;
+        }
+        if (byte(i) == 'e' || byte(i) == 'E') {
+            ++i;
+            if (byte(i) == '+' || byte(i) == '-')
+                ++i;
+            if (!isDigit(byte(i)))
+                return fail(i, Fault::number);
+            while (isDigit(byte(i)))
+                ++i;
+        }
+        return true;
+    }
+
+    // The four hex digits of a \u escape from `i`; -1 after a fault.
+    long codePoint(std::size_t i)
+    {
+        long value = 0;
+        for (std::size_t k = i; k < i + 4; ++k) {
+            const int c = byte(k);
+            if (!isHex(c)) {
+                stop(k, Fault::escape);
+                return -1;
+            }
+            value = value * 16 + (isDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
+        }
+        return value;
+    }
+
+    // Moves `i` past a UTF-8 sequence of a lead byte and `more` continuation
+    // bytes, the first of them within first..last; false at a fault.
+    bool sequence(std::size_t& i, int more, int first, int last)
+    {
+        for (int k = 1; k <= more; ++k) {
+            const int c = byte(i + static_cast<std::size_t>(k));
+            if (k == 1 ? c < first || c > last : c < 0x80 || c > 0xBF)
+                return fail(i + static_cast<std::size_t>(k), Fault::utf8);
+        }
+        i += static_cast<std::size_t>(more) + 1;
+        return true;
+    }
+
+    // Moves `i` past the UTF-8 sequence of a byte of 0x80 or above (RFC 3629's
+    // ranges); false at a fault.
+    bool utf8(std::size_t& i)
+    {
+        const int c = byte(i);
+        if (c >= 0xC2 && c <= 0xDF)
+            return sequence(i, 1, 0x80, 0xBF);
+        if (c == 0xE0)
+            return sequence(i, 2, 0xA0, 0xBF);
+        if (c == 0xED)
+            return sequence(i, 2, 0x80, 0x9F);
+        if (c >= 0xE1 && c <= 0xEF)
+            return sequence(i, 2, 0x80, 0xBF);
+        if (c == 0xF0)
+            return sequence(i, 3, 0x90, 0xBF);
+        if (c >= 0xF1 && c <= 0xF3)
+            return sequence(i, 3, 0x80, 0xBF);
+        if (c == 0xF4)
+            return sequence(i, 3, 0x80, 0x8F);
+        return fail(i, Fault::utf8);
+    }
+
+    // Moves `i` past a string from its opening quote; false at a fault.
+    bool string(std::size_t& i)
+    {
+        for (++i;;) {
+            const int c = byte(i);
+            if (c < 0)
+                return fail(i, Fault::string);
+            if (c == '"') {
+                ++i;
+                return true;
+            }
+            if (c == '\\') {
+                const int e = byte(i + 1);
+                if (e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' || e == 'r' || e == 't') {
+                    i += 2;
+                    continue;
+                }
+                if (e != 'u')
+                    return fail(i + 1, Fault::string);
+                const long high = codePoint(i + 2);
+                if (high < 0)
+                    return false;
+                if (high >= 0xDC00 && high <= 0xDFFF)
+                    return fail(i + 5, Fault::escape);
+                if (high >= 0xD800 && high <= 0xDBFF) {
+                    if (byte(i + 6) != '\\')
+                        return fail(i + 6, Fault::escape);
+                    if (byte(i + 7) != 'u')
+                        return fail(i + 7, Fault::escape);
+                    const long low = codePoint(i + 8);
+                    if (low < 0)
+                        return false;
+                    if (low < 0xDC00 || low > 0xDFFF)
+                        return fail(i + 11, Fault::escape);
+                    i += 12;
+                } else {
+                    i += 6;
+                }
+                continue;
+            }
+            if (c < 0x20)
+                return fail(i, Fault::control);
+            if (c < 0x80)
+                ++i;
+            else if (!utf8(i))
+                return false;
+        }
+    }
+
+    std::string_view text_;
+    Fault fault_ = Fault::none;
+    std::size_t at_ = 0;
+};
+
+// Follows the reader through the document: whether a whole value has been
+// read, and where and on what the reader stopped.
+class Watcher : public nlohmann::json_sax<ordered_json> {
+public:
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override { return ++depth_, true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return --depth_, value(); }
+    bool start_array(std::size_t) override { return ++depth_, true; }
+    bool end_array() override { return --depth_, value(); }
+    bool parse_error(std::size_t position, const std::string& lastToken,
+                     const nlohmann::detail::exception& error) override
+    {
+        position_ = position;
+        lastToken_ = lastToken;
+        overflow_ = error.id == kNumberOverflow;
+        return false;
+    }
+
+    bool complete() const { return complete_; }
+    bool overflow() const { return overflow_; }
+    std::size_t position() const { return position_; }
+    // The text the reader read of the token it stopped on, with a control
+    // character written <U+000A>.
+    const std::string& lastToken() const { return lastToken_; }
+
+private:
+    static constexpr int kNumberOverflow = 406;
+
+    bool value()
+    {
+        complete_ = depth_ == 0;
+        return true;
+    }
+
+    int depth_ = 0;
+    bool complete_ = false, overflow_ = false;
+    std::size_t position_ = 0;
+    std::string lastToken_;
+};
+
+// The token the reader stopped on as a message shows it, its last 37
+// characters when it is long; a byte that is no UTF-8 in hex where that is
+// the fault.
+std::string shownToken(const std::string& read, bool hexHighBytes)
+{
+    std::string near;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        const auto c = static_cast<unsigned char>(read[i]);
+        unsigned code = 0;
+        if (read.compare(i, 5, "<U+00") == 0 && i + 8 <= read.size() && read[i + 7] == '>' &&
+            std::sscanf(read.c_str() + i + 5, "%2x", &code) == 1) {
+            near += shownByte(static_cast<unsigned char>(code));
+            i += 7;
+        } else {
+            near += c >= 0x80 && hexHighBytes ? "\\x" + hexByte(c) : shownByte(c);
+        }
+    }
+    if (near.size() > 40)
+        near = "..." + near.substr(near.size() - 37);
+    return near;
+}
+
+} // namespace
+
+std::string jsonFault(const std::string& text)
+{
+    Watcher watcher;
+    if (ordered_json::sax_parse(text, &watcher))
+        return "";
+    const std::string& read = watcher.lastToken();
+    if (watcher.overflow()) {
+        // A number beyond what a double holds.
+        const std::size_t at = text.find(read);
+        return (at == std::string::npos ? "" : placeOf(text, at) + ": ") + "um número grande demais: " + read;
+    }
+    const std::size_t byte = watcher.position();
+    const std::size_t stop = std::min(std::max<std::size_t>(byte, 1), text.size() + 1) - 1;
+    Lexer lexer(text);
+    lexer.run();
+    // The reader stopped on a token that is none, or on a good token where
+    // the document allows none.
+    const bool lexical = lexer.fault() != Fault::none && lexer.at() == stop;
+    std::string said;
+    if (watcher.complete())
+        said = "há algo depois do fim do documento";
+    else if (lexical)
+        said = saidOf(lexer.fault());
+    else if (stop >= text.size() || text[stop] == '\0')
+        said = "o documento acaba antes de se fechar";
+    else
+        said = "um símbolo inesperado";
+    const std::string near = lexical ? shownToken(read, lexer.fault() == Fault::utf8) : "";
+    return placeOf(text, stop) + ": " + said + (near.empty() ? "" : " perto de '" + near + "'");
+}
+
+bool readJsonInput(const std::string& path, ordered_json& document)
+{
+    std::string text;
+    if (!readInput(path, text)) {
+        cannotRead(path);
+        return false;
+    }
+    return parseJson(path, text, document);
+}
+
+bool parseJson(const std::string& path, const std::string& text, ordered_json& document)
+{
+    if (nestingDepth(text) > kMaxJsonDepth) {
+        std::cerr << "ulv: " << path << ": o JSON tem mais de " << kMaxJsonDepth
+                  << " níveis de listas e objetos aninhados; nenhum documento do ulv passa de 4\n";
+        return false;
+    }
+    document = ordered_json::parse(text, nullptr, false);
+    if (!document.is_discarded())
+        return true;
+    std::cerr << "ulv: " << path << " não é um JSON válido: " << jsonFault(text) << "\n";
+    return false;
+}
+
+} // namespace ulv::cli

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Checks that the includes keep the layers: ui/ never includes app/, the core
+# (platform/, creatures/, spawns/, items/) includes no Qt, and nothing above
+# platform/ includes a system file header (<unistd.h>, <fcntl.h>, <sys/...>,
+# <dirent.h>, <windows.h>, ...): those belong behind platform/'s own types.
+# tests/repo/system-headers-allowed.txt lists the known exceptions.
+#   scripts/check-layers.sh [SOURCE-FOLDER]
+set -euo pipefail
+
+usage() {
+  cat <<'TEXT'
+Uso: scripts/check-layers.sh [PASTA-DO-PROJETO]
+Confere os includes das camadas: ui/ não inclui app/, o núcleo (platform/,
+creatures/, spawns/, items/) não inclui Qt, e nada acima de platform/ inclui
+um cabeçalho de sistema (<unistd.h>, <sys/...>, ...). As exceções conhecidas
+ficam em tests/repo/system-headers-allowed.txt. Saída 1 quando alguma regra
+é quebrada.
+TEXT
+}
+
+case "${1:-}" in
+  -h|--help) usage; exit 0 ;;
+esac
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root"
+allowed=tests/repo/system-headers-allowed.txt
+
+# The include lines of a folder's sources: "file:line:#include ...".
+includes() { grep -rnE --include='*.cpp' --include='*.h' '^[[:space:]]*#[[:space:]]*include' "$@" 2>/dev/null || true; }
+
+failed=0
+broken() { echo "check-layers: $1" >&2; failed=1; }
+
+while IFS= read -r hit; do
+  broken "ui/ inclui app/: $hit"
+done < <(includes ui | grep -E '#[[:space:]]*include[[:space:]]*"app/')
+
+while IFS= read -r hit; do
+  broken "o núcleo inclui Qt: $hit"
+done < <(includes platform creatures spawns items | grep -E '#[[:space:]]*include[[:space:]]*[<"]Q[A-Za-z]*(/|>|")')
+
+system='#[[:space:]]*include[[:space:]]*<(unistd|fcntl|dirent|windows|winbase|io|direct|share|pwd|grp|poll|termios|dlfcn|pthread|spawn|syslog|utime|glob|fnmatch|ftw|sched|semaphore)\.h>|#[[:space:]]*include[[:space:]]*<(sys|linux|attr|acl)/'
+declare -A permitted=()
+if [ -f "$allowed" ]; then
+  while read -r file header; do
+    [ -n "$file" ] && permitted["$file $header"]=1
+  done < <(sed -e 's/#.*//' "$allowed")
+fi
+declare -A seen=()
+while IFS= read -r hit; do
+  file=${hit%%:*}
+  header=$(sed -nE 's/.*<([^>]*)>.*/\1/p' <<<"$hit")
+  seen["$file $header"]=1
+  [ -n "${permitted["$file $header"]:-}" ] || broken "cabeçalho de sistema acima de platform/ (fica em platform/): $hit"
+done < <(includes creatures spawns items ui app cli sample | grep -E "$system")
+
+# An exception that is gone can leave the list.
+for entry in "${!permitted[@]}"; do
+  [ -n "${seen[$entry]:-}" ] || echo "check-layers: $entry não inclui mais o cabeçalho; a linha pode sair de $allowed"
+done
+exit $failed
