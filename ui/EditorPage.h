@@ -30,8 +30,8 @@ public:
     using QWidget::QWidget;
 
     // The page's history: one step per change of its records in memory.
-    // Load and reset() clear it.
-    QUndoStack& undoStack() { return undoStack_; }
+    // Load and reset() clear it. A child of the page named "UndoStack".
+    QUndoStack& undoStack() { return *undoStack_; }
 
     virtual QAbstractButton* saveButton() const = 0;
     // Null on a page without a search.
@@ -60,7 +60,14 @@ signals:
     void unsavedWorkChanged();
 
 private:
-    QUndoStack undoStack_;
+    static QUndoStack* newStack(QObject* page)
+    {
+        auto* stack = new QUndoStack(page);
+        stack->setObjectName(QStringLiteral("UndoStack"));
+        return stack;
+    }
+
+    QUndoStack* const undoStack_ = newStack(this);
 };
 
 } // namespace ulv
