@@ -28,6 +28,9 @@ class EditorPage : public QWidget {
 
 public:
     using QWidget::QWidget;
+    // The stack, a child, goes after the page's own members: what it says
+    // then reaches the page no more.
+    ~EditorPage() override { undoStack_->disconnect(this); }
 
     // The page's history: one step per change of its records in memory.
     // Load and reset() clear it. A child of the page named "UndoStack".
