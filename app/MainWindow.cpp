@@ -31,7 +31,6 @@
 #include <QMimeData>
 #include <QScrollArea>
 #include <QDir>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -257,7 +256,8 @@ bool MainWindow::openPath(const QString& path)
 {
     const ServerFile file = serverFileOf(path);
     if (file.folder.isEmpty() && !QFileInfo(path).isDir()) {
-        showMessage(QStringLiteral("Não é uma pasta nem um arquivo do servidor: %1").arg(QFileInfo(path).absoluteFilePath()));
+        showMessage(
+            QStringLiteral("Não é uma pasta nem um arquivo do servidor: %1").arg(QFileInfo(path).absoluteFilePath()));
         return false;
     }
     if (!openFolder(file.folder.isEmpty() ? path : file.folder))
@@ -280,7 +280,8 @@ void MainWindow::dropEvent(QDropEvent* event)
         return;
     event->acceptProposedAction();
     // The question about unsaved work waits until the drag has ended.
-    QMetaObject::invokeMethod(this, [this, path] { runGuarded([&] { openPath(path); }); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, path] { runGuarded([&] { openPath(path); }); }, Qt::QueuedConnection);
 }
 
 void MainWindow::buildStatusBar()

@@ -31,8 +31,7 @@ QString aboutText()
         .arg(QStringLiteral(ULV_VERSION), QDir::currentPath());
 }
 
-MenuBar::MenuBar(const WebLinks& links, QUndoGroup& history, QAction* historyView, QWidget* parent)
-    : QMenuBar(parent)
+MenuBar::MenuBar(const WebLinks& links, QUndoGroup& history, QAction* historyView, QWidget* parent) : QMenuBar(parent)
 {
     setObjectName(QStringLiteral("MenuBar"));
     // The menus are the desktop's, in its font, not in the pages' pixels.
@@ -46,7 +45,8 @@ void MenuBar::addFileMenu()
 {
     QMenu* file = addMenu(QStringLiteral("&Arquivo"));
     file->setObjectName(QStringLiteral("MenuFile"));
-    openFolder_ = addNamed(file, QStringLiteral("&Abrir pasta…"), "ActionOpenFolder", QKeySequence(Qt::CTRL | Qt::Key_O));
+    openFolder_ =
+        addNamed(file, QStringLiteral("&Abrir pasta…"), "ActionOpenFolder", QKeySequence(Qt::CTRL | Qt::Key_O));
     recent_ = file->addMenu(QStringLiteral("Pastas &recentes"));
     recent_->setObjectName(QStringLiteral("MenuRecentFolders"));
     // Another window of the editor may have worked in a folder since.

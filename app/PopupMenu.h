@@ -28,10 +28,10 @@ struct WebLinks {
 
 // One entry of the links, as the pop-up menu and the help menu show it.
 struct WebLinkEntry {
-    QString name;     // the pop-up menu's objectName
+    QString name; // the pop-up menu's objectName
     QString caption;
     QUrl address;
-    bool forum;       // one of the four forum sections (the radio group)
+    bool forum; // one of the four forum sections (the radio group)
 };
 
 // The five links in menu order.

@@ -76,14 +76,15 @@ void restoreScroll(QListWidget& list, int value, const QString& folder)
 {
     QScrollBar* bar = list.verticalScrollBar();
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(bar, &QScrollBar::rangeChanged, &list, [bar, value, folder, connection](int, int maximum) {
-        if (QDir::currentPath() == folder) {
-            if (maximum < value)
-                return;
-            bar->setValue(value);
-        }
-        QObject::disconnect(*connection);
-    });
+    *connection =
+        QObject::connect(bar, &QScrollBar::rangeChanged, &list, [bar, value, folder, connection](int, int maximum) {
+            if (QDir::currentPath() == folder) {
+                if (maximum < value)
+                    return;
+                bar->setValue(value);
+            }
+            QObject::disconnect(*connection);
+        });
 }
 
 } // namespace
@@ -167,7 +168,6 @@ void keepOnScreen(QMainWindow& window)
         moveFrameTo(window, placed, margins);
 }
 
-
 namespace {
 
 // The frame comes from the window manager a little after the window is
@@ -175,10 +175,7 @@ namespace {
 // and resizes the window system reports.
 class ScreenKeeper : public QObject {
 public:
-    explicit ScreenKeeper(QMainWindow& window) : QObject(&window), window_(window)
-    {
-        window.installEventFilter(this);
-    }
+    explicit ScreenKeeper(QMainWindow& window) : QObject(&window), window_(window) { window.installEventFilter(this); }
 
     bool eventFilter(QObject*, QEvent* event) override
     {
@@ -187,7 +184,10 @@ public:
             fitsLeft_ = kFits;
             if (QWindow* handle = window_.windowHandle(); handle && !screenFollowed_) {
                 screenFollowed_ = true;
-                connect(handle, &QWindow::screenChanged, this, [this] { fitsLeft_ = kFits; fitSoon(); });
+                connect(handle, &QWindow::screenChanged, this, [this] {
+                    fitsLeft_ = kFits;
+                    fitSoon();
+                });
             }
             fitSoon();
             break;
@@ -196,8 +196,7 @@ public:
             if (fitsLeft_ > 0)
                 fitSoon();
             break;
-        default:
-            break;
+        default: break;
         }
         return false;
     }

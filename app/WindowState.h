@@ -26,8 +26,7 @@ QRect placeWindowFrame(const QRect& saved, QSize wanted, const QMargins& frame, 
 // middle of the primary screen), fitted to the screens there are now; the
 // page that was in front; the lists' scrolling, applied once each list has
 // rows enough, while the editor works in the folder it was saved for.
-void restoreWindowState(QMainWindow& window, QTabWidget& pages, const QList<QListWidget*>& lists,
-                        QSize designSize);
+void restoreWindowState(QMainWindow& window, QTabWidget& pages, const QList<QListWidget*>& lists, QSize designSize);
 void saveWindowState(const QMainWindow& window, const QTabWidget& pages, const QList<QListWidget*>& lists);
 
 // Once the window is on screen and its frame is known: shrinks and moves it

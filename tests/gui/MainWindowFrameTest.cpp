@@ -167,8 +167,8 @@ private slots:
 
     void ctrlOOpensTheChooserOnce()
     {
-        auto tools = openEditor();
         ChooserRecorder choosers;
+        auto tools = openEditor();
         QTest::keyClick(tools.get(), Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(choosers.serverFolderStarts.size(), 1);
         findControl<QAction>(*tools, "ActionOpenFolder")->trigger();
@@ -181,9 +181,12 @@ private slots:
     {
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("button");
-        QTest::newRow("creatures") << "CreaturePage" << "SaveAllMobs";
-        QTest::newRow("spawns") << "SpawnPage" << "SaveSpawn";
-        QTest::newRow("items") << "ItemPage" << "item_SaveItemList";
+        QTest::newRow("creatures") << "CreaturePage"
+                                   << "SaveAllMobs";
+        QTest::newRow("spawns") << "SpawnPage"
+                                << "SaveSpawn";
+        QTest::newRow("items") << "ItemPage"
+                               << "item_SaveItemList";
     }
     void saveAllPressesThePagesSaveOfEverything()
     {
@@ -206,6 +209,22 @@ private slots:
         recorder->saveAnswers = {ulv::SaveAnswer::discard};
         QTest::keyClick(tools.get(), Qt::Key_Q, Qt::ControlModifier);
         QVERIFY(!tools->isVisible());
+    }
+
+    void helpMenuOpensTheLinks()
+    {
+        ChooserRecorder choosers;
+        ulv::MainWindow tools;
+        for (QAction* action : findControl<QMenu>(tools, "MenuHelp")->actions())
+            if (!action->isSeparator() && action->objectName() != "ActionAbout")
+                action->trigger();
+        for (QAction* action : findControl<QMenu>(tools, "PopupMenu1")->actions())
+            if (action->objectName() == "Releases1" || action->objectName() == "Sugestes1" ||
+                action->objectName() == "Duvidas1" || action->objectName() == "report" ||
+                action->objectName() == "WebSite1")
+                action->trigger();
+        QCOMPARE(choosers.addresses.size(), 10);
+        QCOMPARE(choosers.addresses.mid(0, 5), choosers.addresses.mid(5));
     }
 
     void aboutNamesTheEditorAndTheFolder()
@@ -297,10 +316,22 @@ private slots:
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("below");
         QTest::addColumn<QString>("form");
-        QTest::newRow("creatures") << "CreaturePage" << "ListBox1" << "Button29" << "Box_Info";
-        QTest::newRow("spawns") << "SpawnPage" << "ListBoxSpawn" << "LoaderSpawn" << "Box_SpawnActions";
-        QTest::newRow("items") << "ItemPage" << "item_ListBox" << "item_LoaderItemList" << "item_GroupBox21";
-        QTest::newRow("skills") << "SkillListPage" << "ListBox4" << "Button14" << "GroupBox28";
+        QTest::newRow("creatures") << "CreaturePage"
+                                   << "ListBox1"
+                                   << "Button29"
+                                   << "Box_Info";
+        QTest::newRow("spawns") << "SpawnPage"
+                                << "ListBoxSpawn"
+                                << "LoaderSpawn"
+                                << "Box_SpawnActions";
+        QTest::newRow("items") << "ItemPage"
+                               << "item_ListBox"
+                               << "item_LoaderItemList"
+                               << "item_GroupBox21";
+        QTest::newRow("skills") << "SkillListPage"
+                                << "ListBox4"
+                                << "Button14"
+                                << "GroupBox28";
     }
     void listsGrowWithTheWindowAndFormsKeepTheirSize()
     {
@@ -344,23 +375,21 @@ private slots:
         const QList<QRect> two{QRect(0, 0, 1280, 900), QRect(1280, 0, 1920, 1080)};
         const QMargins none;
         const QMargins openbox(1, 20, 1, 6);
-        QTest::newRow("first start, centred") << QRect() << QSize(776, 575) << none << one
-                                              << QRect(252, 162, 776, 575);
-        QTest::newRow("saved place kept") << QRect(100, 50, 900, 700) << QSize(900, 700) << none << one
-                                          << QRect(100, 50, 900, 700);
-        QTest::newRow("on the second screen") << QRect(1500, 100, 900, 700) << QSize(900, 700) << none << two
-                                              << QRect(1500, 100, 900, 700);
-        QTest::newRow("second screen gone") << QRect(1500, 100, 900, 700) << QSize(900, 700) << none << one
-                                            << QRect(190, 100, 900, 700);
-        QTest::newRow("title bar above the screen") << QRect(100, -40, 900, 700) << QSize(900, 700) << none << one
-                                                    << QRect(190, 100, 900, 700);
-        QTest::newRow("hanging over the right edge") << QRect(700, 300, 900, 700) << QSize(900, 700) << none
-                                                     << one << QRect(380, 200, 900, 700);
+        QTest::newRow("first start, centred") << QRect() << QSize(776, 575) << none << one << QRect(252, 162, 776, 575);
+        QTest::newRow("saved place kept")
+            << QRect(100, 50, 900, 700) << QSize(900, 700) << none << one << QRect(100, 50, 900, 700);
+        QTest::newRow("on the second screen")
+            << QRect(1500, 100, 900, 700) << QSize(900, 700) << none << two << QRect(1500, 100, 900, 700);
+        QTest::newRow("second screen gone")
+            << QRect(1500, 100, 900, 700) << QSize(900, 700) << none << one << QRect(190, 100, 900, 700);
+        QTest::newRow("title bar above the screen")
+            << QRect(100, -40, 900, 700) << QSize(900, 700) << none << one << QRect(190, 100, 900, 700);
+        QTest::newRow("hanging over the right edge")
+            << QRect(700, 300, 900, 700) << QSize(900, 700) << none << one << QRect(380, 200, 900, 700);
         QTest::newRow("twice the scale on a small screen")
             << QRect(-136, -68, 1552, 1112) << QSize(776, 575) << openbox << QList<QRect>{QRect(0, 0, 640, 450)}
             << QRect(0, 0, 640, 450);
-        QTest::newRow("frame counted") << QRect() << QSize(776, 575) << openbox << one
-                                       << QRect(251, 149, 778, 601);
+        QTest::newRow("frame counted") << QRect() << QSize(776, 575) << openbox << one << QRect(251, 149, 778, 601);
     }
     void windowFrameIsPlacedOnAScreen()
     {
@@ -419,7 +448,8 @@ private slots:
         QVERIFY(recorder->messages.isEmpty() && recorder->errors.isEmpty());
 
         QVERIFY(!tools->openPath(other + "/notas.txt"));
-        QCOMPARE(recorder->messages, QStringList({"Não é uma pasta nem um arquivo do servidor: " + other + "/notas.txt"}));
+        QCOMPARE(recorder->messages,
+                 QStringList({"Não é uma pasta nem um arquivo do servidor: " + other + "/notas.txt"}));
     }
 
     // Unsaved work is asked about before a drop leaves it; "Cancelar" stays.
