@@ -79,10 +79,10 @@ std::string percentDecoded(std::string_view text)
 
 // One deletion that a trash records.
 struct Deletion {
-    std::string trash;  // the trash folder
-    std::string entry;  // its name in files/ (and, with ".trashinfo", in info/)
-    std::string date;   // DeletionDate, which orders as text
-    int number = 1;     // the suffix moveToTrash added to a name taken: later deletions
+    std::string trash; // the trash folder
+    std::string entry; // its name in files/ (and, with ".trashinfo", in info/)
+    std::string date;  // DeletionDate, which orders as text
+    int number = 1;    // the suffix moveToTrash added to a name taken: later deletions
 };
 
 // The suffix ".N" that moveToTrash gives a name already in the trash.

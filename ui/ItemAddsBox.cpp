@@ -175,7 +175,8 @@ void ItemAddsBox::insert()
     const short value = valueOf(valueEdit_);
     const Item before = *item;
     item->adds.emplace(name, value);
-    changed_(before, QStringLiteral("Adicionar %1 (%2) a %3").arg(fromCp1252(name)).arg(value).arg(fromCp1252(item->name)));
+    changed_(before,
+             QStringLiteral("Adicionar %1 (%2) a %3").arg(fromCp1252(name)).arg(value).arg(fromCp1252(item->name)));
     show(*item);
 }
 

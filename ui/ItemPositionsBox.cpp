@@ -40,11 +40,12 @@ void setOn(QPushButton* button, bool on)
 
 ItemPositionsBox::ItemPositionsBox(const Ui::ItemPage& form, QObject* parent, std::function<Item*()> open,
                                    Changed changed)
-    : QObject(parent), open_(std::move(open)), changed_(std::move(changed)),
-      buttons_{form.item_pos_BitBtn01,  form.item_pos_BitBtn02,  form.item_pos_BitBtn03,  form.item_pos_BitBtn04,
-               form.item_pos_BitBtn05,  form.item_pos_BitBtn06,  form.item_pos_BitBtn07,  form.item_pos_BitBtn08,
-               form.item_pos_BitBtn09,  form.item_pos_BitBtn010, form.item_pos_BitBtn011, form.item_pos_BitBtn012,
-               form.item_pos_BitBtn013, form.item_pos_BitBtn014, form.item_pos_BitBtn015},
+    : QObject(parent), open_(std::move(open)),
+      changed_(std::move(changed)), buttons_{form.item_pos_BitBtn01,  form.item_pos_BitBtn02,  form.item_pos_BitBtn03,
+                                             form.item_pos_BitBtn04,  form.item_pos_BitBtn05,  form.item_pos_BitBtn06,
+                                             form.item_pos_BitBtn07,  form.item_pos_BitBtn08,  form.item_pos_BitBtn09,
+                                             form.item_pos_BitBtn010, form.item_pos_BitBtn011, form.item_pos_BitBtn012,
+                                             form.item_pos_BitBtn013, form.item_pos_BitBtn014, form.item_pos_BitBtn015},
       maskLabel_(form.item_posLabel77)
 {
     for (int tag = 1; tag <= 15; ++tag) {

@@ -79,7 +79,8 @@ void CreaturePage::pushStep(std::vector<CreatureChange> changes, QString text, s
             text = changeText(name, labelledValues(*first.before), labelledValues(*first.after));
     }
     undoStack().push(new RecordStep<std::string, Mob>(
-        text, std::move(changed), [this, focus = std::move(undoFocus)](const std::vector<CreatureChange>& steps, bool undo) {
+        text, std::move(changed),
+        [this, focus = std::move(undoFocus)](const std::vector<CreatureChange>& steps, bool undo) {
             applyImages(steps, undo, focus);
         }));
 }
@@ -145,9 +146,7 @@ void CreaturePage::undoDelete(const CreatureChange& change, FileFate fate)
     QString notice;
     if (fate == FileFate::trash && !creatures_.find(change.key)) {
         switch (restoreFromTrash(creatures_.folder() + change.key)) {
-        case RestoreOutcome::restored:
-            creatures_.load(change.key);
-            break;
+        case RestoreOutcome::restored: creatures_.load(change.key); break;
         case RestoreOutcome::notInTrash:
             notice = QStringLiteral("O arquivo de %1 não está mais na lixeira: %1 volta só na memória.").arg(name);
             break;

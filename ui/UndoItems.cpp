@@ -46,8 +46,10 @@ void ItemPage::pushStep(const Item& before, QString text)
                           labelledValues(*open_));
     }
     std::vector<ItemChange> changes{{key, before, *open_}};
-    undoStack().push(new RecordStep<int, Item>(
-        text, std::move(changes), [this](const std::vector<ItemChange>& steps, bool undo) { applyImages(steps, undo); }));
+    undoStack().push(
+        new RecordStep<int, Item>(text, std::move(changes), [this](const std::vector<ItemChange>& steps, bool undo) {
+            applyImages(steps, undo);
+        }));
 }
 
 // The fields are compared with the open item before its image changes; when
@@ -88,14 +90,15 @@ void ItemPage::clearAsStep()
         return;
     const QString text = open_ ? QStringLiteral("Limpar %1").arg(openName()) : QStringLiteral("Limpar");
     Item* cleared = open_;
-    undoStack().push(new FieldsStep(text, before, after, [this, cleared](const QStringList& from, const QStringList& to) {
-        // Only the fields as the step left them, of the same item, take the
-        // other texts: nothing typed since is replaced.
-        if (open_ != cleared || fieldTexts() + shownTexts_ != from)
-            return;
-        const qsizetype half = to.size() / 2;
-        putTexts(to.mid(0, half), to.mid(half));
-    }));
+    undoStack().push(
+        new FieldsStep(text, before, after, [this, cleared](const QStringList& from, const QStringList& to) {
+            // Only the fields as the step left them, of the same item, take the
+            // other texts: nothing typed since is replaced.
+            if (open_ != cleared || fieldTexts() + shownTexts_ != from)
+                return;
+            const qsizetype half = to.size() / 2;
+            putTexts(to.mid(0, half), to.mid(half));
+        }));
 }
 
 } // namespace ulv

@@ -56,8 +56,10 @@ void SpawnPage::pushStep(int number, const std::optional<Spawn>& before, QString
     if (text.isEmpty() && before && after)
         text = changeText(name, labelledValues(*before), labelledValues(*after));
     std::vector<SpawnChange> changes{{number, before, after}};
-    undoStack().push(new RecordStep<int, Spawn>(
-        text, std::move(changes), [this](const std::vector<SpawnChange>& steps, bool undo) { applyImages(steps, undo); }));
+    undoStack().push(
+        new RecordStep<int, Spawn>(text, std::move(changes), [this](const std::vector<SpawnChange>& steps, bool undo) {
+            applyImages(steps, undo);
+        }));
 }
 
 // The fields are compared with the open entry before its image changes; when
@@ -99,14 +101,15 @@ void SpawnPage::clearAsStep()
         return;
     const QString text = open_ ? QStringLiteral("Limpar %1").arg(openName()) : QStringLiteral("Limpar");
     Spawn* cleared = open_;
-    undoStack().push(new FieldsStep(text, before, after, [this, cleared](const QStringList& from, const QStringList& to) {
-        // Only the fields as the step left them, of the same entry, take
-        // the other texts: nothing typed since is replaced.
-        if (open_ != cleared || editTexts() + shownTexts_ != from)
-            return;
-        const qsizetype half = to.size() / 2;
-        putTexts(to.mid(0, half), to.mid(half));
-    }));
+    undoStack().push(
+        new FieldsStep(text, before, after, [this, cleared](const QStringList& from, const QStringList& to) {
+            // Only the fields as the step left them, of the same entry, take
+            // the other texts: nothing typed since is replaced.
+            if (open_ != cleared || editTexts() + shownTexts_ != from)
+                return;
+            const qsizetype half = to.size() / 2;
+            putTexts(to.mid(0, half), to.mid(half));
+        }));
 }
 
 void SpawnPage::putTexts(const QStringList& texts, const QStringList& shown)

@@ -24,8 +24,7 @@ void addFields(QList<LabelledValue>& values, std::span<const Field<Mob>> fields,
     for (const Field<Mob>& f : fields) {
         const QString name = prefix + QString::fromLatin1(f.name.data(), static_cast<qsizetype>(f.name.size()));
         switch (f.kind) {
-        case FieldKind::Kept:
-            break;
+        case FieldKind::Kept: break;
         case FieldKind::Text: {
             const std::string bytes = f.bytes(record);
             values.append({name, fromCp1252(std::string_view(bytes.data(), ::strnlen(bytes.data(), bytes.size())))});
@@ -66,7 +65,8 @@ QString changeText(const QString& record, const QList<LabelledValue>& before, co
     if (changed == 0)
         return {};
     if (changed == 1)
-        return QStringLiteral("%1 de %2: %3 → %4").arg(before[first].label, record, before[first].text, after[first].text);
+        return QStringLiteral("%1 de %2: %3 → %4")
+            .arg(before[first].label, record, before[first].text, after[first].text);
     return QStringLiteral("%1: %2 campos").arg(record).arg(changed);
 }
 

@@ -21,16 +21,14 @@ struct Item;
 struct Mob;
 struct Spawn;
 
-template <typename Key, typename Record>
-struct RecordChange {
+template <typename Key, typename Record> struct RecordChange {
     Key key;
     std::optional<Record> before; // none: the record was not there
     std::optional<Record> after;
     int row = -1; // its list row, where the list keeps no order of its own
 };
 
-template <typename Key, typename Record>
-class RecordStep : public QUndoCommand {
+template <typename Key, typename Record> class RecordStep : public QUndoCommand {
 public:
     using Change = RecordChange<Key, Record>;
     // Puts each change's image in place: `before` on undo, `after` on redo.

@@ -37,8 +37,12 @@ namespace {
 
 // The start point's Range and Wait as a save writes them, so that a save
 // stores nothing back into the entry.
-const std::string kSpawnList = spawnEntry(0, {{"MinuteGenerate", 5}, {"MaxNumMob", 10}, {"StartX", 2100}, {"StartY", 2100},
-                                              {"StartRange", 8}, {"StartWait", 10}});
+const std::string kSpawnList = spawnEntry(0, {{"MinuteGenerate", 5},
+                                              {"MaxNumMob", 10},
+                                              {"StartX", 2100},
+                                              {"StartY", 2100},
+                                              {"StartRange", 8},
+                                              {"StartWait", 10}});
 const char* const kItemList = "7,Espada,1609.2,10.1.2.0.0,3,1500,6,0,4,EF_B,2\r\n"
                               "3,Escudo,.5,.4,9,250,0,12,12\r\n";
 
@@ -283,7 +287,8 @@ private slots:
                  type(w, "EditMobGold", "99");
                  button(w, "SaveMob")->click();
              },
-             "gold de Kobold: 0 → 99", {"Kobold"}},
+             "gold de Kobold: 0 → 99",
+             {"Kobold"}},
             {"Salvar of three fields, written",
              [](MainWindow& w) {
                  type(w, "EditMobGold", "99");
@@ -291,40 +296,46 @@ private slots:
                  type(w, "EditMobLevel", "3");
                  button(w, "SaveMob")->click();
              },
-             "Kobold: 3 campos", {"Kobold"}},
+             "Kobold: 3 campos",
+             {"Kobold"}},
             {"Salvar under a new name: the old file and the new one stay",
              [](MainWindow& w) {
                  type(w, "EditMobName", "Kobold_Novo");
                  button(w, "SaveMob")->click();
              },
-             "name de Kobold: Kobold → Kobold_Novo", {}},
+             "name de Kobold: Kobold → Kobold_Novo",
+             {}},
             {"Salvar todos with a typed field",
              [](MainWindow& w) {
                  type(w, "EditMobGold", "7");
                  button(w, "SaveAllMobs")->click();
              },
-             "gold de Kobold: 0 → 7", {"Kobold"}},
+             "gold de Kobold: 0 → 7",
+             {"Kobold"}},
             {"an item slot from the dialog, not written",
              [](MainWindow& w) {
                  button(w, "Invent_1")->click();
                  type(w, "itemid", "1201");
                  button(w, "Save")->click();
              },
-             "inventory[0].item de Kobold: 0 → 1201", {}},
+             "inventory[0].item de Kobold: 0 → 1201",
+             {}},
             {"Novo, not written",
              [](MainWindow& w) {
                  button(w, "NewMob")->click();
                  type(w, "NameOnUseMob", "Troll_Novo");
                  button(w, "NewMob")->click();
              },
-             "Novo: Troll_Novo", {}},
+             "Novo: Troll_Novo",
+             {}},
             {"a bad number stops Salvar after the name: the name is a step",
              [](MainWindow& w) {
                  type(w, "EditMobName", "Kobold2");
                  type(w, "EditMobRace", "x");
                  button(w, "SaveMob")->click();
              },
-             "name de Kobold: Kobold → Kobold2", {}},
+             "name de Kobold: Kobold → Kobold2",
+             {}},
         };
         for (const Case& c : cases) {
             start();
@@ -462,8 +473,9 @@ private slots:
         for (const Case& c : cases) {
             start();
             loadSpawnsAndOpenFirst();
-            checkListSteps(c.what, "SpawnPage", c.text, c.unsavedAfterUndo, [&] { c.act(*tools); }, spawnState,
-                           c.fieldsToo, c.rowsAfterRedo);
+            checkListSteps(
+                c.what, "SpawnPage", c.text, c.unsavedAfterUndo, [&] { c.act(*tools); }, spawnState, c.fieldsToo,
+                c.rowsAfterRedo);
         }
     }
 
@@ -513,8 +525,7 @@ private slots:
                  button(w, "item_deleteAdd")->click();
              },
              "Deletar EF_B de Espada", false},
-            {"a position turned on",
-             [](MainWindow& w) { button(w, "item_pos_BitBtn03")->click(); },
+            {"a position turned on", [](MainWindow& w) { button(w, "item_pos_BitBtn03")->click(); },
              "Posição 3 de Espada: ligada", false},
             {"Limpar", [](MainWindow& w) { button(w, "item_ClearItem")->click(); }, "Limpar Espada", false},
         };
@@ -523,7 +534,8 @@ private slots:
             loadItemsAndOpenEspada();
             // "Modificar" shows the add chosen by a double click; the fields
             // compare as the page shows them apart from it.
-            checkListSteps(c.what, "ItemPage", c.text, c.unsavedAfterUndo, [&] { c.act(*tools); }, itemState, false);
+            checkListSteps(
+                c.what, "ItemPage", c.text, c.unsavedAfterUndo, [&] { c.act(*tools); }, itemState, false);
             QCOMPARE(openItem(*tools), tools->items().find(0));
         }
         start();
