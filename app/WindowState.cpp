@@ -12,7 +12,6 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTimer>
-#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -158,12 +157,14 @@ void keepOnScreen(QMainWindow& window)
 {
     if (window.isMaximized() || window.isFullScreen())
         return;
-    const QScreen* screen = window.screen();
-    if (!screen)
-        return;
+    // The window's own screen first: a window whose title bar is on no
+    // screen goes to the middle of it.
+    QList<QRect> areas = availableAreas();
+    if (const QScreen* screen = window.screen())
+        areas.prepend(screen->availableGeometry());
     const QMargins margins = frameMargins(window);
     const QRect frame = window.frameGeometry();
-    const QRect placed = placeWindowFrame(frame, window.size(), margins, {screen->availableGeometry()});
+    const QRect placed = placeWindowFrame(frame, window.size(), margins, areas);
     if (placed != frame)
         moveFrameTo(window, placed, margins);
 }
@@ -172,7 +173,7 @@ namespace {
 
 // The frame comes from the window manager a little after the window is
 // mapped: the window is fitted at once, and again on each of the first moves
-// and resizes the window system reports.
+// and resizes the window system reports after it is shown.
 class ScreenKeeper : public QObject {
 public:
     explicit ScreenKeeper(QMainWindow& window) : QObject(&window), window_(window) { window.installEventFilter(this); }
@@ -182,13 +183,6 @@ public:
         switch (event->type()) {
         case QEvent::Show:
             fitsLeft_ = kFits;
-            if (QWindow* handle = window_.windowHandle(); handle && !screenFollowed_) {
-                screenFollowed_ = true;
-                connect(handle, &QWindow::screenChanged, this, [this] {
-                    fitsLeft_ = kFits;
-                    fitSoon();
-                });
-            }
             fitSoon();
             break;
         case QEvent::Move:
@@ -216,7 +210,6 @@ private:
 
     QMainWindow& window_;
     int fitsLeft_ = 0;
-    bool screenFollowed_ = false;
 };
 
 } // namespace

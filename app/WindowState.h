@@ -30,10 +30,11 @@ void restoreWindowState(QMainWindow& window, QTabWidget& pages, const QList<QLis
 void saveWindowState(const QMainWindow& window, const QTabWidget& pages, const QList<QListWidget*>& lists);
 
 // Once the window is on screen and its frame is known: shrinks and moves it
-// so that the whole frame, title bar and all, is on its screen.
+// so that the whole frame, title bar and all, is on the screen that holds
+// its title bar (its own screen when none does).
 void keepOnScreen(QMainWindow& window);
-// Does that each time the window comes on screen or moves to another screen,
-// as soon as the window system has framed it.
+// Does that each time the window comes on screen, as soon as the window
+// system has framed it.
 void keepOnScreenWhenShown(QMainWindow& window);
 
 } // namespace ulv
