@@ -427,6 +427,23 @@ private slots:
         QCOMPARE(rowTexts(list(*tools, "ListBox1")), before.rows);
     }
 
+    // A file put at the deleted creature's place meanwhile is never
+    // replaced: the one in the trash stays there, and the page says so.
+    void undoOfDeleteReplacesNoFileThatCameMeanwhile()
+    {
+        start();
+        loadCreaturesAndOpenKobold();
+        button(*tools, "DeleteMob")->click();
+        const std::string other = creatureFile("Kobold", Fill{9});
+        writeCreature("Kobold", other);
+        undo(*tools);
+        QCOMPARE(readCreature("Kobold"), other);
+        QVERIFY(fs::exists(dir->trash() / "files/Kobold"));
+        QCOMPARE(recorder->messages,
+                 QStringList({"Já há outro arquivo Kobold na pasta: o da lixeira fica lá, e Kobold volta só na memória."}));
+        QCOMPARE(tools->creatures().find("Kobold")->gold, 0);
+    }
+
     // A creature deleted that was changed and not written comes back with
     // its change, marked.
     void undoOfDeleteKeepsTheUnsavedChange()
