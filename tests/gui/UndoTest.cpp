@@ -439,8 +439,9 @@ private slots:
         undo(*tools);
         QCOMPARE(readCreature("Kobold"), other);
         QVERIFY(fs::exists(dir->trash() / "files/Kobold"));
-        QCOMPARE(recorder->messages,
-                 QStringList({"Já há outro arquivo Kobold na pasta: o da lixeira fica lá, e Kobold volta só na memória."}));
+        QCOMPARE(
+            recorder->messages,
+            QStringList({"Já há outro arquivo Kobold na pasta: o da lixeira fica lá, e Kobold volta só na memória."}));
         QCOMPARE(tools->creatures().find("Kobold")->gold, 0);
     }
 
