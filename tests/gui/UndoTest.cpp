@@ -564,6 +564,23 @@ private slots:
         QCOMPARE(itemState(*tools).fields, before.fields);
     }
 
+    // An item made by "Novo" is not written: undoing the steps before it
+    // leaves the list unsaved, so that leaving it still asks.
+    void undoAfterNovoKeepsTheListUnsaved()
+    {
+        start();
+        loadItemsAndOpenEspada();
+        type(*tools, "item_gold", "99");
+        button(*tools, "item_SaveItem")->click();
+        button(*tools, "item_SaveItemList")->click();
+        recorder->messages.clear();
+        type(*tools, "item_gold", "98");
+        button(*tools, "item_SaveItem")->click();
+        button(*tools, "item_NewItem")->click();
+        undo(*tools);
+        QVERIFY(itemState(*tools).unsaved);
+    }
+
     // Load, on each page, and another folder start the history afresh, after
     // the question about unsaved work; "Cancelar" keeps it.
     void loadAndAnotherFolderClearTheHistory()
