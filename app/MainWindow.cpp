@@ -20,6 +20,7 @@
 #include "ui/SaveConversation.h"
 #include "ui/SkillListPage.h"
 #include "ui/SpawnPage.h"
+#include "ui/WhereUsed.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -140,6 +141,30 @@ void MainWindow::buildPages()
         connect(page, &EditorPage::unsavedWorkChanged, this, &MainWindow::showUnsavedCount);
         connect(page, &EditorPage::unsavedWorkChanged, this, &MainWindow::showTitle);
     }
+    buildWhereUsed();
+}
+
+// Every change of a record in memory is a step on its page's stack, and a
+// save or Load tells of its unsaved work; a Load that changes neither is
+// made on the page it shows, so the others hear of it when they come back.
+void MainWindow::buildWhereUsed()
+{
+    auto* index = new WhereUsed(*creatures_, *spawns_, this);
+    for (EditorPage* page : editorPages()) {
+        connect(&page->undoStack(), &QUndoStack::indexChanged, index, &WhereUsed::markStale);
+        connect(page, &EditorPage::unsavedWorkChanged, index, &WhereUsed::markStale);
+    }
+    connect(pageControl_, &QTabWidget::currentChanged, index, &WhereUsed::markStale);
+    creaturePage_->showWhereUsed(*index);
+    itemPage_->showWhereUsed(*index);
+    connect(creaturePage_, &CreaturePage::openSpawn, this, [this](int entry) {
+        pageControl_->setCurrentWidget(spawnPage_);
+        spawnPage_->openEntry(entry);
+    });
+    connect(itemPage_, &ItemPage::openCreature, this, [this](const QString& key) {
+        pageControl_->setCurrentWidget(creaturePage_);
+        creaturePage_->openCreature(key);
+    });
 }
 
 QList<EditorPage*> MainWindow::editorPages() const

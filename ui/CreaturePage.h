@@ -29,6 +29,8 @@ class Creatures;
 
 class ItemSlotDialog;
 class RecordList;
+class WhereUsed;
+class WhereUsedList;
 
 class CreaturePage : public EditorPage {
     Q_OBJECT
@@ -52,6 +54,16 @@ public:
     // How many creatures are changed in memory and not written: the rows
     // marked in the list.
     int unsavedCount() const { return static_cast<int>(marked_.size()); }
+
+    // Adds the list of the spawn entries that name the open creature
+    // ("ListWhereUsedCreature", WhereUsedPages.cpp); a double click on one
+    // asks for it with openSpawn.
+    void showWhereUsed(WhereUsed& index);
+    // Opens the creature under `key` as a double click on its row does.
+    void openCreature(const QString& key);
+
+signals:
+    void openSpawn(int entry);
 
 private:
     struct Rows;
@@ -130,6 +142,7 @@ private:
 
     Creatures& creatures_;
     ItemSlotDialog& slotDialog_;
+    WhereUsedList* whereUsed_ = nullptr;
     std::vector<CreatureChange> slotBefore_;
     Mob* open_ = nullptr;
     QString openKey_; // the open creature's list entry

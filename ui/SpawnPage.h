@@ -47,6 +47,8 @@ public:
     // was loaded or written.
     UnsavedWork unsavedWork() const override;
     bool saveUnsavedWork() override;
+    // Opens entry `number` as a double click on its row does.
+    void openEntry(int number);
 
 private:
     // An edit of the entry: its field, its label, the length a user may
