@@ -456,8 +456,10 @@ std::vector<Stall> measureStalls(const DataSize& size, std::size_t items, int re
                                searchFor("CreaturePage", "SearchMob",
                                          [](MainWindow& w, int turn) {
                                              const auto& names = w.creatures().names();
-                                             return names.empty() ? QString()
-                                                                  : QString::fromLatin1(names[static_cast<std::size_t>(turn) % names.size()]);
+                                             return names.empty()
+                                                        ? QString()
+                                                        : QString::fromLatin1(
+                                                              names[static_cast<std::size_t>(turn) % names.size()]);
                                          }),
                                whereUsedShown("ListWhereUsedCreature")});
             actions.push_back({"item Procurar with its where-used", "ItemPage", "item_findButton",
