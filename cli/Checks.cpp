@@ -5,6 +5,7 @@
 #include "cli/Output.h"
 #include "items/ItemCsv.h"
 #include "platform/CharClass.h"
+#include "platform/ListSize.h"
 #include "platform/Scan.h"
 #include "platform/TextFile.h"
 #include "spawns/SaveRuleReasons.h"
@@ -191,6 +192,11 @@ bool checkItemList(const std::string& path, CheckReport& report)
     ulv::TextReader file;
     if (!file.open(path))
         return false;
+    if (const std::string tooLarge = listSizeRefusal(file.status().st_size); !tooLarge.empty()) {
+        report.summary = path + ": não pôde ser lido: " + tooLarge;
+        report.failed = true;
+        return true;
+    }
     // A list the editor saved is in the written layout: every line would be
     // reported, for one cause.
     std::map<int, Item> written;

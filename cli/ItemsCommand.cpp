@@ -7,6 +7,9 @@
 #include "cli/Output.h"
 #include "items/ItemCsv.h"
 #include "items/Items.h"
+#include "platform/ListSize.h"
+
+#include <sys/stat.h>
 
 #include <iostream>
 
@@ -28,6 +31,13 @@ int showItems(const Invocation& call)
     if (!input.ready()) {
         cannotRead(path);
         return kProblem;
+    }
+    // A list over the size limit is refused before any of it is read.
+    if (struct stat status{}; ::stat(input.path().c_str(), &status) == 0) {
+        if (const std::string tooLarge = listSizeRefusal(status.st_size); !tooLarge.empty()) {
+            std::cerr << "ulv: não foi possível ler " << path << ": " << tooLarge << "\n";
+            return kProblem;
+        }
     }
     std::map<int, Item> items;
     AddOrder order;

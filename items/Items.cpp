@@ -1,6 +1,7 @@
 #include "items/Items.h"
 
 #include "items/ItemCsv.h"
+#include "platform/ListSize.h"
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
 
@@ -41,15 +42,19 @@ Item* Items::find(int key)
 
 Counted Items::readCsv(const Progress& progress)
 {
-    // A list this editor saved is read by the layout it was written in, so
-    // that it shows what was saved and saves again to the same bytes.
-    if (readSavedItemList(path_, items_, progress))
-        return {true, static_cast<int>(items_.size())};
     TextReader file;
     if (!file.open(path_, progress)) {
         lastError_ = file.lastError();
         return {false, 0};
     }
+    // A list over the size limit is refused before any of it is read.
+    lastError_ = listSizeRefusal(file.status().st_size);
+    if (!lastError_.empty())
+        return {false, 0};
+    // A list this editor saved is read by the layout it was written in, so
+    // that it shows what was saved and saves again to the same bytes.
+    if (readSavedItemList(path_, items_, progress))
+        return {true, static_cast<int>(items_.size())};
     int taken = 0;
     std::string_view line;
     while (file.readLine(line, kItemLineBuffer)) {

@@ -27,7 +27,8 @@ public:
     void setSource(std::uint8_t layout, const std::string& path);
     // Drops every record, then reads `path` with the reader of `layout`. Its
     // count is the number of item lines taken for layout 0 (0 also when the
-    // file cannot be opened or read to its end: not ok then, with no record
+    // file cannot be opened or read to its end, or is over the size limit of
+    // ListSize.h, refused unread: not ok then, with no record
     // kept and lastError() saying why), -1 for every other layout, which has
     // no reader (not ok either). `progress` follows the reading of the file
     // (see TextReader::open).

@@ -4,6 +4,7 @@
 #include "platform/FixedText.h"
 #include "platform/Hash128.h"
 #include "platform/LastError.h"
+#include "platform/ListSize.h"
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
 #include "platform/TextOutput.h"
@@ -379,6 +380,16 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)
         }
         setLastError(file.lastError());
         return false;
+    }
+    // A list over the size limit is refused by the size of the file opened,
+    // before any of it is read; no backup is written of it.
+    if (std::string tooLarge = listSizeRefusal(file.status().st_size); !tooLarge.empty()) {
+        if (notes) {
+            notes->fault = std::move(tooLarge);
+            notes->tooLarge = true;
+        }
+        setLastError({});
+        return true;
     }
     if (!backupTime) {
         ListReader reader(newEntry, nullptr);

@@ -41,8 +41,11 @@ struct SpawnReadNotes {
     // Why the list was not read whole although it opened: wide text or
     // CR-only line ends anywhere in it, lines that are neither blank nor
     // comments and no entry header, or a line of white space and then "#"
-    // (a header that the reader does not take as one). Empty when it was.
+    // (a header that the reader does not take as one), or a list over the
+    // size limit (ListSize.h), refused unread. Empty when it was read whole.
     std::string fault;
+    // Whether the fault is the list's size: it was refused unread.
+    bool tooLarge = false;
     // Why no backup was written although one was asked for, naming it;
     // empty when it was written.
     std::string backupProblem;

@@ -3,6 +3,7 @@
 #include "platform/Hash128.h"
 #include "platform/OwnLinks.h"
 #include "platform/LastError.h"
+#include "platform/ListSize.h"
 #include "platform/OldCopy.h"
 #include "platform/SystemError.h"
 #include "platform/TextFile.h"
@@ -55,7 +56,7 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const Progress&
         headerLines_.clear();
         return false;
     }
-    if (seen.identity.size > 0)
+    if (seen.identity.size > 0 && !notes.tooLarge)
         unreadableReason_ = unreadableListReason();
     if (unreadableReason_.empty())
         unreadableReason_ = std::move(notes.fault);
@@ -83,7 +84,8 @@ std::string Spawns::unreadableListReason() const
 FileVersion Spawns::readAgain(const std::string& listPath) const
 {
     std::string bytes;
-    if (!readBinaryFile(listPath, bytes))
+    if (fileIdentityAt(AT_FDCWD, listPath).size > kListSizeLimit ||
+        !readBinaryFile(listPath, bytes))
         return {};
     StreamHash hash;
     hash.add(bytes);

@@ -51,8 +51,9 @@ public:
 
     // Why the last load could not read the list whole although it holds
     // bytes (not plain 8-bit text with line feeds anywhere in it, lines that
-    // are neither blank nor comments and no entry, or a header indented by
-    // white space); empty when it could. Until a load reads it, save refuses
+    // are neither blank nor comments and no entry, a header indented by
+    // white space, or a size over the limit of ListSize.h); empty when it
+    // could. Until a load reads it, save refuses
     // to replace it.
     const std::string& unreadableReason() const { return unreadableReason_; }
     // The sentence that tells why the last load wrote no backup although
