@@ -38,6 +38,7 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const Progress&
         backup = clock_();
     interruptedSave_ = interruptedSaveOf(path_);
     headerLines_.clear();
+    lineNotes_.clear();
     SpawnReadNotes notes;
     const bool read = readSpawnList(
         path_,
@@ -60,8 +61,10 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const Progress&
         unreadableReason_ = unreadableListReason();
     if (unreadableReason_.empty())
         unreadableReason_ = std::move(notes.fault);
-    if (unreadableReason_.empty())
+    if (unreadableReason_.empty()) {
+        lineNotes_ = std::move(notes.lines);
         return true;
+    }
     lastError_ = unreadableReason_;
     entries_.clear(); // at best fragments of lines, read across their ends
     headerLines_.clear();
@@ -179,6 +182,7 @@ Counted Spawns::save()
         // One path only: a save elsewhere leaves none of the old one's version.
         record_.clear();
         record_.remember(path_, {written.identity, written.fingerprint});
+        lineNotes_.clear();
         for (int number : written.numbers)
             storeWrittenDefaults(*entries_.at(number));
     }

@@ -74,6 +74,10 @@ public:
     bool changedOnDisk() const;
     // The file line of each entry's header in the last load, in entry order.
     const std::vector<int>& headerLines() const { return headerLines_; }
+    // What the last load found that a save would not write back as the file
+    // has it (see SpawnReadNotes::lines), in file order; emptied by a save
+    // to the path read, since the file holds none of it then.
+    const std::vector<SpawnLineNote>& lineNotes() const { return lineNotes_; }
 
     // Takes the lock of the list's working folder (see workingFolderOf) for
     // as long as the result lives: the page holds it over changedOnDisk, its
@@ -110,6 +114,7 @@ private:
     LoadRecord record_;
     std::string lastError_;
     std::vector<int> headerLines_;
+    std::vector<SpawnLineNote> lineNotes_;
     // The list's working folder, whose lock the store takes.
     mutable WorkingFolder working_;
 };
