@@ -196,8 +196,9 @@ bool checkSpawnList(const std::string& path, CheckReport& report)
                      " pontos de rota seriam omitidos ou trocados";
     report.counts = {{"entries", static_cast<long long>(store.entries().size())}, {"dropped", dropped}, {"points", points}};
     if (!notes.empty()) {
-        report.summary += notes.size() == 1 ? std::string("; 1 linha seria perdida ou mudada")
-                                            : "; " + std::to_string(notes.size()) + " linhas seriam perdidas ou mudadas";
+        report.summary += notes.size() == 1
+                              ? std::string("; 1 linha seria perdida ou mudada")
+                              : "; " + std::to_string(notes.size()) + " linhas seriam perdidas ou mudadas";
         report.counts.emplace_back("changedLines", static_cast<long long>(notes.size()));
     }
     report.failed = dropped > 0 || !notes.empty();

@@ -9,8 +9,6 @@
 #include "items/Items.h"
 #include "platform/ListSize.h"
 
-#include <sys/stat.h>
-
 #include <iostream>
 
 namespace ulv::cli {
@@ -33,11 +31,9 @@ int showItems(const Invocation& call)
         return kProblem;
     }
     // A list over the size limit is refused before any of it is read.
-    if (struct stat status{}; ::stat(input.path().c_str(), &status) == 0) {
-        if (const std::string tooLarge = listSizeRefusal(status.st_size); !tooLarge.empty()) {
-            std::cerr << "ulv: não foi possível ler " << path << ": " << tooLarge << "\n";
-            return kProblem;
-        }
+    if (const std::string tooLarge = listSizeRefusalAt(input.path()); !tooLarge.empty()) {
+        std::cerr << "ulv: não foi possível ler " << path << ": " << tooLarge << "\n";
+        return kProblem;
     }
     std::map<int, Item> items;
     AddOrder order;

@@ -360,10 +360,11 @@ std::string shownToken(const std::string& read, bool hexHighBytes)
 
 // Builds the document as the reader goes, refusing what the plain reader
 // would take silently: a key given twice in one object (the plain reader
-// keeps the last value) and a text with a NUL character, which no field of
-// ours can hold. Each member is appended without a search, as the keys seen
-// are kept in a hash set, so that an object of many keys reads in linear
-// time (the ordered map searches its members on every insertion).
+// keeps the last value) and a key with a NUL character, which no field of
+// ours is named by. (A text value may hold one: a creature's text gives the
+// bytes after its end that way; each reader says where a NUL may go.) Each member is appended without a search, as the
+// keys seen are kept in a hash set, so that an object of many keys reads in linear time (the ordered map searches its
+// members on every insertion).
 class Builder : public nlohmann::json_sax<ordered_json> {
 public:
     explicit Builder(ordered_json& root) : root_(root) {}
@@ -373,12 +374,7 @@ public:
     bool number_integer(number_integer_t v) override { return put(v); }
     bool number_unsigned(number_unsigned_t v) override { return put(v); }
     bool number_float(number_float_t v, const string_t&) override { return put(v); }
-    bool string(string_t& v) override
-    {
-        if (v.find('\0') != string_t::npos)
-            return refuse(valueName() + " tem um caractere nulo (\\u0000)");
-        return put(std::move(v));
-    }
+    bool string(string_t& v) override { return put(std::move(v)); }
     bool binary(binary_t& v) override { return put(ordered_json::binary(std::move(v))); }
     bool start_object(std::size_t) override { return open(ordered_json::object()); }
     bool key(string_t& k) override
@@ -405,7 +401,7 @@ private:
         ordered_json* value;
         std::string name; // as the readers name fields: "entries[2].Leader"
         std::unordered_set<std::string> keys;
-        std::string key;  // the key whose value comes next
+        std::string key; // the key whose value comes next
     };
 
     static std::string joined(const std::string& name, const std::string& key)

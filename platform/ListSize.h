@@ -4,6 +4,8 @@
 // made on purpose, a disk image copied by mistake) is refused at once,
 // by the size the open file has, instead of being read for minutes.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 
@@ -21,8 +23,16 @@ inline std::string listSizeRefusal(std::int64_t size)
     const std::int64_t unit = std::int64_t(1) << (gib ? 30 : 20);
     // In tenths, rounded, written with the decimal comma.
     const std::int64_t tenths = (size / unit) * 10 + ((size % unit) * 10 + unit / 2) / unit;
-    return "o arquivo tem " + std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) + (gib ? " GiB" : " MiB") +
-           ", mais que o limite de " + std::to_string(kListSizeLimit >> 20) + " MiB";
+    return "o arquivo tem " + std::to_string(tenths / 10) + "," + std::to_string(tenths % 10) +
+           (gib ? " GiB" : " MiB") + ", mais que o limite de " + std::to_string(kListSizeLimit >> 20) + " MiB";
+}
+
+// The same for the file at `path` as it is now; empty too when it cannot be
+// looked at (its reader then says why).
+inline std::string listSizeRefusalAt(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? listSizeRefusal(status.st_size) : std::string();
 }
 
 } // namespace ulv

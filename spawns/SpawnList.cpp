@@ -183,8 +183,7 @@ bool isWrittenComment(std::string_view line)
         line.remove_suffix(1);
     if (line == "// comment:")
         return true;
-    return line.size() > 3 && line.starts_with("// ") &&
-           line.find_first_not_of('*', 3) == std::string_view::npos;
+    return line.size() > 3 && line.starts_with("// ") && line.find_first_not_of('*', 3) == std::string_view::npos;
 }
 
 // Whether the rest of a header line is what the writer puts there: the
@@ -290,9 +289,7 @@ public:
                 note(lineNumber, line, "tem texto depois do \"#\", que salvar não grava");
             break;
         case '\r': break;
-        default:
-            setKeyword(keyword, value, lineNumber, line, moreWords);
-            break;
+        default: setKeyword(keyword, value, lineNumber, line, moreWords); break;
         }
     }
 
@@ -379,7 +376,8 @@ private:
         seen = lineNumber;
         const std::string_view field = keyword.substr(0, keyword.size() - 1);
         if (moreWords)
-            note(lineNumber, line, "tem mais de uma palavra depois da palavra da lista: fica só '" + std::string(value) + "'");
+            note(lineNumber, line,
+                 "tem mais de uma palavra depois da palavra da lista: fica só '" + std::string(value) + "'");
         if (known.kind == SpawnKind::Number || known.kind == SpawnKind::PointX || known.kind == SpawnKind::PointY ||
             known.kind == SpawnKind::PointRange || known.kind == SpawnKind::PointWait) {
             if (std::string change = numberChange(value, field); !change.empty())
@@ -388,9 +386,9 @@ private:
         }
         const std::size_t width = known.kind == SpawnKind::Text ? sizeof(SpawnName) : sizeof(SpawnText);
         if (value.size() > width)
-            note(lineNumber, line, "tem " + std::to_string(value.size()) + " caracteres, e " + std::string(field) +
-                                       " guarda " + std::to_string(width) + ": ficam os " + std::to_string(width) +
-                                       " primeiros");
+            note(lineNumber, line,
+                 "tem " + std::to_string(value.size()) + " caracteres, e " + std::string(field) + " guarda " +
+                     std::to_string(width) + ": ficam os " + std::to_string(width) + " primeiros");
     }
 
     const std::function<Spawn*(int line)>& newEntry_;

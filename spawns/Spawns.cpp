@@ -87,8 +87,7 @@ std::string Spawns::unreadableListReason() const
 FileVersion Spawns::readAgain(const std::string& listPath) const
 {
     std::string bytes;
-    if (fileIdentityAt(AT_FDCWD, listPath).size > kListSizeLimit ||
-        !readBinaryFile(listPath, bytes))
+    if (fileIdentityAt(AT_FDCWD, listPath).size > kListSizeLimit || !readBinaryFile(listPath, bytes))
         return {};
     StreamHash hash;
     hash.add(bytes);

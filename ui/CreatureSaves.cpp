@@ -166,9 +166,10 @@ void CreaturePage::deleteOpen()
                                      : QStringLiteral("%1 deletado.").arg(shown));
             if (creatures_.foundNoTrash()) {
                 // A trash that cannot take the name is there all the same.
-                const QString question = creatures_.lastError() == kNameTooLongForTrash
-                    ? QStringLiteral("O nome é longo demais para a lixeira: deletar %1 para sempre?")
-                    : QStringLiteral("Não há lixeira para esta pasta: deletar %1 para sempre?");
+                const QString question =
+                    creatures_.lastError() == kNameTooLongForTrash
+                        ? QStringLiteral("O nome é longo demais para a lixeira: deletar %1 para sempre?")
+                        : QStringLiteral("Não há lixeira para esta pasta: deletar %1 para sempre?");
                 if (!askYesNo(question.arg(shown)))
                     return notWritten();
                 if (removed(true))

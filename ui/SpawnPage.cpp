@@ -58,11 +58,14 @@ QString changedLinesText(const Spawns& store)
     const std::vector<SpawnLineNote>& notes = store.lineNotes();
     if (notes.empty())
         return {};
-    QString text = notes.size() == 1
-                       ? QStringLiteral("1 linha do arquivo seria perdida ou mudada ao salvar:\n")
-                       : QStringLiteral("%1 linhas do arquivo seriam perdidas ou mudadas ao salvar:\n").arg(notes.size());
+    QString text =
+        notes.size() == 1
+            ? QStringLiteral("1 linha do arquivo seria perdida ou mudada ao salvar:\n")
+            : QStringLiteral("%1 linhas do arquivo seriam perdidas ou mudadas ao salvar:\n").arg(notes.size());
     for (std::size_t i = 0; i < notes.size() && i < kListed; ++i)
-        text += QStringLiteral("linha %1: %2\n").arg(notes[i].line).arg(QString::fromStdString(shownSpawnLineNote(notes[i])));
+        text += QStringLiteral("linha %1: %2\n")
+                    .arg(notes[i].line)
+                    .arg(QString::fromStdString(shownSpawnLineNote(notes[i])));
     if (notes.size() > kListed)
         text += QStringLiteral("… e mais %1.\n").arg(notes.size() - kListed);
     return text;

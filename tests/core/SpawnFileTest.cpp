@@ -494,10 +494,12 @@ TEST_F(SpawnFileTest, LinesASaveWouldDropOrChangeAreNotedWithTheirLines)
         {"admin comment", "// os orcs do norte\n", 6,
          "linha 6: '// os orcs do norte' é um comentário que salvar não grava (só grava os seus, \"// comment:\")"},
         {"long leader", "\tLeader:\t\t" + std::string(40, 'L') + "\n", 6,
-         "linha 6: 'Leader: " + std::string(40, 'L') + "' tem 40 caracteres, e Leader guarda 16: ficam os 16 primeiros"},
+         "linha 6: 'Leader: " + std::string(40, 'L') +
+             "' tem 40 caracteres, e Leader guarda 16: ficam os 16 primeiros"},
         {"long action", "\tStartAction:\t" + std::string(200, 'a') + "\n", 6,
-         "linha 6: 'StartAction: " + std::string(44, 'a') + "...' tem 200 caracteres, e StartAction guarda 80: "
-         "ficam os 80 primeiros"},
+         "linha 6: 'StartAction: " + std::string(44, 'a') +
+             "...' tem 200 caracteres, e StartAction guarda 80: "
+             "ficam os 80 primeiros"},
         {"clamped number", "\tMinGroup:\t99999999999999\n", 6,
          "linha 6: 'MinGroup: 99999999999999' passa do que MinGroup guarda: fica 2147483647"},
         {"clamped below", "\tStartWait:\t-2147483649\n", 6,
@@ -505,8 +507,10 @@ TEST_F(SpawnFileTest, LinesASaveWouldDropOrChangeAreNotedWithTheirLines)
         {"text after a number", "\tMaxGroup:\t5x\n", 6, "linha 6: 'MaxGroup: 5x' não é um número inteiro: fica 5"},
         {"two words", "\tStartAction:\tqel ulv is top.\n", 6,
          "linha 6: 'StartAction: qel ulv is top.' tem mais de uma palavra depois da palavra da lista: fica só 'qel'"},
-        {"given twice", "\tMaxNumMob:\t7\n", 3, "linha 3: 'MaxNumMob:' aparece de novo na linha 6: fica só o último valor"},
-        {"named header", "# Orcs do norte\n", 6, "linha 6: '# Orcs do norte' tem texto depois do \"#\", que salvar não grava"},
+        {"given twice", "\tMaxNumMob:\t7\n", 3,
+         "linha 3: 'MaxNumMob:' aparece de novo na linha 6: fica só o último valor"},
+        {"named header", "# Orcs do norte\n", 6,
+         "linha 6: '# Orcs do norte' tem texto depois do \"#\", que salvar não grava"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -552,7 +556,8 @@ TEST_F(SpawnFileTest, AListTheWriterWroteHasNoNotes)
 // The notes are what the last load saw: a save writes none of it back.
 TEST_F(SpawnFileTest, ASaveLeavesNoNotes)
 {
-    loadText("#\t[   0]\n\tMinuteGenerate:\t1\n\tMaxNumMob:\t1\n\tStartX:\t\t100\n\tStartY:\t\t200\n\tSpawnChance:\t50\n");
+    loadText(
+        "#\t[   0]\n\tMinuteGenerate:\t1\n\tMaxNumMob:\t1\n\tStartX:\t\t100\n\tStartY:\t\t200\n\tSpawnChance:\t50\n");
     ASSERT_EQ(store.lineNotes().size(), 1u);
     ASSERT_TRUE(store.save().ok) << store.lastError();
     EXPECT_TRUE(store.lineNotes().empty());

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -347,6 +348,63 @@ private slots:
         QCOMPARE(recorder->messages, QStringList({"Saved 3 spawns.!"}));
         QCOMPARE(listOnDisk(), crlf(kList));
         QCOMPARE(tools->spawns().entries().size(), std::size_t(4));
+    }
+
+    // Lines the save would drop or change are named before it writes: "Não"
+    // writes nothing, "Sim" writes the list as the writer has it, and the
+    // next save asks nothing more.
+    void saveNamesTheLinesItWouldDropOrChange()
+    {
+        const int lines = static_cast<int>(std::count(kList.begin(), kList.end(), '\n'));
+        WorkDir::write(kListFile, crlf("// zona norte\n" + kList + "\tSpawnChance:\t50\n\tDieAction3:\t" +
+                                       std::string(200, 'a') + "\n"));
+        const std::string before = listOnDisk();
+        findControl<QPushButton>(*tools, "LoaderSpawn")->click();
+        const QString question =
+            QStringLiteral("3 linhas do arquivo seriam perdidas ou mudadas ao salvar:\n"
+                           "linha 1: '// zona norte' é um comentário que salvar não grava (só grava os seus, "
+                           "\"// comment:\")\n"
+                           "linha %1: 'SpawnChance: 50' não é uma palavra da lista\n"
+                           "linha %2: 'DieAction3: %3...' tem 200 caracteres, e DieAction3 guarda 80: ficam os 80 "
+                           "primeiros\n"
+                           "Salvar mesmo assim?")
+                .arg(lines + 2)
+                .arg(lines + 3)
+                .arg(QString(45, 'a'));
+        recorder->answers << false;
+        findControl<QPushButton>(*tools, "SaveSpawn")->click();
+        QCOMPARE(recorder->questions, QStringList({question}));
+        QCOMPARE(listOnDisk(), before);
+
+        recorder->questions.clear();
+        recorder->answers << true;
+        findControl<QPushButton>(*tools, "SaveSpawn")->click();
+        QCOMPARE(recorder->questions, QStringList({question}));
+        std::string expected = kList;
+        const std::size_t third = expected.find("\tMaxGroup:\t0\n\tLeader:\t\tDrag");
+        expected.insert(third + std::strlen("\tMaxGroup:\t0\n"), "\tDieAction3:\t" + std::string(80, 'a') + "\n");
+        QCOMPARE(listOnDisk(), crlf(expected));
+
+        recorder->questions.clear();
+        findControl<QPushButton>(*tools, "SaveSpawn")->click();
+        QCOMPARE(recorder->questions, QStringList());
+
+        // An entry the save test drops comes first, the lines after it.
+        WorkDir::write(kListFile, crlf("// zona norte\n" + kList));
+        findControl<QPushButton>(*tools, "LoaderSpawn")->click();
+        findControl<QPushButton>(*tools, "NewSpawn")->click();
+        findControl<QPushButton>(*tools, "Confirm")->click();
+        recorder->questions.clear();
+        recorder->answers << false;
+        findControl<QPushButton>(*tools, "SaveSpawn")->click();
+        QCOMPARE(recorder->questions,
+                 QStringList({"1 entrada não passa no teste de salvar e não seria gravada:\n"
+                              "#3: MinuteGenerate é 0; MaxNumMob é 0 (precisa ser maior que 0); "
+                              "StartX é 0 (fora de 1..4095); StartY é 0 (fora de 1..4095)\n"
+                              "1 linha do arquivo seria perdida ou mudada ao salvar:\n"
+                              "linha 1: '// zona norte' é um comentário que salvar não grava (só grava os seus, "
+                              "\"// comment:\")\n"
+                              "Gravar as outras 3 mesmo assim?"}));
     }
 
     void clearThenConfirmFailsAndChangesNothing()
