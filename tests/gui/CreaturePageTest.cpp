@@ -442,7 +442,8 @@ private slots:
         writeCreature(name, creatureFile("k"));
         findControl<QPushButton>(*tools, "Button29")->click();
         open(shown);
-        const QString question = QStringLiteral("O nome é longo demais para a lixeira: deletar %1 para sempre?").arg(shown);
+        const QString question =
+            QStringLiteral("O nome é longo demais para a lixeira: deletar %1 para sempre?").arg(shown);
         recorder->answers << false;
         findControl<QPushButton>(*tools, "DeleteMob")->click();
         QCOMPARE(recorder->questions, QStringList({question}));
