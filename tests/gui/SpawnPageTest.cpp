@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 using namespace ulv;
 
@@ -514,19 +515,24 @@ private slots:
     void listTheLoadCannotReadIsNotReplaced_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("sparseSize"); // the file made this large, sparse, when not 0
         QTest::addColumn<QString>("reason");
         const QByteArray text = QByteArray::fromStdString(crlf(kList));
         const QString wide = QString::fromLatin1(text);
         const QByteArray utf16(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
-        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE") + utf16 << "o arquivo está em UTF-16";
-        QTest::newRow("CR-only") << QByteArray(text).replace("\r\n", "\r")
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE") + utf16 << qint64(0) << "o arquivo está em UTF-16";
+        QTest::newRow("CR-only") << QByteArray(text).replace("\r\n", "\r") << qint64(0)
                                  << "as linhas terminam só com CR, sem LF";
+        QTest::newRow("8 GiB") << text << (qint64(8) << 30) << "o arquivo tem 8,0 GiB, mais que o limite de 256 MiB";
     }
     void listTheLoadCannotReadIsNotReplaced()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(qint64, sparseSize);
         QFETCH(QString, reason);
         WorkDir::write(kListFile, bytes.toStdString());
+        if (sparseSize > 0 && ::truncate(kListFile, sparseSize) != 0)
+            QSKIP("the file system takes no sparse file of this size");
         findControl<QPushButton>(*tools, "LoaderSpawn")->click();
         QCOMPARE(findControl<QListWidget>(*tools, "ListBoxSpawn")->count(), 0);
         QCOMPARE(recorder->messages, QStringList({"NPCGener.txt não pôde ser lido: " + reason + "."}));
@@ -535,7 +541,10 @@ private slots:
         QCOMPARE(recorder->messages.last(),
                  "NPCGener.txt não pôde ser lido: " + reason +
                      ". Ele não será substituído até que um Load o leia; nada foi salvo.");
-        QCOMPARE(listOnDisk(), bytes.toStdString());
+        if (sparseSize > 0)
+            QCOMPARE(qint64(fs::file_size(kListFile)), sparseSize);
+        else
+            QCOMPARE(listOnDisk(), bytes.toStdString());
         QVERIFY(recorder->questions.isEmpty());
     }
 
