@@ -3,11 +3,11 @@
 #include "platform/CharClass.h"
 #include "platform/CodePage.h"
 #include "platform/ControlText.h"
-#include "platform/Numbers.h"
 #include "platform/FixedText.h"
 #include "platform/Hash128.h"
 #include "platform/LastError.h"
 #include "platform/ListSize.h"
+#include "platform/Numbers.h"
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
 #include "platform/TextOutput.h"
@@ -265,6 +265,7 @@ public:
         // A read without its line feed is the start of a longer line.
         const int lineNumber = line_;
         const bool lineStart = lineStart_;
+        continuation_ = !lineStart;
         lineStart_ = !line.empty() && line.back() == '\n';
         if (lineStart_)
             ++line_;
@@ -349,7 +350,11 @@ private:
     {
         const SpawnKeyword* known = findSpawnKeyword(keyword);
         if (!known) {
-            if (!isBlank(line))
+            if (isBlank(line))
+                return;
+            if (continuation_)
+                note(lineNumber, line, "é o fim de uma linha de mais de 254 caracteres, que salvar não grava");
+            else
                 note(lineNumber, line,
                      keyword.ends_with(':') ? "não é uma palavra da lista" : "não começa com uma palavra da lista");
             return;
@@ -400,6 +405,7 @@ private:
     int header_ = -1;
     int line_ = 1;
     bool lineStart_ = true;  // whether the next read starts a line
+    bool continuation_ = false; // whether the read at hand continues a longer line
     int indentedHeader_ = 0; // the first line that looks like an indented header
     std::size_t contentLines_ = 0;
     CrLineEnds crLineEnds_;

@@ -520,6 +520,17 @@ TEST_F(SpawnFileTest, LinesASaveWouldDropOrChangeAreNotedWithTheirLines)
         EXPECT_EQ(spawnLineNoteText(store.lineNotes()[0]), c.said);
     }
 
+    // A line over 254 characters is read in two: its value cut, and its end
+    // a line the save does not write.
+    loadText(entry + "\tFightAction1:\t" + std::string(300, 'f') + "\n");
+    ASSERT_EQ(store.lineNotes().size(), 2u);
+    EXPECT_EQ(spawnLineNoteText(store.lineNotes()[0]), "linha 6: 'FightAction1: " + std::string(43, 'f') +
+                                                           "...' tem 239 caracteres, e FightAction1 guarda 80: "
+                                                           "ficam os 80 primeiros");
+    EXPECT_EQ(spawnLineNoteText(store.lineNotes()[1]),
+              "linha 6: '" + std::string(57, 'f') +
+                  "...' é o fim de uma linha de mais de 254 caracteres, que salvar não grava");
+
     // Before the first header, anything but blank lines and the writer's
     // comments is lost; the notes come in file order.
     loadText("// comment:\n// ****\nMaxNumMob: 3\nolá\n\n" + entry);
