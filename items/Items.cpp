@@ -21,6 +21,7 @@ void Items::setSource(std::uint8_t newLayout, const std::string& newPath)
 Counted Items::load(const Progress& progress)
 {
     lastError_.clear();
+    refusedForSize_ = false;
     eraseInBatches(items_, progress);
     if (layout_ == 0)
         return readCsv(progress);
@@ -85,8 +86,10 @@ Counted Items::readCsv(const Progress& progress)
     }
     // A list over the size limit is refused before any of it is read.
     lastError_ = listSizeRefusal(file.status().st_size);
-    if (!lastError_.empty())
+    if (!lastError_.empty()) {
+        refusedForSize_ = true;
         return {false, 0};
+    }
     // A list this editor saved is read by the layout it was written in, so
     // that it shows what was saved and saves again to the same bytes.
     if (readSavedItemList(path_, items_, progress))

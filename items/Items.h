@@ -58,6 +58,8 @@ public:
     const std::string& lastSavedFile() const { return lastSavedFile_; }
     // Why the last load or save failed, in Portuguese; empty when it did not.
     const std::string& lastError() const { return lastError_; }
+    // Whether the last load refused the list for its size, unread.
+    bool refusedForSize() const { return refusedForSize_; }
 
     std::uint8_t layout() const { return layout_; }
     // Position key -> record; pointers stay valid until the next load.
@@ -74,6 +76,7 @@ private:
     std::function<std::time_t()> clock_ = [] { return std::time(nullptr); };
     std::string lastSavedFile_;
     std::string lastError_;
+    bool refusedForSize_ = false;
 
     // The comma-separated reader: adds the file's item lines in file order
     // and counts them. A list this editor saved (see readSavedItemList) is

@@ -249,6 +249,7 @@ TEST_F(ItemsTest, AHugeListIsRefusedByItsSizeUnread)
     EXPECT_FALSE(loaded.ok);
     EXPECT_EQ(loaded.count, 0);
     EXPECT_EQ(store.lastError(), "o arquivo tem 8,0 GiB, mais que o limite de 256 MiB");
+    EXPECT_TRUE(store.refusedForSize());
     EXPECT_TRUE(store.items().empty());
 
     std::map<int, Item> items;
