@@ -231,8 +231,9 @@ private slots:
         if (error)
             QSKIP("the file system takes no sparse file of 8 GiB");
         load();
-        QCOMPARE(recorder->messages,
-                 QStringList({"./itemlist.csv não pôde ser lido: o arquivo tem 8,0 GiB, mais que o limite de 256 MiB."}));
+        QCOMPARE(
+            recorder->messages,
+            QStringList({"./itemlist.csv não pôde ser lido: o arquivo tem 8,0 GiB, mais que o limite de 256 MiB."}));
         QCOMPARE(findControl<QListWidget>(*tools, "item_ListBox")->count(), 0);
         QCOMPARE(fs::file_size("itemlist.csv"), std::uintmax_t(8) << 30);
     }
