@@ -215,21 +215,21 @@ bool isWrittenHeader(std::string_view line)
 // Empty when the value is written back as the same number.
 std::string numberChange(std::string_view value, std::string_view field)
 {
-    if (value.empty())
+    // Nine digits or fewer always stand for themselves: the common case.
+    if (value.size() <= 9 && std::all_of(value.begin(), value.end(), isCDigit))
         return {};
     std::size_t i = value.front() == '+' || value.front() == '-' ? 1 : 0;
     const std::size_t digits = i;
     while (i < value.size() && isCDigit(value[i]))
         ++i;
-    const std::string kept = std::to_string(atol32(value));
     if (i == digits || i < value.size())
-        return "não é um número inteiro: fica " + kept;
+        return "não é um número inteiro: fica " + std::to_string(atol32(value));
     std::string_view magnitude = value.substr(digits);
     while (magnitude.size() > 1 && magnitude.front() == '0')
         magnitude.remove_prefix(1);
     const std::string_view limit = value.front() == '-' ? "2147483648" : "2147483647";
     if (magnitude.size() > limit.size() || (magnitude.size() == limit.size() && magnitude > limit))
-        return "passa do que " + std::string(field) + " guarda: fica " + kept;
+        return "passa do que " + std::string(field) + " guarda: fica " + std::to_string(atol32(value));
     return {};
 }
 
@@ -277,7 +277,9 @@ public:
         const char* end = p + line.size();
         std::string_view keyword = nextWord(p, end);
         std::string_view value = nextWord(p, end);
-        const bool moreWords = !nextWord(p, end).empty();
+        while (p != end && isCSpace(*p))
+            ++p;
+        const bool moreWords = p != end && *p != '\0';
         switch (line.front()) {
         case '/':
             if (!isWrittenComment(line))
