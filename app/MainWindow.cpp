@@ -145,14 +145,17 @@ void MainWindow::buildPages()
 }
 
 // Every change of a record in memory is a step on its page's stack, and a
-// save or Load tells of its unsaved work; a Load that changes neither is
-// made on the page it shows, so the others hear of it when they come back.
+// save or Load tells of its unsaved work: each page's own store is made
+// again after them. A page changes its store only while it is shown, so
+// a change of page makes every index again (a Load that changes neither).
 void MainWindow::buildWhereUsed()
 {
     auto* index = new WhereUsed(*creatures_, *spawns_, this);
-    for (EditorPage* page : editorPages()) {
-        connect(&page->undoStack(), &QUndoStack::indexChanged, index, &WhereUsed::markStale);
-        connect(page, &EditorPage::unsavedWorkChanged, index, &WhereUsed::markStale);
+    const std::pair<EditorPage*, void (WhereUsed::*)()> sources[] = {{creaturePage_, &WhereUsed::markCreaturesStale},
+                                                                     {spawnPage_, &WhereUsed::markSpawnsStale}};
+    for (const auto& [page, mark] : sources) {
+        connect(&page->undoStack(), &QUndoStack::indexChanged, index, mark);
+        connect(page, &EditorPage::unsavedWorkChanged, index, mark);
     }
     connect(pageControl_, &QTabWidget::currentChanged, index, &WhereUsed::markStale);
     creaturePage_->showWhereUsed(*index);

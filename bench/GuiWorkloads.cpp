@@ -449,9 +449,20 @@ std::vector<Stall> measureStalls(const DataSize& size, std::size_t items, int re
                                        reportProblem("creature undo: the gold did not come back");
                                },
                                triggerAction("ActionUndo"), kUndoTarget});
+            actions.push_back({"creature redo of one Salvar (Ctrl+Y)", "CreaturePage", "SaveMob",
+                               [goldBefore](MainWindow& w) {
+                                   saveFirstCreatureChanged(w);
+                                   *goldBefore = firstGold(w);
+                                   triggerAction("ActionUndo")(w);
+                               },
+                               [goldBefore](MainWindow& w) {
+                                   if (firstGold(w) != *goldBefore)
+                                       reportProblem("creature redo: the gold is not the saved one");
+                               },
+                               triggerAction("ActionRedo"), kUndoTarget});
             // Opening a record after an edit makes the where-used index
             // again: the spawn entries for a creature, the creatures' slots
-            // for an item.
+            // for an item. Last, as it loads the spawn and item lists.
             actions.push_back({"creature Procurar with its where-used", "CreaturePage", "Button1",
                                searchFor("CreaturePage", "SearchMob",
                                          [](MainWindow& w, int turn) {
@@ -473,17 +484,6 @@ std::vector<Stall> measureStalls(const DataSize& size, std::size_t items, int re
                                              return QString::number(it->second.number);
                                          }),
                                whereUsedShown("ListWhereUsedItem")});
-            actions.push_back({"creature redo of one Salvar (Ctrl+Y)", "CreaturePage", "SaveMob",
-                               [goldBefore](MainWindow& w) {
-                                   saveFirstCreatureChanged(w);
-                                   *goldBefore = firstGold(w);
-                                   triggerAction("ActionUndo")(w);
-                               },
-                               [goldBefore](MainWindow& w) {
-                                   if (firstGold(w) != *goldBefore)
-                                       reportProblem("creature redo: the gold is not the saved one");
-                               },
-                               triggerAction("ActionRedo"), kUndoTarget});
         }
     }
     // "Salvar todos" saves what the creature page's Load read in this

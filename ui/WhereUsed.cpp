@@ -21,6 +21,18 @@ void WhereUsed::markStale()
     emit staled();
 }
 
+void WhereUsed::markCreaturesStale()
+{
+    itemCarriersStale_ = true;
+    emit staled();
+}
+
+void WhereUsed::markSpawnsStale()
+{
+    spawnUsesStale_ = true;
+    emit staled();
+}
+
 const SpawnUses& WhereUsed::spawnUses()
 {
     if (spawnUsesStale_) {

@@ -25,8 +25,10 @@ public:
     WhereUsed(const Creatures& creatures, const Spawns& spawns, QObject* parent = nullptr);
 
     // The stores may have changed (an edit, a save, a Load): the indexes
-    // are made again when next asked for.
+    // they feed are made again when next asked for.
     void markStale();
+    void markCreaturesStale();
+    void markSpawnsStale();
 
     const SpawnUses& spawnUses();
     const ItemCarriers& itemCarriers();

@@ -208,12 +208,27 @@ private slots:
         openItemRow(list("item_ListBox")->item(1)->text());
         QCOMPARE(itemCarriers(), QStringList({"Orc (inventário 7)", "Urso (inventário 2)"}));
 
+        // A change made while the creature page stays in front (as the
+        // window's own actions may make one) shows at once.
+        showPage(*tools, "SpawnPage");
+        doubleClickRow(list("ListBoxSpawn"), 1);
+        field("EditLeader")->setText("Orc");
+        showPage(*tools, "CreaturePage");
+        openCreatureRow("Orc");
+        button("Confirm")->click();
+        settle();
+        QCOMPARE(creatureUses(),
+                 QStringList({"Spawn 0 (seguidor)", "Spawn 1 (líder)", "Spawn 2 (líder)", "Spawn 2 (seguidor)"}));
+
         // A Load of another spawn list on its page.
         WorkDir::write("NPCGener.txt", spawnEntry(0, {{"Leader", "Urso"}, {"Follower", "Urso"}}));
         showPage(*tools, "SpawnPage");
+        recorder->saveAnswers << SaveAnswer::discard;
         button("LoaderSpawn")->click();
         showPage(*tools, "CreaturePage");
         settle();
+        QCOMPARE(creatureUses(), QStringList()); // Orc is named no more
+        openCreatureRow("Urso");
         QCOMPARE(creatureUses(), QStringList({"Spawn 0 (líder)", "Spawn 0 (seguidor)"}));
     }
 };
