@@ -56,7 +56,7 @@ const ItemCarriers& WhereUsed::itemCarriers()
 }
 
 WhereUsedList::WhereUsedList(const QString& objectName, const QString& caption, WhereUsed& index,
-                             std::function<QStringList()> fill, QWidget* parent)
+                             std::function<WhereUsedRows()> fill, QWidget* parent)
     : QWidget(parent), caption_(new QLabel(caption, this)), list_(new QListWidget(this)), fill_(std::move(fill))
 {
     list_->setObjectName(objectName);
@@ -87,7 +87,11 @@ void WhereUsedList::refresh()
 {
     pending_ = false;
     list_->clear();
-    list_->addItems(fill_());
+    const WhereUsedRows rows = fill_();
+    for (int i = 0; i < rows.texts.size(); ++i) {
+        auto* row = new QListWidgetItem(rows.texts[i], list_);
+        row->setToolTip(i < rows.tips.size() ? rows.tips[i] : rows.texts[i]);
+    }
 }
 
 void WhereUsedList::showEvent(QShowEvent* event)

@@ -45,6 +45,13 @@ private:
     bool itemCarriersStale_ = true;
 };
 
+// The rows of a where-used list, each with its tooltip (the row's own text
+// where none is given).
+struct WhereUsedRows {
+    QStringList texts;
+    QStringList tips;
+};
+
 // A caption over a small list of the records that use the open one; a
 // double click or Enter on a row asks for it to be opened.
 class WhereUsedList : public QWidget {
@@ -54,7 +61,7 @@ public:
     // `fill` puts the rows for the page's open record; it runs at once when
     // `index` goes stale while the list is in sight, else when it comes in sight.
     WhereUsedList(const QString& objectName, const QString& caption, WhereUsed& index,
-                  std::function<QStringList()> fill, QWidget* parent);
+                  std::function<WhereUsedRows()> fill, QWidget* parent);
 
     // Shows the rows `fill` gives now.
     void refresh();
@@ -69,7 +76,7 @@ protected:
 private:
     QLabel* caption_;
     QListWidget* list_;
-    std::function<QStringList()> fill_;
+    std::function<WhereUsedRows()> fill_;
     bool pending_ = false;
 };
 

@@ -37,11 +37,13 @@ QString roleText(SpawnRole role)
 }
 
 // The slot as its button on the creature page numbers it: Equip_N is
-// equip[N], Invent_N is inventory[N - 1].
-QString slotText(SlotGroup group, int slot)
+// equip[N], Invent_N is inventory[N - 1]. Short, for the narrow column;
+// the row's tooltip says it whole.
+QString slotText(SlotGroup group, int slot, bool whole)
 {
-    return group == SlotGroup::equip ? QStringLiteral("equipamento %1").arg(slot)
-                                     : QStringLiteral("inventário %1").arg(slot + 1);
+    if (group == SlotGroup::equip)
+        return (whole ? QStringLiteral("equipamento %1") : QStringLiteral("equip. %1")).arg(slot);
+    return (whole ? QStringLiteral("inventário %1") : QStringLiteral("inv. %1")).arg(slot + 1);
 }
 
 } // namespace
@@ -52,12 +54,12 @@ void CreaturePage::showWhereUsed(WhereUsed& index)
     whereUsed_ = new WhereUsedList(
         QStringLiteral("ListWhereUsedCreature"), QStringLiteral("Usada em:"), index,
         [this, &index, entries] {
-            QStringList rows;
+            WhereUsedRows rows;
             entries->clear();
             if (!open_)
                 return rows;
             for (const auto& [entry, role] : index.spawnUses().of(toCp1252(openKey_))) {
-                rows << QStringLiteral("Spawn %1 (%2)").arg(entry).arg(roleText(role));
+                rows.texts << QStringLiteral("Spawn %1 (%2)").arg(entry).arg(roleText(role));
                 entries->push_back(entry);
             }
             return rows;
@@ -86,13 +88,14 @@ void ItemPage::showWhereUsed(WhereUsed& index)
     whereUsed_ = new WhereUsedList(
         QStringLiteral("ListWhereUsedItem"), QStringLiteral("Carregado por:"), index,
         [this, &index, keys] {
-            QStringList rows;
+            WhereUsedRows rows;
             keys->clear();
             if (!open_)
                 return rows;
             for (const auto& [creature, group, slot] : index.itemCarriers().of(open_->number)) {
                 const QString key = fromCp1252(creature);
-                rows << QStringLiteral("%1 (%2)").arg(key, slotText(group, slot));
+                rows.texts << QStringLiteral("%1 (%2)").arg(key, slotText(group, slot, false));
+                rows.tips << QStringLiteral("%1, %2").arg(key, slotText(group, slot, true));
                 *keys << key;
             }
             return rows;

@@ -156,10 +156,11 @@ private slots:
         showPage(*tools, "ItemPage");
         openItemRow(list("item_ListBox")->item(0)->text());
         QCOMPARE(openItem(*tools)->number, 7);
-        QCOMPARE(itemCarriers(),
-                 QStringList({"Orc (equipamento 3)", "Orc (inventário 6)", "Orc_Chefe (inventário 1)"}));
+        QCOMPARE(itemCarriers(), QStringList({"Orc (equip. 3)", "Orc (inv. 6)", "Orc_Chefe (inv. 1)"}));
+        QCOMPARE(list("ListWhereUsedItem")->item(0)->toolTip(), QStringLiteral("Orc, equipamento 3"));
+        QCOMPARE(list("ListWhereUsedItem")->item(2)->toolTip(), QStringLiteral("Orc_Chefe, inventário 1"));
         openItemRow(list("item_ListBox")->item(1)->text());
-        QCOMPARE(itemCarriers(), QStringList({"Orc (inventário 7)"}));
+        QCOMPARE(itemCarriers(), QStringList({"Orc (inv. 7)"}));
 
         doubleClickRow(list("ListWhereUsedItem"), 0);
         QCOMPARE(currentPage(), QStringLiteral("CreaturePage"));
@@ -206,7 +207,7 @@ private slots:
         button("Save")->click();
         showPage(*tools, "ItemPage");
         openItemRow(list("item_ListBox")->item(1)->text());
-        QCOMPARE(itemCarriers(), QStringList({"Orc (inventário 7)", "Urso (inventário 2)"}));
+        QCOMPARE(itemCarriers(), QStringList({"Orc (inv. 7)", "Urso (inv. 2)"}));
 
         // A change made while the creature page stays in front (as the
         // window's own actions may make one) shows at once.
