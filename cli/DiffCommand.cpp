@@ -59,15 +59,13 @@ const char* sideJson(CompareSide side)
     return side == CompareSide::OnlyA ? "A" : "B";
 }
 
-// The lines of one list: the file when only one side has it (its records
-// then go uncounted one by one), else each record that differs, a line per
+// The lines of one list: the file alone when only one side has it, else each record that differs, a line per
 // changed field.
 template <typename Key, typename Name>
-void printList(const ListComparison<Key>& list, const std::string& file, const char* records, const Name& name)
+void printList(const ListComparison<Key>& list, const std::string& file, const Name& name)
 {
     if (list.file != CompareSide::Both) {
-        std::cout << file << ": " << sideText(list.file) << " (" << list.differences.size() << " " << records
-                  << ")\n";
+        std::cout << file << ": " << sideText(list.file) << "\n";
         return;
     }
     for (const auto& [key, difference] : list.differences) {
@@ -123,15 +121,15 @@ int runDiff(const Invocation& call)
         document["spawns"] = listJson(comparison.spawns, "entry", [](int number) { return number; });
         document["items"] = listJson(comparison.items, "item", [](int number) { return number; });
         document["warnings"] = comparison.warnings;
-        std::cout << jsonText(document);
+        std::cout << jsonText(document, {.expanded = 5});
     } else {
         for (const std::string& warning : comparison.warnings)
             std::cerr << "ulv: aviso: " << ulv::escapeControlText(warning) << "\n";
-        printList(comparison.creatures, "npc/", "criaturas",
+        printList(comparison.creatures, "npc/",
                   [](const std::string& name) { return "npc/" + shownText(name); });
-        printList(comparison.spawns, "NPCGener.txt", "entradas",
+        printList(comparison.spawns, "NPCGener.txt",
                   [](int number) { return "NPCGener.txt entrada " + std::to_string(number); });
-        printList(comparison.items, "itemlist.csv", "itens",
+        printList(comparison.items, "itemlist.csv",
                   [](int number) { return "itemlist.csv item " + std::to_string(number); });
     }
     return comparison.equal() ? kOk : kProblem;
@@ -157,7 +155,7 @@ Command diffCommand()
             "arquivo escrito nelas (nem Log.log, nem cópia da lista de spawns). --json\n"
             "para scripts. Saída 0 quando são iguais, 1 quando diferem, 2 quando uma\n"
             "pasta ou um dos seus arquivos não pode ser lido.\n",
-        .missing = "faltam as duas pastas: PASTA_A PASTA_B",
+        .missing = "diff compara duas pastas: falta PASTA_A PASTA_B",
         .run = runDiff,
     };
 }
