@@ -4,6 +4,7 @@
 
 #include "bench/Workloads.h"
 
+#include "compare/FolderCompare.h"
 #include "creatures/Creatures.h"
 #include "items/Items.h"
 #include "platform/FileBytes.h"
@@ -215,7 +216,8 @@ std::vector<Workload> CoreBench::workloads()
 {
     std::vector<Workload> all = {creatureLoad(), creatureSaveEvery(), creatureOverwrite(), creatureSaveFew(),
                                  spawnLoad(),    spawnSave(),         itemLoad(),          itemSave(),
-                                 itemRead(),     spawnRead(),         creatureTable(),     creatureApplyUnchanged()};
+                                 itemRead(),     spawnRead(),         creatureTable(),     creatureApplyUnchanged(),
+                                 folderCompare()};
     // On a disk, what one run left to write back would slow the next one:
     // each run of a disk-bound workload starts with nothing left to write.
     for (Workload& w : all) {
@@ -488,6 +490,31 @@ Workload CoreBench::creatureApplyUnchanged()
         if (run.status != 0 || run.output != "0 arquivos alterados, 0 criados\n")
             reportProblem("ulv creatures apply: exit status " + std::to_string(run.status) + ", printed \"" +
                           run.output.substr(0, 200) + "\"");
+    };
+    return w;
+}
+
+Workload CoreBench::folderCompare()
+{
+    Workload w;
+    w.name = "folder compare (ulv diff)";
+    w.reference = "floor: plain reads of both folders";
+    w.target = 2;
+    w.ours.run = [this] {
+        FolderComparison comparison;
+        std::string error;
+        if (!compareFolders(".", ".", comparison, error))
+            reportProblem("folder compare: " + error);
+        else if (!comparison.equal() || comparison.creaturesA != creatureCount_)
+            reportProblem("folder compare: a folder differs from itself, or " + std::to_string(comparison.creaturesA) +
+                          " creatures for " + std::to_string(creatureCount_));
+    };
+    w.floor.run = [this] {
+        for (int side = 0; side < 2; ++side) {
+            expectCount("creature floor", readCreatureFolder(readBuffer_), creatureCount_);
+            readFile(kSpawnList.c_str(), readBuffer_);
+            readFile(kItemList.c_str(), readBuffer_);
+        }
     };
     return w;
 }

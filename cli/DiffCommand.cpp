@@ -22,14 +22,10 @@ std::string shownText(std::string_view bytes)
 std::string valueText(const CompareValue& value)
 {
     switch (value.kind) {
-    case CompareValue::Number:
-        return std::to_string(value.number);
-    case CompareValue::Text:
-        return "\"" + shownText(value.text) + "\"";
-    case CompareValue::Hex:
-        return value.text;
-    case CompareValue::None:
-        break;
+    case CompareValue::Number: return std::to_string(value.number);
+    case CompareValue::Text: return "\"" + shownText(value.text) + "\"";
+    case CompareValue::Hex: return value.text;
+    case CompareValue::None: break;
     }
     return "(nenhum)";
 }
@@ -37,14 +33,10 @@ std::string valueText(const CompareValue& value)
 ordered_json valueJson(const CompareValue& value)
 {
     switch (value.kind) {
-    case CompareValue::Number:
-        return value.number;
-    case CompareValue::Text:
-        return ulv::cp1252ToUtf8(value.text);
-    case CompareValue::Hex:
-        return value.text;
-    case CompareValue::None:
-        break;
+    case CompareValue::Number: return value.number;
+    case CompareValue::Text: return ulv::cp1252ToUtf8(value.text);
+    case CompareValue::Hex: return value.text;
+    case CompareValue::None: break;
     }
     return nullptr;
 }
@@ -116,8 +108,8 @@ int runDiff(const Invocation& call)
     if (call.has("--json")) {
         ordered_json document;
         document["equal"] = comparison.equal();
-        document["creatures"] = listJson(comparison.creatures, "file",
-                                         [](const std::string& name) { return ulv::cp1252ToUtf8(name); });
+        document["creatures"] =
+            listJson(comparison.creatures, "file", [](const std::string& name) { return ulv::cp1252ToUtf8(name); });
         document["spawns"] = listJson(comparison.spawns, "entry", [](int number) { return number; });
         document["items"] = listJson(comparison.items, "item", [](int number) { return number; });
         document["warnings"] = comparison.warnings;
@@ -125,8 +117,7 @@ int runDiff(const Invocation& call)
     } else {
         for (const std::string& warning : comparison.warnings)
             std::cerr << "ulv: aviso: " << ulv::escapeControlText(warning) << "\n";
-        printList(comparison.creatures, "npc/",
-                  [](const std::string& name) { return "npc/" + shownText(name); });
+        printList(comparison.creatures, "npc/", [](const std::string& name) { return "npc/" + shownText(name); });
         printList(comparison.spawns, "NPCGener.txt",
                   [](int number) { return "NPCGener.txt entrada " + std::to_string(number); });
         printList(comparison.items, "itemlist.csv",
@@ -144,17 +135,16 @@ Command diffCommand()
         .summary = "o que difere entre duas pastas de trabalho",
         .arguments = {"PASTA_A", "PASTA_B"},
         .options = {{"--json"}},
-        .description =
-            "Compara duas pastas de trabalho (a do servidor e uma cópia, uma versão, a\n"
-            "pasta de um colega): as criaturas de npc/ por nome de arquivo e campo (os\n"
-            "nomes de 'ulv creatures table'), as entradas de NPCGener.txt por número e\n"
-            "palavra-chave, os itens de itemlist.csv por número e campo (os adds como\n"
-            "adds.NOME). Uma linha por campo que difere, com o valor de A e o de B\n"
-            "(\"npc/Kobold: status.level 10 → 12\"), e uma por registro que só um lado\n"
-            "tem (\"npc/Orc: só em A\"). As pastas são só lidas: nenhum bloqueio, nenhum\n"
-            "arquivo escrito nelas (nem Log.log, nem cópia da lista de spawns). --json\n"
-            "para scripts. Saída 0 quando são iguais, 1 quando diferem, 2 quando uma\n"
-            "pasta ou um dos seus arquivos não pode ser lido.\n",
+        .description = "Compara duas pastas de trabalho (a do servidor e uma cópia, uma versão, a\n"
+                       "pasta de um colega): as criaturas de npc/ por nome de arquivo e campo (os\n"
+                       "nomes de 'ulv creatures table'), as entradas de NPCGener.txt por número e\n"
+                       "palavra-chave, os itens de itemlist.csv por número e campo (os adds como\n"
+                       "adds.NOME). Uma linha por campo que difere, com o valor de A e o de B\n"
+                       "(\"npc/Kobold: status.level 10 → 12\"), e uma por registro que só um lado\n"
+                       "tem (\"npc/Orc: só em A\"). As pastas são só lidas: nenhum bloqueio, nenhum\n"
+                       "arquivo escrito nelas (nem Log.log, nem cópia da lista de spawns). --json\n"
+                       "para scripts. Saída 0 quando são iguais, 1 quando diferem, 2 quando uma\n"
+                       "pasta ou um dos seus arquivos não pode ser lido.\n",
         .missing = "diff compara duas pastas: falta PASTA_A PASTA_B",
         .run = runDiff,
     };

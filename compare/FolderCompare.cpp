@@ -83,15 +83,17 @@ void addTextChange(std::vector<FieldChange>& changes, std::string name, int colu
 {
     const std::string_view textA = beforeZero(a), textB = beforeZero(b);
     if (textA != textB)
-        changes.push_back({std::move(name), column, {CompareValue::Text, 0, std::string(textA)},
+        changes.push_back({std::move(name),
+                           column,
+                           {CompareValue::Text, 0, std::string(textA)},
                            {CompareValue::Text, 0, std::string(textB)}});
     else
         changes.push_back({std::move(name), column, hexValue(a), hexValue(b)});
 }
 
 template <typename Record>
-void compareField(const Field<Record>& f, int index, const Record& a, const Record& b, std::string name,
-                  int column, std::vector<FieldChange>& changes)
+void compareField(const Field<Record>& f, int index, const Record& a, const Record& b, std::string name, int column,
+                  std::vector<FieldChange>& changes)
 {
     if (f.kind == FieldKind::Number) {
         const long long va = f.get(a, index), vb = f.get(b, index);
@@ -171,9 +173,8 @@ bool readCreatures(const std::string& folder, std::map<std::string, std::string>
         return false;
     }
     // Listing order is the folder's; the map keeps them in name order.
-    const bool listed = npc.readAll([&](const std::string& name, const std::string& image) {
-        images.emplace_hint(images.end(), name, image);
-    });
+    const bool listed = npc.readAll(
+        [&](const std::string& name, const std::string& image) { images.emplace_hint(images.end(), name, image); });
     if (!listed) {
         error = "não foi possível ler " + path + withReason(npc.whyNotRead());
         return false;
@@ -226,8 +227,8 @@ std::vector<FieldChange> compareSpawns(const Spawn& a, const Spawn& b)
 // The items of a folder's itemlist.csv by number, read as the editor reads
 // it (the item store writes nothing on loading). A number given twice
 // keeps its later line, as the server does.
-bool readItems(const std::string& folder, std::map<int, Item>& items, bool& present,
-               std::vector<std::string>& warnings, std::string& error)
+bool readItems(const std::string& folder, std::map<int, Item>& items, bool& present, std::vector<std::string>& warnings,
+               std::string& error)
 {
     const std::string path = inFolder(folder, "itemlist.csv");
     present = exists(path);
@@ -286,7 +287,7 @@ bool isFolder(const std::string& path, std::string& error)
         return true;
     error = "não foi possível ler " + path + ": " +
             (status.type() == std::filesystem::file_type::not_found ? std::string("não existe")
-                                                                   : std::string("não é uma pasta"));
+                                                                    : std::string("não é uma pasta"));
     return false;
 }
 

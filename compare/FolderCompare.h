@@ -45,8 +45,7 @@ struct RecordDifference {
 
 // One kind of record compared: the file's presence and the records that
 // differ, by key (a creature's file name, an entry's or an item's number).
-template <typename Key>
-struct ListComparison {
+template <typename Key> struct ListComparison {
     CompareSide file = CompareSide::Both; // Both also when neither side has the file
     bool present = false;                 // whether either side has it
     std::map<Key, RecordDifference> differences;

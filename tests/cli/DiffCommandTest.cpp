@@ -75,7 +75,8 @@ TEST(DiffCommand, LinesAndExitStatus)
              WorkDir::write("b/npc/Kobold", kobold(250));
              fs::remove("b/npc/Orc");
              WorkDir::write("b/npc/Tro\x1b[31mll", creatureFile("Troll", Fill{0}));
-             WorkDir::write("b/NPCGener.txt", spawnEntry(0, {{"MinuteGenerate", 5}, {"MaxNumMob", 20}, {"Leader", "Orc"}}));
+             WorkDir::write("b/NPCGener.txt",
+                            spawnEntry(0, {{"MinuteGenerate", 5}, {"MaxNumMob", 20}, {"Leader", "Orc"}}));
              WorkDir::write("b/itemlist.csv", "7,Escudo,0.0,1.0.0.0.0,2,99,1,0,0,EF_B,5\r\n");
          },
          {"diff", "a", "b"},
@@ -89,13 +90,32 @@ TEST(DiffCommand, LinesAndExitStatus)
          "itemlist.csv item 7: adds.EF_B (nenhum) → 5\n",
          "",
          "each changed field and each record on one side, names escaped"},
-        {[] { fs::remove("b/NPCGener.txt"); }, {"diff", "a", "b"}, 1, "NPCGener.txt: só em A\n", "",
+        {[] { fs::remove("b/NPCGener.txt"); },
+         {"diff", "a", "b"},
+         1,
+         "NPCGener.txt: só em A\n",
+         "",
          "a list only one side has"},
-        {[] {}, {"diff", "a", "missing"}, 2, "", "ulv: não foi possível ler missing: não existe\n",
+        {[] {},
+         {"diff", "a", "missing"},
+         2,
+         "",
+         "ulv: não foi possível ler missing: não existe\n",
          "a folder that is not there"},
-        {[] { fs::remove("b/itemlist.csv"); fs::create_directory("b/itemlist.csv"); }, {"diff", "a", "b"}, 2, "",
-         "ulv: não foi possível ler b/itemlist.csv: é uma pasta\n", "a list that cannot be read"},
-        {[] {}, {"diff", "a"}, 2, "", "ulv: diff compara duas pastas: falta PASTA_A PASTA_B\n'ulv diff --help' explica.\n",
+        {[] {
+             fs::remove("b/itemlist.csv");
+             fs::create_directory("b/itemlist.csv");
+         },
+         {"diff", "a", "b"},
+         2,
+         "",
+         "ulv: não foi possível ler b/itemlist.csv: é uma pasta\n",
+         "a list that cannot be read"},
+        {[] {},
+         {"diff", "a"},
+         2,
+         "",
+         "ulv: diff compara duas pastas: falta PASTA_A PASTA_B\n'ulv diff --help' explica.\n",
          "one folder only"},
     };
     for (const Case& c : cases) {

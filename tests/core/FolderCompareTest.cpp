@@ -21,14 +21,10 @@ namespace {
 std::string valueText(const CompareValue& value)
 {
     switch (value.kind) {
-    case CompareValue::Number:
-        return std::to_string(value.number);
-    case CompareValue::Text:
-        return "\"" + value.text + "\"";
-    case CompareValue::Hex:
-        return "x" + value.text;
-    case CompareValue::None:
-        break;
+    case CompareValue::Number: return std::to_string(value.number);
+    case CompareValue::Text: return "\"" + value.text + "\"";
+    case CompareValue::Hex: return "x" + value.text;
+    case CompareValue::None: break;
     }
     return "-";
 }
@@ -51,9 +47,12 @@ void describe(const ListComparison<Key>& list, const char* kind, const Name& nam
 std::vector<std::string> describe(const FolderComparison& comparison)
 {
     std::vector<std::string> out;
-    describe(comparison.creatures, "npc", [](const std::string& n) { return n; }, out);
-    describe(comparison.spawns, "spawn", [](int n) { return std::to_string(n); }, out);
-    describe(comparison.items, "item", [](int n) { return std::to_string(n); }, out);
+    describe(
+        comparison.creatures, "npc", [](const std::string& n) { return n; }, out);
+    describe(
+        comparison.spawns, "spawn", [](int n) { return std::to_string(n); }, out);
+    describe(
+        comparison.items, "item", [](int n) { return std::to_string(n); }, out);
     return out;
 }
 
@@ -72,8 +71,8 @@ std::string spawnList(int maxNumMob = 10, const char* leader = "Kobold")
 
 std::string itemList(const char* sevenAdds = "EF_A,5,EF_B,-6")
 {
-    return "1,Espada,2.3,10.20.30.40.50,4,1000,6,7,8\r\n7,Escudo,0.0,1.0.0.0.0,2,1500,1,0,0," +
-           std::string(sevenAdds) + "\r\n";
+    return "1,Espada,2.3,10.20.30.40.50,4,1000,6,7,8\r\n7,Escudo,0.0,1.0.0.0.0,2,1500,1,0,0," + std::string(sevenAdds) +
+           "\r\n";
 }
 
 // The same working folder in a/ and b/.
@@ -112,7 +111,9 @@ TEST(FolderCompare, FindsWhatDiffers)
         {[] { WorkDir::write("b/NPCGener.txt", spawnList(10, "Orc")); },
          {"spawn 1 Leader \"Kobold\" \"Orc\""},
          "a spawn text changed"},
-        {[] { WorkDir::write("b/NPCGener.txt", spawnList() + spawnEntry(2, {{"MaxNumMob", 1}})); },
+        {[] {
+             WorkDir::write("b/NPCGener.txt", spawnList() + spawnEntry(2, {{"MaxNumMob", 1}}));
+         },
          {"spawn 2 only B"},
          "an entry only in B"},
         {[] { std::filesystem::remove("b/NPCGener.txt"); },
