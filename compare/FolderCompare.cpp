@@ -187,7 +187,7 @@ bool readCreatures(const std::string& folder, std::map<std::string, std::string>
 // The entries of a folder's NPCGener.txt by number (from 0, in file order,
 // as the store numbers them), read without the backup that the editor's
 // reading writes.
-bool readSpawns(const std::string& folder, std::map<int, Spawn>& entries, bool& present,
+bool readSpawns(const std::string& folder, std::map<int, std::unique_ptr<Spawn>>& entries, bool& present,
                 std::vector<std::string>& warnings, std::string& error)
 {
     const std::string path = inFolder(folder, "NPCGener.txt");
@@ -210,15 +210,15 @@ bool readSpawns(const std::string& folder, std::map<int, Spawn>& entries, bool& 
     if (!notes.fault.empty())
         warnings.push_back(path + " não foi lida inteira (" + notes.fault + "): comparadas as entradas lidas");
     for (std::size_t i = 0; i < read.size(); ++i)
-        entries.emplace_hint(entries.end(), static_cast<int>(i), *read[i]);
+        entries.emplace_hint(entries.end(), static_cast<int>(i), std::move(read[i]));
     return true;
 }
 
-std::vector<FieldChange> compareSpawns(const Spawn& a, const Spawn& b)
+std::vector<FieldChange> compareSpawns(const std::unique_ptr<Spawn>& a, const std::unique_ptr<Spawn>& b)
 {
     std::vector<FieldChange> changes;
     for (const Field<Spawn>& f : kSpawnFields)
-        compareField(f, 0, a, b, std::string(f.name), -1, changes);
+        compareField(f, 0, *a, *b, std::string(f.name), -1, changes);
     return changes;
 }
 
@@ -336,7 +336,7 @@ bool compareFolders(const std::string& a, const std::string& b, FolderComparison
         compareRecords(imagesA, imagesB, result.creatures, compareCreatureImages);
     }
     {
-        std::map<int, Spawn> entriesA, entriesB;
+        std::map<int, std::unique_ptr<Spawn>> entriesA, entriesB;
         bool inA = false, inB = false;
         if (!readSpawns(a, entriesA, inA, result.warnings, error) ||
             !readSpawns(b, entriesB, inB, result.warnings, error))
