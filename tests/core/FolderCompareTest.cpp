@@ -211,3 +211,21 @@ TEST(FolderCompare, AnEmptyFolderHoldsNothing)
     EXPECT_TRUE(comparison.equal());
     EXPECT_FALSE(comparison.creatures.present);
 }
+
+TEST(FolderCompare, SaysWhatItDidNotTakeWhole)
+{
+    WorkDir dir;
+    writeBoth();
+    WorkDir::write("b/NPCGener.txt", spawnList() + "  #\t[   2]\r\n");
+    WorkDir::write("b/itemlist.csv", itemList() + "7,Escudo,0.0,1.0.0.0.0,2,99,1,0,0\r\n");
+    FolderComparison comparison;
+    std::string error;
+    ASSERT_TRUE(compareFolders("a", "b", comparison, error)) << error;
+    EXPECT_EQ(comparison.warnings, (std::vector<std::string>{
+                                       "b/NPCGener.txt não foi lida inteira (a linha 9 tem espaço ou tabulação antes "
+                                       "do \"#\" e não é lida como cabeçalho de entrada): comparadas as entradas lidas",
+                                       "b/itemlist.csv: o item 7 aparece 2 vezes; vale a última linha"}));
+    EXPECT_EQ(describe(comparison),
+              (std::vector<std::string>{"item 7 gold 1500 99", "item 7 adds.EF_A 5 -", "item 7 adds.EF_B -6 -"}))
+        << "the entries read are compared, and an item's later line counts";
+}
