@@ -1,11 +1,14 @@
 #include "app/MainWindow.h"
 
+#include "app/FileWatcher.h"
+#include "app/Recovery.h"
 #include "app/StartUp.h"
 #include "creatures/Creatures.h"
 #include "items/Effects.h"
 #include "items/Items.h"
 #include "spawns/Spawns.h"
 #include "ui/Choosers.h"
+#include "ui/ChangedBar.h"
 #include "ui/CreaturePage.h"
 #include "ui/Guard.h"
 #include "ui/ItemPage.h"
@@ -18,12 +21,14 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScreen>
+#include <QSessionManager>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QSvgRenderer>
@@ -73,6 +78,7 @@ MainWindow::MainWindow(QWidget* parent)
 {
     buildFrame();
     buildPages();
+    buildGuards();
     installShortcuts();
     installLabels(*this);
     showWorkFolder();
@@ -151,6 +157,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     bool close = false;
     runGuarded([&] { close = askToDropUnsaved(editorPages()); });
+    if (close)
+        recovery_->drop();
     if (close)
         event->accept();
     else
@@ -256,6 +264,7 @@ bool MainWindow::openFolder(const QString& folder)
 {
     if (!askToDropUnsaved(editorPages()))
         return false;
+    recovery_->drop();
     const QString failure = enterWorkFolder(folder);
     if (!failure.isEmpty()) {
         showMessage(failure);
@@ -265,6 +274,7 @@ bool MainWindow::openFolder(const QString& folder)
     forgetLoaded();
     showWorkFolder();
     popupMenu_->refreshRecentFolders();
+    offerRecovery();
     return true;
 }
 
@@ -278,6 +288,7 @@ void MainWindow::forgetLoaded()
     *spawns_ = Spawns();
     *items_ = Items();
     *effects_ = Effects();
+    watcher_->clear();
 }
 
 void MainWindow::showWorkFolder()
@@ -290,6 +301,69 @@ void MainWindow::attachPopup(QWidget* widget)
     widget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(widget, &QWidget::customContextMenuRequested, this,
             [this, widget](const QPoint& pos) { popupMenu_->popup(widget->mapToGlobal(pos)); });
+}
+
+// The pages' Load says what to watch; a change found shows the bar, whose
+// "Recarregar" reads the changed files again and "Ignorar" lets them be.
+void MainWindow::buildGuards()
+{
+    watcher_ = new FileWatcher(*creatures_, *spawns_, *items_, this);
+    changedBar_ = new ChangedBar(pageControl_);
+    connect(creaturePage_, &EditorPage::loaded, watcher_, &FileWatcher::watchCreatures);
+    connect(spawnPage_, &EditorPage::loaded, watcher_, &FileWatcher::watchSpawns);
+    connect(itemPage_, &EditorPage::loaded, watcher_, &FileWatcher::watchItems);
+    connect(watcher_, &FileWatcher::changesChanged, this, [this] { changedBar_->say(watcher_->sentence()); });
+    connect(changedBar_, &ChangedBar::reloadClicked, this, [this] { runGuarded([this] { reloadChanged(); }); });
+    connect(changedBar_, &ChangedBar::ignoreClicked, watcher_, &FileWatcher::ignore);
+    // A save answered "Recarregar do disco" may have settled what the bar says.
+    for (EditorPage* page : editorPages())
+        connect(page, &EditorPage::unsavedWorkChanged, watcher_, &FileWatcher::recheck);
+
+    recovery_ = new Recovery(editorPages(), this);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitData);
+}
+
+void MainWindow::reloadChanged()
+{
+    if (!watcher_->changedCreatures().empty() &&
+        !creaturePage_->reloadFromDisk(watcher_->changedCreatureFiles(), true))
+        return;
+    if (watcher_->spawnsChanged() && !spawnPage_->reloadFromDisk({}, true))
+        return;
+    if (watcher_->itemsChanged())
+        itemPage_->reloadFromDisk({}, true);
+    watcher_->recheck();
+}
+
+void MainWindow::offerRecovery()
+{
+    runGuarded([this] { recovery_->offer(); });
+}
+
+void MainWindow::endOnRequest()
+{
+    recovery_->setEnding(true);
+    recovery_->writeNow();
+    // A question still open (the offer of an earlier run's work) would keep
+    // the process: it ends all the same once the window has closed.
+    if (close())
+        QCoreApplication::quit();
+    else
+        recovery_->setEnding(false);
+}
+
+void MainWindow::commitData(QSessionManager& manager)
+{
+    recovery_->writeNow();
+    if (!manager.allowsInteraction())
+        return;
+    bool dropped = false;
+    runGuarded([&] { dropped = askToDropUnsaved(editorPages()); });
+    manager.release();
+    if (dropped)
+        recovery_->drop();
+    else
+        manager.cancel();
 }
 
 } // namespace ulv

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QLabel;
+class QSessionManager;
 class QTabWidget;
 
 namespace ulv {
@@ -28,6 +29,9 @@ class ItemPage;
 class ItemSlotDialog;
 class SkillListPage;
 class SpawnPage;
+class ChangedBar;
+class FileWatcher;
+class Recovery;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -54,6 +58,13 @@ public:
     // the working folder.
     void showServerFile(const QString& page, const QString& path);
 
+    // Offers back the unsaved work that an earlier run left in this folder
+    // (see Recovery).
+    void offerRecovery();
+    // SIGTERM: the unsaved work goes to the recovery file, then the window
+    // closes with the usual question; without an answer the file stays.
+    void endOnRequest();
+
 protected:
     // Closing with work not written asks first; "Cancelar" keeps the window.
     void closeEvent(QCloseEvent* event) override;
@@ -74,6 +85,12 @@ private:
     // Shows the pop-up menu on a right click on `widget` (and on every child
     // without a context menu of its own).
     void attachPopup(QWidget* widget);
+    // The watch over the loaded files, its bar and the recovery file.
+    void buildGuards();
+    void reloadChanged();
+    // The session's end: asks where the session manager lets it, else
+    // keeps the recovery file.
+    void commitData(QSessionManager& manager);
 
     WebLinks links_;
     std::unique_ptr<Creatures> creatures_;
@@ -89,6 +106,9 @@ private:
     ItemPage* itemPage_ = nullptr;
     SkillListPage* skillListPage_ = nullptr;
     QLabel* unsavedLabel_ = nullptr;
+    FileWatcher* watcher_ = nullptr;
+    ChangedBar* changedBar_ = nullptr;
+    Recovery* recovery_ = nullptr;
 };
 
 } // namespace ulv

@@ -3,7 +3,10 @@
 // the field that Ctrl+F goes to, forgetting what was loaded when the working
 // folder changes, and the work the page holds that is not written yet.
 
+#include "ui/PageRecovery.h"
+
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QAbstractButton;
@@ -46,12 +49,28 @@ public:
     // to one of the questions).
     virtual bool saveUnsavedWork() { return true; }
 
+    // Reads `files` (as changedOnDisk names them) again from disk, after
+    // another program changed them; with `ask`, unsaved work is asked about
+    // first. False when it was kept ("Cancelar").
+    virtual bool reloadFromDisk(const QStringList& files, bool ask)
+    {
+        Q_UNUSED(files);
+        Q_UNUSED(ask);
+        return true;
+    }
+    // The unsaved work for the recovery file, and putting it back as
+    // unsaved work (it writes nothing); see PageRecovery.
+    virtual PageRecovery recoveryState() const { return {}; }
+    virtual void restoreRecovery(const PageRecovery& state) { Q_UNUSED(state); }
+
 signals:
     // The page wrote its file or files: the sign for the status bar
     // ("Kobold gravado.").
     void saved(const QString& sign);
     // What unsavedWork() says may have changed.
     void unsavedWorkChanged();
+    // The page's Load read its files: what is watched on disk changes.
+    void loaded();
 };
 
 } // namespace ulv

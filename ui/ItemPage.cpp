@@ -281,6 +281,7 @@ void ItemPage::loadList()
     }
     loadBox_->close();
     loadButton_->setText(QStringLiteral("ReLoader"));
+    emit EditorPage::loaded();
 
     if (effectsPending_) {
         if (effectNames < 1) {
