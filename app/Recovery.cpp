@@ -141,8 +141,8 @@ QString recoverySummary(const RecoveryFile& file)
                             .arg(listOfNames(names))
                             .arg(names.size());
         } else if (name == QStringLiteral("SpawnPage")) {
-            said << (part.list.empty() ? QStringLiteral("os campos do Spawn %1").arg(part.open)
-                                       : QStringLiteral("a lista de spawns"));
+            said << (part.records.empty() ? QStringLiteral("os campos do Spawn %1").arg(part.open)
+                                          : QStringLiteral("a lista de spawns"));
         } else if (name == QStringLiteral("ItemPage")) {
             said << (part.list.empty() ? QStringLiteral("os campos de um item")
                                        : QStringLiteral("a lista de itens %1").arg(part.file));

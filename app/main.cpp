@@ -119,7 +119,9 @@ int main(int argc, char* argv[])
         if (options.printCaption)
             reportWhenExposed(tools);
         else
-            tools.offerRecovery();
+            // Asked from within the event loop, so that a SIGTERM meanwhile
+            // can end it.
+            QTimer::singleShot(0, &tools, [&tools] { tools.offerRecovery(); });
         QApplication::exec();
     } catch (const std::exception& e) {
         ulv::showError(QString::fromUtf8(e.what()));

@@ -8,7 +8,6 @@
 #include "items/ItemCsv.h"
 #include "items/Items.h"
 #include "platform/SafeSave.h"
-#include "spawns/SpawnList.h"
 #include "spawns/Spawns.h"
 #include "ui/CodePageText.h"
 #include "ui/CreaturePage.h"
@@ -30,6 +29,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace ulv {
@@ -195,13 +195,18 @@ bool SpawnPage::reloadFromDisk(const QStringList&, bool ask)
     return !wasChanged || !unsavedWork().any();
 }
 
+// The entries go as their images, each under its number: the list's text
+// would leave out what a save leaves out (an entry that fails the save
+// test, a point that is not valid), and all of that is the user's work.
+static_assert(std::is_trivially_copyable_v<Spawn>);
+
 PageRecovery SpawnPage::recoveryState() const
 {
     PageRecovery state;
-    if (listChanged_) {
-        int written = 0;
-        state.list = spawnListBytes(spawns_.entries(), written);
-    }
+    if (listChanged_)
+        for (const auto& [number, entry] : spawns_.entries())
+            state.records.emplace_back(std::to_string(number),
+                                       std::string(reinterpret_cast<const char*>(entry.get()), sizeof(Spawn)));
     if (hasTypedEdits()) {
         state.open = QString::number(openRow_);
         state.typed = typedTexts(*this);
@@ -213,24 +218,21 @@ void SpawnPage::restoreRecovery(const PageRecovery& state)
 {
     if (spawns_.path().empty())
         load();
-    if (!state.list.empty()) {
-        const ListFile file(state.list);
-        std::vector<std::unique_ptr<Spawn>> read;
-        const auto newEntry = [&read](int) {
-            read.push_back(std::make_unique<Spawn>());
-            return read.back().get();
-        };
-        if (!file.path().empty() && readSpawnList(file.path(), newEntry, std::nullopt)) {
-            for (std::size_t i = 0; i < read.size(); ++i) {
-                Spawn* entry = spawns_.find(static_cast<int>(i));
-                if (!entry)
-                    entry = spawns_.newSpawn();
-                if (entry)
-                    *entry = *read[i];
-            }
-            refillList();
-            setListChanged(true);
-        }
+    for (const auto& [key, image] : state.records) {
+        bool numbered = false;
+        const int number = QString::fromStdString(key).toInt(&numbered);
+        if (!numbered || image.size() != sizeof(Spawn))
+            continue;
+        Spawn* entry = spawns_.find(number);
+        // The entries are numbered without gaps: a new one takes the next number.
+        if (!entry && number == static_cast<int>(spawns_.entries().size()))
+            entry = spawns_.newSpawn();
+        if (entry)
+            std::memcpy(static_cast<void*>(entry), image.data(), sizeof(Spawn));
+    }
+    if (!state.records.empty()) {
+        refillList();
+        setListChanged(true);
     }
     if (!state.open.isEmpty()) {
         const int row = state.open.toInt();

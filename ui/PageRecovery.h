@@ -1,8 +1,9 @@
 #pragma once
 // What a page holds that is not written, as the recovery file keeps it: the
-// records changed in memory (creature images by key), the changed list as
-// its writer writes it, and the open record's typed fields as the user typed
-// them. A page puts it back with restoreRecovery.
+// records changed in memory as their images (creatures by key, the entries
+// of a changed spawn list by number), the changed item list as its writer
+// writes it, and the open record's typed fields as the user typed them. A
+// page puts it back with restoreRecovery.
 
 #include <QMap>
 #include <QString>
@@ -15,10 +16,10 @@
 namespace ulv {
 
 struct PageRecovery {
-    // Creature file name -> its 756-byte image.
+    // Creature file name -> its 756-byte image; spawn number -> its entry.
     std::vector<std::pair<std::string, std::string>> records;
-    // The whole list as its save writes it (spawns, items); empty when the
-    // list holds nothing unsaved.
+    // The whole item list as its save writes it; empty when the list holds
+    // nothing unsaved.
     std::string list;
     // The file the list stands for, when it is not always the same one
     // (the item list).
