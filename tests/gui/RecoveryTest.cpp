@@ -9,6 +9,7 @@
 #include "app/StartUp.h"
 #include "app/Recovery.h"
 #include "creatures/Creatures.h"
+#include "items/Items.h"
 #include "spawns/Spawns.h"
 
 #include "EditorWindow.h"
@@ -106,6 +107,8 @@ private slots:
         writeCreature("Kobold", creatureFile("Kobold", Fill{0}));
         writeCreature("Aranha", creatureFile("Aranha", Fill{0}));
         WorkDir::write("NPCGener.txt", kSpawnList);
+        WorkDir::write("itemlist.csv", "7,Espada,1609.2,10.1.2.0.0,3,1500,6,0,4,EF_B,2\r\n");
+        WorkDir::write("ItemEffect.h", "#define EF_B 2\r\n");
         tools = quickEditor();
         recoveryFile = Recovery::fileOf(QDir::currentPath());
         QVERIFY(recoveryFile.startsWith(qEnvironmentVariable("XDG_STATE_HOME") + QStringLiteral("/Tools-Ulv/")));
@@ -157,17 +160,31 @@ private slots:
         button(*tools, "LoaderSpawn")->click();
         button(*tools, "NewSpawn")->click();
         QVERIFY(unsaved(*tools, "SpawnPage"));
+        showPage(*tools, "ItemPage");
+        button(*tools, "item_LoaderItemList")->click();
+        button(*tools, "item_IO_ButtonOk")->click();
+        doubleClickRow(findControl<QListWidget>(*tools, "item_ListBox"), 0);
+        type(*tools, "item_gold", QStringLiteral("999"));
+        button(*tools, "item_SaveItem")->click();
+        QCOMPARE(tools->items().find(0)->gold, 999);
+        type(*tools, "item_gold", QStringLiteral("555"));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(recoveryFile), 1000);
         crash();
 
         recorder->answers = {true};
         tools = quickEditor();
         tools->offerRecovery();
-        QCOMPARE(recorder->questions,
-                 QStringList{QStringLiteral("Há alterações não salvas de 14:32: recuperar?\na lista de spawns")});
+        QCOMPARE(recorder->questions, QStringList{QStringLiteral("Há alterações não salvas de 14:32: recuperar?\n"
+                                                                 "a lista de spawns; a lista de itens ./itemlist.csv")});
         QCOMPARE(tools->spawns().entries().size(), std::size_t{2});
         QVERIFY(unsaved(*tools, "SpawnPage"));
         QCOMPARE(WorkDir::read("NPCGener.txt"), kSpawnList);
+        QCOMPARE(tools->items().find(0)->gold, 999);
+        QCOMPARE(tools->items().path(), std::string("./itemlist.csv"));
+        QCOMPARE(openItem(*tools), tools->items().find(0));
+        QCOMPARE(findControl<QLineEdit>(*tools, "item_gold")->text(), QStringLiteral("555"));
+        QVERIFY(unsaved(*tools, "ItemPage"));
+        QCOMPARE(WorkDir::read("itemlist.csv"), std::string("7,Espada,1609.2,10.1.2.0.0,3,1500,6,0,4,EF_B,2\r\n"));
     }
 
     // "Não" removes the file; the work is gone and nothing was written.
