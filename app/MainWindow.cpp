@@ -325,8 +325,7 @@ void MainWindow::buildGuards()
 
 void MainWindow::reloadChanged()
 {
-    if (!watcher_->changedCreatures().empty() &&
-        !creaturePage_->reloadFromDisk(watcher_->changedCreatureFiles(), true))
+    if (!watcher_->changedCreatures().empty() && !creaturePage_->reloadFromDisk(watcher_->changedCreatureFiles(), true))
         return;
     if (watcher_->spawnsChanged() && !spawnPage_->reloadFromDisk({}, true))
         return;

@@ -136,10 +136,10 @@ QString recoverySummary(const RecoveryFile& file)
                 names << fromCp1252(record.first);
             if (!part.open.isEmpty() && !names.contains(part.open))
                 names << part.open;
-            if (!names.isEmpty())
-                said << (names.size() == 1 ? QStringLiteral("1 criatura: %1") : QStringLiteral("%2 criaturas: %1"))
-                            .arg(listOfNames(names))
-                            .arg(names.size());
+            if (names.size() == 1)
+                said << QStringLiteral("1 criatura: %1").arg(names.front());
+            else if (names.size() > 1)
+                said << QStringLiteral("%1 criaturas: %2").arg(names.size()).arg(listOfNames(names));
         } else if (name == QStringLiteral("SpawnPage")) {
             said << (part.records.empty() ? QStringLiteral("os campos do Spawn %1").arg(part.open)
                                           : QStringLiteral("a lista de spawns"));
@@ -253,8 +253,8 @@ void Recovery::offer()
         const QString aside = path + QStringLiteral(".danificado");
         QFile::remove(aside);
         QFile::rename(path, aside);
-        showMessage(QStringLiteral("O arquivo de recuperação desta pasta está danificado e foi posto de lado: %1")
-                        .arg(aside));
+        showMessage(
+            QStringLiteral("O arquivo de recuperação desta pasta está danificado e foi posto de lado: %1").arg(aside));
         return;
     }
     // Another folder's file under the same name is left to that folder.
@@ -264,8 +264,8 @@ void Recovery::offer()
     const QString time = when.date() == clock_().date() ? when.toString(QStringLiteral("HH:mm"))
                                                         : when.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
     offering_ = true;
-    const bool yes = askYesNo(QStringLiteral("Há alterações não salvas de %1: recuperar?\n%2")
-                                  .arg(time, recoverySummary(*read)));
+    const bool yes =
+        askYesNo(QStringLiteral("Há alterações não salvas de %1: recuperar?\n%2").arg(time, recoverySummary(*read)));
     offering_ = false;
     // A question cut short by the end of the process answers nothing.
     if (ending_)

@@ -87,8 +87,7 @@ bool writeUnderLock(EditorPage& page, const Store& store, const WriteSteps& step
         });
     }
     switch (askToOverwriteOrReload(changed, steps.declined)) {
-    case OverwriteAnswer::overwrite:
-        break;
+    case OverwriteAnswer::overwrite: break;
     case OverwriteAnswer::reload:
         // The files are read again without the lock: another editor's save
         // may come first, and is then what is read.
@@ -96,9 +95,7 @@ bool writeUnderLock(EditorPage& page, const Store& store, const WriteSteps& step
         page.reloadFromDisk(changed, false);
         emit page.unsavedWorkChanged();
         return false;
-    case OverwriteAnswer::keep:
-        emit page.unsavedWorkChanged();
-        return false;
+    case OverwriteAnswer::keep: emit page.unsavedWorkChanged(); return false;
     }
     return reportWrite(page, steps.write());
 }

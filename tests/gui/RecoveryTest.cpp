@@ -32,7 +32,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kSpawnList = spawnEntry(0, {{"MinuteGenerate", 5}, {"MaxNumMob", 10}, {"StartX", 2100}, {"StartY", 2100}});
+const std::string kSpawnList =
+    spawnEntry(0, {{"MinuteGenerate", 5}, {"MaxNumMob", 10}, {"StartX", 2100}, {"StartY", 2100}});
 const QDateTime kWritten(QDate::currentDate(), QTime(14, 32));
 
 QPushButton* button(const MainWindow& tools, const char* name)
@@ -137,8 +138,9 @@ private slots:
         recorder->answers = {true};
         tools = quickEditor();
         tools->offerRecovery();
-        QCOMPARE(recorder->questions,
-                 QStringList{QStringLiteral("Há alterações não salvas de 14:32: recuperar?\n2 criaturas: Kobold, Aranha")});
+        QCOMPARE(
+            recorder->questions,
+            QStringList{QStringLiteral("Há alterações não salvas de 14:32: recuperar?\n2 criaturas: Kobold, Aranha")});
         QCOMPARE(tools->creatures().find("Kobold")->inventory[0].item, 1234);
         QCOMPARE(openCreature(*tools), tools->creatures().find("Aranha"));
         QCOMPARE(findControl<QLineEdit>(*tools, "EditMobGold")->text(), QStringLiteral("99"));
@@ -174,8 +176,9 @@ private slots:
         recorder->answers = {true};
         tools = quickEditor();
         tools->offerRecovery();
-        QCOMPARE(recorder->questions, QStringList{QStringLiteral("Há alterações não salvas de 14:32: recuperar?\n"
-                                                                 "a lista de spawns; a lista de itens ./itemlist.csv")});
+        QCOMPARE(recorder->questions,
+                 QStringList{QStringLiteral("Há alterações não salvas de 14:32: recuperar?\n"
+                                            "a lista de spawns; a lista de itens ./itemlist.csv")});
         QCOMPARE(tools->spawns().entries().size(), std::size_t{2});
         QVERIFY(unsaved(*tools, "SpawnPage"));
         QCOMPARE(WorkDir::read("NPCGener.txt"), kSpawnList);
@@ -220,7 +223,8 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("not ours") << QByteArray("Kobold,1,2,3\r\n");
         QTest::newRow("cut short") << QByteArray("ULVR");
-        const RecoveryFile whole{kWritten, QFileInfo(QDir::currentPath()).canonicalFilePath(),
+        const RecoveryFile whole{kWritten,
+                                 QFileInfo(QDir::currentPath()).canonicalFilePath(),
                                  {{QStringLiteral("CreaturePage"), PageRecovery{{{"Kobold", std::string(756, 'x')}}}}}};
         const QByteArray bytes = recoveryBytes(whole);
         QVERIFY(readRecoveryBytes(bytes));
@@ -241,7 +245,8 @@ private slots:
         tools->offerRecovery();
         QVERIFY(recorder->questions.isEmpty());
         QCOMPARE(recorder->messages.size(), 1);
-        QVERIFY(recorder->messages.front().startsWith(QStringLiteral("O arquivo de recuperação desta pasta está danificado")));
+        QVERIFY(recorder->messages.front().startsWith(
+            QStringLiteral("O arquivo de recuperação desta pasta está danificado")));
         QVERIFY(!QFileInfo::exists(recoveryFile));
         QFile aside(recoveryFile + QStringLiteral(".danificado"));
         QVERIFY(aside.open(QIODevice::ReadOnly));

@@ -31,7 +31,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kSpawnList = spawnEntry(0, {{"MinuteGenerate", 5}, {"MaxNumMob", 10}, {"StartX", 2100}, {"StartY", 2100}});
+const std::string kSpawnList =
+    spawnEntry(0, {{"MinuteGenerate", 5}, {"MaxNumMob", 10}, {"StartX", 2100}, {"StartY", 2100}});
 
 std::string koboldWithGold(int gold)
 {
@@ -49,7 +50,8 @@ void writeByAnotherProgram(const std::string& path, const std::string& bytes, Wr
     WorkDir::write(staged, bytes);
     const QString command = how == Write::inPlace ? QStringLiteral("cat staged.tmp > '%1' && rm staged.tmp")
                                                   : QStringLiteral("mv staged.tmp '%1'");
-    QCOMPARE(QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command.arg(QString::fromStdString(path))}), 0);
+    QCOMPARE(QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command.arg(QString::fromStdString(path))}),
+             0);
 }
 
 QPushButton* button(const MainWindow& tools, const char* name)
@@ -186,7 +188,8 @@ private slots:
         button(*tools, "NewSpawn")->click();
         QVERIFY(tools->findChild<SpawnPage*>("SpawnPage")->unsavedWork().any());
         WorkDir::write("other.txt", kSpawnList + spawnEntry(1, {{"MinuteGenerate", 7}}));
-        QCOMPARE(QProcess::execute(QStringLiteral("mv"), {QStringLiteral("other.txt"), QStringLiteral("NPCGener.txt")}), 0);
+        QCOMPARE(QProcess::execute(QStringLiteral("mv"), {QStringLiteral("other.txt"), QStringLiteral("NPCGener.txt")}),
+                 0);
         QTRY_COMPARE_WITH_TIMEOUT(bar(*tools)->text(), QStringLiteral("./NPCGener.txt mudou no disco."), 3000);
 
         recorder->saveAnswers = {SaveAnswer::cancel};
@@ -199,7 +202,8 @@ private slots:
         QVERIFY(!bar(*tools)->isVisible());
         expectNoBar();
         WorkDir::write("other.txt", kSpawnList);
-        QCOMPARE(QProcess::execute(QStringLiteral("mv"), {QStringLiteral("other.txt"), QStringLiteral("NPCGener.txt")}), 0);
+        QCOMPARE(QProcess::execute(QStringLiteral("mv"), {QStringLiteral("other.txt"), QStringLiteral("NPCGener.txt")}),
+                 0);
         QTRY_VERIFY_WITH_TIMEOUT(bar(*tools)->isVisible(), 3000);
 
         recorder->saveAnswers = {SaveAnswer::discard};
