@@ -223,9 +223,10 @@ private slots:
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("not ours") << QByteArray("Kobold,1,2,3\r\n");
         QTest::newRow("cut short") << QByteArray("ULVR");
-        const RecoveryFile whole{kWritten,
-                                 QFileInfo(QDir::currentPath()).canonicalFilePath(),
-                                 {{QStringLiteral("CreaturePage"), PageRecovery{{{"Kobold", std::string(756, 'x')}}}}}};
+        PageRecovery part;
+        part.records = {{"Kobold", std::string(756, 'x')}};
+        const RecoveryFile whole{kWritten, QFileInfo(QDir::currentPath()).canonicalFilePath(),
+                                 {{QStringLiteral("CreaturePage"), part}}};
         const QByteArray bytes = recoveryBytes(whole);
         QVERIFY(readRecoveryBytes(bytes));
         QTest::newRow("half of one") << bytes.left(bytes.size() / 2);
