@@ -14,6 +14,11 @@ namespace {
 // A burst of changes (a save of many files, a copy into the folder) is
 // looked at once, a moment after it ends.
 constexpr int kSettleMs = 300;
+// How many creature files one watcher holds: made or let go of in about
+// 10 ms.
+constexpr qsizetype kFilesPerWatcher = 1000;
+// How many files one turn of the loop looks at.
+constexpr qsizetype kSlice = 200;
 
 QString watchPath(const std::string& path)
 {
@@ -39,6 +44,8 @@ FileWatcher::FileWatcher(const Creatures& creatures, const Spawns& spawns, const
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);
     connect(&settle_, &QTimer::timeout, this, &FileWatcher::look);
+    step_.setInterval(0);
+    connect(&step_, &QTimer::timeout, this, &FileWatcher::stepWatches);
     connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FileWatcher::heard);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
         heardFolder_ = true;
@@ -54,24 +61,21 @@ void FileWatcher::heard(const QString& path)
 
 void FileWatcher::watchCreatures()
 {
-    QStringList old = creatureOf_.keys();
-    old.append(unwatched_.values());
-    if (!old.isEmpty())
-        watcher_.removePaths(old);
+    for (auto& watcher : creatureWatchers_)
+        retired_.push_back(std::move(watcher));
+    creatureWatchers_.clear();
+    watcherOf_.clear();
     creatureOf_.clear();
     unwatched_.clear();
     changedCreatures_.clear();
-    QStringList paths;
-    paths.reserve(static_cast<qsizetype>(creatures_.records().size()));
+    toWatch_.clear();
+    toWatch_.reserve(static_cast<qsizetype>(creatures_.records().size()));
     for (const auto& [key, record] : creatures_.records()) {
         const QString path = watchPath(creatures_.folder() + key);
         creatureOf_.insert(path, key);
-        paths.append(path);
+        toWatch_.append(path);
     }
-    if (!paths.isEmpty()) {
-        const QStringList failed = watcher_.addPaths(paths);
-        unwatched_ = QSet<QString>(failed.begin(), failed.end());
-    }
+    stepWatches();
     const QString folder = watchPath(creatures_.folder());
     if (folder != creatureFolder_) {
         if (!creatureFolder_.isEmpty())
@@ -80,6 +84,27 @@ void FileWatcher::watchCreatures()
         watcher_.addPath(folder);
     }
     emit changesChanged();
+}
+
+void FileWatcher::stepWatches()
+{
+    if (!retired_.empty()) {
+        retired_.pop_back();
+    } else if (!toWatch_.isEmpty()) {
+        const QStringList paths = toWatch_.mid(0, kFilesPerWatcher);
+        toWatch_.remove(0, paths.size());
+        auto watcher = std::make_unique<QFileSystemWatcher>();
+        connect(watcher.get(), &QFileSystemWatcher::fileChanged, this, &FileWatcher::heard);
+        for (const QString& path : paths)
+            watcherOf_.insert(path, watcher.get());
+        for (const QString& failed : watcher->addPaths(paths))
+            unwatched_.insert(failed);
+        creatureWatchers_.push_back(std::move(watcher));
+    }
+    if (retired_.empty() && toWatch_.isEmpty())
+        step_.stop();
+    else if (!step_.isActive())
+        step_.start();
 }
 
 void FileWatcher::watchSpawns()
@@ -116,6 +141,12 @@ void FileWatcher::clear()
     const QStringList watched = watcher_.files() + watcher_.directories();
     if (!watched.isEmpty())
         watcher_.removePaths(watched);
+    for (auto& watcher : creatureWatchers_)
+        retired_.push_back(std::move(watcher));
+    creatureWatchers_.clear();
+    toWatch_.clear();
+    stepWatches();
+    watcherOf_.clear();
     creatureOf_.clear();
     unwatched_.clear();
     creatureFolder_.clear();
@@ -133,8 +164,9 @@ void FileWatcher::clear()
 
 bool FileWatcher::rewatch(const QString& path)
 {
-    watcher_.removePath(path);
-    return QFileInfo::exists(path) && watcher_.addPath(path);
+    QFileSystemWatcher* watcher = watcherOf_.value(path, &watcher_);
+    watcher->removePath(path);
+    return QFileInfo::exists(path) && watcher->addPath(path);
 }
 
 bool FileWatcher::ignored(const std::string& path) const
@@ -167,7 +199,15 @@ void FileWatcher::lookAtLists()
 void FileWatcher::look()
 {
     const QString before = sentence();
-    const QSet<QString> files = std::exchange(heardFiles_, {});
+    // A save of every creature is heard of as thousands of files: they are
+    // looked at a slice a turn, so the loop keeps turning meanwhile.
+    QStringList files;
+    for (auto it = heardFiles_.begin(); it != heardFiles_.end() && files.size() < kSlice;) {
+        files.append(*it);
+        it = heardFiles_.erase(it);
+    }
+    if (!heardFiles_.isEmpty())
+        QTimer::singleShot(0, this, &FileWatcher::look);
     for (const QString& path : files) {
         const auto creature = creatureOf_.constFind(path);
         if (creature != creatureOf_.constEnd()) {
@@ -178,7 +218,7 @@ void FileWatcher::look()
             rewatch(path);
         }
     }
-    if (std::exchange(heardFolder_, false)) {
+    if (heardFiles_.isEmpty() && std::exchange(heardFolder_, false)) {
         for (const QString& path : unwatched_.values()) {
             const auto creature = creatureOf_.constFind(path);
             if (creature == creatureOf_.constEnd())

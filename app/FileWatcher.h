@@ -18,8 +18,10 @@
 #include <QTimer>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace ulv {
 
@@ -75,8 +77,19 @@ private:
     const Creatures& creatures_;
     const Spawns& spawns_;
     const Items& items_;
+    // The folders and the lists; the creature files in watchers of a few
+    // thousand each, since one watcher's bookkeeping grows with the square
+    // of its files.
     QFileSystemWatcher watcher_;
+    std::vector<std::unique_ptr<QFileSystemWatcher>> creatureWatchers_;
+    QHash<QString, QFileSystemWatcher*> watcherOf_;
     QTimer settle_;
+    // Watches of thousands of files are made and let go of a watcher a turn
+    // of the loop: what the system takes for each file adds up.
+    void stepWatches();
+    std::vector<std::unique_ptr<QFileSystemWatcher>> retired_;
+    QStringList toWatch_;
+    QTimer step_;
 
     // Watched path -> creature key, and the creature files not watched (the
     // watch could not be added): a change of their folder looks at them.

@@ -225,8 +225,8 @@ private slots:
         QTest::newRow("cut short") << QByteArray("ULVR");
         PageRecovery part;
         part.records = {{"Kobold", std::string(756, 'x')}};
-        const RecoveryFile whole{kWritten, QFileInfo(QDir::currentPath()).canonicalFilePath(),
-                                 {{QStringLiteral("CreaturePage"), part}}};
+        const RecoveryFile whole{
+            kWritten, QFileInfo(QDir::currentPath()).canonicalFilePath(), {{QStringLiteral("CreaturePage"), part}}};
         const QByteArray bytes = recoveryBytes(whole);
         QVERIFY(readRecoveryBytes(bytes));
         QTest::newRow("half of one") << bytes.left(bytes.size() / 2);
