@@ -25,6 +25,7 @@
 #include "ui/SpawnPage.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
