@@ -327,8 +327,8 @@ Stall measureStall(MainWindow& window, const StallAction& action, const std::str
 
 // The loop's stalls while `act` runs and for `settleMs` after it: what the
 // editor does on its own (a watch, a timer) rather than on a click.
-Stall measureTurns(const std::string& name, const std::string& size, int repetitions,
-                   const std::function<void()>& act, int settleMs)
+Stall measureTurns(const std::string& name, const std::string& size, int repetitions, const std::function<void()>& act,
+                   int settleMs)
 {
     Stall stall;
     stall.action = name;
@@ -362,34 +362,40 @@ std::vector<Stall> measureGuards(MainWindow& window, const std::string& size, in
     std::vector<Stall> stalls;
     const std::string watched = "watch, every creature file rewritten by another program";
     if (watched.find(only) != std::string::npos)
-        stalls.push_back(measureTurns(watched, size, repetitions, [&window] {
-            std::vector<std::string> paths;
-            for (const auto& [key, record] : window.creatures().records())
-                paths.push_back(window.creatures().folder() + key);
-            std::atomic<bool> done = false;
-            std::thread other([&paths, &done] {
-                for (const std::string& path : paths) {
-                    std::string bytes;
-                    {
-                        std::ifstream in(path, std::ios::binary);
-                        bytes.assign(std::istreambuf_iterator<char>(in), {});
+        stalls.push_back(measureTurns(
+            watched, size, repetitions,
+            [&window] {
+                std::vector<std::string> paths;
+                for (const auto& [key, record] : window.creatures().records())
+                    paths.push_back(window.creatures().folder() + key);
+                std::atomic<bool> done = false;
+                std::thread other([&paths, &done] {
+                    for (const std::string& path : paths) {
+                        std::string bytes;
+                        {
+                            std::ifstream in(path, std::ios::binary);
+                            bytes.assign(std::istreambuf_iterator<char>(in), {});
+                        }
+                        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
                     }
-                    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-                }
-                done = true;
-            });
-            while (!done)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            other.join();
-        }, 2000));
+                    done = true;
+                });
+                while (!done)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                other.join();
+            },
+            2000));
     const std::string recovered = "recovery file, every creature changed";
     auto* recovery = window.findChild<Recovery*>("Recovery");
     if (recovery && recovered.find(only) != std::string::npos) {
-        stalls.push_back(measureTurns(recovered, size, repetitions, [&window, recovery] {
-            for (auto& [name, record] : window.creatures().records())
-                ++record->gold;
-            QTimer::singleShot(0, recovery, [recovery] { recovery->writeNow(); });
-        }, 300));
+        stalls.push_back(measureTurns(
+            recovered, size, repetitions,
+            [&window, recovery] {
+                for (auto& [name, record] : window.creatures().records())
+                    ++record->gold;
+                QTimer::singleShot(0, recovery, [recovery] { recovery->writeNow(); });
+            },
+            300));
         for (auto& [name, record] : window.creatures().records())
             record->gold -= repetitions;
         recovery->writeNow();
