@@ -4,16 +4,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 
 namespace ulv {
-namespace {
 
-// The bar lies over the top of the page, below the page control's tabs.
-constexpr int kTopOffset = 22;
-
-} // namespace
-
-ChangedBar::ChangedBar(QWidget* over) : QFrame(over->parentWidget() ? over->parentWidget() : over), over_(over)
+ChangedBar::ChangedBar(QTabWidget* pages) : QFrame(pages), pages_(pages)
 {
     setObjectName(QStringLiteral("BarChangedOnDisk"));
     setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
@@ -39,7 +35,7 @@ ChangedBar::ChangedBar(QWidget* over) : QFrame(over->parentWidget() ? over->pare
     row->addWidget(ignore_);
     connect(reload_, &QPushButton::clicked, this, &ChangedBar::reloadClicked);
     connect(ignore_, &QPushButton::clicked, this, &ChangedBar::ignoreClicked);
-    over_->installEventFilter(this);
+    pages_->installEventFilter(this);
     hide();
 }
 
@@ -62,16 +58,15 @@ QString ChangedBar::text() const
 
 bool ChangedBar::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == over_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    if (watched == pages_ && event->type() == QEvent::Resize)
         place();
     return QFrame::eventFilter(watched, event);
 }
 
 void ChangedBar::place()
 {
-    const QPoint topLeft = over_ == parentWidget() ? QPoint(0, 0) : over_->pos();
-    const int height = sizeHint().height();
-    setGeometry(topLeft.x() + 2, topLeft.y() + kTopOffset, over_->width() - 4, height);
+    const int top = pages_->tabBar()->geometry().bottom() + 1;
+    setGeometry(2, top, pages_->width() - 4, sizeHint().height());
 }
 
 } // namespace ulv

@@ -2,14 +2,16 @@
 // The bar over the pages that says which of the files the editor loaded
 // another program changed on disk ("npc/Kobold mudou no disco.", "3
 // criaturas mudaram no disco.", "./NPCGener.txt mudou no disco."), with
-// "Recarregar" and "Ignorar". It lies over the top of the page it is given
-// and follows its width; hidden while there is nothing to say.
+// "Recarregar" and "Ignorar". It lies over the top of the shown page, below
+// the page control's tabs, and follows its width; hidden while there is
+// nothing to say.
 
 #include <QFrame>
 #include <QString>
 
 class QLabel;
 class QPushButton;
+class QTabWidget;
 
 namespace ulv {
 
@@ -17,8 +19,7 @@ class ChangedBar : public QFrame {
     Q_OBJECT
 
 public:
-    // Lies over the top of `over` (a sibling of the bar, or its parent).
-    explicit ChangedBar(QWidget* over);
+    explicit ChangedBar(QTabWidget* pages);
 
     // Shows the bar with `text`; an empty text hides it.
     void say(const QString& text);
@@ -34,7 +35,7 @@ protected:
 private:
     void place();
 
-    QWidget* over_;
+    QTabWidget* pages_;
     QLabel* label_ = nullptr;
     QPushButton* reload_ = nullptr;
     QPushButton* ignore_ = nullptr;

@@ -123,6 +123,10 @@ OverwriteAnswer askToOverwriteOrReload(const QStringList& files, const QString& 
         box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
         QPushButton* reload = box.addButton(QStringLiteral("Recarregar do disco"), QMessageBox::ResetRole);
         reload->setObjectName(QStringLiteral("ButtonReloadFromDisk"));
+        // Tab from "Não" reaches "Sim" first, as in the question without
+        // the third button.
+        QWidget::setTabOrder(box.button(QMessageBox::No), box.button(QMessageBox::Yes));
+        QWidget::setTabOrder(box.button(QMessageBox::Yes), reload);
         box.setDefaultButton(QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);
         box.exec();
