@@ -3,6 +3,7 @@
 #include "creatures/Creatures.h"
 #include "items/Items.h"
 #include "spawns/Spawns.h"
+#include "ui/Busy.h"
 #include "ui/CodePageText.h"
 
 #include <QFile>
@@ -198,6 +199,11 @@ void FileWatcher::lookAtLists()
 // two lists and at the creature files that have no watch of their own.
 void FileWatcher::look()
 {
+    // A Load or a save at work holds the stores: what was heard waits for it.
+    if (Busy::anyHeld()) {
+        settle_.start();
+        return;
+    }
     const QString before = sentence();
     // A save of every creature is heard of as thousands of files: they are
     // looked at a slice a turn, so the loop keeps turning meanwhile.
@@ -238,6 +244,8 @@ void FileWatcher::look()
 
 void FileWatcher::recheck()
 {
+    if (Busy::anyHeld())
+        return;
     const QString before = sentence();
     for (const std::string& key : std::set<std::string>(changedCreatures_))
         lookAtCreature(key);

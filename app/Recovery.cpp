@@ -2,6 +2,7 @@
 
 #include "platform/SafeSave.h"
 #include "platform/TerminationSignal.h"
+#include "ui/Busy.h"
 #include "ui/CodePageText.h"
 #include "ui/EditorPage.h"
 #include "ui/Messages.h"
@@ -194,7 +195,8 @@ RecoveryFile Recovery::collect() const
 // offered: only a file this run wrote, or offered, is replaced or removed.
 bool Recovery::writeNow()
 {
-    if (offering_)
+    // A Load or a save at work holds the stores: the next period looks.
+    if (offering_ || Busy::anyHeld())
         return true;
     const QString path = file();
     const bool ours = path == lastFile_;
