@@ -58,6 +58,10 @@ public:
     // the list was loaded or written.
     UnsavedWork unsavedWork() const override;
     bool saveUnsavedWork() override;
+    // Another program's changes, and the recovery file (see EditorPage).
+    bool reloadFromDisk(const QStringList& files, bool ask) override;
+    PageRecovery recoveryState() const override;
+    void restoreRecovery(const PageRecovery& state) override;
 
     // Adds the list of the creatures that carry the open item
     // ("ListWhereUsedItem", WhereUsedPages.cpp); a double click on one asks

@@ -49,6 +49,10 @@ public:
     bool saveUnsavedWork() override;
     // Opens entry `number` as a double click on its row does.
     void openEntry(int number);
+    // Another program's changes, and the recovery file (see EditorPage).
+    bool reloadFromDisk(const QStringList& files, bool ask) override;
+    PageRecovery recoveryState() const override;
+    void restoreRecovery(const PageRecovery& state) override;
 
 private:
     // An edit of the entry: its field, its label, the length a user may

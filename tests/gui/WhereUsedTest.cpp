@@ -231,6 +231,13 @@ private slots:
         QCOMPARE(creatureUses(), QStringList()); // Orc is named no more
         openCreatureRow("Urso");
         QCOMPARE(creatureUses(), QStringList({"Spawn 0 (líder)", "Spawn 0 (seguidor)"}));
+
+        // The list read again from disk (another program changed it) while
+        // the creature page stays in front.
+        WorkDir::write("NPCGener.txt", spawnEntry(0, {{"Leader", "Orc"}}) + spawnEntry(1, {{"Follower", "Urso"}}));
+        QVERIFY(findControl<SpawnPage>(*tools, "SpawnPage")->reloadFromDisk({}, false));
+        settle();
+        QCOMPARE(creatureUses(), QStringList({"Spawn 1 (seguidor)"}));
     }
 };
 
