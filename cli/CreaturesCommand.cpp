@@ -9,6 +9,7 @@
 #include "creatures/Creatures.h"
 #include "creatures/Mob.h"
 #include "platform/CodePage.h"
+#include "platform/ControlText.h"
 #include "platform/FileBytes.h"
 #include "platform/Hash128.h"
 #include "platform/HeldFolder.h"
@@ -80,11 +81,13 @@ int table(const Invocation& call)
     // need not sit whole in memory first.
     constexpr std::size_t kPiece = 1 << 20;
     std::string out;
+    // On a terminal the names and cells are escaped; a file or pipe takes the bytes.
+    const bool terminal = !file && standardOutputIsTerminal();
     const auto send = [&] {
         if (file)
             file->write(out);
         else
-            std::cout << out;
+            std::cout << (terminal ? terminalLines(out) : out);
         out.clear();
     };
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
@@ -323,7 +326,7 @@ void TableApply::checkHeader()
     for (std::size_t c = 0; c < header_.size(); ++c) {
         const std::string& name = header_[c];
         const int kind = name == kFileColumn ? kFileCell : name == kVersionColumn ? kVersionCell : fieldIndex(name);
-        const std::string where = tablePath_ + ": coluna " + std::to_string(c + 1) + " '" + printable(name) + "': ";
+        const std::string where = tablePath_ + ": coluna " + std::to_string(c + 1) + " '" + ulv::escapeControlText(name) + "': ";
         if (kind == kUnknownCell)
             errors_.push_back(where + "coluna desconhecida");
         else if (!seen.insert(name).second)
@@ -395,7 +398,7 @@ bool TableApply::takeFile(const std::string& shown, const std::string& where)
     int error = 0;
     const Refusal refusal = ulv::cp1252ToUtf8(file) != shown ? Refusal::invalidName : update_.take(file, change_, error);
     const std::string path = npc_ + shown;
-    const std::string cell = where + ": coluna file: '" + printable(shown) + "'";
+    const std::string cell = where + ": coluna file: '" + ulv::escapeControlText(shown) + "'";
     switch (refusal) {
     case Refusal::none:
         return true;
@@ -424,9 +427,9 @@ void TableApply::setCells(const std::vector<std::string_view>& cells, const std:
     std::string reason;
     for (std::size_t c = 0; c < cells.size(); ++c)
         if (columnOf_[c] >= 0 && cells[c].data() && !setField(columnOf_[c], valueOf(cells[c]), change_.after, reason))
-            errors_.push_back(where + ": coluna " + printable(header_[c]) + ": " + reason);
+            errors_.push_back(where + ": coluna " + ulv::escapeControlText(header_[c]) + ": " + reason);
     if (cells[nameColumn_].data() && refusedName(nameField(change_.after)))
-        errors_.push_back(where + ": coluna name: '" + printable(ulv::cp1252ToUtf8(nameField(change_.after))) +
+        errors_.push_back(where + ": coluna name: '" + ulv::escapeControlText(ulv::cp1252ToUtf8(nameField(change_.after))) +
                           "' não pode ser o nome de uma criatura (nem de um arquivo em npc/)");
 }
 
@@ -434,7 +437,7 @@ void TableApply::setCells(const std::vector<std::string_view>& cells, const std:
 bool TableApply::checkVersion(std::string_view version, const std::string& where)
 {
     if (!version.empty() && !isVersionText(version)) {
-        errors_.push_back(where + ": coluna version: '" + printable(version) +
+        errors_.push_back(where + ": coluna version: '" + ulv::escapeControlText(version) +
                           "' não é uma versão de 'ulv creatures table'");
         return false;
     }
@@ -491,9 +494,10 @@ int TableApply::write()
     const ulv::AllOrNoneResult result = update_.write();
     if (!result.ok()) {
         for (const auto& f : result.failed)
-            std::cerr << "ulv: não foi possível gravar " << npc_ << ulv::cp1252ToUtf8(f.file) << ": " << f.reason << "\n";
+            std::cerr << "ulv: não foi possível gravar " << npc_ << ulv::escapeControlText(ulv::cp1252ToUtf8(f.file))
+                      << ": " << f.reason << "\n";
         for (const auto& l : result.notPutBack)
-            std::cerr << "ulv: não foi possível voltar " << npc_ << ulv::cp1252ToUtf8(l.file)
+            std::cerr << "ulv: não foi possível voltar " << npc_ << ulv::escapeControlText(ulv::cp1252ToUtf8(l.file))
                       << (l.created ? " (criado): " : " ao que era: ") << l.reason << "\n";
         std::cerr << (result.notPutBack.empty() ? "ulv: nada foi gravado\n" : "ulv: os outros ficaram como eram\n");
         return kProblem;

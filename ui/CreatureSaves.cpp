@@ -201,6 +201,10 @@ bool CreaturePage::writeOpen()
         const std::string fileName = getFixed(record->name);
         const QString name = fromCp1252(fileName);
         if (creatures_.save(*record)) {
+            // In place, but the disk did not confirm it: said as what it is.
+            if (!creatures_.lastError().empty())
+                return wrote(QStringLiteral("%1 gravado.").arg(name),
+                             QStringLiteral("%1 %2.").arg(name, QString::fromStdString(creatures_.lastError())));
             if (fileName != oldKey && hasFile(creatures_, oldKey))
                 return wrote(QStringLiteral("%1 gravado; %2 continua em %3")
                                  .arg(name, fromCp1252(oldKey), shownFolder(creatures_)));
@@ -275,6 +279,10 @@ bool CreaturePage::writeAll()
         outcome.written = failures == 0;
         outcome.sign = written == 1 ? QStringLiteral("1 criatura gravada (%1 sem alteração).").arg(unchanged)
                                     : QStringLiteral("%1 criaturas gravadas (%2 sem alteração).").arg(written).arg(unchanged);
+        // Every file in place, but the disk did not confirm some of them.
+        if (failures == 0 && !creatures_.lastError().empty())
+            outcome.message = QStringLiteral("%1 criatura(s) %2.")
+                                  .arg(QString::number(written), QString::fromStdString(creatures_.lastError()));
         if (failures == 0)
             return outcome;
         const std::vector<std::string>& leftOut = report.leftOut;
