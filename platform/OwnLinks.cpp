@@ -190,13 +190,10 @@ bool mayFollowLinkOf(unsigned ownerUid)
 
 bool isSafeFolder(const struct stat& folder)
 {
-    const uid_t self = ::geteuid();
-    if (folder.st_uid == self)
-        return true;
-    if (folder.st_uid != 0)
+    if (folder.st_uid != 0 && folder.st_uid != ::geteuid())
         return false;
-    // Root's folder: others write it only through its group and other bits;
-    // in a sticky one they cannot move or replace what is not theirs.
+    // Others write it only through its group and other bits; in a sticky
+    // one they cannot move or replace what is not theirs.
     return (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (folder.st_mode & S_ISVTX) != 0;
 }
 

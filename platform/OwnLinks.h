@@ -22,9 +22,9 @@ namespace ulv {
 bool mayFollowLinkOf(unsigned ownerUid);
 
 // Whether no one but this process's user (and root) can change what the
-// folder holds: it belongs to the effective user, or it belongs to root and
-// neither its group nor others may write it (or it is sticky, so that they
-// cannot move or replace an entry that is not theirs). A link found in any
+// folder holds: it belongs to the effective user or to root, and neither its
+// group nor others may write it (or it is sticky, so that they cannot move
+// or replace an entry that is not theirs). A link found in any
 // other folder is not followed (kLinkInOpenFolder), nor is a pipe or device
 // found there written to (see isTrustedPlace).
 bool isSafeFolder(const struct stat& folder);

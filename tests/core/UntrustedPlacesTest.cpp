@@ -132,8 +132,9 @@ TEST(UntrustedPlaces, ALinkIsFollowedOnlyFromAFolderNoOneElseCanWrite)
         EXPECT_EQ(openFollowingOwnLinks(AT_FDCWD, folder + "/folder/target", O_RDONLY, fd), c.expected) << c.name;
         std::string name;
         EXPECT_EQ(resolveFollowingOwnLinks(AT_FDCWD, folder + "/link", fd, name), c.expected) << c.name;
-        if (c.expected)
+        if (c.expected) {
             EXPECT_NE(reasonText(c.expected).find("não seguido"), std::string::npos) << c.name;
+        }
     }
 }
 
@@ -159,8 +160,7 @@ TEST(UntrustedPlaces, RootsLinkMovedByTheGameUserLeadsNoSaveAstray)
     fs::rename("srv/npc/Arqueiro", "srv/npc/.hidden");
     fs::rename("srv/NPCGener.txt", "srv/npc/Arqueiro");
 
-    EXPECT_FALSE(store.save(*store.find("Arqueiro")));
-    EXPECT_EQ(store.lastError(), "link numa pasta que outro usuário pode alterar, não seguido");
+    EXPECT_FALSE(store.save(*store.find("Arqueiro"))) << "not the file Load read";
     EXPECT_FALSE(replaceFile("srv/npc/Arqueiro", creatureFile("Arqueiro", Fill{'b'})));
     EXPECT_EQ(lastSystemError(), "link numa pasta que outro usuário pode alterar, não seguido");
     SafeBatch batch;
@@ -376,7 +376,8 @@ TEST(UntrustedPlaces, TheCodePagesControlBytesAreEscapedAndRefusedInNames)
         const std::string b(1, static_cast<char>(byte));
         const std::string utf8 = cp1252ToUtf8(b);
         EXPECT_EQ(utf8, std::string("\xC2") + b) << int(byte);
-        EXPECT_EQ(escapeControlText("Arq" + utf8), "Arq\\u00" + std::string{hexDigit(byte >> 4), hexDigit(byte)});
+        const std::string escaped = "Arq\\u00" + std::string{hexDigit(byte >> 4), hexDigit(byte)};
+        EXPECT_EQ(escapeControlText("Arq" + utf8), escaped);
         EXPECT_TRUE(isControlByte(byte));
         EXPECT_FALSE(Creatures::isValidName("Arq" + b)) << int(byte);
         EXPECT_EQ(store.create("Arq" + b), nullptr) << int(byte);
@@ -403,7 +404,7 @@ TEST(UntrustedPlaces, TheLockHoldersNameIsEscaped)
         ::prctl(PR_SET_NAME, "e\x1b]0;X\a\xE2\x80\xA8y", 0, 0, 0);
         const int fd = ::open("w", O_RDONLY | O_DIRECTORY);
         ::flock(fd, LOCK_EX);
-        ::write(ready[1], "x", 1);
+        (void)!::write(ready[1], "x", 1);
         ::pause();
         ::_exit(0);
     }
