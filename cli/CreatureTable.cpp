@@ -425,8 +425,8 @@ bool setField(int field, std::string_view cell, std::string& image, std::string&
         const char* end = cell.data() + cell.size();
         auto [p, ec] = std::from_chars(cell.data() + (cell.starts_with("+") ? 1 : 0), end, value);
         if (ec != std::errc() || p != end || !range.holds(value)) {
-            reason = "'" + ulv::escapeControlText(cell) + "' não é um número inteiro de " + std::to_string(range.min) + " a " +
-                     std::to_string(range.max);
+            reason = "'" + ulv::escapeControlText(cell) + "' não é um número inteiro de " + std::to_string(range.min) +
+                     " a " + std::to_string(range.max);
             return false;
         }
         f.set(record, c.index, value);
@@ -475,7 +475,8 @@ std::vector<std::string> changedFields(std::string_view before, std::string_view
         const bool same =
             c.isNumber() ? numberOf(c, was) == numberOf(c, now) : c.field->bytes(was) == c.field->bytes(now);
         if (!same)
-            changes.push_back(c.name + " " + ulv::escapeControlText(cellOf(c, was)) + " → " + ulv::escapeControlText(cellOf(c, now)));
+            changes.push_back(c.name + " " + ulv::escapeControlText(cellOf(c, was)) + " → " +
+                              ulv::escapeControlText(cellOf(c, now)));
     }
     return changes;
 }

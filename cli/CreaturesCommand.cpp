@@ -326,7 +326,8 @@ void TableApply::checkHeader()
     for (std::size_t c = 0; c < header_.size(); ++c) {
         const std::string& name = header_[c];
         const int kind = name == kFileColumn ? kFileCell : name == kVersionColumn ? kVersionCell : fieldIndex(name);
-        const std::string where = tablePath_ + ": coluna " + std::to_string(c + 1) + " '" + ulv::escapeControlText(name) + "': ";
+        const std::string where =
+            tablePath_ + ": coluna " + std::to_string(c + 1) + " '" + ulv::escapeControlText(name) + "': ";
         if (kind == kUnknownCell)
             errors_.push_back(where + "coluna desconhecida");
         else if (!seen.insert(name).second)
@@ -429,7 +430,8 @@ void TableApply::setCells(const std::vector<std::string_view>& cells, const std:
         if (columnOf_[c] >= 0 && cells[c].data() && !setField(columnOf_[c], valueOf(cells[c]), change_.after, reason))
             errors_.push_back(where + ": coluna " + ulv::escapeControlText(header_[c]) + ": " + reason);
     if (cells[nameColumn_].data() && refusedName(nameField(change_.after)))
-        errors_.push_back(where + ": coluna name: '" + ulv::escapeControlText(ulv::cp1252ToUtf8(nameField(change_.after))) +
+        errors_.push_back(where + ": coluna name: '" +
+                          ulv::escapeControlText(ulv::cp1252ToUtf8(nameField(change_.after))) +
                           "' não pode ser o nome de uma criatura (nem de um arquivo em npc/)");
 }
 

@@ -205,7 +205,8 @@ bool writeOutput(const std::string& path, std::string_view bytes, std::string& r
 void cannotRead(const std::string& path)
 {
     const std::string why = path == "-" ? ulv::reasonText(EIO) : ulv::readError(path);
-    std::cerr << "ulv: não foi possível ler " << ulv::escapeControlText(path) << (why.empty() ? "" : ": " + why) << "\n";
+    std::cerr << "ulv: não foi possível ler " << ulv::escapeControlText(path) << (why.empty() ? "" : ": " + why)
+              << "\n";
 }
 
 int cannotWrite(const std::string& path, const std::string& reason)

@@ -122,10 +122,10 @@ int followLink(UniqueFd& current, const std::string& name, int& hops, std::deque
     if (::fstat(current.get(), &folder) != 0)
         return errno;
     std::string target;
-    int e = ++hops > kMaxLinks              ? ELOOP
-            : !mayFollowLinkOf(st.st_uid)   ? kForeignLink
-            : !isSafeFolder(folder)         ? kLinkInOpenFolder
-                                            : readLinkAt(link.get(), target);
+    int e = ++hops > kMaxLinks            ? ELOOP
+            : !mayFollowLinkOf(st.st_uid) ? kForeignLink
+            : !isSafeFolder(folder)       ? kLinkInOpenFolder
+                                          : readLinkAt(link.get(), target);
     if (!e && target.empty())
         e = ENOENT;
     if (e)

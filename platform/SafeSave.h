@@ -21,7 +21,9 @@
 // anything and never follows a link: it takes the first free name.
 //
 // A data file's links are followed only when they belong to the user who
-// saves or to root (see OwnLinks.h). The caller of a write that checks a
+// saves or to root and sit in a folder no one else can write (see
+// OwnLinks.h); a pipe, socket or device in a data file's place is never
+// opened (kNotAFile). Temporary names are random, never the file's own. The caller of a write that checks a
 // version holds its working folder's lock (FolderLock) over its check and
 // its write; the helper takes no lock of its own, so that a link into
 // another folder never makes a second lock to wait for. A file written in place keeps

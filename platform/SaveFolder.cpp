@@ -24,7 +24,9 @@ constexpr std::time_t kLeftoverAge = 60 * 60;
 // the folder; younger ones may belong to a save still running. Only what a
 // save of this user makes counts as such a leftover: a regular file with a
 // temporary name and one name only, owned by this user. A folder, a link or
-// another user's file under such a name is left as it is. A folder of
+// another user's file under such a name is left as it is; the younger ones
+// are noted, for the save of the file whose mark one carries
+// (Folder::removeLeftoversOf). A folder of
 // hundreds of thousands of files takes a while to list: `waiting` hears
 // from the listing meanwhile.
 bool isOwnLeftover(const struct stat& st)

@@ -16,7 +16,8 @@ int openStreamOutput(const std::string& path, int& fd)
     std::string name;
     if (const int e = resolveFollowingOwnLinks(AT_FDCWD, path, folderFd, name))
         return e;
-    struct stat folder {}, named {};
+    struct stat folder {
+    }, named{};
     if (::fstat(folderFd.get(), &folder) != 0 ||
         ::fstatat(folderFd.get(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;

@@ -7,7 +7,6 @@
 
 #include "platform/Hash128.h"
 
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>

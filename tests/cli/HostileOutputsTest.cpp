@@ -100,8 +100,7 @@ TEST_F(HostileOutputs, APipeWithNoReaderIsRefusedAtOnce)
     for (const auto& args : commands) {
         UlvResult r = runUlv(args);
         EXPECT_EQ(r.status, 1) << args[0] << " " << args[1];
-        EXPECT_NE(r.err.find("não foi possível gravar pipe: ninguém está lendo o pipe"), std::string::npos)
-            << r.err;
+        EXPECT_NE(r.err.find("não foi possível gravar pipe: ninguém está lendo o pipe"), std::string::npos) << r.err;
     }
     // One the user reads from, named on purpose, takes the bytes.
     const int reader = ::open("pipe", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -172,7 +171,9 @@ TEST_F(HostileOutputs, NamesWithTerminalControlsReachTheTerminalEscaped)
 {
     const std::string fileName = "esc\x1b]0;PWNED\a";
     WorkDir::write("npc/" + fileName, creatureFile("\x1b]0;T\a\x1b[2J", Fill{0}));
-    WorkDir::write("npc/Bidi", creatureFile("a\xC2\x9D" "b", Fill{0}));
+    WorkDir::write("npc/Bidi", creatureFile("a\xC2\x9D"
+                                            "b",
+                                            Fill{0}));
 
     UlvResult check = runUlv({"check", "."});
     EXPECT_EQ(check.out.find('\x1b'), std::string::npos) << check.out;
