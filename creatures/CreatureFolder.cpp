@@ -1,7 +1,6 @@
 #include "creatures/CreatureFolder.h"
 
 #include "platform/FileBytes.h"
-#include "platform/LastError.h"
 #include "platform/OldCopy.h"
 #include "platform/SafeSave.h"
 #include "platform/SystemError.h"
@@ -38,7 +37,7 @@ void CreatureFolder::close()
 
 std::string CreatureFolder::whyNotRead() const
 {
-    return errorNumber() ? lastSystemError() : folderReadError(path_);
+    return errorNumber() ? lastError() : folderReadError(path_);
 }
 
 bool CreatureFolder::list(CreatureListing& listing, const Progress& progress) const
