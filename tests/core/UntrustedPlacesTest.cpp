@@ -218,10 +218,17 @@ TEST(UntrustedPlaces, NoReadOrWriteWaitsOnAPipe)
     ASSERT_EQ(::mkdir("sub", 0755), 0);
     EXPECT_EQ(openStreamOutput("sub", fd), EISDIR);
 
-    // The game user's pipe in the game user's folder is never opened, even
-    // with a reader.
+}
+
+// The game user's pipe in the game user's folder is never opened, even with
+// a reader.
+TEST(UntrustedPlaces, TheGameUsersPipeIsNeverOpened)
+{
     if (::geteuid() != 0)
         GTEST_SKIP() << "a pipe of the game server's user needs root to make";
+    WorkDir dir;
+    const NoWaitingForever guard;
+    int fd = -1;
     makeFolder("srv", kNobody, 0755);
     ASSERT_EQ(::mkfifo("srv/NPCGener.txt", 0644), 0);
     ASSERT_EQ(::chown("srv/NPCGener.txt", kNobody, kNogroup), 0);
