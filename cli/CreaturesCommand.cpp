@@ -418,7 +418,8 @@ void TableApply::takeRow(const std::vector<std::string_view>& cells, const std::
     if (change_.after == change_.before)
         return;
     if (underRefusedName) {
-        problem(row, where + ": coluna file: '" + ulv::escapeControlText(shown) + "' não pode ser o nome de um arquivo em npc/");
+        problem(row, where + ": coluna file: '" + ulv::escapeControlText(shown) +
+                         "' não pode ser o nome de um arquivo em npc/");
         return;
     }
     if (cells[nameColumn_].data() && refusedName(nameField(change_.after)))
@@ -481,8 +482,8 @@ void TableApply::setCells(const std::vector<std::string_view>& cells, const std:
 bool TableApply::checkVersion(std::string_view version, const std::string& where, int row)
 {
     if (!version.empty() && !isVersionText(version)) {
-        problem(row,
-                where + ": coluna version: '" + ulv::escapeControlText(version) + "' não é uma versão de 'ulv creatures table'");
+        problem(row, where + ": coluna version: '" + ulv::escapeControlText(version) +
+                         "' não é uma versão de 'ulv creatures table'");
         return false;
     }
     const Since since = ulv::CreatureUpdate::since(change_, versionInCell(version));

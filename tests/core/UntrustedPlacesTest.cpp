@@ -217,7 +217,6 @@ TEST(UntrustedPlaces, NoReadOrWriteWaitsOnAPipe)
     EXPECT_EQ(openStreamOutput("npc/troll", fd), kRegularNow);
     ASSERT_EQ(::mkdir("sub", 0755), 0);
     EXPECT_EQ(openStreamOutput("sub", fd), EISDIR);
-
 }
 
 // The game user's pipe in the game user's folder is never opened, even with
