@@ -28,6 +28,7 @@ class ItemPage;
 class ItemSlotDialog;
 class SkillListPage;
 class SpawnPage;
+class TablePage;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -63,6 +64,7 @@ private:
     void buildStatusBar();
     void buildPopupMenu();
     void buildPages();
+    void connectTablePage();
     void installShortcuts();
     // Every page lets go of its record and the stores start afresh.
     void forgetLoaded();
@@ -88,6 +90,7 @@ private:
     SpawnPage* spawnPage_ = nullptr;
     ItemPage* itemPage_ = nullptr;
     SkillListPage* skillListPage_ = nullptr;
+    TablePage* tablePage_ = nullptr;
     QLabel* unsavedLabel_ = nullptr;
 };
 

@@ -95,7 +95,11 @@ CreaturePage::CreaturePage(Creatures& creatures, ItemSlotDialog& slotDialog, QWi
     connectClicked(saveButton_, this, &CreaturePage::saveOpen);
     connectClicked(saveAllButton_, this, &CreaturePage::saveAll);
     // An item slot written from the dialog changes the record in memory.
-    connect(&slotDialog_, &ItemSlotDialog::slotWritten, this, [this] { refreshUnsavedMarks(); });
+    connect(&slotDialog_, &ItemSlotDialog::slotWritten, this, [this] {
+        refreshUnsavedMarks();
+        if (open_)
+            emit recordsChanged({openKey_});
+    });
     connectClicked(mobIdButton_, this, &CreaturePage::editMobIdSlot);
     for (QPushButton* button : dropButtons_)
         connectClicked(button, this, &CreaturePage::editDropSlot);
@@ -136,6 +140,7 @@ void CreaturePage::load()
     if (!askToDropUnsaved({this}))
         return;
     setOpen(nullptr);
+    emit loadStarted();
     int found = 0;
     {
         // Hundreds of thousands of entries: the list goes and comes a few
@@ -175,6 +180,7 @@ void CreaturePage::load()
     // Everything is as its file holds it.
     marked_.clear();
     emit unsavedWorkChanged();
+    emit recordsChanged({});
     countLabel_->setText(QStringLiteral("Check(%1) | Loader(%2)").arg(found).arg(progressBar_->value()));
 
     // Saves that a crash cut short in the middle of an in-place write.
@@ -267,6 +273,7 @@ void CreaturePage::newCreature()
     setOpen(record, added->text());
     showRecord(*record);
     refreshUnsavedMarks();
+    emit recordsChanged({added->text()});
 }
 
 // ---- item-slot buttons -----------------------------------------------------
@@ -293,6 +300,13 @@ void CreaturePage::editDropSlot(QObject* sender)
     const int tag = sender->property("Tag").toInt();
     if (tag >= 0 && tag <= 63)
         slotDialog_.editSlot(open_->inventory[tag], qobject_cast<QAbstractButton*>(sender));
+}
+
+void CreaturePage::showEditedElsewhere(const QStringList& keys)
+{
+    if (open_ && keys.contains(openKey_))
+        showUntypedFields();
+    refreshUnsavedMarks();
 }
 
 QAbstractButton* CreaturePage::saveButton() const

@@ -5,6 +5,7 @@
 // (the open creature), reads it back from the fields and asks the store to
 // save or remove it.
 
+#include "creatures/Mob.h"
 #include "ui/EditorPage.h"
 
 #include <QSet>
@@ -20,7 +21,6 @@ class QPushButton;
 namespace ulv {
 
 class Creatures;
-struct Mob;
 
 class ItemSlotDialog;
 class RecordList;
@@ -47,6 +47,18 @@ public:
     // How many creatures are changed in memory and not written: the rows
     // marked in the list.
     int unsavedCount() const { return static_cast<int>(marked_.size()); }
+
+    // Another page changed these records in memory: the list marks them,
+    // and the open creature's fields that hold no typed edit show its new
+    // values.
+    void showEditedElsewhere(const QStringList& keys);
+
+signals:
+    // Load is about to free every record of the store.
+    void loadStarted();
+    // The page changed the records of `keys` in memory, created or removed
+    // them; every record of the store when empty (after a Load).
+    void recordsChanged(const QStringList& keys);
 
 private:
     struct Rows;
@@ -75,6 +87,9 @@ private:
     void showRecord(const Mob& record);
     void readRecord(Mob& record) const;
     void clearRecord();
+    // The open creature changed elsewhere: each field the user did not type
+    // into shows its new value.
+    void showUntypedFields();
     void showStartFields();
     // Makes `record` the open creature. When that is another record, the
     // item-slot dialog drops its edit first, so it never writes into a record
@@ -97,6 +112,7 @@ private:
     ItemSlotDialog& slotDialog_;
     Mob* open_ = nullptr;
     QString openKey_; // the open creature's list entry
+    Mob shown_;       // the open creature as its fields last showed it
     // The entries marked as changed and not written.
     QSet<QString> marked_;
 

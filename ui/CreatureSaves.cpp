@@ -179,6 +179,7 @@ void CreaturePage::deleteOpen()
         delete list_->takeItem(row);
         clearRecord();
         refreshUnsavedMarks();
+        emit recordsChanged({shown});
         return;
     }
 }
@@ -194,6 +195,7 @@ bool CreaturePage::writeOpen()
         return false;
     readRecord(*open_);
     Mob* record = open_;
+    const QString oldEntry = openKey_;
     const std::string oldKey = toCp1252(openKey_);
     WriteSteps steps;
     steps.changedOnDisk = [this, record](const Progress&) { return shownTexts(creatures_.changedOnDisk(*record)); };
@@ -213,6 +215,7 @@ bool CreaturePage::writeOpen()
     if (written)
         followRename();
     refreshUnsavedMarks();
+    emit recordsChanged({oldEntry, openKey_});
     return written;
 }
 
@@ -257,6 +260,7 @@ bool CreaturePage::writeAll()
 {
     if (open_)
         readRecord(*open_);
+    const QString oldEntry = openKey_;
     const QString saving = QStringLiteral("Salvando criaturas…");
     WriteSteps steps;
     // Both the check and the save wait on the disk: they run beside the event loop.
@@ -292,14 +296,16 @@ bool CreaturePage::writeAll()
     };
     // A "Salvar todos" without failures leaves nothing unwritten: no need to
     // look at every record again.
-    if (writeUnderLock(*this, creatures_, steps)) {
-        if (open_)
-            followRename();
+    const bool written = writeUnderLock(*this, creatures_, steps);
+    if (written && open_)
+        followRename();
+    if (written)
         showUnsavedMarks({});
-        return true;
-    }
-    refreshUnsavedMarks();
-    return false;
+    else
+        refreshUnsavedMarks();
+    if (open_)
+        emit recordsChanged({oldEntry, openKey_});
+    return written;
 }
 
 } // namespace ulv
