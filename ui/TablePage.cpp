@@ -123,6 +123,8 @@ TablePage::TablePage(Creatures& creatures, QWidget* parent) : EditorPage(parent)
         auto* view = new QTableView(this);
         view->setObjectName(QLatin1String(name));
         view->setModel(proxy_);
+        // Unsorted at first: the rows in the store's key order.
+        view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
         view->setSortingEnabled(true);
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
