@@ -17,7 +17,10 @@ namespace {
 
 using Column = MobColumn;
 
-const std::vector<Column>& fieldColumns() { return mobColumns(); }
+const std::vector<Column>& fieldColumns()
+{
+    return mobColumns();
+}
 
 Mob recordOf(std::string_view image)
 {

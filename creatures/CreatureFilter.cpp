@@ -47,8 +47,7 @@ bool readNumber(std::string_view text, long long& value)
     return !text.empty() && error == std::errc() && at == end;
 }
 
-template <typename T>
-bool compare(const T& value, CreatureFilter::Op op, const T& wanted)
+template <typename T> bool compare(const T& value, CreatureFilter::Op op, const T& wanted)
 {
     using Op = CreatureFilter::Op;
     switch (op) {

@@ -42,8 +42,7 @@ QVariant CreatureTableModel::data(const QModelIndex& index, int role) const
         if (c.isNumber())
             return QVariant::fromValue(qlonglong(c.number(mob)));
         return fieldText(*c.field, mob);
-    case Qt::TextAlignmentRole:
-        return c.isNumber() ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    case Qt::TextAlignmentRole: return c.isNumber() ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     case Qt::FontRole:
         if (creatures_.isUnsaved(mob)) {
             QFont changed;
@@ -52,8 +51,7 @@ QVariant CreatureTableModel::data(const QModelIndex& index, int role) const
             return changed;
         }
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 

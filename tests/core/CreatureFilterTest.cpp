@@ -28,9 +28,7 @@ Mob creature(const char* name, int level, int race, int gold)
 const std::vector<Mob>& creatures()
 {
     static const std::vector<Mob> all = {
-        creature("Lobo", 50, 3, 900),
-        creature("Lobo_Cinzento", 60, 3, 5000),
-        creature("Kobold", 10, 1, -5),
+        creature("Lobo", 50, 3, 900), creature("Lobo_Cinzento", 60, 3, 5000), creature("Kobold", 10, 1, -5),
         creature("Drag\xE3o", 99, 4, 1000), // Dragão in Windows-1252
     };
     return all;
@@ -49,7 +47,11 @@ std::vector<std::string> kept(const CreatureFilter& filter)
 
 TEST(CreatureFilter, KeepsTheCreaturesThatMeetEveryTerm)
 {
-    struct Case { const char* expression; std::vector<std::string> kept; const char* why; };
+    struct Case {
+        const char* expression;
+        std::vector<std::string> kept;
+        const char* why;
+    };
     const Case cases[] = {
         {"", {"Lobo", "Lobo_Cinzento", "Kobold", "Drag\xE3o"}, "no term keeps all"},
         {"   ", {"Lobo", "Lobo_Cinzento", "Kobold", "Drag\xE3o"}, "blanks are no term"},
@@ -80,7 +82,10 @@ TEST(CreatureFilter, KeepsTheCreaturesThatMeetEveryTerm)
 
 TEST(CreatureFilter, NamesTheWrongTerm)
 {
-    struct Case { const char* expression; const char* error; };
+    struct Case {
+        const char* expression;
+        const char* error;
+    };
     const Case cases[] = {
         {"lvl>=50", "campo desconhecido: lvl"},
         {"race=3 level>=x", "valor não é número: level>=x"},

@@ -179,11 +179,22 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("error");
-        QTest::newRow("too large") << "status.level" << "70000" << ""
+        QTest::newRow("too large") << "status.level"
+                                   << "70000"
+                                   << ""
                                    << "status.level: 70000 não cabe no campo (-32768..65535)";
-        QTest::newRow("no number") << "gold" << "abc" << "" << "'abc' is not a valid integer value";
-        QTest::newRow("a name that is no file name") << "name" << "a/b" << "Nome de criatura inválido: a/b." << "";
-        QTest::newRow("an empty name") << "name" << "" << "Nome de criatura inválido: ." << "";
+        QTest::newRow("no number") << "gold"
+                                   << "abc"
+                                   << ""
+                                   << "'abc' is not a valid integer value";
+        QTest::newRow("a name that is no file name") << "name"
+                                                     << "a/b"
+                                                     << "Nome de criatura inválido: a/b."
+                                                     << "";
+        QTest::newRow("an empty name") << "name"
+                                       << ""
+                                       << "Nome de criatura inválido: ."
+                                       << "";
     }
     void aCellEditIsRefusedAsTheCreaturePageRefusesIt()
     {
@@ -267,9 +278,8 @@ private slots:
         const std::string orc = imageOf(*record("Orc"));
         const std::string lobo = imageOf(*record("Lobo"));
         bulkEdit("status.level", "Somar", "1000");
-        QCOMPARE(recorder->messages,
-                 QStringList({"status.level: 33000 não cabe no campo (-32768..32767)\n"
-                              "Nada foi alterado: 1 não cabe(m): Orc."}));
+        QCOMPARE(recorder->messages, QStringList({"status.level: 33000 não cabe no campo (-32768..32767)\n"
+                                                  "Nada foi alterado: 1 não cabe(m): Orc."}));
         QCOMPARE(imageOf(*record("Orc")), orc);
         QCOMPARE(imageOf(*record("Lobo")), lobo);
         QVERIFY(tools->creatures().unsavedKeys().empty());
