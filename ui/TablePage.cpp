@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -140,14 +141,19 @@ TablePage::TablePage(Creatures& creatures, QWidget* parent) : EditorPage(parent)
     table_ = makeView("TableCreatures");
     table_->setSelectionModel(names_->selectionModel());
     names_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    names_->verticalHeader()->hide();
+    table_->verticalHeader()->hide();
+    const QFontMetrics metrics = table_->horizontalHeader()->fontMetrics();
     for (int c = 0; c < model_->columnCount(); ++c) {
         names_->setColumnHidden(c, c != kNameColumn);
         table_->setColumnHidden(c, c == kNameColumn || hiddenAtFirst(model_->column(c)));
-        table_->setColumnWidth(c, 64);
+        const QString caption = QString::fromStdString(model_->column(c).name);
+        table_->setColumnWidth(c, std::max(64, metrics.horizontalAdvance(caption) + 24));
     }
     names_->setColumnWidth(kNameColumn, 120);
-    names_->setFixedWidth(names_->columnWidth(kNameColumn) + names_->frameWidth() * 2);
+    // Room for the row numbers of a very large folder.
+    names_->verticalHeader()->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("200000")) + 8);
+    names_->setFixedWidth(names_->verticalHeader()->minimumWidth() + names_->columnWidth(kNameColumn) +
+                          names_->frameWidth() * 2);
     connect(names_->verticalScrollBar(), &QScrollBar::valueChanged, table_->verticalScrollBar(), &QScrollBar::setValue);
     connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, names_->verticalScrollBar(), &QScrollBar::setValue);
     // A sort from either header is shown on both.
