@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -150,6 +151,18 @@ private slots:
         load();
         QCOMPARE(names(), QStringList({"Kobold", "Lobo", "Lobo_Cinzento", "Orc", "Troll"}));
         QVERIFY(recorder->messages.isEmpty() && recorder->errors.isEmpty());
+    }
+
+    // Another folder forgets the rows, as it forgets the store's records.
+    void anotherFolderEmptiesTheTable()
+    {
+        findControl<QLineEdit>(*tools, "EditTableFilter")->setText("race=3");
+        const QString other = QString::fromStdString((dir->path() / "other").string());
+        QDir().mkdir(other);
+        QVERIFY(tools->openFolder(other));
+        QCOMPARE(rows()->rowCount(), 0);
+        QCOMPARE(findControl<QLineEdit>(*tools, "EditTableFilter")->text(), QString());
+        QCOMPARE(countText(), QStringLiteral("0 de 0"));
     }
 
     // The edit is in memory only, unsaved as the creature page marks it, and
