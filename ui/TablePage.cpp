@@ -400,8 +400,8 @@ bool TablePage::changeField(const std::vector<std::string>& keys, const MobColum
         switch (operation) {
         case BulkOperation::set: result = number; break;
         case BulkOperation::add: result = static_cast<long double>(old) + number; break;
-        case BulkOperation::multiply: result = std::llround(static_cast<long double>(old) * factor); break;
-        case BulkOperation::percent: result = std::llround(static_cast<long double>(old) * (1 + factor / 100)); break;
+        case BulkOperation::multiply: result = std::round(static_cast<long double>(old) * factor); break;
+        case BulkOperation::percent: result = std::round(static_cast<long double>(old) * (1 + factor / 100)); break;
         }
         const bool fits = result >= range.min && result <= range.max;
         if (!fits) {
@@ -418,10 +418,10 @@ bool TablePage::changeField(const std::vector<std::string>& keys, const MobColum
             images.push_back(image);
     }
     if (!refused.empty()) {
-        showMessage(QStringLiteral("%1\nNada foi alterado: %2 não cabe(m): %3.")
-                        .arg(firstRefusal)
-                        .arg(refused.size())
-                        .arg(firstKeys(refused)));
+        const QString where = refused.size() == 1 ? QStringLiteral("1 criatura")
+                                                  : QStringLiteral("%1 criaturas").arg(refused.size());
+        showMessage(QStringLiteral("%1\nNada foi alterado: o valor novo não cabe em %2 (%3).")
+                        .arg(firstRefusal, where, firstKeys(refused)));
         return false;
     }
     if (!images.empty())

@@ -292,7 +292,12 @@ private slots:
         const std::string lobo = imageOf(*record("Lobo"));
         bulkEdit("status.level", "Somar", "1000");
         QCOMPARE(recorder->messages, QStringList({"status.level: 33000 não cabe no campo (-32768..32767)\n"
-                                                  "Nada foi alterado: 1 não cabe(m): Orc."}));
+                                                  "Nada foi alterado: o valor novo não cabe em 1 criatura (Orc)."}));
+        recorder->messages.clear();
+        bulkEdit("status.level", "Multiplicar por", "1000");
+        QCOMPARE(recorder->messages,
+                 QStringList({"status.level: 50000 não cabe no campo (-32768..32767)\n"
+                              "Nada foi alterado: o valor novo não cabe em 3 criaturas (Lobo, Lobo_Cinzento, Orc)."}));
         QCOMPARE(imageOf(*record("Orc")), orc);
         QCOMPARE(imageOf(*record("Lobo")), lobo);
         QVERIFY(tools->creatures().unsavedKeys().empty());
