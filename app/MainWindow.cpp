@@ -1,6 +1,11 @@
 #include "app/MainWindow.h"
 
+#include "app/DroppedFiles.h"
+#include "app/EditHistory.h"
+#include "app/GrowingPages.h"
+#include "app/MenuBar.h"
 #include "app/StartUp.h"
+#include "app/WindowState.h"
 #include "creatures/Creatures.h"
 #include "items/Effects.h"
 #include "items/Items.h"
@@ -19,13 +24,16 @@
 
 #include <QAbstractButton>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QMimeData>
+#include <QScrollArea>
 #include <QDir>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScreen>
-#include <QShortcut>
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QTabWidget>
@@ -39,10 +47,12 @@ static void loadEditorIcon()
 namespace ulv {
 namespace {
 
-// The window keeps the fixed client area its pages are laid out for.
+// The client area the pages are laid out for, menu bar aside; the window
+// opens at this size and grows from it.
 constexpr int kClientWidth = 776;
 constexpr int kClientHeight = 556;
 constexpr int kStatusBarHeight = 20;
+constexpr QSize kPagesSize(kClientWidth, kClientHeight - kStatusBarHeight);
 // The pages are laid out in pixels, so their text is too: the same size on
 // every desktop keeps every caption inside its control.
 constexpr int kFontPixels = 11;
@@ -74,8 +84,9 @@ MainWindow::MainWindow(QWidget* parent)
 {
     buildFrame();
     buildPages();
-    installShortcuts();
+    buildMenuBar();
     installLabels(*this);
+    buildGrowingFrame();
     showWorkFolder();
 }
 
@@ -84,23 +95,16 @@ MainWindow::~MainWindow() = default;
 void MainWindow::buildFrame()
 {
     setObjectName(QStringLiteral("Tools"));
-    setWindowTitle(QStringLiteral("QEL | Tools - Ulv"));
     setWindowIcon(editorIcon());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     QFont f = font();
     f.setPixelSize(kFontPixels);
     setFont(f);
-    setFixedSize(kClientWidth, kClientHeight);
-    // A window of fixed size has nothing to maximise.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(kClientWidth / 2, kClientHeight / 2));
-    }
 
+    // The window's centre once the pages are in it (buildGrowingFrame).
     pageControl_ = new QTabWidget(this);
     pageControl_->setObjectName(QStringLiteral("PageControl1"));
-    setCentralWidget(pageControl_);
 
     buildStatusBar();
     buildPopupMenu();
@@ -135,6 +139,7 @@ void MainWindow::buildPages()
         connect(page, &EditorPage::saved, this,
                 [this](const QString& sign) { statusBar()->showMessage(sign, kSavedSignMs); });
         connect(page, &EditorPage::unsavedWorkChanged, this, &MainWindow::showUnsavedCount);
+        connect(page, &EditorPage::unsavedWorkChanged, this, &MainWindow::showTitle);
     }
 }
 
@@ -172,10 +177,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     bool close = false;
     runGuarded([&] { close = askToDropUnsaved(editorPages()); });
-    if (close)
+    if (close) {
+        saveWindowState(*this, *pageControl_, recordLists());
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 void MainWindow::showServerFile(const QString& page, const QString& path)
@@ -187,26 +194,114 @@ void MainWindow::showServerFile(const QString& page, const QString& path)
     shown->prepareFile(path);
 }
 
-// Ctrl+S presses the shown page's "Salvar"; Ctrl+F puts the cursor in its
-// search field.
-void MainWindow::installShortcuts()
+EditorPage* MainWindow::shownPage() const
 {
-    auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
-    connect(save, &QShortcut::activated, this, [this] {
-        const auto* page = static_cast<const EditorPage*>(pageControl_->currentWidget());
-        QAbstractButton* button = page->saveButton();
+    return static_cast<EditorPage*>(pageControl_->currentWidget());
+}
+
+// Ctrl+S presses the shown page's "Salvar"; Ctrl+F puts the cursor in its
+// search field. Ctrl+Shift+S presses the creature page's "Salvar todos"; on
+// the spawn and item pages, whose "Salvar" writes the whole list, it is that
+// "Salvar".
+void MainWindow::buildMenuBar()
+{
+    history_ = new EditHistory(*this, *pageControl_);
+    menuBar_ = new MenuBar(links_, history_->group(), history_->viewAction(), this);
+    setMenuBar(menuBar_);
+    const auto press = [](QAbstractButton* button) {
         if (button && button->isVisible())
             button->click();
+    };
+    connect(menuBar_->saveAction(), &QAction::triggered, this, [this, press] { press(shownPage()->saveButton()); });
+    connect(menuBar_->saveAllAction(), &QAction::triggered, this, [this, press] {
+        EditorPage* page = shownPage();
+        press(page == creaturePage_ ? page->findChild<QAbstractButton*>(QStringLiteral("SaveAllMobs"))
+                                    : page->saveButton());
     });
-    auto* find = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    connect(find, &QShortcut::activated, this, [this] {
-        const auto* page = static_cast<const EditorPage*>(pageControl_->currentWidget());
-        QLineEdit* field = page->searchField();
+    connect(menuBar_->findAction(), &QAction::triggered, this, [this] {
+        QLineEdit* field = shownPage()->searchField();
         if (field && field->isEnabled()) {
             field->setFocus(Qt::ShortcutFocusReason);
             field->selectAll();
         }
     });
+    // The page without a search has no "Procurar".
+    const auto followPage = [this] { menuBar_->findAction()->setEnabled(shownPage()->searchField() != nullptr); };
+    connect(pageControl_, &QTabWidget::currentChanged, this, followPage);
+    followPage();
+    connect(menuBar_->quitAction(), &QAction::triggered, this, &QWidget::close);
+    connect(menuBar_->aboutAction(), &QAction::triggered, this, [] { runGuarded([] { showMessage(aboutText()); }); });
+    // The pop-up menu's "Abrir pasta…" does what both entries do.
+    connect(menuBar_->openFolderAction(), &QAction::triggered, popupMenu_->openFolderAction(), &QAction::trigger);
+    connect(menuBar_, &MenuBar::recentFolderChosen, this,
+            [this](const QString& folder) { runGuarded([&] { openFolder(folder); }); });
+    connect(menuBar_, &MenuBar::addressChosen, this, [](const QUrl& address) { ulv::openAddress(address); });
+}
+
+void MainWindow::buildGrowingFrame()
+{
+    setCentralWidget(growWithWindow(*pageControl_, kPagesSize));
+    // Moving into the scroll area took the focus from the page control.
+    pageControl_->setFocus();
+    setAcceptDrops(true);
+    const QSize designSize(kClientWidth, kClientHeight + menuBar_->sizeHint().height());
+    restoreWindowState(*this, *pageControl_, recordLists(), designSize);
+    keepOnScreenWhenShown(*this);
+}
+
+QList<QListWidget*> MainWindow::recordLists() const
+{
+    QList<QListWidget*> lists;
+    for (const char* name : {"ListBox1", "ListBoxSpawn", "item_ListBox"})
+        if (auto* list = findChild<QListWidget*>(QString::fromLatin1(name)))
+            lists << list;
+    return lists;
+}
+
+void MainWindow::showTitle()
+{
+    QString folder = QDir::current().dirName();
+    if (folder.isEmpty())
+        folder = QDir::currentPath();
+    // "[*]" is where Qt puts the mark; one in a folder's name is shown as it is.
+    folder.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(QStringLiteral("QEL | Tools - Ulv — %1[*]").arg(folder));
+    bool unsaved = false;
+    for (const EditorPage* page : editorPages())
+        unsaved = unsaved || page->unsavedWork().any();
+    setWindowModified(unsaved);
+}
+
+bool MainWindow::openPath(const QString& path)
+{
+    const ServerFile file = serverFileOf(path);
+    if (file.folder.isEmpty() && !QFileInfo(path).isDir()) {
+        showMessage(
+            QStringLiteral("Não é uma pasta nem um arquivo do servidor: %1").arg(QFileInfo(path).absoluteFilePath()));
+        return false;
+    }
+    if (!openFolder(file.folder.isEmpty() ? path : file.folder))
+        return false;
+    if (!file.page.isEmpty())
+        showServerFile(file.page, file.path);
+    return true;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!openableDrop(*event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = openableDrop(*event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The question about unsaved work waits until the drag has ended.
+    QMetaObject::invokeMethod(
+        this, [this, path] { runGuarded([&] { openPath(path); }); }, Qt::QueuedConnection);
 }
 
 void MainWindow::buildStatusBar()
@@ -258,7 +353,6 @@ void MainWindow::buildStatusBar()
 void MainWindow::buildPopupMenu()
 {
     popupMenu_ = new PopupMenu(links_, this);
-    addAction(popupMenu_->openFolderAction());
     connect(popupMenu_, &PopupMenu::addressChosen, this, [](const QUrl& address) { ulv::openAddress(address); });
     connect(popupMenu_, &PopupMenu::openFolderChosen, this, [this] {
         runGuarded([this] {
@@ -304,6 +398,7 @@ void MainWindow::forgetLoaded()
 void MainWindow::showWorkFolder()
 {
     statusBar()->setToolTip(QStringLiteral("Pasta de trabalho: %1").arg(QDir::currentPath()));
+    showTitle();
 }
 
 void MainWindow::attachPopup(QWidget* widget)

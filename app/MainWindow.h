@@ -1,9 +1,10 @@
 #pragma once
 // The main window: a frame around the four pages. It owns the stores
 // and hands each page its own, and holds what belongs to the whole window:
-// the page control, the status bar with the working folder, the pop-up menu
-// and what its entries do, and the keys Ctrl+S, Ctrl+F and Ctrl+O. It works
-// in the current folder; choosing one at start is the start-up's job.
+// the page control, the menu bar, the status bar with the working folder, the
+// pop-up menu and what its entries do, the title, its size and place kept
+// between runs, and folders or server files dropped on it. It works in the
+// current folder; choosing one at start is the start-up's job.
 
 #include "app/PopupMenu.h"
 
@@ -13,12 +14,17 @@
 #include <functional>
 #include <memory>
 
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
+class QListWidget;
 class QTabWidget;
 
 namespace ulv {
 
+class EditHistory;
 class EditorPage;
+class MenuBar;
 class Creatures;
 class Effects;
 class Items;
@@ -55,9 +61,20 @@ public:
     // the working folder.
     void showServerFile(const QString& page, const QString& path);
 
+    // A folder or a server file, as the command line takes it: works in the
+    // folder (asking first about work not written, as openFolder does) and,
+    // for a file, shows its page ready to open it. Anything else is said.
+    bool openPath(const QString& path);
+
+    // The page edits' history: the undo group and each page's stack.
+    EditHistory& history() const { return *history_; }
+
 protected:
     // Closing with work not written asks first; "Cancelar" keeps the window.
+    // A window that closes keeps its size, place, page and lists' scrolling.
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildFrame();
@@ -65,7 +82,17 @@ private:
     void buildPopupMenu();
     void buildPages();
     void connectTablePage();
-    void installShortcuts();
+    // The menu bar and what its entries do (Ctrl+S, Ctrl+F, Ctrl+O are its keys).
+    void buildMenuBar();
+    // The pages in a scroll area whose lists grow with the window, placed
+    // where the settings say.
+    void buildGrowingFrame();
+    // The page in front.
+    EditorPage* shownPage() const;
+    // The lists whose scrolling the settings keep.
+    QList<QListWidget*> recordLists() const;
+    // "QEL | Tools - Ulv — pasta", marked while anything is not written.
+    void showTitle();
     // Every page lets go of its record and the stores start afresh.
     void forgetLoaded();
     void showWorkFolder();
@@ -92,6 +119,8 @@ private:
     SkillListPage* skillListPage_ = nullptr;
     TablePage* tablePage_ = nullptr;
     QLabel* unsavedLabel_ = nullptr;
+    EditHistory* history_ = nullptr;
+    MenuBar* menuBar_ = nullptr;
 };
 
 } // namespace ulv

@@ -41,28 +41,27 @@ PopupMenu::PopupMenu(const WebLinks& links, QWidget* parent) : QMenu(parent)
     addFolders();
 }
 
+QList<WebLinkEntry> webLinkEntries(const WebLinks& links)
+{
+    return {
+        {QStringLiteral("Releases1"), QStringLiteral("Releases"), QUrl(links.releases), true},
+        {QStringLiteral("Sugestes1"), QStringLiteral("Sugestões"), QUrl(links.suggestions), true},
+        {QStringLiteral("Duvidas1"), QStringLiteral("Duvidas"), QUrl(links.questions), true},
+        {QStringLiteral("report"), QStringLiteral("Reportar Erro.!"), QUrl(links.report), true},
+        {QStringLiteral("WebSite1"), QStringLiteral("Web Site"), QUrl(links.website), false},
+    };
+}
+
 void PopupMenu::addLinks(const WebLinks& links)
 {
     // The four forum sections form one radio group; none is ever checked.
     auto* forum = new QActionGroup(this);
-    const struct {
-        const char* name;
-        const char* caption;
-        QString WebLinks::*address;
-        bool radio;
-    } items[] = {
-        {"Releases1", "Releases", &WebLinks::releases, true},
-        {"Sugestes1", "Sugestões", &WebLinks::suggestions, true},
-        {"Duvidas1", "Duvidas", &WebLinks::questions, true},
-        {"report", "Reportar Erro.!", &WebLinks::report, true},
-        {"WebSite1", "Web Site", &WebLinks::website, false},
-    };
-    for (const auto& item : items) {
-        QAction* action = addAction(QString::fromUtf8(item.caption));
-        action->setObjectName(QString::fromLatin1(item.name));
-        if (item.radio)
+    for (const WebLinkEntry& entry : webLinkEntries(links)) {
+        QAction* action = addAction(entry.caption);
+        action->setObjectName(entry.name);
+        if (entry.forum)
             forum->addAction(action);
-        const QUrl address(links.*item.address);
+        const QUrl address = entry.address;
         connectGuarded(action, &QAction::triggered, this, [this, address] { emit addressChosen(address); });
     }
 }
@@ -73,6 +72,7 @@ void PopupMenu::addFolders()
     openFolderAction_ = addAction(QStringLiteral("Abrir pasta…"));
     openFolderAction_->setObjectName(QStringLiteral("OpenFolder"));
     openFolderAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    openFolderAction_->setShortcutContext(Qt::WidgetShortcut);
     connectGuarded(openFolderAction_, &QAction::triggered, this, [this] { emit openFolderChosen(); });
     for (int i = 0; i < kRecentFolderCount; ++i) {
         QAction* action = addAction(QString());

@@ -2,7 +2,7 @@
 // The main window's pop-up menu: the four forum sections and the web site,
 // whose addresses are settings of the editor, then "Abrir pasta…" (Ctrl+O)
 // and the recent working folders, most recent first. It says what was chosen;
-// the window acts on it.
+// the window acts on it. The menu bar's "Ajuda" shows the same links.
 
 #include <QList>
 #include <QMenu>
@@ -26,14 +26,26 @@ struct WebLinks {
     static WebLinks fromSettings();
 };
 
+// One entry of the links, as the pop-up menu and the help menu show it.
+struct WebLinkEntry {
+    QString name; // the pop-up menu's objectName
+    QString caption;
+    QUrl address;
+    bool forum; // one of the four forum sections (the radio group)
+};
+
+// The five links in menu order.
+QList<WebLinkEntry> webLinkEntries(const WebLinks& links);
+
 class PopupMenu : public QMenu {
     Q_OBJECT
 
 public:
     PopupMenu(const WebLinks& links, QWidget* parent);
 
-    // "Abrir pasta…"; the window adds it to itself so that its key works with
-    // the menu closed too.
+    // "Abrir pasta…". It shows Ctrl+O, but the key is the menu bar's: this
+    // one answers it only while the pop-up menu is open, so one press never
+    // runs both.
     QAction* openFolderAction() const { return openFolderAction_; }
 
     // Shows the recent folders as the settings file has them now.

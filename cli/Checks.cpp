@@ -7,7 +7,7 @@
 #include "platform/CharClass.h"
 #include "platform/Scan.h"
 #include "platform/TextFile.h"
-#include "spawns/SaveTestText.h"
+#include "spawns/SaveRuleReasons.h"
 #include "spawns/Spawns.h"
 
 #include <algorithm>

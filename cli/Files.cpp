@@ -175,7 +175,7 @@ bool writeOutput(const std::string& path, std::string_view bytes, std::string& r
 {
     if (!isStreamOutput(path)) {
         const bool written = ulv::replaceFile(path, bytes);
-        reason = ulv::lastError();
+        reason = ulv::lastSystemError();
         return written;
     }
     OutputFile file(path);

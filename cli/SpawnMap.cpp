@@ -1,6 +1,7 @@
 #include "cli/SpawnMap.h"
 
 #include "cli/Output.h"
+#include "platform/CharClass.h"
 #include "platform/CodePage.h"
 #include "platform/FixedText.h"
 
@@ -12,7 +13,6 @@
 #include <QSvgGenerator>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <cstdint>
@@ -29,9 +29,7 @@ std::string lowerExtension(const std::string& path)
     std::size_t dot = path.rfind('.');
     if (dot == std::string::npos || path.find('/', dot) != std::string::npos)
         return {};
-    std::string ext = path.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext;
+    return asciiLowered(std::string_view(path).substr(dot));
 }
 
 // The same leader always gets the same colour.

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Items store;
     store.setSource(0, "itemlist.csv");
-    int taken = store.load();
+    int taken = store.load().count;
     FUZZ_CHECK(taken >= 0 && static_cast<std::size_t>(taken) == store.items().size());
     // A list in the layout the editor saves is read by that layout, whose
     // fields hold what the writer put there; the rules below are the read

@@ -2,6 +2,9 @@
 // Character classes as the C locale has them, whatever locale the process
 // runs in: the game server's files are read with its C library's rules.
 
+#include <string>
+#include <string_view>
+
 namespace ulv {
 
 // isspace in the C locale: blank, tab, the line ends, vertical tab, form feed.
@@ -22,6 +25,20 @@ constexpr int hexValue(char c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+// tolower in the C locale: only A to Z change.
+constexpr char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+inline std::string asciiLowered(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = asciiLower(c);
+    return out;
 }
 
 } // namespace ulv

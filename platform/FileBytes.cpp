@@ -1,6 +1,6 @@
 #include "platform/FileBytes.h"
 
-#include "platform/HeldFolder.h"
+#include "platform/OwnLinks.h"
 #include "platform/LastError.h"
 #include "platform/SystemError.h"
 #include "platform/UniqueFd.h"

@@ -27,11 +27,11 @@ int writeAll(int fd, std::string_view bytes);
 long long readableFileSize(const std::string& path);
 
 // The same for `name` in the folder `folderFd`, following only the links of
-// the user or root (see HeldFolder.h).
+// the user or root (see OwnLinks.h).
 long long readableFileSizeAt(int folderFd, const std::string& name);
 
 // Opens a regular file for reading, following only the links of the user or
-// root (see HeldFolder.h): its descriptor, with its size in `size`, or -1
+// root (see OwnLinks.h): its descriptor, with its size in `size`, or -1
 // when it is missing, unreadable or not a regular file (a folder opens on
 // this platform, so it is checked; lastSystemError() says which). Opening does not
 // block on a named pipe put in a file's place.

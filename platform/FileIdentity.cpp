@@ -1,6 +1,6 @@
 #include "platform/FileIdentity.h"
 
-#include "platform/HeldFolder.h"
+#include "platform/OwnLinks.h"
 #include "platform/UniqueFd.h"
 
 #include <fcntl.h>

@@ -34,7 +34,7 @@ bool differsInChangeTimeOnly(const FileIdentity& a, const FileIdentity& b);
 // read or a save does.
 FileIdentity fileIdentity(const std::string& path);
 // The identity of what `name` names in the folder `folderFd` now, following
-// only the links of the user or root (see HeldFolder.h): another's link, or
+// only the links of the user or root (see OwnLinks.h): another's link, or
 // a dangling one, is itself what is there.
 FileIdentity fileIdentityAt(int folderFd, const std::string& name);
 // The identity of an open file.

@@ -1,7 +1,7 @@
-// The advisory lock of a working folder, a wait for it that can be given up,
-// and who holds it while it is waited for.
+// The advisory lock of a working folder, and who holds it while it is
+// waited for.
 
-#include "platform/HeldFolder.h"
+#include "platform/FolderLock.h"
 #include "platform/UniqueFd.h"
 
 #include <cerrno>
@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <pwd.h>
@@ -87,17 +86,6 @@ std::string workingFolderOf(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : folder.substr(0, slash);
-}
-
-LockWait lockWaitOf(double seconds)
-{
-    using Clock = std::chrono::steady_clock;
-    auto started = std::make_shared<std::optional<Clock::time_point>>();
-    return [started, seconds](const std::string&) {
-        if (!*started)
-            *started = Clock::now();
-        return std::chrono::duration<double>(Clock::now() - **started).count() < seconds;
-    };
 }
 
 std::string folderLockHolder(unsigned long long device, unsigned long long inode)

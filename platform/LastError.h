@@ -12,11 +12,6 @@
 namespace ulv {
 
 const std::string& lastSystemError();
-// The former name, kept until its last callers in creatures/ and cli/ move.
-inline const std::string& lastError()
-{
-    return lastSystemError();
-}
 
 // For the functions that report through lastSystemError(): the reason of a
 // failure, the text of a system error number (see SystemError.h), or none.

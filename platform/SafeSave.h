@@ -21,7 +21,7 @@
 // anything and never follows a link: it takes the first free name.
 //
 // A data file's links are followed only when they belong to the user who
-// saves or to root (see HeldFolder.h). The caller of a write that checks a
+// saves or to root (see OwnLinks.h). The caller of a write that checks a
 // version holds its working folder's lock (FolderLock) over its check and
 // its write; the helper takes no lock of its own, so that a link into
 // another folder never makes a second lock to wait for. A file written in place keeps
@@ -159,7 +159,8 @@ inline constexpr std::string_view kTempFilePrefix = ".ulvtmp-";
 bool isTempFileName(std::string_view name);
 
 #ifdef ULV_TESTING
-// The switches of the testing variant of the core library (SaveHooks.h).
+// The switches that ulv_core_testing adds for tests: one probe given to
+// every save of the process (SaveProbe.h).
 // For tests: make the next writes fail after `bytes` bytes of each file, as a
 // full disk would (-1 turns it off). A file written in place reserves its room
 // first, so it fails before a byte of it changes.

@@ -5,7 +5,7 @@
 // number: the callers here branch on the number (EEXIST, ENOSPC) and keep
 // it for errorNumber(); only the public objects turn it into lastError().
 
-#include "platform/HeldFolder.h"
+#include "platform/OwnLinks.h"
 #include "platform/Progress.h"
 #include "platform/SafeSave.h"
 #include "platform/UniqueFd.h"
@@ -48,7 +48,7 @@ struct Target {
 
 // Finds the file that a save of `path` (relative to the folder `at`) writes:
 // for data files the end of a chain of symbolic links that belong to the
-// user or root (see HeldFolder.h), for side and new files the path itself.
+// user or root (see OwnLinks.h), for side and new files the path itself.
 int resolve(int at, const std::string& path, FileKind kind, Target& target);
 
 // The path through which the attributes of a file are reached for a handle

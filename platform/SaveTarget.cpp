@@ -4,6 +4,7 @@
 #include "platform/SystemError.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,8 +21,7 @@ std::string folderOf(const std::string& path)
 
 std::string nameOf(const std::string& path)
 {
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return std::filesystem::path(path).filename().string();
 }
 
 int resolve(int at, const std::string& path, FileKind kind, Target& target)

@@ -1,59 +1,68 @@
-// The switches that tests turn to see and steer the safe-save helper.
+// The switches that tests turn to see and steer the safe-save helper, as one
+// probe given to the process (SaveProbe.h).
 
-#include "platform/SafeSaveDetail.h"
-#include "platform/SaveHooks.h"
+#include "platform/SafeSave.h"
+#include "platform/SaveProbe.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ulv {
 
 namespace {
 
-long long g_writeLimit = -1;
-std::vector<std::string>* g_steps = nullptr;
-std::function<void(std::string_view)> g_stepHook;
-bool g_unnamedAllowed = true;
+class TestProbe final : public SaveProbe {
+public:
+    void step(std::string_view what) override
+    {
+        if (steps)
+            steps->emplace_back(what);
+        if (hook)
+            hook(what);
+    }
+    long long writeLimit() const override { return limit; }
+    bool unnamedTemporaries() const override { return unnamed; }
+
+    long long limit = -1;
+    std::vector<std::string>* steps = nullptr;
+    std::function<void(std::string_view)> hook;
+    bool unnamed = true;
+};
+
+// Given to the process before any test runs, and never taken back.
+TestProbe& probe()
+{
+    static TestProbe* const probe = [] {
+        static TestProbe made;
+        setSaveProbe(&made);
+        return &made;
+    }();
+    return *probe;
+}
 
 } // namespace
 
-namespace detail {
-
-void step(const char* what)
-{
-    if (g_steps)
-        g_steps->push_back(what);
-    if (g_stepHook)
-        g_stepHook(what);
-}
-
-long long writeLimit()
-{
-    return g_writeLimit;
-}
-
-bool unnamedAllowed()
-{
-    return g_unnamedAllowed;
-}
-
-} // namespace detail
-
 void setWriteLimitForTesting(long long bytes)
 {
-    g_writeLimit = bytes;
+    probe().limit = bytes;
 }
 
 void setSaveStepsForTesting(std::vector<std::string>* steps)
 {
-    g_steps = steps;
+    probe().steps = steps;
 }
 
 void setSaveStepHookForTesting(std::function<void(std::string_view)> hook)
 {
-    g_stepHook = std::move(hook);
+    probe().hook = std::move(hook);
 }
 
 void setUnnamedTemporariesForTesting(bool allowed)
 {
-    g_unnamedAllowed = allowed;
+    probe().unnamed = allowed;
 }
 
 } // namespace ulv

@@ -10,7 +10,7 @@ namespace ulv {
 // a regular file (a pipe, a device, a socket).
 inline constexpr int kNotAFile = -1;
 // A symbolic link on the way belongs to another user and was not followed
-// (see HeldFolder.h).
+// (see OwnLinks.h).
 inline constexpr int kForeignLink = -2;
 // The file is no longer the version its store read (or its user was asked
 // about).

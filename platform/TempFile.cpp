@@ -6,6 +6,7 @@
 #include "platform/SaveHooks.h"
 
 #include "platform/Hash128.h"
+#include "platform/Hex.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -81,11 +82,10 @@ int createTemporary(int folderFd, mode_t mode, bool unnamed, UniqueFd& fd, std::
 
 std::string linkTempName(const std::string& target)
 {
-    static constexpr char kHex[] = "0123456789abcdef";
     std::string name(kTempFilePrefix);
     std::uint64_t h = hash128(target).low;
     for (int i = 0; i < 16; ++i, h >>= 4)
-        name.push_back(kHex[h & 15]);
+        name.push_back(hexDigit(static_cast<unsigned>(h)));
     return name;
 }
 

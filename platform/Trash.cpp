@@ -1,6 +1,7 @@
 #include "platform/Trash.h"
 
 #include "platform/FileBytes.h"
+#include "platform/Hex.h"
 #include "platform/LastError.h"
 #include "platform/SystemError.h"
 #include "platform/UniqueFd.h"
@@ -143,7 +144,6 @@ UniqueFd openTopdirTrash(const std::string& topdir, unsigned uid, std::string& p
 // The Path key's value: every byte but the unreserved ones and "/" as %XX.
 std::string percentEncoded(std::string_view path)
 {
-    static const char hex[] = "0123456789ABCDEF";
     std::string out;
     for (const unsigned char c : path) {
         const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
@@ -152,8 +152,8 @@ std::string percentEncoded(std::string_view path)
             out += static_cast<char>(c);
         } else {
             out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
+            out += upperHexDigit(c >> 4);
+            out += upperHexDigit(c);
         }
     }
     return out;

@@ -2,6 +2,7 @@
 // The working folder of a store's path (see workingFolderOf), opened once,
 // and its lock: what every store takes for its check and its write together.
 
+#include "platform/FolderLock.h"
 #include "platform/HeldFolder.h"
 
 #include <memory>

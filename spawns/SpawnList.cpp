@@ -328,26 +328,15 @@ void putEntry(TextOutput& out, const Spawn& spawn, int number)
     }
 }
 
-void storeWrittenDefaults(Spawn& spawn)
-{
-    for (RoutePoint point : kRoutePoints) {
-        if (writesPoint(spawn, point)) {
-            spawn.range(point) = writtenRange(spawn.range(point));
-            spawn.wait(point) = writtenWait(spawn.wait(point));
-        }
-    }
-}
-
 // Writes the entries that pass the save test to `out`; `passed` receives
-// them, in order. False when the output refused its bytes.
-bool formatList(const SpawnEntries& entries, std::vector<Spawn*>& passed, TextOutput& out)
+// their numbers, in order. False when the output refused its bytes.
+bool formatList(const SpawnEntries& entries, std::vector<int>& passed, TextOutput& out)
 {
     passed.reserve(entries.size());
-    for (const auto& entry : entries) {
-        Spawn* spawn = entry.second.get();
+    for (const auto& [number, spawn] : entries) {
         if (spawn && passesSaveTest(*spawn)) {
             putEntry(out, *spawn, static_cast<int>(passed.size()));
-            passed.push_back(spawn);
+            passed.push_back(number);
         }
     }
     return out.finish();
@@ -451,7 +440,7 @@ std::string spawnTextFault(std::string_view bytes, bool anyNulByte)
 
 std::string spawnListBytes(const SpawnEntries& entries, int& written)
 {
-    std::vector<Spawn*> passed;
+    std::vector<int> passed;
     std::string bytes;
     TextOutput out([&](std::string_view piece) {
         bytes += piece;
@@ -462,22 +451,33 @@ std::string spawnListBytes(const SpawnEntries& entries, int& written)
     return bytes;
 }
 
+void storeWrittenDefaults(Spawn& spawn)
+{
+    for (RoutePoint point : kRoutePoints) {
+        if (writesPoint(spawn, point)) {
+            spawn.range(point) = writtenRange(spawn.range(point));
+            spawn.wait(point) = writtenWait(spawn.wait(point));
+        }
+    }
+}
+
 WrittenSpawnList writeSpawnList(const std::string& path, const SpawnEntries& entries, const SaveOptions& options)
 {
-    std::vector<Spawn*> passed;
+    WrittenSpawnList list;
     SafeWriter file(path, FileKind::data, options);
     StreamHash written;
     TextOutput out([&](std::string_view piece) {
         written.add(piece);
         return file.write(piece);
     });
-    const bool ok = formatList(entries, passed, out) && file.commit();
+    const bool ok = formatList(entries, list.numbers, out) && file.commit();
     setLastError(file.lastError());
     if (!ok)
         return {};
-    for (Spawn* spawn : passed)
-        storeWrittenDefaults(*spawn);
-    return {static_cast<int>(passed.size()), written.value(), file.identity()};
+    list.entries = static_cast<int>(list.numbers.size());
+    list.fingerprint = written.value();
+    list.identity = file.identity();
+    return list;
 }
 
 } // namespace ulv

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ulv {
 
@@ -66,16 +67,20 @@ using SpawnEntries = std::map<int, std::unique_ptr<Spawn>>;
 std::string spawnListBytes(const SpawnEntries& entries, int& written);
 
 // Replaces the file at `path` with the list text, CR LF on disk, through a
-// safe replacement (`options` go to the safe writer). On success the
-// written points' Ranges and Waits below 1 are stored back as their
-// defaults. As the platform functions do, it clears lastSystemError()
-// (LastError.h) on success and sets it on failure, when the file is left as
-// it was and nothing is counted written.
+// safe replacement (`options` go to the safe writer). Changes no record. As
+// the platform functions do, it clears lastSystemError() (LastError.h) on
+// success and sets it on failure, when the file is left as it was and
+// nothing is counted written.
 struct WrittenSpawnList {
-    int entries = 0;             // how many were written
-    Hash128 fingerprint; // of the bytes written
-    FileIdentity identity;         // of the file written
+    int entries = 0;          // how many were written
+    std::vector<int> numbers; // which, by number
+    Hash128 fingerprint;      // of the bytes written
+    FileIdentity identity;    // of the file written
 };
 WrittenSpawnList writeSpawnList(const std::string& path, const SpawnEntries& entries, const SaveOptions& options = {});
+
+// What the file now holds for a written entry, stored back in it: its
+// written points' Ranges and Waits below 1 as their defaults.
+void storeWrittenDefaults(Spawn& spawn);
 
 } // namespace ulv

@@ -1,7 +1,7 @@
 #include "spawns/Spawns.h"
 
 #include "platform/Hash128.h"
-#include "platform/HeldFolder.h"
+#include "platform/OwnLinks.h"
 #include "platform/LastError.h"
 #include "platform/OldCopy.h"
 #include "platform/SystemError.h"
@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <new>
 #include <utility>
 
@@ -103,9 +104,9 @@ std::string Spawns::interruptedSaveOf(const std::string& listPath)
     const std::string copy = findOldCopy(folderFd.get(), name);
     if (copy.empty())
         return {};
-    const auto slash = listPath.find_last_of('/');
-    return interruptedSaveText(slash == std::string::npos ? std::string() : listPath.substr(0, slash + 1), name,
-                               copy);
+    // The list's folder as its path writes it, with its slash ("./").
+    const std::string folder = std::filesystem::path(listPath).remove_filename().string();
+    return interruptedSaveText(folder, name, copy);
 }
 
 bool Spawns::changedOnDisk() const
@@ -176,6 +177,8 @@ Counted Spawns::save()
         // One path only: a save elsewhere leaves none of the old one's version.
         record_.clear();
         record_.remember(path_, {written.identity, written.fingerprint});
+        for (int number : written.numbers)
+            storeWrittenDefaults(*entries_.at(number));
     }
     return {lastError_.empty(), written.entries};
 }

@@ -7,7 +7,7 @@
 #include "platform/CodePage.h"
 #include "platform/FixedText.h"
 #include "platform/Numbers.h"
-#include "spawns/SaveTestText.h"
+#include "spawns/SaveRuleReasons.h"
 #include "spawns/Spawns.h"
 #include "ui/Binding.h"
 #include "ui/Busy.h"

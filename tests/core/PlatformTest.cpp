@@ -1,9 +1,12 @@
+#include "platform/CharClass.h"
 #include "platform/CodePage.h"
+#include "platform/ControlText.h"
 #include "platform/FileBytes.h"
 #include "platform/Folder.h"
 #include "platform/LastError.h"
 #include "platform/Numbers.h"
 #include "platform/TextFile.h"
+#include "platform/WholeLog.h"
 
 #include "WorkDir.h"
 
@@ -271,4 +274,48 @@ TEST(CodePage, UnmappableAndMalformedBecomeQuestionMarks)
     EXPECT_EQ(utf8ToCp1252("a\xFF" "b"), "a?b");
     EXPECT_EQ(utf8ToCp1252("\xC3"), "?");
     EXPECT_EQ(utf8ToCp1252("\xF0\x9F\x98\x80"), "?");
+}
+
+// What reaches a terminal or a dialog: every control and every character
+// that turns the text's direction shows as an escape; anything else, valid
+// UTF-8 or not, stays.
+TEST(ControlText, EscapesControlsAndDirectionMarksVisibly)
+{
+    struct Case {
+        std::string text, shown, why;
+    };
+    const std::vector<Case> cases = {
+        {"Orc Guerreiro", "Orc Guerreiro", "plain text"},
+        {"a\tb\nc\rd", "a\\tb\\nc\\rd", "tab and line ends by name"},
+        {std::string("\x1b[31m\x00\x7f", 7), "\\x1b[31m\\x00\\x7f", "other C0 controls and DEL in hex"},
+        {"\xc2\x85\xc2\x9f", "\\u0085\\u009f", "C1 controls"},
+        {"\xc2\xa0Jo\xc3\xa3o", "\xc2\xa0Jo\xc3\xa3o", "U+00A0 and letters stay"},
+        {"x\xe2\x80\xaey", "x\\u202ey", "right-to-left override"},
+        {"\xe2\x80\xa8\xe2\x80\xa9\xe2\x80\xaa\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c",
+         "\\u2028\\u2029\\u202a\\u200e\\u200f\\u061c", "separators and direction marks"},
+        {"\xe2\x81\xa6\xe2\x81\xa9", "\\u2066\\u2069", "isolates"},
+        {"\xe2\x80\x94\xe2\x81\xaa", "\xe2\x80\x94\xe2\x81\xaa", "a dash and U+206A stay"},
+        {"\xc2\xe2\x80\xff", "\xc2\xe2\x80\xff", "bytes that are no UTF-8 stay"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ulv::escapeControlText(c.text), c.shown) << c.why;
+}
+
+TEST(CharClass, AsciiLowerChangesOnlyAToZ)
+{
+    EXPECT_EQ(ulv::asciiLowered("NPCGener.TXT \xc0\xc9 [Z@]"), "npcgener.txt \xc0\xc9 [z@]");
+}
+
+TEST(WholeLog, ReplacesItsFileWholeWhenItCloses)
+{
+    WorkDir dir;
+    WorkDir::write("Log.log", "an old log that is longer than the new one\r\n");
+    {
+        ulv::WholeLog log("Log.log");
+        log.line("sucess, size 756 Orc");
+        log.line("Loads 1 files");
+        EXPECT_EQ(WorkDir::read("Log.log"), "an old log that is longer than the new one\r\n")
+            << "written when it closes";
+    }
+    EXPECT_EQ(WorkDir::read("Log.log"), "sucess, size 756 Orc \r\nLoads 1 files \r\n");
 }

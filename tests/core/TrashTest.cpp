@@ -279,7 +279,8 @@ TEST_F(TrashTest, ATopFolderTrashPassesTheSafetyChecks)
     if (uid != 4242) {
         const std::string found = topdirTrash(fs::canonical("top").string(), 4242);
         EXPECT_EQ(found, "");
-        EXPECT_EQ(lastSystemError(), "a lixeira " + fs::canonical("top").string() + "/.Trash-4242 não é uma pasta só do usuário");
+        EXPECT_EQ(lastSystemError(),
+                  "a lixeira " + fs::canonical("top").string() + "/.Trash-4242 não é uma pasta só do usuário");
     }
 }
 
@@ -332,7 +333,8 @@ TEST_F(TrashTest, ATrashPlantedByAnotherUserLeavesTheFileWhereItIs)
         const TrashResult result = moveToTrash(npc, "troll");
         ::close(npc);
         EXPECT_EQ(result.outcome, TrashOutcome::noTrash);
-        EXPECT_EQ(lastSystemError(), "a lixeira " + fs::canonical("srv").string() + "/.Trash-0 não é uma pasta só do usuário");
+        EXPECT_EQ(lastSystemError(),
+                  "a lixeira " + fs::canonical("srv").string() + "/.Trash-0 não é uma pasta só do usuário");
         EXPECT_EQ(WorkDir::read("srv/npc/troll"), "bytes");
     }
 

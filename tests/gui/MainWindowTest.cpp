@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -140,9 +141,13 @@ private slots:
     {
         ulv::MainWindow tools;
         showEditor(tools);
-        QCOMPARE(tools.windowTitle(), QStringLiteral("QEL | Tools - Ulv"));
-        QCOMPARE(tools.size(), QSize(776, 556));
-        QCOMPARE(tools.minimumSize(), tools.maximumSize());
+        QCOMPARE(tools.windowTitle(), QStringLiteral("QEL | Tools - Ulv — %1[*]").arg(QDir::current().dirName()));
+        QVERIFY(!tools.isWindowModified());
+        // The pages have the room they are laid out for, below the menu bar.
+        QCOMPARE(tools.width(), 776);
+        QCOMPARE(tools.centralWidget()->size(), QSize(776, 536));
+        QCOMPARE(tools.height(), 556 + tools.menuBar()->height());
+        QVERIFY(tools.minimumSize() != tools.maximumSize());
         QStringList tabs;
         for (int i = 0; i < findControl<QTabWidget>(tools, "PageControl1")->count(); ++i)
             tabs << findControl<QTabWidget>(tools, "PageControl1")->tabText(i);

@@ -316,8 +316,8 @@ private slots:
     }
 
     // The window's icon is the drawing installed for the desktop, and the
-    // window of fixed size offers no maximise button.
-    void theWindowHasTheDesktopIconAndNoMaximise()
+    // window, which grows, offers the maximise button.
+    void theWindowHasTheDesktopIconAndMaximise()
     {
         ulv::MainWindow tools;
         QSvgRenderer drawing(QStringLiteral(":/tools-ulv.svg"));
@@ -332,7 +332,7 @@ private slots:
         QCOMPARE(shown.pixelColor(24, 5), QColor(0, 128, 128)); // the teal tile
 
         const Qt::WindowFlags flags = tools.windowFlags();
-        QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags & Qt::WindowMaximizeButtonHint);
         QVERIFY(flags & Qt::WindowMinimizeButtonHint);
         QVERIFY(flags & Qt::WindowCloseButtonHint);
         QVERIFY(flags & Qt::WindowTitleHint);

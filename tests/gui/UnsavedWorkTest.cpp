@@ -574,7 +574,8 @@ private slots:
 
         button(*tools, "SaveAllMobs")->click();
         QCOMPARE(tools->statusBar()->currentMessage(), QStringLiteral("0 criaturas gravadas (2 sem alteração)."));
-        QCOMPARE(tools->windowTitle(), QStringLiteral("QEL | Tools - Ulv"));
+        QVERIFY(tools->windowTitle().startsWith(QStringLiteral("QEL | Tools - Ulv")));
+        QVERIFY(!tools->isWindowModified());
         QVERIFY(recorder->messages.isEmpty());
         QVERIFY(recorder->saveQuestions.isEmpty());
     }

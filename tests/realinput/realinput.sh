@@ -94,9 +94,9 @@ fi
 
 # ---- the editor's windows -------------------------------------------------
 
-# The main window's caption; the dialogs and questions carry the
-# application's name.
-main_caption='Tools - Ulv$'
+# The main window's caption (it goes on with the working folder's name); the
+# dialogs and questions carry the application's name.
+main_caption='^QEL [|] Tools - Ulv'
 dialog_caption='^Tools-Ulv$'
 
 dialogs() { xdotool search --onlyvisible --name "$dialog_caption" 2>/dev/null | sort; }
@@ -132,13 +132,14 @@ double_click() { xdotool mousemove --window "$1" "$2" "$3" click --repeat 2 --de
 key() { xdotool key "$@"; }
 
 # Where the creature page's controls are in the main window's client area
-# (the page's form lays them out at fixed places).
-tab_creatures="30 11"
-button_load="95 508"
-button_save="51 84"
-button_delete="51 111"
-edit_level="306 132" # near its left end, which stays where it is if it widens
-list_row() { echo "50 $((136 + 13 * $1))"; } # rows are 13 pixels high
+# (the page's form lays them out at fixed places, below the menu bar).
+menu_bar=19
+tab_creatures="30 $((11 + menu_bar))"
+button_load="95 $((508 + menu_bar))"
+button_save="51 $((84 + menu_bar))"
+button_delete="51 $((111 + menu_bar))"
+edit_level="306 $((132 + menu_bar))" # near its left end, which stays where it is if it widens
+list_row() { echo "50 $((136 + menu_bar + 13 * $1))"; } # rows are 13 pixels high
 
 start_editor() {
     folder=$work/$case_name

@@ -1,4 +1,4 @@
-#include "spawns/SaveTestText.h"
+#include "spawns/SaveRuleReasons.h"
 
 namespace ulv {
 
