@@ -28,12 +28,15 @@
 #include <QSet>
 #include <QTableView>
 #include <QTimer>
+#include <QUndoCommand>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <set>
 
 namespace ulv {
@@ -77,6 +80,32 @@ bool readDecimal(QString text, double& value)
     value = text.trimmed().toDouble(&ok);
     return ok && std::isfinite(value);
 }
+
+// One cell edit or one bulk edit in the page's history. It is pushed once
+// its change is made, so its first redo does nothing.
+class TableStep : public QUndoCommand {
+public:
+    using Apply = std::function<void(const std::vector<RecordImage>&, bool forward)>;
+
+    TableStep(const QString& text, std::vector<RecordImage> images, Apply apply)
+        : QUndoCommand(text), images_(std::move(images)), apply_(std::move(apply))
+    {
+    }
+
+    void undo() override { apply_(images_, false); }
+    void redo() override
+    {
+        if (pushed_)
+            pushed_ = false;
+        else
+            apply_(images_, true);
+    }
+
+private:
+    std::vector<RecordImage> images_;
+    Apply apply_;
+    bool pushed_ = true;
+};
 
 } // namespace
 
@@ -197,14 +226,25 @@ QLineEdit* TablePage::searchField() const
     return filterEdit_;
 }
 
+QUndoStack* TablePage::history() const
+{
+    return findChild<QUndoStack*>(QStringLiteral("UndoStack"), Qt::FindDirectChildrenOnly);
+}
+
+// The history holds records' images by key: once the store is read again
+// or replaced, they are no longer the records' own.
 void TablePage::reset()
 {
+    if (QUndoStack* stack = history())
+        stack->clear();
     model_->clear();
     filterEdit_->clear();
 }
 
 void TablePage::storeLoading()
 {
+    if (QUndoStack* stack = history())
+        stack->clear();
     model_->clear();
 }
 
@@ -340,8 +380,21 @@ bool TablePage::editCell(const std::string& key, const MobColumn& column, const 
         return false;
     }
     if (std::memcmp(&image.before, &image.after, sizeof(Mob)) != 0)
-        apply({image});
+        change({image}, QStringLiteral("%1 de %2: %3 → %4")
+                            .arg(QString::fromStdString(column.name), fromCp1252(key),
+                                 column.isText() ? fieldText(*column.field, image.before)
+                                                 : QString::number(column.number(image.before)),
+                                 column.isText() ? fieldText(*column.field, image.after)
+                                                 : QString::number(column.number(image.after))));
     return true;
+}
+
+void TablePage::change(std::vector<RecordImage> images, const QString& text)
+{
+    apply(images);
+    if (QUndoStack* stack = history())
+        stack->push(new TableStep(text, std::move(images), [this](const std::vector<RecordImage>& changed,
+                                                                   bool forward) { apply(changed, forward); }));
 }
 
 void TablePage::apply(const std::vector<RecordImage>& images, bool forward)
@@ -425,7 +478,11 @@ bool TablePage::changeField(const std::vector<std::string>& keys, const MobColum
         return false;
     }
     if (!images.empty())
-        apply(images);
+        change(images, images.size() == 1 ? QStringLiteral("%1 de %2").arg(QString::fromStdString(column.name),
+                                                                          fromCp1252(images.front().key))
+                                          : QStringLiteral("%1 de %2 criaturas")
+                                                .arg(QString::fromStdString(column.name))
+                                                .arg(images.size()));
     return true;
 }
 

@@ -23,6 +23,7 @@
 class QLabel;
 class QPushButton;
 class QTableView;
+class QUndoStack;
 
 namespace ulv {
 
@@ -94,9 +95,15 @@ signals:
 
 private:
     bool editCell(const std::string& key, const MobColumn& column, const QString& text);
+    // A cell edit or a bulk edit: the records take their images after the
+    // change, which becomes one step of the page's history named `text`.
+    void change(std::vector<RecordImage> images, const QString& text);
     // The one way the page changes records: each record of `images` takes
     // its image after (or before, `forward` false) the change.
     void apply(const std::vector<RecordImage>& images, bool forward = true);
+    // The page's history (its child "UndoStack", which the window gives
+    // it), or null.
+    QUndoStack* history() const;
     void applyFilter();
     void showCount();
     void bulkEdit();

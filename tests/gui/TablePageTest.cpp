@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <functional>
 #include <memory>
@@ -322,6 +323,41 @@ private slots:
         bulkEdit("gold", "Definir como", "1x");
         QCOMPARE(recorder->errors, QStringList({"'1x' is not a valid integer value"}));
         QCOMPARE(record("Orc")->gold, -1);
+    }
+
+    // Each cell edit and each bulk edit is one step of the page's history;
+    // an undo puts every record back and shows on the creature page.
+    void editsAreUndoneAndRedoneOneStepAtATime()
+    {
+        auto* history = findControl<QUndoStack>(*findControl<QWidget>(*tools, "PageTable"), "UndoStack");
+        const std::string lobo = imageOf(*record("Lobo"));
+        openOnCreaturePage("Lobo");
+        QVERIFY(edit("Lobo", "gold", "5000"));
+        QCOMPARE(history->undoText(), QStringLiteral("gold de Lobo: 900 → 5000"));
+        bulkEdit("gold", "Somar", "1");
+        QCOMPARE(history->count(), 2);
+        QCOMPARE(history->undoText(), QStringLiteral("gold de 4 criaturas"));
+        QCOMPARE(record("Lobo")->gold, 5001);
+        QCOMPARE(record("Orc")->gold, 10);
+
+        history->undo();
+        QCOMPARE(record("Lobo")->gold, 5000);
+        QCOMPARE(record("Orc")->gold, 9);
+        QCOMPARE(cell(rowOf("Orc"), "gold").toLongLong(), 9);
+        history->undo();
+        QCOMPARE(imageOf(*record("Lobo")), lobo);
+        QCOMPARE(fieldText("EditMobGold"), QStringLiteral("900"));
+        QVERIFY(tools->creatures().unsavedKeys().empty());
+        QVERIFY(!findControl<QLabel>(*tools, "StatusUnsaved")->isVisible());
+        history->redo();
+        history->redo();
+        QCOMPARE(record("Lobo")->gold, 5001);
+        QCOMPARE(tools->creatures().unsavedKeys().size(), std::size_t(4));
+
+        // A Load reads the records again: the steps would no longer be theirs.
+        recorder->saveAnswers = {ulv::SaveAnswer::discard};
+        load();
+        QCOMPARE(history->count(), 0);
     }
 
     void salvarTodosWritesTheEditedRecords()
