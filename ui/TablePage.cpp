@@ -393,8 +393,9 @@ void TablePage::change(std::vector<RecordImage> images, const QString& text)
 {
     apply(images);
     if (QUndoStack* stack = history())
-        stack->push(new TableStep(text, std::move(images), [this](const std::vector<RecordImage>& changed,
-                                                                   bool forward) { apply(changed, forward); }));
+        stack->push(
+            new TableStep(text, std::move(images),
+                          [this](const std::vector<RecordImage>& changed, bool forward) { apply(changed, forward); }));
 }
 
 void TablePage::apply(const std::vector<RecordImage>& images, bool forward)
@@ -471,18 +472,17 @@ bool TablePage::changeField(const std::vector<std::string>& keys, const MobColum
             images.push_back(image);
     }
     if (!refused.empty()) {
-        const QString where = refused.size() == 1 ? QStringLiteral("1 criatura")
-                                                  : QStringLiteral("%1 criaturas").arg(refused.size());
+        const QString where =
+            refused.size() == 1 ? QStringLiteral("1 criatura") : QStringLiteral("%1 criaturas").arg(refused.size());
         showMessage(QStringLiteral("%1\nNada foi alterado: o valor novo não cabe em %2 (%3).")
                         .arg(firstRefusal, where, firstKeys(refused)));
         return false;
     }
     if (!images.empty())
-        change(images, images.size() == 1 ? QStringLiteral("%1 de %2").arg(QString::fromStdString(column.name),
-                                                                          fromCp1252(images.front().key))
-                                          : QStringLiteral("%1 de %2 criaturas")
-                                                .arg(QString::fromStdString(column.name))
-                                                .arg(images.size()));
+        change(images,
+               images.size() == 1
+                   ? QStringLiteral("%1 de %2").arg(QString::fromStdString(column.name), fromCp1252(images.front().key))
+                   : QStringLiteral("%1 de %2 criaturas").arg(QString::fromStdString(column.name)).arg(images.size()));
     return true;
 }
 
