@@ -138,6 +138,8 @@ void MainWindow::buildPages()
     for (EditorPage* page : editorPages()) {
         connect(page, &EditorPage::saved, this,
                 [this](const QString& sign) { statusBar()->showMessage(sign, kSavedSignMs); });
+        connect(page, &EditorPage::notice, this,
+                [this](const QString& text) { statusBar()->showMessage(text, text.isEmpty() ? 0 : kSavedSignMs); });
         connect(page, &EditorPage::unsavedWorkChanged, this, &MainWindow::showUnsavedCount);
         connect(page, &EditorPage::unsavedWorkChanged, this, &MainWindow::showTitle);
     }

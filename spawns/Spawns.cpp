@@ -150,6 +150,17 @@ Spawn* Spawns::find(int number)
     return it == entries_.end() ? nullptr : it->second.get();
 }
 
+int Spawns::findNext(int after, const std::function<bool(const Spawn&)>& wanted) const
+{
+    for (auto it = entries_.upper_bound(after); it != entries_.end(); ++it)
+        if (wanted(*it->second))
+            return it->first;
+    for (auto it = entries_.begin(); it != entries_.end() && it->first <= after; ++it)
+        if (wanted(*it->second))
+            return it->first;
+    return -1;
+}
+
 Counted Spawns::save()
 {
     lastError_.clear();

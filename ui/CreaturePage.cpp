@@ -12,6 +12,7 @@
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/ItemSlotDialog.h"
+#include "ui/ListFilter.h"
 #include "ui/RecordList.h"
 #include "ui/SaveConversation.h"
 #include "ui_CreaturePage.h"
@@ -88,7 +89,7 @@ CreaturePage::CreaturePage(Creatures& creatures, ItemSlotDialog& slotDialog, QWi
     narrowTabs(form.DropPages);
 
     connectClicked(loadButton_, this, &CreaturePage::load);
-    connectClicked(searchButton_, this, &CreaturePage::search);
+    setUpSearch();
     list_->onOpen([this] { openSelected(); });
     connectClicked(newButton_, this, &CreaturePage::newCreature);
     connectClicked(deleteButton_, this, &CreaturePage::deleteOpen);
@@ -112,6 +113,7 @@ void CreaturePage::reset()
 {
     setOpen(nullptr);
     list_->clear();
+    list_->clearFilter();
     marked_.clear();
     searchEdit_->clear();
     newNameEdit_->hide();
@@ -215,23 +217,41 @@ void CreaturePage::openSelected()
     }
 }
 
-// Every entry that matches exactly is opened in turn; the last one stays.
+// ---- search ----------------------------------------------------------------
+
+// "Procurar" and Enter in its field; the filter above the list. The name
+// field for "Novo" keeps to the list's top right corner, below the filter.
+void CreaturePage::setUpSearch()
+{
+    const int top = list_->y();
+    addFilterField(list_, QStringLiteral("EditFilterCreatures"));
+    newNameEdit_->move(newNameEdit_->x(), newNameEdit_->y() + list_->y() - top);
+    newNameEdit_->raise();
+    connectClicked(searchButton_, this, &CreaturePage::search);
+    connect(searchEdit_, &QLineEdit::returnPressed, searchButton_, &QAbstractButton::click);
+}
+
+// The entry whose text is the search text exactly or, without one, the first
+// whose text differs from it only in case. It opens as a double click opens
+// it, so typed edits of the open creature are asked about first.
 void CreaturePage::search()
 {
     const QString wanted = searchEdit_->text();
-    for (int row = 0; row < list_->count(); ++row) {
-        QListWidgetItem* entry = list_->item(row);
-        if (entry->text() != wanted)
-            continue;
-        if (Mob* record = creatures_.find(toCp1252(entry->text()))) {
-            if (!mayLeaveOpen())
-                return;
-            list_->setCurrentItem(entry);
-            list_->scrollToItem(entry);
-            setOpen(record, entry->text());
-            showRecord(*record);
-        }
+    int found = -1;
+    for (int row = 0; row < list_->count() && found < 0; ++row)
+        if (list_->item(row)->text() == wanted)
+            found = row;
+    for (int row = 0; row < list_->count() && found < 0; ++row)
+        if (list_->item(row)->text().compare(wanted, Qt::CaseInsensitive) == 0)
+            found = row;
+    if (found < 0) {
+        emit notice(QStringLiteral("Nenhuma criatura com \"%1\".").arg(wanted));
+        return;
     }
+    emit notice(QString());
+    list_->setCurrentRow(found);
+    list_->scrollToItem(list_->item(found));
+    openSelected();
 }
 
 // First click opens the name field, the second creates the creature.

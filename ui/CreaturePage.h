@@ -65,6 +65,8 @@ private:
 
     // The buttons' handlers.
     void load();
+    // "Procurar", Enter in its field and the list's filter.
+    void setUpSearch();
     void search();
     void openSelected();
     void newCreature();

@@ -50,6 +50,9 @@ signals:
     // The page wrote its file or files: the sign for the status bar
     // ("Kobold gravado.").
     void saved(const QString& sign);
+    // A short note for the status bar: what a search did not find. An empty
+    // text (a search found its entry) takes the last note away.
+    void notice(const QString& text);
     // What unsavedWork() says may have changed.
     void unsavedWorkChanged();
 };

@@ -18,6 +18,7 @@
 #include "ui/ItemListBox.h"
 #include "ui/ItemLoadBox.h"
 #include "ui/ItemPositionsBox.h"
+#include "ui/ListFilter.h"
 #include "ui/SaveConversation.h"
 #include "ui_ItemPage.h"
 
@@ -125,6 +126,7 @@ ItemPage::ItemPage(Items& items, Effects& effects, QWidget* parent)
         noteShownTexts();
     });
     connectClicked(saveButton_, this, &ItemPage::saveList);
+    setUpSearch(form);
     adds_ = new ItemAddsBox(form, this, openItem, changed);
     connectClicked(loadBox_->okButton(), this, &ItemPage::loadList);
     connectClicked(loadBox_->cancelButton(), this, &ItemPage::closeLoadBox);
@@ -224,6 +226,7 @@ void ItemPage::reset()
     loadBox_->reset();
     list_->dropKeptTexts();
     list_->clear();
+    list_->clearFilter();
     list_->addItem(kPlaceholderRow);
     countLabel_->setText(QStringLiteral("0"));
     loadButton_->setText(QStringLiteral("Loader"));
@@ -459,6 +462,71 @@ void ItemPage::setListChanged(bool changed)
         return;
     listChanged_ = changed;
     emit unsavedWorkChanged();
+}
+
+// ---- search and new items ---------------------------------------------------
+
+// "Procurar", Enter in its field and "Novo"; the filter above the list.
+void ItemPage::setUpSearch(const Ui::ItemPage& form)
+{
+    addFilterField(list_, QStringLiteral("EditFilterItems"));
+    connectClicked(form.item_findButton, this, &ItemPage::search);
+    connect(searchEdit_, &QLineEdit::returnPressed, form.item_findButton, &QAbstractButton::click);
+    connectClicked(form.item_NewItem, this, &ItemPage::newItem);
+}
+
+// A number finds the next item of that number; any other text the next item
+// of that name or, when no item has it, the next one whose name differs
+// from it only in case. Items found in turn, one per click; the one found
+// opens as a double click opens it.
+void ItemPage::search()
+{
+    const QString text = searchEdit_->text();
+    const int after = list_->selectedRow();
+    bool isNumber = false;
+    const int number = text.trimmed().toInt(&isNumber);
+    int found = -1;
+    if (isNumber) {
+        found = items_.findNext(after, [&](const Item& item) { return item.number == number; });
+    } else {
+        const std::string wanted = toCp1252(text);
+        found = items_.findNext(after, [&](const Item& item) { return item.name == wanted; });
+        if (found < 0)
+            found = items_.findNext(
+                after, [&](const Item& item) { return fromCp1252(item.name).compare(text, Qt::CaseInsensitive) == 0; });
+    }
+    if (found < 0 || found >= list_->count()) {
+        emit notice(isNumber ? QStringLiteral("Nenhum item com o número %1.").arg(number)
+                             : QStringLiteral("Nenhum item com \"%1\".").arg(text));
+        return;
+    }
+    emit notice(QString());
+    list_->setCurrentRow(found);
+    list_->scrollToItem(list_->item(found));
+    openSelected();
+}
+
+// A new item with the next free number and nothing else, at the end of the
+// list, open and selected; the list then has work that is not written. It
+// belongs to a list: before the first load there is none to add it to.
+void ItemPage::newItem()
+{
+    if (items_.path().empty()) {
+        emit notice(QStringLiteral("Carregue uma lista de itens antes de criar um item."));
+        return;
+    }
+    if (!mayLeaveOpen())
+        return;
+    Item* record = items_.add(items_.nextFreeNumber());
+    const int row = static_cast<int>(items_.items().size()) - 1;
+    refillList();
+    list_->setCurrentRow(row);
+    list_->scrollToItem(list_->item(row));
+    open_ = record;
+    openRow_ = row;
+    showRecord(*record);
+    noteShownTexts();
+    setListChanged(true);
 }
 
 QAbstractButton* ItemPage::saveButton() const

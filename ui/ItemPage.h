@@ -76,6 +76,10 @@ private:
     void saveList();
     // True when the list was written.
     bool writeList();
+    // "Procurar" (by number or name) and "Novo".
+    void setUpSearch(const Ui::ItemPage& form);
+    void search();
+    void newItem();
     // Notes that the items in memory changed since the list was read or
     // written, or no longer did.
     void setListChanged(bool changed);
@@ -112,7 +116,7 @@ private:
 
     // List group "Lista dos Itens"
     QGroupBox* listGroup_ = nullptr;
-    QLineEdit* searchEdit_ = nullptr;      // no behaviour
+    QLineEdit* searchEdit_ = nullptr; // a number or a name for "Procurar"
     QPushButton* confirmButton_ = nullptr;
     QPushButton* clearButton_ = nullptr;
     QPushButton* saveButton_ = nullptr;

@@ -17,6 +17,10 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 
+namespace Ui {
+class SpawnPage;
+}
+
 namespace ulv {
 
 class Spawns;
@@ -61,6 +65,13 @@ private:
     void saveList();
     // True when the list was written.
     bool writeList();
+    // The search tabs: each opens the entry it finds, or says in the status
+    // bar that there is none.
+    void setUpSearch(const Ui::SpawnPage& form);
+    void searchId(const QString& text);
+    void searchStart(const QString& xText, const QString& yText);
+    void searchName(SpawnName Spawn::*name, const QString& text);
+    void openFoundRow(int row);
     // Notes that the entries in memory changed since the list was read or
     // written, or no longer did.
     void setListChanged(bool changed);
@@ -96,7 +107,7 @@ private:
     bool listChanged_ = false;
     QStringList shownTexts_;
 
-    // List group "Lista de Spawns": search tabs (no behaviour), actions, list
+    // List group "Lista de Spawns": search tabs, actions, list
     QTabWidget* searchTabs_ = nullptr;
     QPushButton* saveButton_ = nullptr;
     QPushButton* clearButton_ = nullptr;
