@@ -107,10 +107,18 @@ int CreatureTableModel::rowOf(const std::string& key) const
 // them in one go.
 void CreatureTableModel::refresh(const QStringList& keys)
 {
+    std::vector<std::string> bytes;
+    bytes.reserve(std::size_t(keys.size()));
+    for (const QString& shown : keys)
+        bytes.push_back(toCp1252(shown));
+    refresh(bytes);
+}
+
+void CreatureTableModel::refresh(const std::vector<std::string>& keys)
+{
     const auto below = [](const Row& row, const std::string& k) { return row.key < k; };
     std::vector<std::string> changed;
-    for (const QString& shown : keys) {
-        const std::string k = toCp1252(shown);
+    for (const std::string& k : keys) {
         Mob* now = creatures_.find(k);
         const int row = rowOf(k);
         if (row >= 0 && now == rows_[std::size_t(row)].record) {
@@ -138,6 +146,29 @@ void CreatureTableModel::refresh(const QStringList& keys)
     }
     if (first >= 0)
         emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+}
+
+// Both lists are in key order: one walk finds every difference.
+void CreatureTableModel::sync()
+{
+    std::vector<std::string> differing;
+    const auto& records = creatures_.records();
+    auto record = records.begin();
+    std::size_t row = 0;
+    while (record != records.end() || row < rows_.size()) {
+        if (record != records.end() && row < rows_.size() && rows_[row].key == record->first) {
+            if (rows_[row].record != record->second.get())
+                differing.push_back(record->first);
+            ++row;
+            ++record;
+        } else if (record == records.end() || (row < rows_.size() && rows_[row].key < record->first)) {
+            differing.push_back(rows_[row++].key);
+        } else {
+            differing.push_back((record++)->first);
+        }
+    }
+    if (!differing.empty())
+        refresh(differing);
 }
 
 int CreatureTableModel::columnNamed(const QString& name) const

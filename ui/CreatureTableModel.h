@@ -43,6 +43,11 @@ public:
     void clear();
     // The records of `keys` changed, came or went.
     void refresh(const QStringList& keys);
+    void refresh(const std::vector<std::string>& keys);
+    // Takes the records that came or went, or were replaced, since the rows
+    // were last taken: whatever changed the store, the rows hold no record
+    // it has freed.
+    void sync();
 
     const MobColumn& column(int column) const { return *columns_[std::size_t(column)]; }
     // The column's index by its name, or -1.

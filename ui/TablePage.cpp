@@ -259,6 +259,7 @@ void TablePage::storeChanged(const QStringList& keys)
 
 void TablePage::showUnsavedMarks()
 {
+    model_->sync();
     names_->viewport()->update();
     table_->viewport()->update();
 }

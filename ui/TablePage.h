@@ -72,7 +72,8 @@ public:
     void storeLoading();
     // The records of `keys` changed, came or went; every record when empty.
     void storeChanged(const QStringList& keys = {});
-    // Which records are unsaved may have changed.
+    // Which records are unsaved may have changed, or which records the
+    // store holds.
     void showUnsavedMarks();
 
     // The columns hidden, by name; the settings keep them.

@@ -245,6 +245,21 @@ private slots:
         QCOMPARE(countText(), QStringLiteral("4 de 4"));
     }
 
+    // A record that came or went without its key told is found when the
+    // creature page's unsaved work changes.
+    void recordsThatCameOrWentAreFoundByTheirKeys()
+    {
+        auto* creaturePage = findControl<ulv::CreaturePage>(*tools, "CreaturePage");
+        QVERIFY(tools->creatures().create("Zumbi"));
+        emit creaturePage->unsavedWorkChanged();
+        QCOMPARE(names(), QStringList({"Kobold", "Lobo", "Lobo_Cinzento", "Orc", "Zumbi"}));
+        QVERIFY(tools->creatures().remove("Zumbi"));
+        QVERIFY(tools->creatures().load("Kobold")); // a new record under the same key
+        emit creaturePage->unsavedWorkChanged();
+        QCOMPARE(names(), QStringList({"Kobold", "Lobo", "Lobo_Cinzento", "Orc"}));
+        QCOMPARE(cell(rowOf("Kobold"), "gold").toLongLong(), 100);
+    }
+
     // 9 < 10 < 100 < 900, not "10" < "100" < "9".
     void sortingTakesNumbersAsNumbers()
     {
