@@ -12,12 +12,12 @@
 #include "ui/CreatureTableModel.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
+#include "ui_TablePage.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -30,7 +30,6 @@
 #include <QTimer>
 #include <QUndoCommand>
 #include <QUndoStack>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -128,30 +127,22 @@ bool CreatureTableProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) con
 
 TablePage::TablePage(Creatures& creatures, QWidget* parent) : EditorPage(parent), creatures_(creatures)
 {
-    setObjectName(QStringLiteral("PageTable"));
+    Ui::TablePage form;
+    form.setupUi(this);
     model_ = new CreatureTableModel(creatures_, this);
     model_->setEditHandler([this](const std::string& key, const MobColumn& column, const QString& text) {
         return editCell(key, column, text);
     });
     proxy_ = new CreatureTableProxy(*model_, this);
 
-    filterEdit_ = new QLineEdit(this);
-    filterEdit_->setObjectName(QStringLiteral("EditTableFilter"));
-    filterEdit_->setPlaceholderText(QStringLiteral("level>=50 race=3 name~lobo gold<1000"));
-    filterEdit_->setAccessibleName(QStringLiteral("Filtro"));
-    filterEdit_->setClearButtonEnabled(true);
-    countLabel_ = new QLabel(QStringLiteral("0 de 0"), this);
-    countLabel_->setObjectName(QStringLiteral("LabelTableCount"));
-    bulkButton_ = new QPushButton(QStringLiteral("Alterar campo…"), this);
-    bulkButton_->setObjectName(QStringLiteral("ButtonBulkEdit"));
-    saveAllButton_ = new QPushButton(QStringLiteral("Salvar todos"), this);
-    saveAllButton_->setObjectName(QStringLiteral("ButtonTableSaveAll"));
+    filterEdit_ = form.EditTableFilter;
+    countLabel_ = form.LabelTableCount;
+    bulkButton_ = form.ButtonBulkEdit;
+    saveAllButton_ = form.ButtonTableSaveAll;
 
     // The name column is a view of its own beside the others, over the same
     // rows, selection and vertical scrolling.
-    const auto makeView = [this](const char* name) {
-        auto* view = new QTableView(this);
-        view->setObjectName(QLatin1String(name));
+    const auto setUpView = [this](QTableView* view) {
         view->setModel(proxy_);
         // Unsorted at first: the rows in the store's key order.
         view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
@@ -164,10 +155,11 @@ TablePage::TablePage(Creatures& creatures, QWidget* parent) : EditorPage(parent)
         view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
         view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         view->horizontalHeader()->setSortIndicatorShown(true);
-        return view;
     };
-    names_ = makeView("TableCreatureNames");
-    table_ = makeView("TableCreatures");
+    names_ = form.TableCreatureNames;
+    table_ = form.TableCreatures;
+    setUpView(names_);
+    setUpView(table_);
     table_->setSelectionModel(names_->selectionModel());
     names_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     table_->verticalHeader()->hide();
@@ -193,19 +185,6 @@ TablePage::TablePage(Creatures& creatures, QWidget* parent) : EditorPage(parent)
     table_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table_->horizontalHeader(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { runGuarded([&] { chooseColumns(at); }); });
-
-    auto* bar = new QHBoxLayout;
-    bar->addWidget(filterEdit_, 1);
-    bar->addWidget(countLabel_);
-    bar->addWidget(bulkButton_);
-    bar->addWidget(saveAllButton_);
-    auto* grid = new QHBoxLayout;
-    grid->setSpacing(0);
-    grid->addWidget(names_);
-    grid->addWidget(table_, 1);
-    auto* page = new QVBoxLayout(this);
-    page->addLayout(bar);
-    page->addLayout(grid, 1);
 
     connectGuarded(filterEdit_, &QLineEdit::textChanged, this, [this] { applyFilter(); });
     connectClicked(bulkButton_, this, &TablePage::bulkEdit);
