@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -142,6 +143,14 @@ Spawn* Spawns::newSpawn()
     if (!raw)
         lastError_ = reasonText(ENOMEM);
     return raw;
+}
+
+bool Spawns::dropLast()
+{
+    if (entries_.empty())
+        return false;
+    entries_.erase(std::prev(entries_.end()));
+    return true;
 }
 
 Spawn* Spawns::find(int number)

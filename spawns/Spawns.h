@@ -38,6 +38,9 @@ public:
     // A new all-zero entry under the next number; null when it cannot be
     // allocated.
     Spawn* newSpawn();
+    // Drops the entry under the highest number, the one the last newSpawn
+    // made (an undone "Novo"); false when there is none.
+    bool dropLast();
     // The entry numbered `number`, or null.
     Spawn* find(int number);
     // The number of the first entry after the one numbered `after` for which

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ulv {
@@ -95,9 +96,10 @@ CreaturePage::CreaturePage(Creatures& creatures, ItemSlotDialog& slotDialog, QWi
     connectClicked(deleteButton_, this, &CreaturePage::deleteOpen);
     connectClicked(saveButton_, this, &CreaturePage::saveOpen);
     connectClicked(saveAllButton_, this, &CreaturePage::saveAll);
-    // An item slot written from the dialog changes the record in memory.
+    // An item slot written from the dialog changes the record in memory: a step.
+    connect(&slotDialog_, &ItemSlotDialog::aboutToWriteSlot, this, [this] { noteSlotBefore(); });
+    connect(&slotDialog_, &ItemSlotDialog::slotWritten, this, [this] { pushSlotStep(); });
     connect(&slotDialog_, &ItemSlotDialog::slotWritten, this, [this] {
-        refreshUnsavedMarks();
         if (open_)
             emit recordsChanged({openKey_});
     });
@@ -111,6 +113,7 @@ CreaturePage::CreaturePage(Creatures& creatures, ItemSlotDialog& slotDialog, QWi
 // The texts the page was built with; the list empty and no creature open.
 void CreaturePage::reset()
 {
+    undoStack().clear();
     setOpen(nullptr);
     list_->clear();
     list_->clearFilter();
@@ -141,6 +144,7 @@ void CreaturePage::load()
 {
     if (!askToDropUnsaved({this}))
         return;
+    undoStack().clear();
     setOpen(nullptr);
     emit loadStarted();
     int found = 0;
@@ -281,6 +285,8 @@ void CreaturePage::newCreature()
         newNameEdit_->show();
         return;
     }
+    std::vector<CreatureChange> step = imagesOf({name});
+    const std::string wasOpen = toCp1252(openKey_);
     Mob* record = creatures_.create(name);
     if (!record) {
         showMessage(QStringLiteral("Houve um erro ao tentar criar a criatura."));
@@ -292,6 +298,7 @@ void CreaturePage::newCreature()
     list_->scrollToItem(added);
     setOpen(record, added->text());
     showRecord(*record);
+    pushStep(std::move(step), QString(), wasOpen);
     refreshUnsavedMarks();
     emit recordsChanged({added->text()});
 }

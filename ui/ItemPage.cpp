@@ -110,7 +110,10 @@ ItemPage::ItemPage(Items& items, Effects& effects, QWidget* parent)
     list_->addItem(kPlaceholderRow);
     nameEdit_->setMaxLength(kNameLength);
     const auto openItem = [this] { return open_; };
-    const auto changed = [this] { setListChanged(true); };
+    const auto changed = [this](const Item& before, const QString& text) {
+        pushStep(before, text);
+        setListChanged(true);
+    };
     positions_ = new ItemPositionsBox(form, this, openItem, changed);
     positionsGroup_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(positionsGroup_, &QWidget::customContextMenuRequested, this,
@@ -120,13 +123,12 @@ ItemPage::ItemPage(Items& items, Effects& effects, QWidget* parent)
     connectClicked(loadButton_, this, &ItemPage::openLoadBox);
     list_->onOpen([this] { openSelected(); });
     connectClicked(confirmButton_, this, &ItemPage::confirm);
-    // What "Limpar" leaves is not typed.
-    connectGuarded(clearButton_, &QAbstractButton::clicked, this, [this] {
-        clearRecord();
-        noteShownTexts();
-    });
+    connectClicked(clearButton_, this, &ItemPage::clearAsStep);
     connectClicked(saveButton_, this, &ItemPage::saveList);
     setUpSearch(form);
+    // The list is as its file holds it where the history was last cleared
+    // (a load) or written.
+    connect(&undoStack(), &QUndoStack::cleanChanged, this, [this](bool clean) { setListChanged(!clean); });
     adds_ = new ItemAddsBox(form, this, openItem, changed);
     connectClicked(loadBox_->okButton(), this, &ItemPage::loadList);
     connectClicked(loadBox_->cancelButton(), this, &ItemPage::closeLoadBox);
@@ -218,6 +220,7 @@ void ItemPage::refillList(const Progress& progress)
 // and no item open. The effect names are read again with the next list.
 void ItemPage::reset()
 {
+    undoStack().clear();
     open_ = nullptr;
     openRow_ = -1;
     setListChanged(false);
@@ -256,6 +259,7 @@ void ItemPage::loadList()
     }
     if (!askToDropUnsaved({this}))
         return;
+    undoStack().clear();
     items_.setSource(loadBox_->layout(), toPath(path));
     // The load frees every record, the open one included.
     open_ = nullptr;
@@ -368,6 +372,30 @@ QStringList ItemPage::fieldTexts() const
     return texts;
 }
 
+// The texts in the order fieldTexts gives them; the adds and positions show
+// the open item again, as "Limpar" had emptied them.
+void ItemPage::putTexts(const QStringList& texts, const QStringList& shown)
+{
+    if (texts.size() < 3)
+        return;
+    nameEdit_->setText(texts[0]);
+    typeCombo_->setCurrentIndex(texts[1].toInt());
+    effectCombo_->setCurrentIndex(texts[2].toInt());
+    qsizetype next = 3;
+    const auto put = [&](const auto& rows) {
+        for (const ItemRow& row : rows)
+            if (next < texts.size())
+                (this->*row.edit)->setText(texts[next++]);
+    };
+    put(Rows::beforeKinds());
+    put(Rows::afterKinds());
+    if (open_) {
+        positions_->show(open_->posMask);
+        adds_->show(*open_);
+    }
+    shownTexts_ = shown;
+}
+
 void ItemPage::noteShownTexts()
 {
     shownTexts_ = fieldTexts();
@@ -402,12 +430,8 @@ bool ItemPage::confirmOpen()
     }
     list_->keepRowText(open_);
     const Item before = *open_;
-    try {
-        readRecord(*open_);
-    } catch (...) {
-        setListChanged(listChanged_ || !(before == *open_));
-        throw;
-    }
+    readTypedIntoOpen();
+    pushStep(before);
     setListChanged(listChanged_ || !(before == *open_));
     refillList();
     return true;
@@ -431,6 +455,7 @@ bool ItemPage::writeList()
     if (!saved)
         return reportWrite(*this, notWritten(QStringLiteral("Não foi possível salvar o arquivo %1: %2.")
                                                  .arg(file, QString::fromStdString(items_.lastError()))));
+    undoStack().setClean();
     setListChanged(false);
     return reportWrite(*this, wrote(QStringLiteral("%1 gravado.").arg(file)));
 }
@@ -526,6 +551,9 @@ void ItemPage::newItem()
     openRow_ = row;
     showRecord(*record);
     noteShownTexts();
+    // The new item has no step of its own: no undo may take the list back to
+    // the clean point while it is not written.
+    undoStack().resetClean();
     setListChanged(true);
 }
 

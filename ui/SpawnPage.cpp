@@ -134,11 +134,10 @@ SpawnPage::SpawnPage(Spawns& spawns, QWidget* parent) : EditorPage(parent), spaw
     connectClicked(confirmButton_, this, &SpawnPage::confirm);
     connectClicked(newButton_, this, &SpawnPage::newSpawn);
     connectClicked(saveButton_, this, &SpawnPage::saveList);
-    // What "Limpar" leaves is not typed.
-    connectGuarded(clearButton_, &QAbstractButton::clicked, this, [this] {
-        clearRecord();
-        noteShownTexts();
-    });
+    connectClicked(clearButton_, this, &SpawnPage::clearAsStep);
+    // The list is as its file holds it where the history was last cleared
+    // (a Load) or written.
+    connect(&undoStack(), &QUndoStack::cleanChanged, this, [this](bool clean) { setListChanged(!clean); });
 }
 
 SpawnPage::~SpawnPage() = default;
@@ -161,6 +160,7 @@ void SpawnPage::refillList()
 // entry open.
 void SpawnPage::reset()
 {
+    undoStack().clear();
     open_ = nullptr;
     openRow_ = -1;
     setListChanged(false);
@@ -182,6 +182,7 @@ void SpawnPage::load()
 {
     if (!askToDropUnsaved({this}))
         return;
+    undoStack().clear();
     open_ = nullptr;
     openRow_ = -1;
     setListChanged(false);
@@ -277,12 +278,8 @@ void SpawnPage::confirm()
     if (!open_)
         return;
     const Spawn before = *open_;
-    try {
-        readRecord(*open_);
-    } catch (...) {
-        setListChanged(listChanged_ || std::memcmp(&before, open_, sizeof before) != 0);
-        throw;
-    }
+    readTypedIntoOpen();
+    pushStep(openRow_, before);
     setListChanged(listChanged_ || std::memcmp(&before, open_, sizeof before) != 0);
     refillList();
 }
@@ -302,6 +299,7 @@ void SpawnPage::newSpawn()
     list_->setCurrentRow(added);
     list_->scrollToItem(list_->item(added));
     setOpen(record, added);
+    pushStep(added, std::nullopt, QStringLiteral("Novo: Spawn %1").arg(added));
     setListChanged(true);
 }
 
@@ -333,8 +331,10 @@ bool SpawnPage::writeList()
         return wrote(QStringLiteral("%1 gravado.").arg(fromCp1252(path)), QStringLiteral("Saved %1 spawns.!").arg(written.count));
     };
     const bool written = writeUnderLock(*this, spawns_, steps);
-    if (written)
+    if (written) {
+        undoStack().setClean();
         setListChanged(false);
+    }
     return written;
 }
 

@@ -6,10 +6,12 @@
 
 #include "spawns/Spawn.h"
 #include "ui/EditorPage.h"
+#include "ui/UndoStep.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -100,6 +102,20 @@ private:
     void readRecord(Spawn& record) const;
     void clearRecord();
     void refillList();
+
+    // ---- the history (UndoSpawns.cpp) ----
+    using SpawnChange = RecordChange<int, Spawn>;
+    // Pushes the step that took entry `number` from `before` to what it is
+    // now; nothing when it did not change. An empty `text` names it after
+    // the change.
+    void pushStep(int number, const std::optional<Spawn>& before, QString text = QString());
+    void applyImages(const std::vector<SpawnChange>& changes, bool undo);
+    // "Limpar" as a step: the texts it took, and those the page had put there.
+    void clearAsStep();
+    void putTexts(const QStringList& texts, const QStringList& shown);
+    // readRecord into the open entry; when a bad number stops it, what it
+    // stored is pushed as a step before the error goes on.
+    void readTypedIntoOpen();
 
     Spawns& spawns_;
     Spawn* open_ = nullptr;

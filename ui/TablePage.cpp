@@ -12,6 +12,7 @@
 #include "ui/CreatureTableModel.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
+#include "ui/UndoStep.h"
 #include "ui_TablePage.h"
 
 #include <QComboBox>
@@ -28,7 +29,6 @@
 #include <QSet>
 #include <QTableView>
 #include <QTimer>
-#include <QUndoCommand>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -36,6 +36,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <set>
 
 namespace ulv {
@@ -79,32 +80,6 @@ bool readDecimal(QString text, double& value)
     value = text.trimmed().toDouble(&ok);
     return ok && std::isfinite(value);
 }
-
-// One cell edit or one bulk edit in the page's history. It is pushed once
-// its change is made, so its first redo does nothing.
-class TableStep : public QUndoCommand {
-public:
-    using Apply = std::function<void(const std::vector<RecordImage>&, bool forward)>;
-
-    TableStep(const QString& text, std::vector<RecordImage> images, Apply apply)
-        : QUndoCommand(text), images_(std::move(images)), apply_(std::move(apply))
-    {
-    }
-
-    void undo() override { apply_(images_, false); }
-    void redo() override
-    {
-        if (pushed_)
-            pushed_ = false;
-        else
-            apply_(images_, true);
-    }
-
-private:
-    std::vector<RecordImage> images_;
-    Apply apply_;
-    bool pushed_ = true;
-};
 
 } // namespace
 
@@ -205,25 +180,18 @@ QLineEdit* TablePage::searchField() const
     return filterEdit_;
 }
 
-QUndoStack* TablePage::history() const
-{
-    return findChild<QUndoStack*>(QStringLiteral("UndoStack"), Qt::FindDirectChildrenOnly);
-}
-
 // The history holds records' images by key: once the store is read again
 // or replaced, they are no longer the records' own.
 void TablePage::reset()
 {
-    if (QUndoStack* stack = history())
-        stack->clear();
+    undoStack().clear();
     model_->clear();
     filterEdit_->clear();
 }
 
 void TablePage::storeLoading()
 {
-    if (QUndoStack* stack = history())
-        stack->clear();
+    undoStack().clear();
     model_->clear();
 }
 
@@ -335,7 +303,7 @@ bool TablePage::editCell(const std::string& key, const MobColumn& column, const 
     Mob* record = creatures_.find(key);
     if (!record)
         return false;
-    RecordImage image{key, *record, *record};
+    Mob after = *record;
     QString refusal;
     bool error = false;
     try {
@@ -344,12 +312,12 @@ bool TablePage::editCell(const std::string& key, const MobColumn& column, const 
             if (!Creatures::isValidName(name))
                 refusal = QStringLiteral("Nome de criatura inválido: %1.").arg(text);
             else
-                column.field->setBytes(image.after, name);
+                column.field->setBytes(after, name);
         } else {
             const long long value = strToInt(text.toStdString());
             if (!column.field->typed().holds(value))
                 throw FieldRangeError(QString::fromStdString(column.name), text, column.field->typed());
-            column.setNumber(image.after, value);
+            column.setNumber(after, value);
         }
     } catch (const std::exception& e) {
         refusal = QString::fromUtf8(e.what());
@@ -359,32 +327,27 @@ bool TablePage::editCell(const std::string& key, const MobColumn& column, const 
         QTimer::singleShot(0, this, [refusal, error] { error ? showError(refusal) : showMessage(refusal); });
         return false;
     }
-    if (std::memcmp(&image.before, &image.after, sizeof(Mob)) != 0)
-        change({image}, QStringLiteral("%1 de %2: %3 → %4")
-                            .arg(QString::fromStdString(column.name), fromCp1252(key),
-                                 column.isText() ? fieldText(*column.field, image.before)
-                                                 : QString::number(column.number(image.before)),
-                                 column.isText() ? fieldText(*column.field, image.after)
-                                                 : QString::number(column.number(image.after))));
+    if (std::memcmp(record, &after, sizeof(Mob)) != 0)
+        change({{key, *record, after}},
+               changeText(fromCp1252(key), labelledValues(*record), labelledValues(after)));
     return true;
 }
 
-void TablePage::change(std::vector<RecordImage> images, const QString& text)
+void TablePage::change(std::vector<Change> changes, const QString& text)
 {
-    apply(images);
-    if (QUndoStack* stack = history())
-        stack->push(
-            new TableStep(text, std::move(images),
-                          [this](const std::vector<RecordImage>& changed, bool forward) { apply(changed, forward); }));
+    apply(changes, false);
+    undoStack().push(new RecordStep<std::string, Mob>(
+        text, std::move(changes), [this](const std::vector<Change>& steps, bool undo) { apply(steps, undo); }));
 }
 
-void TablePage::apply(const std::vector<RecordImage>& images, bool forward)
+void TablePage::apply(const std::vector<Change>& changes, bool undo)
 {
     QStringList keys;
-    for (const RecordImage& image : images) {
-        if (Mob* record = creatures_.find(image.key)) {
-            *record = forward ? image.after : image.before;
-            keys << fromCp1252(image.key);
+    for (const Change& change : changes) {
+        const std::optional<Mob>& image = undo ? change.before : change.after;
+        if (Mob* record = creatures_.find(change.key); record && image) {
+            *record = *image;
+            keys << fromCp1252(change.key);
         }
     }
     model_->refresh(keys);
@@ -422,7 +385,7 @@ bool TablePage::changeField(const std::vector<std::string>& keys, const MobColum
     // A value set is typed as in a field; a value worked out from the old
     // one must read back as worked out.
     const NumberRange range = operation == BulkOperation::set ? column.field->typed() : column.field->range();
-    std::vector<RecordImage> images;
+    std::vector<Change> changes;
     std::vector<std::string> refused;
     QString firstRefusal;
     for (const std::string& key : keys) {
@@ -446,10 +409,10 @@ bool TablePage::changeField(const std::vector<std::string>& keys, const MobColum
             refused.push_back(key);
             continue;
         }
-        RecordImage image{key, *record, *record};
-        column.setNumber(image.after, static_cast<long long>(result));
-        if (std::memcmp(&image.before, &image.after, sizeof(Mob)) != 0)
-            images.push_back(image);
+        Mob after = *record;
+        column.setNumber(after, static_cast<long long>(result));
+        if (std::memcmp(record, &after, sizeof(Mob)) != 0)
+            changes.push_back({key, *record, after});
     }
     if (!refused.empty()) {
         const QString where =
@@ -458,11 +421,11 @@ bool TablePage::changeField(const std::vector<std::string>& keys, const MobColum
                         .arg(firstRefusal, where, firstKeys(refused)));
         return false;
     }
-    if (!images.empty())
-        change(images,
-               images.size() == 1
-                   ? QStringLiteral("%1 de %2").arg(QString::fromStdString(column.name), fromCp1252(images.front().key))
-                   : QStringLiteral("%1 de %2 criaturas").arg(QString::fromStdString(column.name)).arg(images.size()));
+    if (!changes.empty())
+        change(changes,
+               changes.size() == 1
+                   ? QStringLiteral("%1 de %2").arg(QString::fromStdString(column.name), fromCp1252(changes.front().key))
+                   : QStringLiteral("%1 de %2 criaturas").arg(QString::fromStdString(column.name)).arg(changes.size()));
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "creatures/CreatureFilter.h"
 #include "creatures/Mob.h"
 #include "ui/EditorPage.h"
+#include "ui/UndoStep.h"
 
 #include <QSortFilterProxyModel>
 #include <QStringList>
@@ -23,7 +24,6 @@
 class QLabel;
 class QPushButton;
 class QTableView;
-class QUndoStack;
 
 namespace ulv {
 
@@ -45,14 +45,6 @@ protected:
 private:
     CreatureTableModel& model_;
     CreatureFilter filter_;
-};
-
-// A record before and after a change, by its key: a cell edit and a bulk
-// edit are each one set of these, applied in one go.
-struct RecordImage {
-    std::string key;
-    Mob before;
-    Mob after;
 };
 
 // The ways "Alterar campo…" changes a field.
@@ -96,15 +88,14 @@ signals:
 
 private:
     bool editCell(const std::string& key, const MobColumn& column, const QString& text);
+    // A record's images before and after a change, by its key.
+    using Change = RecordChange<std::string, Mob>;
     // A cell edit or a bulk edit: the records take their images after the
     // change, which becomes one step of the page's history named `text`.
-    void change(std::vector<RecordImage> images, const QString& text);
-    // The one way the page changes records: each record of `images` takes
-    // its image after (or before, `forward` false) the change.
-    void apply(const std::vector<RecordImage>& images, bool forward = true);
-    // The page's history (its child "UndoStack", which the window gives
-    // it), or null.
-    QUndoStack* history() const;
+    void change(std::vector<Change> changes, const QString& text);
+    // The one way the page changes records: each record of `changes` takes
+    // its image after the change (before it, on an undo).
+    void apply(const std::vector<Change>& changes, bool undo);
     void applyFilter();
     void showCount();
     void bulkEdit();

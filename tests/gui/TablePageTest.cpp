@@ -245,6 +245,30 @@ private slots:
         QCOMPARE(countText(), QStringLiteral("4 de 4"));
     }
 
+    // The creature page's own undo reaches the table too: a record put back,
+    // and one that goes again.
+    void anUndoOnTheCreaturePageShowsInTheTable()
+    {
+        auto* history = findControl<QUndoStack>(*findControl<QWidget>(*tools, "CreaturePage"), "UndoStack");
+        showPage(*tools, "CreaturePage");
+        openOnCreaturePage("Kobold");
+        findControl<QLineEdit>(*tools, "EditMobGold")->setText("5000");
+        findControl<QPushButton>(*tools, "SaveMob")->click();
+        findControl<QPushButton>(*tools, "NewMob")->click();
+        findControl<QLineEdit>(*tools, "NameOnUseMob")->setText("Zumbi");
+        findControl<QPushButton>(*tools, "NewMob")->click();
+        QVERIFY(names().contains("Zumbi"));
+        history->undo();
+        QVERIFY(!names().contains("Zumbi"));
+        table()->sortByColumn(column("gold"), Qt::AscendingOrder);
+        QCOMPARE(names(), QStringList({"Orc", "Lobo_Cinzento", "Lobo", "Kobold"}));
+        history->undo();
+        QCOMPARE(cell(rowOf("Kobold"), "gold").toLongLong(), 100);
+        QCOMPARE(names(), QStringList({"Orc", "Lobo_Cinzento", "Kobold", "Lobo"}));
+        history->redo();
+        QCOMPARE(names(), QStringList({"Orc", "Lobo_Cinzento", "Lobo", "Kobold"}));
+    }
+
     // A record that came or went without its key told is found when the
     // creature page's unsaved work changes.
     void recordsThatCameOrWentAreFoundByTheirKeys()
