@@ -328,8 +328,7 @@ bool TablePage::editCell(const std::string& key, const MobColumn& column, const 
         return false;
     }
     if (std::memcmp(record, &after, sizeof(Mob)) != 0)
-        change({{key, *record, after}},
-               changeText(fromCp1252(key), labelledValues(*record), labelledValues(after)));
+        change({{key, *record, after}}, changeText(fromCp1252(key), labelledValues(*record), labelledValues(after)));
     return true;
 }
 
@@ -422,10 +421,11 @@ bool TablePage::changeField(const std::vector<std::string>& keys, const MobColum
         return false;
     }
     if (!changes.empty())
-        change(changes,
-               changes.size() == 1
-                   ? QStringLiteral("%1 de %2").arg(QString::fromStdString(column.name), fromCp1252(changes.front().key))
-                   : QStringLiteral("%1 de %2 criaturas").arg(QString::fromStdString(column.name)).arg(changes.size()));
+        change(
+            changes,
+            changes.size() == 1
+                ? QStringLiteral("%1 de %2").arg(QString::fromStdString(column.name), fromCp1252(changes.front().key))
+                : QStringLiteral("%1 de %2 criaturas").arg(QString::fromStdString(column.name)).arg(changes.size()));
     return true;
 }
 
