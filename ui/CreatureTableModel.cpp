@@ -9,6 +9,12 @@
 #include <algorithm>
 
 namespace ulv {
+namespace {
+
+// Beyond this many records come or gone, the rows are taken afresh.
+constexpr std::size_t kRowByRow = 64;
+
+} // namespace
 
 CreatureTableModel::CreatureTableModel(Creatures& creatures, QObject* parent)
     : QAbstractTableModel(parent), creatures_(creatures)
@@ -167,7 +173,10 @@ void CreatureTableModel::sync()
             differing.push_back((record++)->first);
         }
     }
-    if (!differing.empty())
+    // Row by row, a whole folder read again would cost more than the rows.
+    if (differing.size() > kRowByRow)
+        reload();
+    else if (!differing.empty())
         refresh(differing);
 }
 
