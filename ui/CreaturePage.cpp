@@ -187,6 +187,7 @@ void CreaturePage::load()
     marked_.clear();
     emit recordsChanged({});
     emit unsavedWorkChanged();
+    emit loaded();
     countLabel_->setText(QStringLiteral("Check(%1) | Loader(%2)").arg(found).arg(progressBar_->value()));
 
     // Saves that a crash cut short in the middle of an in-place write.
