@@ -269,6 +269,16 @@ private slots:
         QCOMPARE(names(), QStringList({"Orc", "Lobo_Cinzento", "Lobo", "Kobold"}));
     }
 
+    // A creature read again from its changed file shows its new bytes.
+    void aCreatureReadAgainFromDiskShowsInTheTable()
+    {
+        table()->sortByColumn(column("gold"), Qt::AscendingOrder);
+        writeCreature("Orc", creatureWith("Orc", 32000, 2, 99999));
+        QVERIFY(findControl<ulv::CreaturePage>(*tools, "CreaturePage")->reloadFromDisk({"./npc/Orc"}, false));
+        QCOMPARE(cell(rowOf("Orc"), "gold").toLongLong(), 99999);
+        QCOMPARE(names(), QStringList({"Lobo_Cinzento", "Kobold", "Lobo", "Orc"}));
+    }
+
     // A record that came or went without its key told is found when the
     // creature page's unsaved work changes.
     void recordsThatCameOrWentAreFoundByTheirKeys()
