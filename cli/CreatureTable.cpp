@@ -1,7 +1,7 @@
 #include "cli/CreatureTable.h"
 
 #include "cli/CreatureJson.h"
-#include "creatures/MobFields.h"
+#include "creatures/MobColumns.h"
 #include "platform/CharClass.h"
 #include "platform/CodePage.h"
 #include "platform/ControlText.h"
@@ -16,44 +16,11 @@ namespace ulv::cli {
 
 namespace {
 
-// One cell of a row: a single number (element `index` of its list or of
-// its group's records), a text, or a run of kept bytes.
-struct Column {
-    std::string name;
-    const Field<Mob>* field;
-    int index;
-
-    bool isNumber() const { return field->kind == FieldKind::Number; }
-    bool isKept() const { return field->kind == FieldKind::Kept; }
-};
-
-void addColumns(std::span<const Field<Mob>> fields, int element, const std::string& prefix, std::vector<Column>& out)
-{
-    for (const Field<Mob>& f : fields) {
-        const std::string name = prefix + std::string(f.name);
-        if (f.kind == FieldKind::Group) {
-            if (f.count == 1)
-                addColumns(f.fields, 0, name + ".", out);
-            else
-                for (int i = 0; i < f.count; ++i)
-                    addColumns(f.fields, i, name + "[" + std::to_string(i) + "].", out);
-        } else if (f.kind == FieldKind::Number && f.count > 1) {
-            for (int i = 0; i < f.count; ++i)
-                out.push_back({name + "[" + std::to_string(i) + "]", &f, i});
-        } else {
-            out.push_back({name, &f, element});
-        }
-    }
-}
+using Column = MobColumn;
 
 const std::vector<Column>& fieldColumns()
 {
-    static const std::vector<Column> columns = [] {
-        std::vector<Column> out;
-        addColumns(kMobFields, 0, "", out);
-        return out;
-    }();
-    return columns;
+    return mobColumns();
 }
 
 Mob recordOf(std::string_view image)
@@ -67,7 +34,7 @@ const unsigned char* bytes(const std::string& text) { return reinterpret_cast<co
 
 long long numberOf(const Column& c, const Mob& record)
 {
-    return c.field->get(record, c.index);
+    return c.number(record);
 }
 
 std::string cellOf(const Column& c, const Mob& record)
@@ -189,11 +156,7 @@ const std::vector<std::string>& tableColumns(bool raw)
 
 int fieldIndex(std::string_view column)
 {
-    const auto& columns = fieldColumns();
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].name == column)
-            return static_cast<int>(i);
-    return -1;
+    return mobColumnIndex(column);
 }
 
 std::string versionText(std::string_view image)

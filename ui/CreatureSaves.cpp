@@ -192,6 +192,7 @@ void CreaturePage::deleteOpen()
         clearRecord();
         pushDeleteStep(std::move(step), fate);
         refreshUnsavedMarks();
+        emit recordsChanged({shown});
         return;
     }
 }
@@ -205,6 +206,7 @@ bool CreaturePage::writeOpen()
 {
     if (!open_)
         return false;
+    const QString oldEntry = openKey_;
     const std::string oldKey = toCp1252(openKey_);
     std::vector<CreatureChange> step = imagesOf({oldKey});
     const Mob before = *open_;
@@ -238,6 +240,7 @@ bool CreaturePage::writeOpen()
         followRename();
     pushStep(std::move(step), text, oldKey);
     refreshUnsavedMarks();
+    emit recordsChanged({oldEntry, openKey_});
     return written;
 }
 
@@ -294,6 +297,7 @@ void CreaturePage::saveAll()
 bool CreaturePage::writeAll()
 {
     const std::string openKey = toCp1252(openKey_);
+    const QString oldEntry = openKey_;
     std::vector<CreatureChange> step;
     QString text;
     if (open_) {
@@ -343,16 +347,17 @@ bool CreaturePage::writeAll()
     };
     // A "Salvar todos" without failures leaves nothing unwritten: no need to
     // look at every record again.
-    if (writeUnderLock(*this, creatures_, steps)) {
-        if (open_)
-            followRename();
-        pushStep(std::move(step), text, openKey);
-        showUnsavedMarks({});
-        return true;
-    }
+    const bool written = writeUnderLock(*this, creatures_, steps);
+    if (written && open_)
+        followRename();
     pushStep(std::move(step), text, openKey);
-    refreshUnsavedMarks();
-    return false;
+    if (written)
+        showUnsavedMarks({});
+    else
+        refreshUnsavedMarks();
+    if (open_)
+        emit recordsChanged({oldEntry, openKey_});
+    return written;
 }
 
 } // namespace ulv
