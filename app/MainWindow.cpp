@@ -23,6 +23,7 @@
 #include "ui/SaveConversation.h"
 #include "ui/SkillListPage.h"
 #include "ui/SpawnPage.h"
+#include "ui/TablePage.h"
 #include "ui/WhereUsed.h"
 
 #include <QAbstractButton>
@@ -128,10 +129,13 @@ void MainWindow::buildPages()
     spawnPage_ = new SpawnPage(*spawns_, pageControl_);
     itemPage_ = new ItemPage(*items_, *effects_, pageControl_);
     skillListPage_ = new SkillListPage(pageControl_);
+    tablePage_ = new TablePage(*creatures_, pageControl_);
     pageControl_->addTab(creaturePage_, QStringLiteral("Criaturas"));
     pageControl_->addTab(spawnPage_, QStringLiteral("Spawns"));
     pageControl_->addTab(itemPage_, QStringLiteral("Itemlist"));
     pageControl_->addTab(skillListPage_, QStringLiteral("SkillList"));
+    pageControl_->addTab(tablePage_, QStringLiteral("Tabela"));
+    connectTablePage();
     pageControl_->setCurrentWidget(itemPage_);
     // The menu belongs to the frame and the first two pages; the other two
     // keep right clicks to themselves, but for the item page's positions.
@@ -153,8 +157,10 @@ void MainWindow::buildPages()
 
 // Every change of a record in memory is a step on its page's stack, and a
 // save, a Load or a reload from disk tells of its unsaved work or of its
-// files: each page's own store is made again after them. A page changes its store only while it is shown, so
-// a change of page makes every index again (a Load that changes neither).
+// files: each page's own store is made again after them, and the table's
+// edits are the creature store's. A page changes its store while it is
+// shown, so a change of page makes every index again (a Load that changes
+// neither).
 void MainWindow::buildWhereUsed()
 {
     auto* index = new WhereUsed(*creatures_, *spawns_, this);
@@ -165,6 +171,7 @@ void MainWindow::buildWhereUsed()
         connect(page, &EditorPage::unsavedWorkChanged, index, mark);
         connect(page, &EditorPage::loaded, index, mark);
     }
+    connect(tablePage_, &TablePage::recordsEdited, index, &WhereUsed::markCreaturesStale);
     connect(pageControl_, &QTabWidget::currentChanged, index, &WhereUsed::markStale);
     creaturePage_->showWhereUsed(*index);
     itemPage_->showWhereUsed(*index);
@@ -176,6 +183,23 @@ void MainWindow::buildWhereUsed()
         pageControl_->setCurrentWidget(creaturePage_);
         creaturePage_->openCreature(key);
     });
+}
+
+// The table shows the creature page's store: each page tells the other what
+// it changed. Its columns are kept in the settings.
+void MainWindow::connectTablePage()
+{
+    connect(creaturePage_, &CreaturePage::loadStarted, tablePage_, &TablePage::storeLoading);
+    connect(creaturePage_, &CreaturePage::recordsChanged, tablePage_, &TablePage::storeChanged);
+    connect(creaturePage_, &EditorPage::unsavedWorkChanged, tablePage_, &TablePage::showUnsavedMarks);
+    connect(tablePage_, &TablePage::recordsEdited, creaturePage_, &CreaturePage::showEditedElsewhere);
+    connect(tablePage_, &TablePage::saveAllRequested, creaturePage_,
+            [this] { runGuarded([this] { creaturePage_->saveUnsavedWork(); }); });
+    const QString hiddenKey = QStringLiteral("table/hiddenColumns");
+    if (editorSettings().contains(hiddenKey))
+        tablePage_->setHiddenColumns(editorSettings().value(hiddenKey).toStringList());
+    connect(tablePage_, &TablePage::columnsChosen, this,
+            [this, hiddenKey] { editorSettings().setValue(hiddenKey, tablePage_->hiddenColumns()); });
 }
 
 QList<EditorPage*> MainWindow::editorPages() const

@@ -35,6 +35,7 @@ class ItemPage;
 class ItemSlotDialog;
 class SkillListPage;
 class SpawnPage;
+class TablePage;
 class ChangedBar;
 class FileWatcher;
 class Recovery;
@@ -90,6 +91,7 @@ private:
     void buildStatusBar();
     void buildPopupMenu();
     void buildPages();
+    void connectTablePage();
     // The where-used lists of the creature and item pages, and the switch
     // to the page that opens what a double click on one of their rows asks.
     void buildWhereUsed();
@@ -134,6 +136,7 @@ private:
     SpawnPage* spawnPage_ = nullptr;
     ItemPage* itemPage_ = nullptr;
     SkillListPage* skillListPage_ = nullptr;
+    TablePage* tablePage_ = nullptr;
     QLabel* unsavedLabel_ = nullptr;
     EditHistory* history_ = nullptr;
     MenuBar* menuBar_ = nullptr;
