@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
-#include <span>
 #include <sys/stat.h>
 
 namespace ulv::cli {
@@ -96,7 +95,7 @@ void appendPlainCsvCell(std::string& out, std::string_view cell, char separator)
 // A text cell: escaped for spreadsheets where they would change it.
 void appendCsvCell(std::string& out, std::string_view cell, char separator)
 {
-    if (!spreadsheetWouldChange(cell, separator)) {
+    if (!spreadsheetWouldChange(cell)) {
         appendPlainCsvCell(out, cell, separator);
         return;
     }
@@ -137,23 +136,19 @@ bool plainInteger(std::string_view text)
 }
 
 // A month's English name or abbreviation followed by a date's next part
-// ("Jan 3", "Mar2024"), which spreadsheets read as a date; with `portuguese`
-// the Portuguese ones too ("Set-1", "dez 3", "março 5"; "marco" as typed
-// without the cedilla).
-bool startsLikeDate(std::string_view text, bool portuguese)
+// ("Jan 3", "Mar2024"), which spreadsheets read as a date, and the
+// Portuguese ones, which a spreadsheet in pt_BR reads ("Set-1", "dez 3",
+// "março 5"; "marco" as typed without the cedilla).
+bool startsLikeDate(std::string_view text)
 {
     if (text.empty() || std::string_view("adfjmnosADFJMNOS").find(text[0]) == std::string_view::npos)
         return false;
-    static constexpr std::string_view kMonths[] = {"january", "february", "march",     "april",   "may",      "june",
-                                                   "july",    "august",   "september", "october", "november", "december"};
-    static constexpr std::string_view kMeses[] = {
-        "janeiro", "fevereiro", "mar\xc3\xa7o", "marco",  "abril",    "maio",    "junho",
-        "julho",   "agosto",    "setembro",     "outubro", "novembro", "dezembro"};
-    const std::span<const std::string_view> months =
-        portuguese ? std::span<const std::string_view>(kMeses) : std::span<const std::string_view>(kMonths);
-    if (portuguese && startsLikeDate(text, false))
-        return true;
-    for (std::string_view month : months) {
+    static constexpr std::string_view kMonths[] = {
+        "january", "february", "march",   "april",        "may",   "june",  "july",     "august",
+        "september", "october", "november", "december",   "janeiro", "fevereiro", "mar\xc3\xa7o", "marco",
+        "abril",   "maio",     "junho",   "julho",        "agosto", "setembro", "outubro", "novembro",
+        "dezembro"};
+    for (std::string_view month : kMonths) {
         for (std::string_view name : {month, month.substr(0, 3)}) {
             if (!startsWithFolded(text, name))
                 continue;
@@ -285,7 +280,7 @@ bool isVersionText(std::string_view cell)
            std::all_of(cell.begin() + 1, cell.end(), [](char c) { return ulv::hexValue(c) >= 0; });
 }
 
-bool spreadsheetWouldChange(std::string_view text, char separator)
+bool spreadsheetWouldChange(std::string_view text)
 {
     if (text.empty() || plainInteger(text))
         return false;
@@ -299,12 +294,12 @@ bool spreadsheetWouldChange(std::string_view text, char separator)
     for (std::string_view truth : {"true", "false", "verdadeiro", "falso"})
         if (text.size() == truth.size() && startsWithFolded(text, truth))
             return true;
-    return startsLikeDate(text, separator == kSemicolon);
+    return startsLikeDate(text);
 }
 
-std::string_view unescapedCell(std::string_view cell, char separator)
+std::string_view unescapedCell(std::string_view cell)
 {
-    if (cell.starts_with('\'') && spreadsheetWouldChange(cell.substr(1), separator))
+    if (cell.starts_with('\'') && spreadsheetWouldChange(cell.substr(1)))
         cell.remove_prefix(1);
     return cell;
 }
@@ -386,7 +381,7 @@ void appendCsvRow(std::string& out, const std::string& fileName, std::string_vie
         } else if (c.isKept()) {
             // Digits alone ("0909") would be taken for a number.
             const std::string hex = cellOf(c, record);
-            if (spreadsheetWouldChange(hex, separator))
+            if (spreadsheetWouldChange(hex))
                 *at++ = '\'';
             put(hex);
         } else {

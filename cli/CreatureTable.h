@@ -35,7 +35,7 @@ bool isVersionText(std::string_view cell);
 
 // The cell separator of a CSV table: ',' by RFC 4180, or ';', which the
 // spreadsheets of a locale whose decimal mark is the comma (pt_BR) read and
-// write. A ';' table also escapes the Portuguese month names.
+// write.
 inline constexpr char kComma = ',';
 inline constexpr char kSemicolon = ';';
 
@@ -44,11 +44,12 @@ inline constexpr char kSemicolon = ';';
 // '@', a tab or a CR), a number, date, time, percentage or truth value, or
 // a cell that starts with the apostrophe of this escape. Such a cell goes
 // into a CSV table after an apostrophe, which spreadsheets take for "text".
-// In a ';' table dates are also read with the Portuguese month names
-// ("Set-1", "dez 3", "janeiro 5").
-bool spreadsheetWouldChange(std::string_view text, char separator = kComma);
+// Dates are read with the English and the Portuguese month names ("Jan 3",
+// "Set-1", "dez 3", "janeiro 5"), as a spreadsheet in pt_BR reads them; a
+// decimal comma ("1,5") starts with a digit, as every number does.
+bool spreadsheetWouldChange(std::string_view text);
 // A CSV cell as read back: without the apostrophe of that escape.
-std::string_view unescapedCell(std::string_view cell, char separator = kComma);
+std::string_view unescapedCell(std::string_view cell);
 
 // The separator of a CSV table, told by its header (the text after any
 // byte-order mark): ';' when its first line holds no comma, holds a ';' and

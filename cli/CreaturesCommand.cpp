@@ -265,7 +265,7 @@ private:
     // A cell as the table means it: a CSV cell without its spreadsheet escape.
     std::string_view valueOf(std::string_view cell) const
     {
-        return csvTable_ ? unescapedCell(cell, separator_) : cell;
+        return csvTable_ ? unescapedCell(cell) : cell;
     }
 
     const std::string tablePath_;
@@ -362,7 +362,7 @@ bool TableApply::passOverUnchanged(CsvReader& csv)
 {
     if (!canonicalRaw_)
         return false;
-    const std::string_view shown = unescapedCell(csv.plainFirstCell(), separator_);
+    const std::string_view shown = unescapedCell(csv.plainFirstCell());
     if (shown.empty())
         return false;
     std::string name;
