@@ -22,7 +22,8 @@ offered() {
             COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) COMP_LINE=$2 COMP_POINT=${#2}
             _ulv
             printf "%s\n" "${COMPREPLY[@]}"' _ "$completions" "$1" ;;
-    zsh) zsh -f "$tests/zsh-complete.zsh" "$completions" "$1" ;;
+    # zsh gives each match as it goes on the line: a ';' quoted as '\;'.
+    zsh) zsh -f "$tests/zsh-complete.zsh" "$completions" "$1" | sed 's|^\\;$|;|' ;;
     fish) fish --no-config -c "source '$completions/ulv.fish'; complete -C '$1'" | cut -f1 ;;
     esac | sed 's|/$||' | grep -v '^$' | sort -u
 }
@@ -50,7 +51,8 @@ ulv spawns map --size ||a.json pasta
 ulv items show t.csv --layout |read written|a.json
 ulv check --items |a.json t.csv|
 ulv check |pasta|a.json --json
-ulv gen --|--creatures --spawns --items --seed --help|pasta
+ulv gen --|--creatures --spawns --items --seed --faults --help|pasta
+ulv creatures table --sep |, ;|a.json pasta
 ulv gen |pasta|a.json
 CASES
 [ $failed = 0 ] && echo "$shell: ok"
