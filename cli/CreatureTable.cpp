@@ -235,7 +235,7 @@ bool fileOfShownName(std::string_view shown, int folder, std::string& file)
 {
     const bool ascii = std::all_of(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     struct stat st {};
-    if (!ascii && folder >= 0 && shown.find('\0') == std::string_view::npos &&
+    if (!ascii && folder >= 0 && shown.find_first_of(std::string_view("\0/", 2)) == std::string_view::npos &&
         ::fstatat(folder, std::string(shown).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         file = std::string(shown);
         return true;
