@@ -14,11 +14,9 @@ namespace ulv {
 EditHistory::EditHistory(QMainWindow& window, QTabWidget& pages) : QObject(&window)
 {
     group_ = new QUndoGroup(this);
-    for (int i = 0; i < pages.count(); ++i) {
-        auto* stack = new QUndoStack(pages.widget(i));
-        stack->setObjectName(QStringLiteral("UndoStack"));
-        group_->addStack(stack);
-    }
+    for (int i = 0; i < pages.count(); ++i)
+        if (QUndoStack* stack = stackOf(*pages.widget(i)))
+            group_->addStack(stack);
     // The stacks are in tab order; the index alone picks one, so that tabs
     // going away as the window is torn down touch nothing.
     const auto follow = [this](int index) {

@@ -18,8 +18,8 @@ class EditHistory : public QObject {
     Q_OBJECT
 
 public:
-    // Gives each page of `pages` its stack (a child of the page, named
-    // "UndoStack") and puts the dock into `window`.
+    // Gathers the stacks of the pages of `pages` (each page's own, a child
+    // named "UndoStack") and puts the dock into `window`.
     EditHistory(QMainWindow& window, QTabWidget& pages);
 
     QUndoGroup& group() const { return *group_; }

@@ -22,6 +22,7 @@
 #include "ui/SpawnPage.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -134,6 +135,8 @@ void MainWindow::buildPages()
     for (EditorPage* page : editorPages()) {
         connect(page, &EditorPage::saved, this,
                 [this](const QString& sign) { statusBar()->showMessage(sign, kSavedSignMs); });
+        connect(page, &EditorPage::notice, this,
+                [this](const QString& text) { statusBar()->showMessage(text, text.isEmpty() ? 0 : kSavedSignMs); });
         connect(page, &EditorPage::unsavedWorkChanged, this, &MainWindow::showUnsavedCount);
         connect(page, &EditorPage::unsavedWorkChanged, this, &MainWindow::showTitle);
     }

@@ -249,7 +249,8 @@ void printStalls(const std::vector<Stall>& stalls)
         return;
     std::cout << "\nLongest time between two turns of the editor's event loop during a click (offscreen; "
                  "median of the runs, and the worst run), target ≤ "
-              << formatSeconds(kStallTarget) << " at \"large\" and at 200,000 creatures:\n\n"
+              << formatSeconds(kStallTarget)
+              << " (an undo or redo of one step: its own) at \"large\" and at 200,000 creatures:\n\n"
               << "| click | size | where | click until idle (median) | longest stall (median) | worst | met |\n"
               << "|---|---|---|---:|---:|---:|---|\n";
     for (const Stall& s : stalls) {
@@ -260,7 +261,7 @@ void printStalls(const std::vector<Stall>& stalls)
         }
         const bool judged = s.size == "large" || s.size == kHuge.name;
         std::cout << formatSeconds(s.click) << " | " << formatSeconds(s.longest) << " | " << formatSeconds(s.worst)
-                  << " | " << (judged ? verdict(s.longest <= kStallTarget) : "") << " |\n";
+                  << " | " << (judged ? verdict(s.longest <= (s.target > 0 ? s.target : kStallTarget)) : "") << " |\n";
     }
 }
 

@@ -18,6 +18,7 @@
 #include "ui/Messages.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -28,7 +29,9 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace ulv::bench {
 
@@ -237,7 +240,48 @@ struct StallAction {
     const char* button;
     std::function<void(MainWindow&)> prepare;
     std::function<void(MainWindow&)> check;
+    // In place of the click, for what is no button's (a window action).
+    std::function<void(MainWindow&)> trigger = {};
+    double target = 0;
 };
+
+// The window's action by objectName, triggered until the page is idle again.
+std::function<void(MainWindow&)> triggerAction(const char* name)
+{
+    return [name](MainWindow& w) {
+        if (auto* action = w.findChild<QAction*>(name))
+            action->trigger();
+        else
+            reportProblem(std::string("the window has no ") + name);
+        QCoreApplication::processEvents();
+    };
+}
+
+// Opens the first creature of the list with "Procurar" and saves it with its
+// gold one higher: one written step in the creature page's history.
+void saveFirstCreatureChanged(MainWindow& w)
+{
+    auto* list = w.findChild<QListWidget*>("ListBox1");
+    auto* search = w.findChild<QLineEdit*>("SearchMob");
+    auto* find = w.findChild<QAbstractButton*>("Button1");
+    auto* gold = w.findChild<QLineEdit*>("EditMobGold");
+    auto* save = w.findChild<QAbstractButton*>("SaveMob");
+    if (!list || !search || !find || !gold || !save || list->count() == 0) {
+        reportProblem("creature undo: the page has no list, search or save");
+        return;
+    }
+    search->setText(list->item(0)->text());
+    find->click();
+    gold->setText(QString::number(gold->text().toLongLong() + 1));
+    clickAndWait(w, *save);
+}
+
+// The gold that the first creature of the store holds.
+std::int32_t firstGold(MainWindow& w)
+{
+    const auto& records = w.creatures().records();
+    return records.empty() ? 0 : records.begin()->second->gold;
+}
 
 Stall measureStall(MainWindow& window, const StallAction& action, const std::string& size, int repetitions)
 {
@@ -260,7 +304,10 @@ Stall measureStall(MainWindow& window, const StallAction& action, const std::str
         QElapsedTimer clock;
         turns.start();
         clock.start();
-        clickAndWait(window, *button);
+        if (action.trigger)
+            action.trigger(window);
+        else
+            clickAndWait(window, *button);
         clicks.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9);
         longest.push_back(turns.stop());
         action.check(window);
@@ -268,6 +315,7 @@ Stall measureStall(MainWindow& window, const StallAction& action, const std::str
     stall.click = median(clicks);
     stall.longest = median(longest);
     stall.worst = *std::max_element(longest.begin(), longest.end());
+    stall.target = action.target;
     return stall;
 }
 
@@ -336,6 +384,33 @@ std::vector<Stall> measureStalls(const DataSize& size, std::size_t items, int re
                                    flushFileSystem();
                                },
                                [](MainWindow& w) { checkCreatureFiles(w.creatures()); }});
+        if (std::strcmp(load.page, "CreaturePage") == 0) {
+            // One step of the history, undone and redone: a creature's
+            // image back into the store, its list marks and its fields.
+            auto goldBefore = std::make_shared<std::int32_t>(0);
+            constexpr double kUndoTarget = 0.05;
+            actions.push_back({"creature undo of one Salvar (Ctrl+Z)", "CreaturePage", "SaveMob",
+                               [goldBefore](MainWindow& w) {
+                                   *goldBefore = firstGold(w);
+                                   saveFirstCreatureChanged(w);
+                               },
+                               [goldBefore](MainWindow& w) {
+                                   if (firstGold(w) != *goldBefore)
+                                       reportProblem("creature undo: the gold did not come back");
+                               },
+                               triggerAction("ActionUndo"), kUndoTarget});
+            actions.push_back({"creature redo of one Salvar (Ctrl+Y)", "CreaturePage", "SaveMob",
+                               [goldBefore](MainWindow& w) {
+                                   saveFirstCreatureChanged(w);
+                                   *goldBefore = firstGold(w);
+                                   triggerAction("ActionUndo")(w);
+                               },
+                               [goldBefore](MainWindow& w) {
+                                   if (firstGold(w) != *goldBefore)
+                                       reportProblem("creature redo: the gold is not the saved one");
+                               },
+                               triggerAction("ActionRedo"), kUndoTarget});
+        }
     }
     // "Salvar todos" saves what the creature page's Load read in this
     // folder, also when the Load is not measured.

@@ -61,6 +61,7 @@ struct Stall {
     double worst = 0;   // the longest time between two turns in any run
     bool available = true;
     std::string note;
+    double target = 0; // the longest stall it may have, in seconds; 0 for the table's own
 };
 
 // Runs both sides `repetitions` times, alternating which goes first, and

@@ -4,16 +4,48 @@
 #include "cli/FolderCheck.h"
 #include "cli/Output.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace ulv::cli {
 
 namespace {
 
-nlohmann::ordered_json reportJson(const FolderReport& report)
+// The kinds the options report, in the order of findingKinds(): those of
+// --kind (every kind without it) but those of --ignore.
+std::vector<std::string> kindsReported(const Invocation& call)
 {
+    const std::vector<std::string> asked = call.values("--kind"), ignored = call.values("--ignore");
+    std::vector<std::string> kinds;
+    for (const auto& k : findingKinds())
+        if ((asked.empty() || std::find(asked.begin(), asked.end(), k.name) != asked.end()) &&
+            std::find(ignored.begin(), ignored.end(), k.name) == ignored.end())
+            kinds.emplace_back(k.name);
+    return kinds;
+}
+
+// How many findings of each kind reported, in that order.
+std::vector<std::pair<std::string, long long>> countsByKind(const FolderReport& report,
+                                                            const std::vector<std::string>& kinds)
+{
+    std::vector<std::pair<std::string, long long>> counts;
+    for (const auto& kind : kinds)
+        counts.emplace_back(kind, std::count_if(report.findings.begin(), report.findings.end(),
+                                                [&](const Finding& f) { return f.kind == kind; }));
+    return counts;
+}
+
+nlohmann::ordered_json reportJson(const FolderReport& report, const std::vector<std::string>* summaryKinds)
+{
+    nlohmann::ordered_json document;
+    if (summaryKinds) {
+        nlohmann::ordered_json kinds = nlohmann::ordered_json::object();
+        for (const auto& [kind, count] : countsByKind(report, *summaryKinds))
+            kinds[kind] = count;
+        document["kinds"] = std::move(kinds);
+    }
     nlohmann::ordered_json findings = nlohmann::ordered_json::array();
-    for (const auto& f : report.findings) {
+    for (const auto& f : summaryKinds ? std::vector<Finding>() : report.findings) {
         nlohmann::ordered_json item;
         item["kind"] = f.kind;
         item["file"] = f.file;
@@ -24,8 +56,8 @@ nlohmann::ordered_json reportJson(const FolderReport& report)
         item["message"] = f.message;
         findings.push_back(std::move(item));
     }
-    nlohmann::ordered_json document;
-    document["findings"] = std::move(findings);
+    if (!summaryKinds)
+        document["findings"] = std::move(findings);
     document["skipped"] = report.skipped;
     nlohmann::ordered_json summary = nlohmann::ordered_json::object();
     for (const auto& [name, count] : report.counts)
@@ -39,6 +71,10 @@ int runFolderCheck(const Invocation& call)
     FolderCheckOptions options;
     if (!call.args.empty())
         options.folder = call.args[0];
+    const std::vector<std::string> kinds = kindsReported(call);
+    if (call.has("--kind") || call.has("--ignore"))
+        options.kinds.emplace(kinds.begin(), kinds.end());
+    const bool summary = call.has("--summary");
     InputFile items(call.value("--items"));
     if (!items.ready() && call.has("--items")) {
         cannotRead(call.value("--items"));
@@ -59,7 +95,17 @@ int runFolderCheck(const Invocation& call)
         s = items.shown(s);
     report.summary = items.shown(report.summary);
     if (call.has("--json")) {
-        std::cout << jsonText(reportJson(report));
+        std::cout << jsonText(reportJson(report, summary ? &kinds : nullptr));
+    } else if (summary) {
+        for (const auto& [kind, count] : countsByKind(report, kinds)) {
+            const auto& known = findingKinds();
+            const auto meaning =
+                std::find_if(known.begin(), known.end(), [&](const FindingKind& k) { return k.name == kind; });
+            std::cout << kind << ": " << count << " (" << meaning->meaning << ")\n";
+        }
+        for (const auto& s : report.skipped)
+            std::cout << "aviso: " << s << "\n";
+        std::cout << report.summary << "\n";
     } else {
         for (const auto& f : report.findings)
             std::cout << f.text() << "\n";
@@ -70,6 +116,14 @@ int runFolderCheck(const Invocation& call)
     return report.findings.empty() ? kOk : kProblem;
 }
 
+std::vector<std::string> kindNames()
+{
+    std::vector<std::string> names;
+    for (const auto& k : findingKinds())
+        names.emplace_back(k.name);
+    return names;
+}
+
 } // namespace
 
 Command checkCommand()
@@ -78,17 +132,37 @@ Command checkCommand()
         .name = "check",
         .summary = "referências entre os arquivos de uma pasta",
         .arguments = {"[PASTA]"},
-        .options = {{.name = "--items", .value = "ARQUIVO", .kind = Kind::file}, {"--json"}},
-        .description = "Confere as referências entre os arquivos de uma pasta de trabalho (padrão .):\n"
-                       "  - Leader e Follower da lista de spawns sem arquivo de criatura em npc/\n"
-                       "    (e o arquivo que difere só em maiúsculas e minúsculas, se houver);\n"
-                       "  - posições de item das criaturas com um item que não está na lista de itens;\n"
-                       "  - efeitos dos itens que ItemEffect.h não define;\n"
-                       "  - números de item repetidos na lista (vale a linha posterior);\n"
-                       "  - arquivos de criatura cujo campo name difere do nome do arquivo.\n"
+        .options = {{.name = "--items", .value = "ARQUIVO", .kind = Kind::file},
+                    {"--json"},
+                    {.name = "--kind",
+                     .value = "TIPO",
+                     .help = "só os problemas desse tipo (pode repetir)",
+                     .kind = Kind::choice,
+                     .choices = kindNames(),
+                     .unknown = "tipo desconhecido"},
+                    {.name = "--ignore",
+                     .value = "TIPO",
+                     .help = "deixa de fora os problemas desse tipo (pode repetir)",
+                     .kind = Kind::choice,
+                     .choices = kindNames(),
+                     .unknown = "tipo desconhecido"},
+                    {"--summary", "", "conta os problemas de cada tipo em vez de listá-los"}},
+        .description = "Confere as referências entre os arquivos de uma pasta de trabalho (padrão .),\n"
+                       "cada problema com o seu TIPO:\n"
+                       "  - spawn-creature: Leader e Follower da lista de spawns sem arquivo de\n"
+                       "    criatura em npc/ (e o arquivo que difere só em maiúsculas e minúsculas);\n"
+                       "  - creature-name: arquivos de criatura cujo campo name difere do nome do\n"
+                       "    arquivo;\n"
+                       "  - slot-item: posições de item das criaturas com um item que não está na\n"
+                       "    lista de itens;\n"
+                       "  - item-effect: efeitos dos itens que ItemEffect.h não define;\n"
+                       "  - item-repeated: números de item repetidos na lista (vale a linha\n"
+                       "    posterior).\n"
                        "A lista de itens é PASTA/itemlist.csv, ou a indicada com --items ('-' lê a\n"
                        "entrada padrão). Uma linha por problema, com arquivo e linha ou campo; --json\n"
-                       "para scripts. Saída 1 quando há algum problema.\n",
+                       "para scripts. --kind e --ignore escolhem os tipos, e a última linha conta\n"
+                       "os deixados de fora; --summary dá só quantos há de cada tipo. Saída 1\n"
+                       "quando há algum problema dos tipos escolhidos.\n",
         .run = runFolderCheck,
     };
 }

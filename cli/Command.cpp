@@ -73,6 +73,8 @@ std::string valueError(const Option& option, const std::string& value)
     if (option.kindOf() == Kind::choice) {
         if (std::find(option.choices.begin(), option.choices.end(), value) != option.choices.end())
             return "";
+        if (!option.unknown.empty())
+            return option.unknown + ": " + value + " (" + alternatives(option.choices) + ")";
         return "valor inválido para " + given + " (" + alternatives(option.choices) + ")";
     }
     if (option.kindOf() != Kind::integer)
@@ -354,6 +356,12 @@ std::string Invocation::value(const std::string& option) const
     return it == given_.end() ? std::string() : it->second;
 }
 
+std::vector<std::string> Invocation::values(const std::string& option) const
+{
+    auto it = every_.find(option);
+    return it == every_.end() ? std::vector<std::string>() : it->second;
+}
+
 long long Invocation::integer(const std::string& option, long long fallback) const
 {
     const std::string text = value(option);
@@ -452,6 +460,7 @@ public:
             if (const std::string error = valueError(*option, value); !error.empty())
                 return call.usageError(error);
             call.given_[name] = value;
+            call.every_[name].push_back(value);
         }
         if (!command->run)
             return call.usageError(command == &root_ ? "falta o comando"

@@ -36,6 +36,7 @@ struct Option {
     unsigned long long max = 0;
     std::vector<std::string> choices{};
     std::string missing{};  // said when a required option is left out, instead of "falta a opção -o FIGURA"
+    std::string unknown{};  // said before a value that is no choice, instead of "valor inválido para"
 
     Kind kindOf() const;
     std::string valueName() const;
@@ -56,6 +57,8 @@ public:
     bool has(const std::string& option) const { return given_.count(option) > 0; }
     // The value given last, or empty.
     std::string value(const std::string& option) const;
+    // Every value given, in order, for an option that may be given again.
+    std::vector<std::string> values(const std::string& option) const;
     // The value of an integer option (the parser checked it), or `fallback`.
     long long integer(const std::string& option, long long fallback) const;
     // Says on standard error, in two lines, what was wrong (and `meant`, the
@@ -66,6 +69,7 @@ public:
 private:
     friend class Parser;
     std::map<std::string, std::string> given_;
+    std::map<std::string, std::vector<std::string>> every_;
 };
 
 struct Command {

@@ -119,7 +119,8 @@ int table(const Invocation& call)
 }
 
 // Hands each row of a table (CSV or JSON) to `take` with where it is
-// ("tabela.csv:12", "tabela.json: registro 3"), after the header. A key that
+// ("tabela.csv:12", "tabela.json: registro 3") and its number (the line, or
+// the record), after the header. A key that
 // a JSON record leaves out is a cell without data (a null view), as a column
 // a CSV table leaves out: the file keeps its value. False after saying why
 // when the table cannot be read.
@@ -127,7 +128,7 @@ int table(const Invocation& call)
 // each row) is not split into cells nor handed on. `csv` tells, before
 // `headerRead`, whether the table is CSV (whose cells may be escaped for
 // spreadsheets). A byte-order mark at the start is passed over.
-using RowTaker = std::function<void(const std::vector<std::string_view>& cells, const std::string& where)>;
+using RowTaker = std::function<void(const std::vector<std::string_view>& cells, const std::string& where, int row)>;
 
 bool readJsonTable(const std::string& path, std::string_view text, std::vector<std::string>& header,
                    const std::function<void()>& headerRead, const RowTaker& take)
@@ -150,10 +151,11 @@ bool readJsonTable(const std::string& path, std::string_view text, std::vector<s
     std::vector<std::string> owned;
     std::vector<std::string_view> cells;
     for (std::size_t r = 0; r < document.size(); ++r) {
-        const std::string where = path + ": registro " + std::to_string(r + 1);
+        const int row = static_cast<int>(r + 1);
+        const std::string where = path + ": registro " + std::to_string(row);
         const auto& record = document[r];
         if (!record.is_object()) {
-            take({}, where);
+            take({}, where, row);
             continue;
         }
         owned.assign(header.size(), std::string());
@@ -162,7 +164,7 @@ bool readJsonTable(const std::string& path, std::string_view text, std::vector<s
             owned[index[key]] = value.is_string() ? value.get<std::string>() : value.dump();
             cells[index[key]] = owned[index[key]];
         }
-        take(cells, where);
+        take(cells, where, row);
     }
     return true;
 }
@@ -188,7 +190,7 @@ bool readCsvTable(const std::string& path, std::string_view text, char separator
             continue;
         if (!csv.next(cells, line))
             break;
-        take(cells, path + ":" + std::to_string(line));
+        take(cells, path + ":" + std::to_string(line), line);
     }
     if (csv.failed()) {
         std::cerr << "ulv: " << path << ":" << csv.line() << ": aspas abertas que não se fecham\n";
@@ -216,14 +218,6 @@ bool readTable(const std::string& path, std::vector<std::string>& header, bool& 
                     : readJsonTable(path, text, header, headerRead, take);
 }
 
-int refuse(const std::vector<std::string>& errors)
-{
-    for (const auto& e : errors)
-        std::cerr << "ulv: " << e << "\n";
-    std::cerr << "ulv: nada foi gravado\n";
-    return kProblem;
-}
-
 // The name field of an image as the editor takes it: up to its first zero byte.
 std::string nameField(std::string_view image)
 {
@@ -240,28 +234,44 @@ bool refusedName(const std::string& name)
 
 // `ulv creatures apply`: the table is read row by row into a CreatureUpdate,
 // which checks and reads each row's file; every problem of every row is
-// said before anything is written, and then the files go out all or none.
+// said before anything is written, and then the files go out all or none,
+// or with --partial those of the rows without a problem.
 class TableApply {
 public:
     TableApply(const Invocation& call, double seconds)
-        : tablePath_(call.args[0]), folder_(call.args.size() > 1 ? call.args[1] : "."),
-          npc_(npcFolder(folder_)), dryRun_(call.has("--dry-run")), force_(call.has("--force")), seconds_(seconds)
+        : tablePath_(call.args[0]), folder_(call.args.size() > 1 ? call.args[1] : "."), npc_(npcFolder(folder_)),
+          dryRun_(call.has("--dry-run")), force_(call.has("--force")), partial_(call.has("--partial")),
+          seconds_(seconds)
     {
     }
     int run();
 
 private:
     static constexpr int kFileCell = -2, kVersionCell = -3, kUnknownCell = -1;
+    using Since = ulv::CreatureUpdate::Since;
+
+    // A problem of the table as a whole (row 0) or of one row. A file
+    // changed or removed since the table (`since`) is written over with
+    // --force, with a warning.
+    struct Problem {
+        int row = 0;
+        std::string text;
+        Since since = Since::same;
+    };
 
     void checkHeader();
     bool passOverUnchanged(CsvReader& csv);
-    void takeRow(const std::vector<std::string_view>& cells, const std::string& where);
-    bool takeFile(const std::string& shown, const std::string& where);
-    void setCells(const std::vector<std::string_view>& cells, const std::string& where);
-    bool checkVersion(std::string_view version, const std::string& where);
-    int refuseChangedSinceTable();
+    void takeRow(const std::vector<std::string_view>& cells, const std::string& where, int row);
+    bool takeFile(const std::string& shown, const std::string& where, int row, bool& underRefusedName);
+    void setCells(const std::vector<std::string_view>& cells, const std::string& where, int row);
+    bool checkVersion(std::string_view version, const std::string& where, int row);
+    void refuseSharedFiles();
+    void problem(int row, std::string text, Since since = Since::same);
+    int refuseProblems();
     void showChanges() const;
     int write();
+    std::string whereOf(int row) const { return tablePath_ + (csvTable_ ? ":" : ": registro ") + std::to_string(row); }
+    std::string pathOf(const std::string& file) const { return npc_ + fileNameText(file); }
     // A cell as the table means it: a CSV cell without its spreadsheet escape.
     std::string_view valueOf(std::string_view cell) const
     {
@@ -273,13 +283,16 @@ private:
     const std::string npc_;
     const bool dryRun_;
     const bool force_;
+    const bool partial_;
     const double seconds_;
     ulv::CreatureFolder files_;
     ulv::CreatureUpdate update_{files_};
     bool lockGivenUp_ = false;
     std::size_t nameMax_ = 0;
 
-    std::vector<std::string> header_, errors_;
+    std::vector<std::string> header_;
+    std::vector<Problem> problems_;
+    std::set<int> refused_;     // the rows not written
     std::vector<int> columnOf_; // the field of each column of the table, or what else it is
     std::size_t fileColumn_ = 0, nameColumn_ = 0;
     std::optional<std::size_t> versionColumn_;
@@ -304,7 +317,9 @@ int TableApply::run()
     nameMax_ = files_.nameMax();
     if (!readTable(
             tablePath_, header_, csvTable_, separator_, [this] { checkHeader(); },
-            [this](const std::vector<std::string_view>& cells, const std::string& where) { takeRow(cells, where); },
+            [this](const std::vector<std::string_view>& cells, const std::string& where, int row) {
+                takeRow(cells, where, row);
+            },
             [this](CsvReader& csv) { return passOverUnchanged(csv); }))
         return kProblem;
     if (lockGivenUp_) {
@@ -314,10 +329,18 @@ int TableApply::run()
                   << waited.str() << " s; --wait SEGUNDOS muda o limite)\n";
         return kProblem;
     }
-    if (const int refused = refuseChangedSinceTable())
+    refuseSharedFiles();
+    if (const int refused = refuseProblems())
         return refused;
     showChanges();
     return write();
+}
+
+void TableApply::problem(int row, std::string text, Since since)
+{
+    if (row && (since == Since::same || !force_))
+        refused_.insert(row);
+    problems_.push_back({row, std::move(text), since});
 }
 
 void TableApply::checkHeader()
@@ -333,9 +356,9 @@ void TableApply::checkHeader()
         const int kind = name == kFileColumn ? kFileCell : name == kVersionColumn ? kVersionCell : fieldIndex(name);
         const std::string where = tablePath_ + ": coluna " + std::to_string(c + 1) + " '" + printable(name) + "': ";
         if (kind == kUnknownCell)
-            errors_.push_back(where + "coluna desconhecida");
+            problem(0, where + "coluna desconhecida");
         else if (!seen.insert(name).second)
-            errors_.push_back(where + "repetida");
+            problem(0, where + "repetida");
         columnOf_.push_back(kind);
         if (kind == kFileCell)
             fileColumn_ = c;
@@ -346,8 +369,8 @@ void TableApply::checkHeader()
     }
     for (const char* required : {kFileColumn, "name"})
         if (!seen.count(required))
-            errors_.push_back(tablePath_ + ": falta a coluna '" + std::string(required) + "'");
-    headerFaulty_ = !errors_.empty();
+            problem(0, tablePath_ + ": falta a coluna '" + std::string(required) + "'");
+    headerFaulty_ = !problems_.empty();
     if (csvTable_ && header_ == tableColumns(false))
         canonicalRaw_ = false;
     else if (csvTable_ && header_ == tableColumns(true))
@@ -372,108 +395,163 @@ bool TableApply::passOverUnchanged(CsvReader& csv)
     unchanged_.clear();
     appendCsvRow(unchanged_, name, image_, *canonicalRaw_, separator_);
     unchanged_.resize(unchanged_.size() - 2); // the line end, which may be CR LF or LF in the table
+    const int row = csv.line();
     if (!csv.skipRow(unchanged_))
         return false;
-    update_.passOver(name);
+    update_.passOver(name, row);
     return true;
 }
 
-void TableApply::takeRow(const std::vector<std::string_view>& cells, const std::string& where)
+// A row that changes nothing writes nothing: it is passed over whatever its
+// version, or its file's name or record's name (given the file by another
+// program) that a row could not write.
+void TableApply::takeRow(const std::vector<std::string_view>& cells, const std::string& where, int row)
 {
     if (headerFaulty_)
         return;
     if (cells.size() != header_.size()) {
-        errors_.push_back(where + ": a linha tem " + std::to_string(cells.size()) + " colunas; o cabeçalho tem " +
-                          std::to_string(header_.size()));
+        problem(row, where + ": a linha tem " + std::to_string(cells.size()) + " colunas; o cabeçalho tem " +
+                         std::to_string(header_.size()));
         return;
     }
-    if (!takeFile(std::string(valueOf(cells[fileColumn_])), where))
+    bool underRefusedName = false;
+    const std::string shown(valueOf(cells[fileColumn_]));
+    if (!takeFile(shown, where, row, underRefusedName))
         return;
-    setCells(cells, where);
-    if (versionColumn_ && cells[*versionColumn_].data() && !checkVersion(valueOf(cells[*versionColumn_]), where))
+    setCells(cells, where, row);
+    if (change_.after == change_.before)
         return;
-    update_.add(change_);
+    if (underRefusedName) {
+        problem(row, where + ": coluna file: '" + printable(shown) + "' não pode ser o nome de um arquivo em npc/");
+        return;
+    }
+    if (cells[nameColumn_].data() && refusedName(nameField(change_.after)))
+        problem(row, where + ": coluna name: '" + printable(ulv::cp1252ToUtf8(nameField(change_.after))) +
+                         "' não pode ser o nome de uma criatura (nem de um arquivo em npc/)");
+    if (versionColumn_ && cells[*versionColumn_].data() && !checkVersion(valueOf(cells[*versionColumn_]), where, row))
+        return;
+    if (!refused_.count(row))
+        update_.add(change_, row);
 }
 
-// The row's file, read into change_; false after noting why it cannot be taken.
-bool TableApply::takeFile(const std::string& shown, const std::string& where)
+// The row's file, read into change_; false after noting why it cannot be
+// taken. A file whose name a row cannot write, but that is there, is read
+// with `underRefusedName` set.
+bool TableApply::takeFile(const std::string& shown, const std::string& where, int row, bool& underRefusedName)
 {
     using Refusal = ulv::CreatureUpdate::Refusal;
     std::string file;
     int error = 0;
-    const Refusal refusal =
-        !fileOfShownName(shown, files_.fd(), file) ? Refusal::invalidName : update_.take(file, change_, error);
+    const bool inCodePage = fileOfShownName(shown, files_.fd(), file);
+    const Refusal refusal = !inCodePage ? Refusal::invalidName : update_.take(file, row, change_, error);
     const std::string path = npc_ + shown;
     const std::string cell = where + ": coluna file: '" + printable(shown) + "'";
     switch (refusal) {
     case Refusal::none:
         return true;
     case Refusal::invalidName:
-        errors_.push_back(cell + " não pode ser o nome de um arquivo em npc/");
+        if (inCodePage && update_.takeUnderRefusedName(file, row, change_)) {
+            underRefusedName = true;
+            return true;
+        }
+        problem(row, cell + " não pode ser o nome de um arquivo em npc/");
         break;
-    case Refusal::tooLong:
-        errors_.push_back(cell + ": " + reasonText(error));
+    case Refusal::tooLong: problem(row, cell + ": " + reasonText(error)); break;
+    case Refusal::repeated: {
+        const int first = update_.rowOf(file);
+        problem(row, cell + " já aparece numa linha anterior (" + whereOf(first) + ")");
+        refused_.insert(first);
         break;
-    case Refusal::repeated:
-        errors_.push_back(cell + " já aparece numa linha anterior");
-        break;
-    case Refusal::unreadable:
-        errors_.push_back(where + ": não foi possível ler " + path + ": " + reasonText(error));
-        break;
+    }
+    case Refusal::unreadable: problem(row, where + ": não foi possível ler " + path + ": " + reasonText(error)); break;
     case Refusal::wrongSize:
-        errors_.push_back(where + ": " + path + " tem " + std::to_string(change_.version.size) +
-                          " bytes; um arquivo de criatura tem " + std::to_string(kMobFileSize));
+        problem(row, where + ": " + path + " tem " + std::to_string(change_.version.size) +
+                         " bytes; um arquivo de criatura tem " + std::to_string(kMobFileSize));
         break;
     }
     return false;
 }
 
-void TableApply::setCells(const std::vector<std::string_view>& cells, const std::string& where)
+void TableApply::setCells(const std::vector<std::string_view>& cells, const std::string& where, int row)
 {
     std::string reason;
     for (std::size_t c = 0; c < cells.size(); ++c)
         if (columnOf_[c] >= 0 && cells[c].data() && !setField(columnOf_[c], valueOf(cells[c]), change_.after, reason))
-            errors_.push_back(where + ": coluna " + printable(header_[c]) + ": " + reason);
-    if (cells[nameColumn_].data() && refusedName(nameField(change_.after)))
-        errors_.push_back(where + ": coluna name: '" + printable(ulv::cp1252ToUtf8(nameField(change_.after))) +
-                          "' não pode ser o nome de uma criatura (nem de um arquivo em npc/)");
+            problem(row, where + ": coluna " + printable(header_[c]) + ": " + reason);
 }
 
-// Notes the version the row was made from; false after noting a cell that is no version.
-bool TableApply::checkVersion(std::string_view version, const std::string& where)
+// Checks the row's write against the version the row was made from; false
+// after noting a cell that is no version.
+bool TableApply::checkVersion(std::string_view version, const std::string& where, int row)
 {
     if (!version.empty() && !isVersionText(version)) {
-        errors_.push_back(where + ": coluna version: '" + printable(version) +
-                          "' não é uma versão de 'ulv creatures table'");
+        problem(row,
+                where + ": coluna version: '" + printable(version) + "' não é uma versão de 'ulv creatures table'");
         return false;
     }
-    update_.madeFrom(change_, versionInCell(version), where + ": " + npc_ + ulv::cp1252ToUtf8(change_.file) +
-                                                      " mudou desde a tabela");
+    const Since since = ulv::CreatureUpdate::since(change_, versionInCell(version));
+    const std::string path = where + ": " + pathOf(change_.file);
+    switch (since) {
+    case Since::same: break;
+    case Since::changed: problem(row, path + " mudou desde a tabela", since); break;
+    case Since::removed: problem(row, path + " foi removido desde a tabela", since); break;
+    case Since::exists:
+        problem(row, path + " já existe; uma linha com a coluna version vazia cria um arquivo novo", since);
+        break;
+    }
     return true;
 }
 
-// Refuses the table when anything is wrong, or a file changed since it
-// without --force (with --force, warns of each such file); 0 when the
-// writes may go ahead.
-int TableApply::refuseChangedSinceTable()
+// Two rows that would write one file through two names (links of the
+// admin's to one file, hard links) are both refused: one change would be
+// lost.
+void TableApply::refuseSharedFiles()
 {
-    const std::vector<std::string> changed = update_.changedSinceMade();
-    if (!force_)
-        errors_.insert(errors_.end(), changed.begin(), changed.end());
-    if (!errors_.empty()) {
-        if (!force_ && !changed.empty())
-            std::cerr << "ulv: a tabela é de antes dessas mudanças: faça outra, ou use --force para gravar por cima\n";
-        return refuse(errors_);
+    const std::vector<ulv::CreatureWrite>& writes = update_.writes();
+    for (const auto& [first, second] : update_.sharedFiles()) {
+        const int firstRow = update_.rowOfWrite(first), secondRow = update_.rowOfWrite(second);
+        problem(secondRow, whereOf(secondRow) + ": " + pathOf(writes[second].file) + " é o mesmo arquivo que " +
+                               pathOf(writes[first].file) + " (" + whereOf(firstRow) + "): as duas linhas o gravariam");
+        refused_.insert(firstRow);
     }
-    for (const auto& c : changed)
-        std::cerr << "ulv: aviso: " << c << " (--force: gravado por cima)\n";
+}
+
+// Refuses the table when anything is wrong with it, or with a row without
+// --partial (a file changed since the table counts unless --force); with
+// --partial, says what is wrong with each refused row and leaves it out.
+// Warns of each file written over with --force. 0 when the writes may go
+// ahead.
+int TableApply::refuseProblems()
+{
+    const auto since = [&](Since s) {
+        return !force_ &&
+               std::any_of(problems_.begin(), problems_.end(), [&](const Problem& p) { return p.since == s; });
+    };
+    const bool tableRefused = std::any_of(problems_.begin(), problems_.end(), [](const Problem& p) { return !p.row; });
+    if (since(Since::changed) || since(Since::removed))
+        std::cerr << "ulv: a tabela é de antes dessas mudanças: faça outra, ou use --force para gravar por cima\n";
+    if (since(Since::removed))
+        std::cerr << "ulv: uma linha copiada para fazer uma criatura nova leva a coluna version vazia\n";
+    for (const auto& p : problems_)
+        if (p.since == Since::same || !force_)
+            std::cerr << "ulv: " << p.text << "\n";
+    if (tableRefused || (!refused_.empty() && !partial_)) {
+        std::cerr << "ulv: nada foi gravado\n";
+        return kProblem;
+    }
+    for (const auto& p : problems_)
+        if (p.since != Since::same && force_)
+            std::cerr << "ulv: aviso: " << p.text
+                      << (p.since == Since::removed ? " (--force: criado de novo)\n"
+                                                    : " (--force: gravado por cima)\n");
+    update_.drop(refused_);
     return 0;
 }
 
 void TableApply::showChanges() const
 {
     for (const auto& c : update_.writes()) {
-        std::string line = npc_ + ulv::cp1252ToUtf8(c.file) + ":";
+        std::string line = pathOf(c.file) + ":";
         if (c.before.empty()) {
             line += " criado";
         } else {
@@ -493,22 +571,32 @@ int TableApply::write()
         std::count_if(writes.begin(), writes.end(), [](const ulv::CreatureWrite& w) { return w.before.empty(); }));
     const std::string counts = std::to_string(writes.size() - created) + " arquivos alterados, " +
                                std::to_string(created) + " criados";
+    // With --partial, the rows left out, after what was done with the others.
+    std::string leftOut;
+    for (const int row : refused_)
+        leftOut += (leftOut.empty() ? "" : ", ") + whereOf(row);
+    const auto sayLeftOut = [&] {
+        if (!refused_.empty())
+            std::cerr << "ulv: " << refused_.size() << (refused_.size() == 1 ? " linha recusada" : " linhas recusadas")
+                      << " (--partial: as outras seguem): " << leftOut << "\n";
+        return refused_.empty() ? kOk : kProblem;
+    };
     if (dryRun_) {
         std::cout << counts << " (--dry-run: nada foi gravado)\n";
-        return kOk;
+        return sayLeftOut();
     }
     const ulv::AllOrNoneResult result = update_.write();
     if (!result.ok()) {
         for (const auto& f : result.failed)
-            std::cerr << "ulv: não foi possível gravar " << npc_ << ulv::cp1252ToUtf8(f.file) << ": " << f.reason << "\n";
+            std::cerr << "ulv: não foi possível gravar " << pathOf(f.file) << ": " << f.reason << "\n";
         for (const auto& l : result.notPutBack)
-            std::cerr << "ulv: não foi possível voltar " << npc_ << ulv::cp1252ToUtf8(l.file)
+            std::cerr << "ulv: não foi possível voltar " << pathOf(l.file)
                       << (l.created ? " (criado): " : " ao que era: ") << l.reason << "\n";
         std::cerr << (result.notPutBack.empty() ? "ulv: nada foi gravado\n" : "ulv: os outros ficaram como eram\n");
         return kProblem;
     }
     std::cout << counts << "\n";
-    return kOk;
+    return sayLeftOut();
 }
 
 int apply(const Invocation& call)
@@ -551,19 +639,27 @@ Command creaturesCommand()
         .summary = "grava em PASTA/npc/ o que uma tabela mudou",
         .arguments = {"TABELA", "[PASTA]"},
         .options = {{"--dry-run", "", "mostra o que mudaria e não grava nada"},
-                    {"--force", "", "grava também os arquivos que mudaram desde a tabela"},
+                    {"--force", "", "grava também os arquivos que mudaram ou foram removidos desde\na tabela"},
+                    {"--partial", "", "grava as linhas sem problema e recusa só as outras"},
                     {"--wait", "SEGUNDOS",
                      "espera no máximo isso (padrão 30) enquanto outro programa\n"
                      "grava a pasta; depois sai com 1, dizendo quem a trava"}},
         .description = "Lê uma tabela de 'ulv creatures table' (CSV ou JSON; '-' lê a entrada padrão)\n"
                        "e grava em PASTA/npc/ (padrão .) cada linha cujos bytes diferem do arquivo,\n"
-                       "juntas e com o mesmo cuidado do \"Salvar todos\"; uma linha de um arquivo que\n"
-                       "não existe o cria, e arquivos sem linha ficam como estão. As colunas file e\n"
+                       "juntas e com o mesmo cuidado do \"Salvar todos\"; arquivos sem linha ficam\n"
+                       "como estão, e uma linha que não muda nada não grava nada. As colunas file e\n"
                        "name são obrigatórias; uma coluna ausente fica como está no arquivo. Tudo é\n"
                        "conferido antes: uma coluna desconhecida, um valor fora do intervalo, um nome\n"
-                       "que não pode ser nome de arquivo ou um arquivo que mudou desde a tabela (coluna\n"
-                       "version) é dito com a linha e a coluna, e então nada é gravado (saída 1).\n"
-                       "Grava todos os arquivos ou nenhum. Mostra os campos mudados de cada arquivo.\n",
+                       "que não pode ser nome de arquivo, um arquivo que mudou ou foi removido desde a\n"
+                       "tabela (coluna version), duas linhas que chegam a um arquivo (o mesmo nome,\n"
+                       "ou links para um arquivo) é dito com a linha e a coluna, e então nada é\n"
+                       "gravado (saída 1); com --partial, só essas linhas são recusadas, as outras\n"
+                       "são gravadas, e a saída é 1. Grava todos os arquivos ou nenhum. Mostra os\n"
+                       "campos mudados de cada arquivo.\n"
+                       "Uma linha com a coluna version vazia cria um arquivo que não existe (e é\n"
+                       "recusada se ele existe). Para fazer uma criatura nova a partir de outra,\n"
+                       "copie a linha dela, dê um nome novo nas colunas file e name e esvazie a\n"
+                       "coluna version.\n",
         .missing = "falta a TABELA",
         .run = apply,
     };

@@ -170,7 +170,7 @@ bool readItemLines(const std::string& path, std::vector<ListedItem>& items)
 class FolderChecker {
 public:
     FolderChecker(const FolderCheckOptions& options, FolderReport& report)
-        : folder_(options.folder), report_(report)
+        : folder_(options.folder), kinds_(options.kinds), report_(report)
     {
         if (folder_.empty())
             folder_ = ".";
@@ -226,6 +226,10 @@ public:
                           {"items", static_cast<long long>(items_.size())},
                           {"effects", effectCount < 0 ? 0 : effectCount},
                           {"problems", static_cast<long long>(report_.findings.size())}};
+        if (kinds_) {
+            report_.summary += " (e " + std::to_string(leftOut_) + " de outros tipos, deixados de fora)";
+            report_.counts.emplace_back("left_out", leftOut_);
+        }
         return true;
     }
 
@@ -237,7 +241,10 @@ private:
 
     void add(const char* kind, const std::string& file, int line, const std::string& field, const std::string& message)
     {
-        report_.findings.push_back({kind, file, line, field, message});
+        if (kinds_ && !kinds_->count(kind))
+            ++leftOut_;
+        else
+            report_.findings.push_back({kind, file, line, field, message});
     }
 
     void checkSpawnNames()
@@ -333,6 +340,8 @@ private:
 
     std::string folder_, npcFolder_, spawnList_, effectsFile_, itemList_;
     bool itemListGiven_ = false;
+    const std::optional<std::set<std::string>> kinds_;
+    long long leftOut_ = 0; // findings of the kinds not reported
     FolderReport& report_;
     CreatureFiles creatures_;
     std::vector<ListedItem> items_;
@@ -341,6 +350,18 @@ private:
 };
 
 } // namespace
+
+const std::vector<FindingKind>& findingKinds()
+{
+    static const std::vector<FindingKind> kinds = {
+        {"spawn-creature", "Leader ou Follower sem arquivo de criatura"},
+        {"creature-name", "campo name diferente do nome do arquivo"},
+        {"slot-item", "posição de item com um item fora da lista"},
+        {"item-effect", "efeito de item que ItemEffect.h não define"},
+        {"item-repeated", "número de item repetido na lista"},
+    };
+    return kinds;
+}
 
 std::string Finding::text() const
 {

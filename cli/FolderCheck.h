@@ -4,14 +4,24 @@
 // creature item slots without an item, item adds without an effect, item
 // numbers given twice, creature files whose name field is not their file name.
 
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace ulv::cli {
 
+// The kinds of finding, in the order a summary counts them: the word (what
+// Finding::kind holds) and what it stands for.
+struct FindingKind {
+    const char* name;
+    const char* meaning;
+};
+const std::vector<FindingKind>& findingKinds();
+
 struct Finding {
-    std::string kind;    // a fixed word for scripts, e.g. "spawn-creature"
+    std::string kind;    // a fixed word for scripts, one of findingKinds()
     std::string file;    // as reached from the working folder, e.g. "./npc/Lobo"
     int line = 0;        // the line of the file, 0 when the finding names a field only
     std::string field;   // the record field, empty when the line says it all
@@ -31,6 +41,9 @@ struct FolderReport {
 struct FolderCheckOptions {
     std::string folder = ".";
     std::string itemList; // empty: the folder's itemlist.csv, when there is one
+    // The kinds of finding reported; none: every kind. The others are only
+    // counted, in the summary.
+    std::optional<std::set<std::string>> kinds;
 };
 
 // Reads the folder's files without writing anything. False, with a message

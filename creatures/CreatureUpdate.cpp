@@ -4,8 +4,7 @@
 #include "platform/SystemError.h"
 
 #include <cerrno>
-#include <set>
-#include <utility>
+#include <map>
 
 namespace ulv {
 
@@ -20,7 +19,13 @@ bool CreatureUpdate::mayPassOver(const std::string& file) const
     return Creatures::isValidName(file) && file.size() <= folder_.nameMax() && !taken_.count(file);
 }
 
-CreatureUpdate::Refusal CreatureUpdate::take(const std::string& file, CreatureWrite& write, int& error)
+int CreatureUpdate::rowOf(const std::string& file) const
+{
+    const auto it = taken_.find(file);
+    return it == taken_.end() ? 0 : it->second;
+}
+
+CreatureUpdate::Refusal CreatureUpdate::take(const std::string& file, int row, CreatureWrite& write, int& error)
 {
     error = 0;
     if (!Creatures::isValidName(file))
@@ -30,7 +35,7 @@ CreatureUpdate::Refusal CreatureUpdate::take(const std::string& file, CreatureWr
         error = ENAMETOOLONG;
         return Refusal::tooLong;
     }
-    if (!taken_.insert(file).second)
+    if (!taken_.emplace(file, row).second)
         return Refusal::repeated;
     write.file = file;
     write.version = {};
@@ -47,45 +52,70 @@ CreatureUpdate::Refusal CreatureUpdate::take(const std::string& file, CreatureWr
     return Refusal::none;
 }
 
-void CreatureUpdate::madeFrom(const CreatureWrite& write, const std::optional<Hash128>& version, std::string label)
+bool CreatureUpdate::takeUnderRefusedName(const std::string& file, int row, CreatureWrite& write)
 {
-    if (!write.before.empty() && version)
-        versionsOfRows_.push_back(*version);
+    if (file.empty() || file == "." || file == ".." || file.find('/') != std::string::npos ||
+        file.size() > folder_.nameMax() || taken_.count(file))
+        return false;
+    write.file = file;
+    write.version = {};
+    if (folder_.read(file, write.before, &write.version) != 0 || write.before.size() != kMobFileSize)
+        return false;
+    taken_.emplace(file, row);
+    write.after = write.before;
+    return true;
+}
+
+CreatureUpdate::Since CreatureUpdate::since(const CreatureWrite& write, const std::optional<Hash128>& version)
+{
     // Only a row that writes its file can lose another's change.
     if (write.after == write.before)
+        return Since::same;
+    if (write.before.empty())
+        return version ? Since::removed : Since::same;
+    if (!version)
+        return Since::exists;
+    return *version == fileVersion(write.before) ? Since::same : Since::changed;
+}
+
+void CreatureUpdate::add(const CreatureWrite& write, int row)
+{
+    if (write.after == write.before)
         return;
-    if (write.before.empty() && version)
-        gone_.emplace_back(std::move(label), *version);
-    else if (!write.before.empty() && version != fileVersion(write.before))
-        changed_.push_back(std::move(label));
+    writes_.push_back(write);
+    rows_.push_back(row);
 }
 
-void CreatureUpdate::add(const CreatureWrite& write)
+std::vector<std::pair<std::size_t, std::size_t>> CreatureUpdate::sharedFiles() const
 {
-    if (write.after != write.before)
-        writes_.push_back(write);
+    // The identities were taken from each file as opened, its links followed.
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> first;
+    std::vector<std::pair<std::size_t, std::size_t>> shared;
+    for (std::size_t i = 0; i < writes_.size(); ++i) {
+        const FileIdentity& id = writes_[i].version;
+        if (!id.exists)
+            continue;
+        const auto [at, fresh] = first.emplace(std::pair(id.device, id.inode), i);
+        if (!fresh)
+            shared.emplace_back(at->second, i);
+    }
+    return shared;
 }
 
-std::vector<std::string> CreatureUpdate::changedSinceMade() const
+void CreatureUpdate::drop(const std::set<int>& rows)
 {
-    std::vector<std::string> changed = changed_;
-    if (gone_.empty())
-        return changed;
-    // A row for a file that is not there is a new file when it has no
-    // version, or another row's (a row copied to make a new creature);
-    // with a version of its own, its file was removed since the table.
-    const auto key = [](const Hash128& h) { return std::pair(h.high, h.low); };
-    std::set<std::pair<std::uint64_t, std::uint64_t>> versions;
-    for (const Hash128& version : versionsOfRows_)
-        versions.insert(key(version));
-    std::string image;
-    for (const auto& file : taken_)
-        if (folder_.readCreature(file, image))
-            versions.insert(key(fileVersion(image)));
-    for (const auto& [label, version] : gone_)
-        if (!versions.count(key(version)))
-            changed.push_back(label);
-    return changed;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < writes_.size(); ++i) {
+        if (rows.count(rows_[i]))
+            continue;
+        if (kept != i) {
+            writes_[kept] = std::move(writes_[i]);
+            rows_[kept] = rows_[i];
+        }
+        ++kept;
+    }
+    writes_.resize(kept);
+    rows_.resize(kept);
 }
 
 } // namespace ulv

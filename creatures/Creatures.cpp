@@ -292,6 +292,39 @@ bool Creatures::removeFileOf(const std::string& name, bool forGood)
     return true;
 }
 
+bool Creatures::forget(const std::string& name)
+{
+    auto it = records_.find(name);
+    if (it == records_.end())
+        return false;
+    saved_.erase(it->second.get());
+    records_.erase(it);
+    for (auto n = names_.begin(); n != names_.end(); ++n) {
+        if (*n == name) {
+            names_.erase(n);
+            break;
+        }
+    }
+    return true;
+}
+
+Mob* Creatures::restore(const std::string& name, const Mob& image)
+{
+    if (Mob* record = find(name)) {
+        *record = image;
+        return record;
+    }
+    std::unique_ptr<Mob> record(new (std::nothrow) Mob(image));
+    if (!record)
+        return nullptr;
+    Mob* raw = record.get();
+    if (const FileVersion* seen = record_.seen(name); seen && seen->bytes)
+        saved_[raw] = *seen->bytes;
+    records_[name] = std::move(record);
+    names_.push_back(name);
+    return raw;
+}
+
 bool Creatures::save(Mob& record)
 {
     lastError_.clear();

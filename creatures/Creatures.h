@@ -68,6 +68,14 @@ public:
     // changedOnDiskToRemove did not report it to the caller first. A key
     // missing from names() alone is removed all the same.
     bool remove(const std::string& name, bool forGood = false);
+    // Drops the record from memory and leaves its file, if any, as it is (an
+    // undone "Novo" whose file was written meanwhile); false for an unknown key.
+    bool forget(const std::string& name);
+    // Puts `image` into the record under `name`, made when there is none (a
+    // redone "Novo"). A record made here is as written when its image is what
+    // this store last read from or wrote to the file `name`, and unsaved
+    // otherwise. Null when it cannot be allocated.
+    Mob* restore(const std::string& name, const Mob& image);
     // Whether the last remove stopped because no trash can take the file.
     bool foundNoTrash() const { return foundNoTrash_; }
     // Writes the record to folder() + its name field through a safe replacement;

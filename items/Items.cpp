@@ -4,7 +4,10 @@
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
 
+#include <algorithm>
+#include <limits>
 #include <string_view>
+#include <vector>
 
 namespace ulv {
 
@@ -37,6 +40,39 @@ Item* Items::find(int key)
 {
     auto it = items_.find(key);
     return it == items_.end() ? nullptr : &it->second;
+}
+
+int Items::findNext(int after, const std::function<bool(const Item&)>& wanted) const
+{
+    for (auto it = items_.upper_bound(after); it != items_.end(); ++it)
+        if (wanted(it->second))
+            return it->first;
+    for (auto it = items_.begin(); it != items_.end() && it->first <= after; ++it)
+        if (wanted(it->second))
+            return it->first;
+    return -1;
+}
+
+std::int32_t Items::nextFreeNumber() const
+{
+    std::int32_t highest = 0;
+    for (const auto& [key, item] : items_)
+        highest = std::max(highest, item.number);
+    if (highest < std::numeric_limits<std::int32_t>::max())
+        return highest + 1;
+    std::vector<std::int32_t> used;
+    used.reserve(items_.size());
+    for (const auto& [key, item] : items_)
+        used.push_back(item.number);
+    std::sort(used.begin(), used.end());
+    std::int32_t free = 1;
+    for (const std::int32_t number : used) {
+        if (number > free)
+            break;
+        if (number == free)
+            ++free;
+    }
+    return free;
 }
 
 Counted Items::readCsv(const Progress& progress)

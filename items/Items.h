@@ -37,6 +37,14 @@ public:
     Item* add(int number);
     // The record under a position key, or null.
     Item* find(int key);
+    // The key of the first record after the key `after` for which `wanted`
+    // is true, going on from the first record after the last; -1 when there
+    // is none. With an `after` of -1 the walk starts at the first.
+    int findNext(int after, const std::function<bool(const Item&)>& wanted) const;
+    // The number for a new item (item numbers start at 1): one above the
+    // highest number in use, 1 for an empty list; when that would pass the
+    // largest number, the lowest one that is free.
+    std::int32_t nextFreeNumber() const;
     // Writes every record, in key order and in the written comma-separated
     // layout, to a new file named path + "[seconds]" through a safe
     // replacement. An existing file of that name is never replaced: the next

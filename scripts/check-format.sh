@@ -69,8 +69,18 @@ esac
 # table reflows rows nobody touched: only the hunks that meet a changed line
 # count.
 changed=$(git diff -U0 --no-color "$base" "${paths[@]}")
-report=$(FORMATTED=$formatted CHANGED=$changed python3 - <<'PYTHON'
+# The two diffs go through files: a large branch's would pass the limit of
+# one environment variable (128 KiB).
+diffs=$(mktemp -d)
+trap 'rm -rf "$diffs"' EXIT
+printf '%s\n' "$formatted" >"$diffs/formatted"
+printf '%s\n' "$changed" >"$diffs/changed"
+report=$(DIFFS=$diffs python3 - <<'PYTHON'
 import os, re
+
+def diff(name):
+    with open(os.path.join(os.environ["DIFFS"], name), encoding="utf-8", errors="replace") as f:
+        return f.read()
 
 HUNK = re.compile(r"@@ -(\d+)(?:,(\d+))? \+(\d+)(?:,(\d+))? @@")
 
@@ -80,14 +90,14 @@ def span(start, count):
     return (start, start + count - 1) if count else (start, start + 1)
 
 changed = []
-for line in os.environ["CHANGED"].splitlines():
+for line in diff("changed").splitlines():
     if line.startswith("+++ b/"):
         file = line[6:]
     elif (m := HUNK.match(line)):
         changed.append((file,) + span(m.group(3), m.group(4)))
 
 out, header, keep, shown = [], [], False, False
-for line in os.environ["FORMATTED"].splitlines():
+for line in diff("formatted").splitlines():
     if line.startswith("diff --git"):
         file = line.split(" b/", 1)[1]
         header, keep, shown = [line], False, False

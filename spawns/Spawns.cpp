@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <new>
 #include <utility>
 
@@ -144,10 +145,29 @@ Spawn* Spawns::newSpawn()
     return raw;
 }
 
+bool Spawns::dropLast()
+{
+    if (entries_.empty())
+        return false;
+    entries_.erase(std::prev(entries_.end()));
+    return true;
+}
+
 Spawn* Spawns::find(int number)
 {
     auto it = entries_.find(number);
     return it == entries_.end() ? nullptr : it->second.get();
+}
+
+int Spawns::findNext(int after, const std::function<bool(const Spawn&)>& wanted) const
+{
+    for (auto it = entries_.upper_bound(after); it != entries_.end(); ++it)
+        if (wanted(*it->second))
+            return it->first;
+    for (auto it = entries_.begin(); it != entries_.end() && it->first <= after; ++it)
+        if (wanted(*it->second))
+            return it->first;
+    return -1;
 }
 
 Counted Spawns::save()

@@ -38,8 +38,15 @@ public:
     // A new all-zero entry under the next number; null when it cannot be
     // allocated.
     Spawn* newSpawn();
+    // Drops the entry under the highest number, the one the last newSpawn
+    // made (an undone "Novo"); false when there is none.
+    bool dropLast();
     // The entry numbered `number`, or null.
     Spawn* find(int number);
+    // The number of the first entry after the one numbered `after` for which
+    // `wanted` is true, going on from the first entry after the last; -1
+    // when there is none. With an `after` of -1 the walk starts at the first.
+    int findNext(int after, const std::function<bool(const Spawn&)>& wanted) const;
     // Writes the entries that pass the save test to path(). Not ok when the
     // file could not be written (the old one stays whole) or when the last
     // load could not read it, lastError() saying why; its count is the

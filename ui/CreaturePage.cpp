@@ -12,6 +12,7 @@
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/ItemSlotDialog.h"
+#include "ui/ListFilter.h"
 #include "ui/RecordList.h"
 #include "ui/SaveConversation.h"
 #include "ui_CreaturePage.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ulv {
@@ -88,14 +90,15 @@ CreaturePage::CreaturePage(Creatures& creatures, ItemSlotDialog& slotDialog, QWi
     narrowTabs(form.DropPages);
 
     connectClicked(loadButton_, this, &CreaturePage::load);
-    connectClicked(searchButton_, this, &CreaturePage::search);
+    setUpSearch();
     list_->onOpen([this] { openSelected(); });
     connectClicked(newButton_, this, &CreaturePage::newCreature);
     connectClicked(deleteButton_, this, &CreaturePage::deleteOpen);
     connectClicked(saveButton_, this, &CreaturePage::saveOpen);
     connectClicked(saveAllButton_, this, &CreaturePage::saveAll);
-    // An item slot written from the dialog changes the record in memory.
-    connect(&slotDialog_, &ItemSlotDialog::slotWritten, this, [this] { refreshUnsavedMarks(); });
+    // An item slot written from the dialog changes the record in memory: a step.
+    connect(&slotDialog_, &ItemSlotDialog::aboutToWriteSlot, this, [this] { noteSlotBefore(); });
+    connect(&slotDialog_, &ItemSlotDialog::slotWritten, this, [this] { pushSlotStep(); });
     connectClicked(mobIdButton_, this, &CreaturePage::editMobIdSlot);
     for (QPushButton* button : dropButtons_)
         connectClicked(button, this, &CreaturePage::editDropSlot);
@@ -106,8 +109,10 @@ CreaturePage::CreaturePage(Creatures& creatures, ItemSlotDialog& slotDialog, QWi
 // The texts the page was built with; the list empty and no creature open.
 void CreaturePage::reset()
 {
+    undoStack().clear();
     setOpen(nullptr);
     list_->clear();
+    list_->clearFilter();
     marked_.clear();
     searchEdit_->clear();
     newNameEdit_->hide();
@@ -135,6 +140,7 @@ void CreaturePage::load()
 {
     if (!askToDropUnsaved({this}))
         return;
+    undoStack().clear();
     setOpen(nullptr);
     int found = 0;
     {
@@ -209,23 +215,41 @@ void CreaturePage::openSelected()
     }
 }
 
-// Every entry that matches exactly is opened in turn; the last one stays.
+// ---- search ----------------------------------------------------------------
+
+// "Procurar" and Enter in its field; the filter above the list. The name
+// field for "Novo" keeps to the list's top right corner, below the filter.
+void CreaturePage::setUpSearch()
+{
+    const int top = list_->y();
+    addFilterField(list_, QStringLiteral("EditFilterCreatures"));
+    newNameEdit_->move(newNameEdit_->x(), newNameEdit_->y() + list_->y() - top);
+    newNameEdit_->raise();
+    connectClicked(searchButton_, this, &CreaturePage::search);
+    connect(searchEdit_, &QLineEdit::returnPressed, searchButton_, &QAbstractButton::click);
+}
+
+// The entry whose text is the search text exactly or, without one, the first
+// whose text differs from it only in case. It opens as a double click opens
+// it, so typed edits of the open creature are asked about first.
 void CreaturePage::search()
 {
     const QString wanted = searchEdit_->text();
-    for (int row = 0; row < list_->count(); ++row) {
-        QListWidgetItem* entry = list_->item(row);
-        if (entry->text() != wanted)
-            continue;
-        if (Mob* record = creatures_.find(toCp1252(entry->text()))) {
-            if (!mayLeaveOpen())
-                return;
-            list_->setCurrentItem(entry);
-            list_->scrollToItem(entry);
-            setOpen(record, entry->text());
-            showRecord(*record);
-        }
+    int found = -1;
+    for (int row = 0; row < list_->count() && found < 0; ++row)
+        if (list_->item(row)->text() == wanted)
+            found = row;
+    for (int row = 0; row < list_->count() && found < 0; ++row)
+        if (list_->item(row)->text().compare(wanted, Qt::CaseInsensitive) == 0)
+            found = row;
+    if (found < 0) {
+        emit notice(QStringLiteral("Nenhuma criatura com \"%1\".").arg(wanted));
+        return;
     }
+    emit notice(QString());
+    list_->setCurrentRow(found);
+    list_->scrollToItem(list_->item(found));
+    openSelected();
 }
 
 // First click opens the name field, the second creates the creature.
@@ -255,6 +279,8 @@ void CreaturePage::newCreature()
         newNameEdit_->show();
         return;
     }
+    std::vector<CreatureChange> step = imagesOf({name});
+    const std::string wasOpen = toCp1252(openKey_);
     Mob* record = creatures_.create(name);
     if (!record) {
         showMessage(QStringLiteral("Houve um erro ao tentar criar a criatura."));
@@ -266,6 +292,7 @@ void CreaturePage::newCreature()
     list_->scrollToItem(added);
     setOpen(record, added->text());
     showRecord(*record);
+    pushStep(std::move(step), QString(), wasOpen);
     refreshUnsavedMarks();
 }
 

@@ -5,12 +5,18 @@
 // (the open creature), reads it back from the fields and asks the store to
 // save or remove it.
 
+#include "creatures/Mob.h"
 #include "ui/EditorPage.h"
+#include "ui/UndoStep.h"
 
 #include <QSet>
 #include <QString>
 
 #include <array>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -20,7 +26,6 @@ class QPushButton;
 namespace ulv {
 
 class Creatures;
-struct Mob;
 
 class ItemSlotDialog;
 class RecordList;
@@ -53,6 +58,8 @@ private:
 
     // The buttons' handlers.
     void load();
+    // "Procurar", Enter in its field and the list's filter.
+    void setUpSearch();
     void search();
     void openSelected();
     void newCreature();
@@ -93,8 +100,37 @@ private:
     void refreshUnsavedMarks();
     void showUnsavedMarks(QSet<QString> unsaved);
 
+    // ---- the history (UndoCreatures.cpp) ----
+    using CreatureChange = RecordChange<std::string, Mob>;
+    // Where the file of a deleted creature went.
+    enum class FileFate { none, trash, forGood };
+    // The creatures under `keys` as they are now (none where there is no
+    // record), with their list rows: the before images of a step.
+    std::vector<CreatureChange> imagesOf(std::initializer_list<std::string> keys) const;
+    // Pushes the step that took `changes` from their before images to what
+    // the records are now; nothing when none changed. `text` names it; an
+    // empty one names it after its first change.
+    // The creature shown after an undo is `undoFocus`, or the first changed.
+    void pushStep(std::vector<CreatureChange> changes, QString text = QString(), std::string undoFocus = {});
+    // "Deletar": its undo puts the file back from the trash.
+    void pushDeleteStep(std::vector<CreatureChange> changes, FileFate fate);
+    // readRecord into the open creature; when a bad number stops it, what
+    // it stored is pushed as a step before the error goes on.
+    void readTypedIntoOpen(std::vector<CreatureChange>& step);
+    void applyImages(const std::vector<CreatureChange>& changes, bool undo, const std::string& undoFocus);
+    void putImage(const CreatureChange& change, const std::optional<Mob>& image);
+    void undoDelete(const CreatureChange& change, FileFate fate);
+    void redoDelete(const CreatureChange& change, FileFate fate);
+    // After an undo or redo: the creature the step changed becomes the open
+    // one, unless the fields hold typed edits, which stay as they are.
+    void showChanged(const std::string& key, bool typed);
+    // The item-slot dialog's "Salvar" as a step.
+    void noteSlotBefore();
+    void pushSlotStep();
+
     Creatures& creatures_;
     ItemSlotDialog& slotDialog_;
+    std::vector<CreatureChange> slotBefore_;
     Mob* open_ = nullptr;
     QString openKey_; // the open creature's list entry
     // The entries marked as changed and not written.

@@ -158,16 +158,22 @@ void CreaturePage::deleteOpen()
         // last Load did not list (one written under a new name since) goes
         // with a false that is no failure.
         const auto removed = [this, &key](bool forGood) { return creatures_.remove(key, forGood) || !creatures_.find(key); };
-        steps.write = [this, &shown, hadFile, &removed]() -> WriteOutcome {
+        std::vector<CreatureChange> step = imagesOf({key});
+        FileFate fate = FileFate::none;
+        steps.write = [this, &shown, hadFile, &removed, &fate]() -> WriteOutcome {
             // A creature never written has no file to go anywhere.
-            if (removed(false))
+            if (removed(false)) {
+                fate = hadFile ? FileFate::trash : FileFate::none;
                 return wrote(hadFile ? QStringLiteral("%1 foi para a lixeira.").arg(shown)
                                      : QStringLiteral("%1 deletado.").arg(shown));
+            }
             if (creatures_.foundNoTrash()) {
                 if (!askYesNo(QStringLiteral("Não há lixeira para esta pasta: deletar %1 para sempre?").arg(shown)))
                     return notWritten();
-                if (removed(true))
+                if (removed(true)) {
+                    fate = FileFate::forGood;
                     return wrote(QStringLiteral("%1 deletado.").arg(shown));
+                }
             }
             return notWritten(QStringLiteral("Não foi possível deletar a criatura %1: %2.")
                                   .arg(shown, QString::fromStdString(creatures_.lastError())));
@@ -178,6 +184,7 @@ void CreaturePage::deleteOpen()
         setOpen(nullptr);
         delete list_->takeItem(row);
         clearRecord();
+        pushDeleteStep(std::move(step), fate);
         refreshUnsavedMarks();
         return;
     }
@@ -192,9 +199,16 @@ bool CreaturePage::writeOpen()
 {
     if (!open_)
         return false;
-    readRecord(*open_);
-    Mob* record = open_;
     const std::string oldKey = toCp1252(openKey_);
+    std::vector<CreatureChange> step = imagesOf({oldKey});
+    const Mob before = *open_;
+    readTypedIntoOpen(step);
+    Mob* record = open_;
+    // What the fields changed names the step; a new name adds the record
+    // that the save puts under it.
+    const QString text = changeText(openKey_, labelledValues(before), labelledValues(*record));
+    if (const std::string fileName = getFixed(record->name); fileName != oldKey)
+        step.push_back(imagesOf({fileName}).front());
     WriteSteps steps;
     steps.changedOnDisk = [this, record](const Progress&) { return shownTexts(creatures_.changedOnDisk(*record)); };
     steps.write = [this, record, &oldKey]() -> WriteOutcome {
@@ -212,8 +226,22 @@ bool CreaturePage::writeOpen()
     const bool written = writeUnderLock(*this, creatures_, steps);
     if (written)
         followRename();
+    pushStep(std::move(step), text, oldKey);
     refreshUnsavedMarks();
     return written;
+}
+
+// A text that is not a number stops the read with the fields before it
+// stored: that much is a step too.
+void CreaturePage::readTypedIntoOpen(std::vector<CreatureChange>& step)
+{
+    try {
+        readRecord(*open_);
+    } catch (...) {
+        pushStep(std::move(step));
+        refreshUnsavedMarks();
+        throw;
+    }
 }
 
 // The open creature was written under its name field. When that is not its
@@ -255,8 +283,17 @@ void CreaturePage::saveAll()
 // its fields hold, as "Salvar" takes it.
 bool CreaturePage::writeAll()
 {
-    if (open_)
-        readRecord(*open_);
+    const std::string openKey = toCp1252(openKey_);
+    std::vector<CreatureChange> step;
+    QString text;
+    if (open_) {
+        step = imagesOf({openKey});
+        const Mob before = *open_;
+        readTypedIntoOpen(step);
+        text = changeText(openKey_, labelledValues(before), labelledValues(*open_));
+        if (const std::string fileName = getFixed(open_->name); fileName != openKey)
+            step.push_back(imagesOf({fileName}).front());
+    }
     const QString saving = QStringLiteral("Salvando criaturas…");
     WriteSteps steps;
     // Both the check and the save wait on the disk: they run beside the event loop.
@@ -295,9 +332,11 @@ bool CreaturePage::writeAll()
     if (writeUnderLock(*this, creatures_, steps)) {
         if (open_)
             followRename();
+        pushStep(std::move(step), text, openKey);
         showUnsavedMarks({});
         return true;
     }
+    pushStep(std::move(step), text, openKey);
     refreshUnsavedMarks();
     return false;
 }

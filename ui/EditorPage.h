@@ -1,9 +1,11 @@
 #pragma once
 // What the window asks of each of its pages: the button that Ctrl+S clicks,
 // the field that Ctrl+F goes to, forgetting what was loaded when the working
-// folder changes, and the work the page holds that is not written yet.
+// folder changes, the work the page holds that is not written yet, and the
+// page's history of changes in memory (its undo stack).
 
 #include <QString>
+#include <QUndoStack>
 #include <QWidget>
 
 class QAbstractButton;
@@ -26,6 +28,13 @@ class EditorPage : public QWidget {
 
 public:
     using QWidget::QWidget;
+    // The stack, a child, goes after the page's own members: what it says
+    // then reaches the page no more.
+    ~EditorPage() override { undoStack_->disconnect(this); }
+
+    // The page's history: one step per change of its records in memory.
+    // Load and reset() clear it. A child of the page named "UndoStack".
+    QUndoStack& undoStack() { return *undoStack_; }
 
     virtual QAbstractButton* saveButton() const = 0;
     // Null on a page without a search.
@@ -50,8 +59,21 @@ signals:
     // The page wrote its file or files: the sign for the status bar
     // ("Kobold gravado.").
     void saved(const QString& sign);
+    // A short note for the status bar: what a search did not find. An empty
+    // text (a search found its entry) takes the last note away.
+    void notice(const QString& text);
     // What unsavedWork() says may have changed.
     void unsavedWorkChanged();
+
+private:
+    static QUndoStack* newStack(QObject* page)
+    {
+        auto* stack = new QUndoStack(page);
+        stack->setObjectName(QStringLiteral("UndoStack"));
+        return stack;
+    }
+
+    QUndoStack* const undoStack_ = newStack(this);
 };
 
 } // namespace ulv

@@ -56,8 +56,7 @@ short valueOf(const QLineEdit* edit)
 
 } // namespace
 
-ItemAddsBox::ItemAddsBox(const Ui::ItemPage& form, QObject* parent, std::function<Item*()> open,
-                         std::function<void()> changed)
+ItemAddsBox::ItemAddsBox(const Ui::ItemPage& form, QObject* parent, std::function<Item*()> open, Changed changed)
     : QObject(parent), open_(std::move(open)), changed_(std::move(changed)), list_(form.item_ListBoxAdds),
       typeLabel_(form.item_Label77), modifyValueEdit_(form.item_Mvalue), modifyButton_(form.Button6),
       deleteButton_(form.item_deleteAdd), nameCombo_(form.item_addslist_ComboBox1), valueEdit_(form.item_Avalue),
@@ -134,8 +133,10 @@ void ItemAddsBox::remove()
         return;
     typeLabel_->setText(kNoAddType);
     modifyValueEdit_->clear();
+    const Item before = *item;
+    const QString name = fromCp1252(add->first);
     item->adds.erase(add);
-    changed_();
+    changed_(before, QStringLiteral("Deletar %1 de %2").arg(name, fromCp1252(item->name)));
     show(*item);
 }
 
@@ -147,9 +148,13 @@ void ItemAddsBox::modify()
     if (!item)
         return;
     const short value = valueOf(modifyValueEdit_);
-    if (add->second != value)
-        changed_();
+    const Item before = *item;
     add->second = value;
+    if (before.adds != item->adds)
+        changed_(before, QStringLiteral("%1 de %2: %3 → %4")
+                             .arg(fromCp1252(add->first), fromCp1252(item->name))
+                             .arg(before.adds.at(add->first))
+                             .arg(value));
     show(*item);
 }
 
@@ -167,8 +172,11 @@ void ItemAddsBox::insert()
         showMessage(QStringLiteral("o item ja possui este add Registrado."));
         return;
     }
-    item->adds.emplace(name, valueOf(valueEdit_));
-    changed_();
+    const short value = valueOf(valueEdit_);
+    const Item before = *item;
+    item->adds.emplace(name, value);
+    changed_(before,
+             QStringLiteral("Adicionar %1 (%2) a %3").arg(fromCp1252(name)).arg(value).arg(fromCp1252(item->name)));
     show(*item);
 }
 

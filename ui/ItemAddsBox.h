@@ -24,10 +24,13 @@ namespace ulv {
 
 class ItemAddsBox : public QObject {
 public:
+    // Hears of a change to the open item, with the item as it was before
+    // and the change's name ("Adicionar EF_B a Espada").
+    using Changed = std::function<void(const Item& before, const QString& text)>;
+
     // Takes the group's controls from the page's form. `open` gives the item
     // open on the page, or null; `changed` hears of every change to its adds.
-    ItemAddsBox(const Ui::ItemPage& form, QObject* parent, std::function<Item*()> open,
-                std::function<void()> changed);
+    ItemAddsBox(const Ui::ItemPage& form, QObject* parent, std::function<Item*()> open, Changed changed);
 
     void show(const Item& item);
     // Shows another item: its adds, and no add chosen in "Modificar".
@@ -49,7 +52,7 @@ private:
     Item* selectedAdd(ItemAdds::iterator& add) const;
 
     std::function<Item*()> open_;
-    std::function<void()> changed_;
+    Changed changed_;
 
     QListWidget* list_ = nullptr; // row k is the k-th add in name order
     QLabel* typeLabel_ = nullptr;

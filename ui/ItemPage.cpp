@@ -18,6 +18,7 @@
 #include "ui/ItemListBox.h"
 #include "ui/ItemLoadBox.h"
 #include "ui/ItemPositionsBox.h"
+#include "ui/ListFilter.h"
 #include "ui/SaveConversation.h"
 #include "ui_ItemPage.h"
 
@@ -109,7 +110,10 @@ ItemPage::ItemPage(Items& items, Effects& effects, QWidget* parent)
     list_->addItem(kPlaceholderRow);
     nameEdit_->setMaxLength(kNameLength);
     const auto openItem = [this] { return open_; };
-    const auto changed = [this] { setListChanged(true); };
+    const auto changed = [this](const Item& before, const QString& text) {
+        pushStep(before, text);
+        setListChanged(true);
+    };
     positions_ = new ItemPositionsBox(form, this, openItem, changed);
     positionsGroup_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(positionsGroup_, &QWidget::customContextMenuRequested, this,
@@ -119,12 +123,12 @@ ItemPage::ItemPage(Items& items, Effects& effects, QWidget* parent)
     connectClicked(loadButton_, this, &ItemPage::openLoadBox);
     list_->onOpen([this] { openSelected(); });
     connectClicked(confirmButton_, this, &ItemPage::confirm);
-    // What "Limpar" leaves is not typed.
-    connectGuarded(clearButton_, &QAbstractButton::clicked, this, [this] {
-        clearRecord();
-        noteShownTexts();
-    });
+    connectClicked(clearButton_, this, &ItemPage::clearAsStep);
     connectClicked(saveButton_, this, &ItemPage::saveList);
+    setUpSearch(form);
+    // The list is as its file holds it where the history was last cleared
+    // (a load) or written.
+    connect(&undoStack(), &QUndoStack::cleanChanged, this, [this](bool clean) { setListChanged(!clean); });
     adds_ = new ItemAddsBox(form, this, openItem, changed);
     connectClicked(loadBox_->okButton(), this, &ItemPage::loadList);
     connectClicked(loadBox_->cancelButton(), this, &ItemPage::closeLoadBox);
@@ -216,6 +220,7 @@ void ItemPage::refillList(const Progress& progress)
 // and no item open. The effect names are read again with the next list.
 void ItemPage::reset()
 {
+    undoStack().clear();
     open_ = nullptr;
     openRow_ = -1;
     setListChanged(false);
@@ -224,6 +229,7 @@ void ItemPage::reset()
     loadBox_->reset();
     list_->dropKeptTexts();
     list_->clear();
+    list_->clearFilter();
     list_->addItem(kPlaceholderRow);
     countLabel_->setText(QStringLiteral("0"));
     loadButton_->setText(QStringLiteral("Loader"));
@@ -253,6 +259,7 @@ void ItemPage::loadList()
     }
     if (!askToDropUnsaved({this}))
         return;
+    undoStack().clear();
     items_.setSource(loadBox_->layout(), toPath(path));
     // The load frees every record, the open one included.
     open_ = nullptr;
@@ -365,6 +372,30 @@ QStringList ItemPage::fieldTexts() const
     return texts;
 }
 
+// The texts in the order fieldTexts gives them; the adds and positions show
+// the open item again, as "Limpar" had emptied them.
+void ItemPage::putTexts(const QStringList& texts, const QStringList& shown)
+{
+    if (texts.size() < 3)
+        return;
+    nameEdit_->setText(texts[0]);
+    typeCombo_->setCurrentIndex(texts[1].toInt());
+    effectCombo_->setCurrentIndex(texts[2].toInt());
+    qsizetype next = 3;
+    const auto put = [&](const auto& rows) {
+        for (const ItemRow& row : rows)
+            if (next < texts.size())
+                (this->*row.edit)->setText(texts[next++]);
+    };
+    put(Rows::beforeKinds());
+    put(Rows::afterKinds());
+    if (open_) {
+        positions_->show(open_->posMask);
+        adds_->show(*open_);
+    }
+    shownTexts_ = shown;
+}
+
 void ItemPage::noteShownTexts()
 {
     shownTexts_ = fieldTexts();
@@ -399,12 +430,8 @@ bool ItemPage::confirmOpen()
     }
     list_->keepRowText(open_);
     const Item before = *open_;
-    try {
-        readRecord(*open_);
-    } catch (...) {
-        setListChanged(listChanged_ || !(before == *open_));
-        throw;
-    }
+    readTypedIntoOpen();
+    pushStep(before);
     setListChanged(listChanged_ || !(before == *open_));
     refillList();
     return true;
@@ -428,6 +455,7 @@ bool ItemPage::writeList()
     if (!saved)
         return reportWrite(*this, notWritten(QStringLiteral("Não foi possível salvar o arquivo %1: %2.")
                                                  .arg(file, QString::fromStdString(items_.lastError()))));
+    undoStack().setClean();
     setListChanged(false);
     return reportWrite(*this, wrote(QStringLiteral("%1 gravado.").arg(file)));
 }
@@ -459,6 +487,74 @@ void ItemPage::setListChanged(bool changed)
         return;
     listChanged_ = changed;
     emit unsavedWorkChanged();
+}
+
+// ---- search and new items ---------------------------------------------------
+
+// "Procurar", Enter in its field and "Novo"; the filter above the list.
+void ItemPage::setUpSearch(const Ui::ItemPage& form)
+{
+    addFilterField(list_, QStringLiteral("EditFilterItems"));
+    connectClicked(form.item_findButton, this, &ItemPage::search);
+    connect(searchEdit_, &QLineEdit::returnPressed, form.item_findButton, &QAbstractButton::click);
+    connectClicked(form.item_NewItem, this, &ItemPage::newItem);
+}
+
+// A number finds the next item of that number; any other text the next item
+// of that name or, when no item has it, the next one whose name differs
+// from it only in case. Items found in turn, one per click; the one found
+// opens as a double click opens it.
+void ItemPage::search()
+{
+    const QString text = searchEdit_->text();
+    const int after = list_->selectedRow();
+    bool isNumber = false;
+    const int number = text.trimmed().toInt(&isNumber);
+    int found = -1;
+    if (isNumber) {
+        found = items_.findNext(after, [&](const Item& item) { return item.number == number; });
+    } else {
+        const std::string wanted = toCp1252(text);
+        found = items_.findNext(after, [&](const Item& item) { return item.name == wanted; });
+        if (found < 0)
+            found = items_.findNext(
+                after, [&](const Item& item) { return fromCp1252(item.name).compare(text, Qt::CaseInsensitive) == 0; });
+    }
+    if (found < 0 || found >= list_->count()) {
+        emit notice(isNumber ? QStringLiteral("Nenhum item com o número %1.").arg(number)
+                             : QStringLiteral("Nenhum item com \"%1\".").arg(text));
+        return;
+    }
+    emit notice(QString());
+    list_->setCurrentRow(found);
+    list_->scrollToItem(list_->item(found));
+    openSelected();
+}
+
+// A new item with the next free number and nothing else, at the end of the
+// list, open and selected; the list then has work that is not written. It
+// belongs to a list: before the first load there is none to add it to.
+void ItemPage::newItem()
+{
+    if (items_.path().empty()) {
+        emit notice(QStringLiteral("Carregue uma lista de itens antes de criar um item."));
+        return;
+    }
+    if (!mayLeaveOpen())
+        return;
+    Item* record = items_.add(items_.nextFreeNumber());
+    const int row = static_cast<int>(items_.items().size()) - 1;
+    refillList();
+    list_->setCurrentRow(row);
+    list_->scrollToItem(list_->item(row));
+    open_ = record;
+    openRow_ = row;
+    showRecord(*record);
+    noteShownTexts();
+    // The new item has no step of its own: no undo may take the list back to
+    // the clean point while it is not written.
+    undoStack().resetClean();
+    setListChanged(true);
 }
 
 QAbstractButton* ItemPage::saveButton() const

@@ -7,11 +7,14 @@
 
 #include "ui/EditorPage.h"
 
+#include "items/Item.h"
 #include "platform/Progress.h"
+#include "ui/UndoStep.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -28,7 +31,6 @@ namespace ulv {
 
 class Effects;
 class Items;
-struct Item;
 
 class ItemAddsBox;
 class ItemListBox;
@@ -76,6 +78,10 @@ private:
     void saveList();
     // True when the list was written.
     bool writeList();
+    // "Procurar" (by number or name) and "Novo".
+    void setUpSearch(const Ui::ItemPage& form);
+    void search();
+    void newItem();
     // Notes that the items in memory changed since the list was read or
     // written, or no longer did.
     void setListChanged(bool changed);
@@ -101,6 +107,21 @@ private:
     // `progress` hears from a refill of millions of rows between batches.
     void refillList(const Progress& progress = {});
 
+    // ---- the history (UndoItems.cpp) ----
+    using ItemChange = RecordChange<int, Item>;
+    // Pushes the step that took the open item from `before` to what it is
+    // now; nothing when it did not change. An empty `text` names it after
+    // the change.
+    void pushStep(const Item& before, QString text = QString());
+    void applyImages(const std::vector<ItemChange>& changes, bool undo);
+    // "Limpar" as a step: the texts and choices it took, and those the page
+    // had put there.
+    void clearAsStep();
+    void putTexts(const QStringList& texts, const QStringList& shown);
+    // readRecord into the open item; when a bad number stops it, what it
+    // stored is pushed as a step before the error goes on.
+    void readTypedIntoOpen();
+
     Items& items_;
     Effects& effects_;
     Item* open_ = nullptr;
@@ -112,7 +133,7 @@ private:
 
     // List group "Lista dos Itens"
     QGroupBox* listGroup_ = nullptr;
-    QLineEdit* searchEdit_ = nullptr;      // no behaviour
+    QLineEdit* searchEdit_ = nullptr; // a number or a name for "Procurar"
     QPushButton* confirmButton_ = nullptr;
     QPushButton* clearButton_ = nullptr;
     QPushButton* saveButton_ = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/ItemPositionsBox.h"
 
 #include "items/Item.h"
+#include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui_ItemPage.h"
 
@@ -38,12 +39,13 @@ void setOn(QPushButton* button, bool on)
 } // namespace
 
 ItemPositionsBox::ItemPositionsBox(const Ui::ItemPage& form, QObject* parent, std::function<Item*()> open,
-                                   std::function<void()> changed)
-    : QObject(parent), open_(std::move(open)), changed_(std::move(changed)),
-      buttons_{form.item_pos_BitBtn01,  form.item_pos_BitBtn02,  form.item_pos_BitBtn03,  form.item_pos_BitBtn04,
-               form.item_pos_BitBtn05,  form.item_pos_BitBtn06,  form.item_pos_BitBtn07,  form.item_pos_BitBtn08,
-               form.item_pos_BitBtn09,  form.item_pos_BitBtn010, form.item_pos_BitBtn011, form.item_pos_BitBtn012,
-               form.item_pos_BitBtn013, form.item_pos_BitBtn014, form.item_pos_BitBtn015},
+                                   Changed changed)
+    : QObject(parent), open_(std::move(open)),
+      changed_(std::move(changed)), buttons_{form.item_pos_BitBtn01,  form.item_pos_BitBtn02,  form.item_pos_BitBtn03,
+                                             form.item_pos_BitBtn04,  form.item_pos_BitBtn05,  form.item_pos_BitBtn06,
+                                             form.item_pos_BitBtn07,  form.item_pos_BitBtn08,  form.item_pos_BitBtn09,
+                                             form.item_pos_BitBtn010, form.item_pos_BitBtn011, form.item_pos_BitBtn012,
+                                             form.item_pos_BitBtn013, form.item_pos_BitBtn014, form.item_pos_BitBtn015},
       maskLabel_(form.item_posLabel77)
 {
     for (int tag = 1; tag <= 15; ++tag) {
@@ -72,8 +74,12 @@ void ItemPositionsBox::toggle(QObject* sender)
     auto mask = static_cast<std::uint16_t>(item->posMask);
     const bool on = !isOn(clicked);
     mask = static_cast<std::uint16_t>(on ? (mask | bit) : (mask & ~bit));
+    const Item before = *item;
     item->posMask = static_cast<std::int16_t>(mask);
-    changed_();
+    if (before.posMask != item->posMask)
+        changed_(before, QStringLiteral("Posição %1 de %2: %3")
+                             .arg(tag)
+                             .arg(fromCp1252(item->name), on ? QStringLiteral("ligada") : QStringLiteral("desligada")));
     setOn(clicked, on);
     maskLabel_->setText(QString::number(item->posMask));
 }

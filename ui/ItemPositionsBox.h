@@ -4,6 +4,7 @@
 // a number. A click changes the open item at once, not through "Confirmar".
 
 #include <QObject>
+#include <QString>
 
 #include <array>
 #include <functional>
@@ -21,10 +22,13 @@ struct Item;
 
 class ItemPositionsBox : public QObject {
 public:
+    // Hears of a click that changed the open item, with the item as it was
+    // before and the change's name ("Posição 6 de Espada: ligada").
+    using Changed = std::function<void(const Item& before, const QString& text)>;
+
     // Takes the group's controls from the page's form. `open` gives the item
     // open on the page, or null; `changed` hears of every click that changes it.
-    ItemPositionsBox(const Ui::ItemPage& form, QObject* parent, std::function<Item*()> open,
-                     std::function<void()> changed);
+    ItemPositionsBox(const Ui::ItemPage& form, QObject* parent, std::function<Item*()> open, Changed changed);
 
     // Turns every button on or off after `mask` and shows it.
     void show(int mask);
@@ -35,7 +39,7 @@ private:
     QPushButton* button(int tag) const;
 
     std::function<Item*()> open_;
-    std::function<void()> changed_;
+    Changed changed_;
     std::array<QPushButton*, 15> buttons_{}; // [t-1] is item_pos_BitBtn0<t>, Tag t
     QLabel* maskLabel_ = nullptr;
 };

@@ -77,6 +77,7 @@ void ItemSlotDialog::save()
     hide();
     if (!slot_)
         return;
+    emit aboutToWriteSlot();
     try {
         readFields(*this, Rows::all(), *slot_);
     } catch (...) {

@@ -29,6 +29,8 @@ public:
     QAbstractButton* editedButton() const { return button_; }
 
 signals:
+    // "Salvar" is about to write into the slot.
+    void aboutToWriteSlot();
     // "Salvar" wrote into the slot (also when a bad text stopped it halfway).
     void slotWritten();
 

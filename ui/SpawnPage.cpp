@@ -13,6 +13,7 @@
 #include "ui/Busy.h"
 #include "ui/Controls.h"
 #include "ui/Guard.h"
+#include "ui/ListFilter.h"
 #include "ui/RecordList.h"
 #include "ui/SaveConversation.h"
 #include "ui_SpawnPage.h"
@@ -29,6 +30,8 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -124,17 +127,17 @@ SpawnPage::SpawnPage(Spawns& spawns, QWidget* parent) : EditorPage(parent), spaw
     countLabel_ = form.Label74;
     loadButton_ = form.LoaderSpawn;
     reset();
+    setUpSearch(form);
 
     connectClicked(loadButton_, this, &SpawnPage::load);
     list_->onOpen([this] { openSelected(); });
     connectClicked(confirmButton_, this, &SpawnPage::confirm);
     connectClicked(newButton_, this, &SpawnPage::newSpawn);
     connectClicked(saveButton_, this, &SpawnPage::saveList);
-    // What "Limpar" leaves is not typed.
-    connectGuarded(clearButton_, &QAbstractButton::clicked, this, [this] {
-        clearRecord();
-        noteShownTexts();
-    });
+    connectClicked(clearButton_, this, &SpawnPage::clearAsStep);
+    // The list is as its file holds it where the history was last cleared
+    // (a Load) or written.
+    connect(&undoStack(), &QUndoStack::cleanChanged, this, [this](bool clean) { setListChanged(!clean); });
 }
 
 SpawnPage::~SpawnPage() = default;
@@ -157,10 +160,12 @@ void SpawnPage::refillList()
 // entry open.
 void SpawnPage::reset()
 {
+    undoStack().clear();
     open_ = nullptr;
     openRow_ = -1;
     setListChanged(false);
     list_->clear();
+    list_->clearFilter();
     list_->addItem(kPlaceholderRow);
     countLabel_->setText(QStringLiteral("0"));
     loadButton_->setText(QStringLiteral("Load"));
@@ -177,6 +182,7 @@ void SpawnPage::load()
 {
     if (!askToDropUnsaved({this}))
         return;
+    undoStack().clear();
     open_ = nullptr;
     openRow_ = -1;
     setListChanged(false);
@@ -272,12 +278,8 @@ void SpawnPage::confirm()
     if (!open_)
         return;
     const Spawn before = *open_;
-    try {
-        readRecord(*open_);
-    } catch (...) {
-        setListChanged(listChanged_ || std::memcmp(&before, open_, sizeof before) != 0);
-        throw;
-    }
+    readTypedIntoOpen();
+    pushStep(openRow_, before);
     setListChanged(listChanged_ || std::memcmp(&before, open_, sizeof before) != 0);
     refillList();
 }
@@ -297,6 +299,7 @@ void SpawnPage::newSpawn()
     list_->setCurrentRow(added);
     list_->scrollToItem(list_->item(added));
     setOpen(record, added);
+    pushStep(added, std::nullopt, QStringLiteral("Novo: Spawn %1").arg(added));
     setListChanged(true);
 }
 
@@ -328,8 +331,10 @@ bool SpawnPage::writeList()
         return wrote(QStringLiteral("%1 gravado.").arg(fromCp1252(path)), QStringLiteral("Saved %1 spawns.!").arg(written.count));
     };
     const bool written = writeUnderLock(*this, spawns_, steps);
-    if (written)
+    if (written) {
+        undoStack().setClean();
         setListChanged(false);
+    }
     return written;
 }
 
@@ -360,6 +365,106 @@ void SpawnPage::setListChanged(bool changed)
         return;
     listChanged_ = changed;
     emit unsavedWorkChanged();
+}
+
+// ---- search ----------------------------------------------------------------
+
+// Each search tab's "procurar", and Enter in its fields; the filter above
+// the list.
+void SpawnPage::setUpSearch(const Ui::SpawnPage& form)
+{
+    addFilterField(list_, QStringLiteral("EditFilterSpawns"));
+    const auto onSearch = [this](QPushButton* button, std::initializer_list<QLineEdit*> fields, auto search) {
+        connectGuarded(button, &QAbstractButton::clicked, this, search);
+        for (QLineEdit* field : fields)
+            connect(field, &QLineEdit::returnPressed, button, &QAbstractButton::click);
+    };
+    onSearch(form.SearchSpawnIdButton, {form.SearchSpawnId}, [this, id = form.SearchSpawnId] { searchId(id->text()); });
+    onSearch(form.SearchSpawnPosButton, {form.SearchSpawnX, form.SearchSpawnY},
+             [this, x = form.SearchSpawnX, y = form.SearchSpawnY] { searchStart(x->text(), y->text()); });
+    onSearch(form.SearchSpawnLeaderButton, {form.SearchSpawnLeader},
+             [this, leader = form.SearchSpawnLeader] { searchName(&Spawn::Leader, leader->text()); });
+    onSearch(form.SearchSpawnFollowerButton, {form.SearchSpawnFollower},
+             [this, follower = form.SearchSpawnFollower] { searchName(&Spawn::Follower, follower->text()); });
+}
+
+namespace {
+
+// The number a search field holds, white space around it allowed.
+std::optional<int> searchedNumber(const QString& text)
+{
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(number) : std::nullopt;
+}
+
+QString notANumber(const QString& text)
+{
+    return QStringLiteral("\"%1\" não é um número.").arg(text);
+}
+
+} // namespace
+
+void SpawnPage::searchId(const QString& text)
+{
+    const std::optional<int> number = searchedNumber(text);
+    if (!number) {
+        emit notice(notANumber(text));
+        return;
+    }
+    if (!spawns_.find(*number)) {
+        emit notice(QStringLiteral("Nenhum spawn com o id %1.").arg(*number));
+        return;
+    }
+    openFoundRow(*number);
+}
+
+// Entries that start at the same place are found in turn, one per click.
+void SpawnPage::searchStart(const QString& xText, const QString& yText)
+{
+    const std::optional<int> x = searchedNumber(xText);
+    const std::optional<int> y = searchedNumber(yText);
+    if (!x || !y) {
+        emit notice(notANumber(x ? yText : xText));
+        return;
+    }
+    const int found = spawns_.findNext(list_->selectedRow(),
+                                       [&](const Spawn& spawn) { return spawn.StartX == *x && spawn.StartY == *y; });
+    if (found < 0) {
+        emit notice(QStringLiteral("Nenhum spawn começa em (%1, %2).").arg(*x).arg(*y));
+        return;
+    }
+    openFoundRow(found);
+}
+
+// The next entry whose leader (or follower) is the name exactly or, when
+// no entry's is, the next one whose differs from it only in case; one per click.
+void SpawnPage::searchName(SpawnName Spawn::*name, const QString& text)
+{
+    const int after = list_->selectedRow();
+    const std::string wanted = toCp1252(text);
+    int found = spawns_.findNext(after, [&](const Spawn& spawn) { return getFixed(spawn.*name) == wanted; });
+    if (found < 0)
+        found = spawns_.findNext(after, [&](const Spawn& spawn) {
+            return fromCp1252(getFixed(spawn.*name)).compare(text, Qt::CaseInsensitive) == 0;
+        });
+    if (found < 0) {
+        const QString role = name == &Spawn::Leader ? QStringLiteral("líder") : QStringLiteral("seguidor");
+        emit notice(QStringLiteral("Nenhum spawn com o %1 \"%2\".").arg(role, text));
+        return;
+    }
+    openFoundRow(found);
+}
+
+// The entry's row, opened as a double click opens it.
+void SpawnPage::openFoundRow(int row)
+{
+    if (row >= list_->count())
+        return;
+    emit notice(QString());
+    list_->setCurrentRow(row);
+    list_->scrollToItem(list_->item(row));
+    openSelected();
 }
 
 QAbstractButton* SpawnPage::saveButton() const

@@ -6,16 +6,22 @@
 
 #include "spawns/Spawn.h"
 #include "ui/EditorPage.h"
+#include "ui/UndoStep.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+
+namespace Ui {
+class SpawnPage;
+}
 
 namespace ulv {
 
@@ -61,6 +67,13 @@ private:
     void saveList();
     // True when the list was written.
     bool writeList();
+    // The search tabs: each opens the entry it finds, or says in the status
+    // bar that there is none.
+    void setUpSearch(const Ui::SpawnPage& form);
+    void searchId(const QString& text);
+    void searchStart(const QString& xText, const QString& yText);
+    void searchName(SpawnName Spawn::*name, const QString& text);
+    void openFoundRow(int row);
     // Notes that the entries in memory changed since the list was read or
     // written, or no longer did.
     void setListChanged(bool changed);
@@ -90,13 +103,27 @@ private:
     void clearRecord();
     void refillList();
 
+    // ---- the history (UndoSpawns.cpp) ----
+    using SpawnChange = RecordChange<int, Spawn>;
+    // Pushes the step that took entry `number` from `before` to what it is
+    // now; nothing when it did not change. An empty `text` names it after
+    // the change.
+    void pushStep(int number, const std::optional<Spawn>& before, QString text = QString());
+    void applyImages(const std::vector<SpawnChange>& changes, bool undo);
+    // "Limpar" as a step: the texts it took, and those the page had put there.
+    void clearAsStep();
+    void putTexts(const QStringList& texts, const QStringList& shown);
+    // readRecord into the open entry; when a bad number stops it, what it
+    // stored is pushed as a step before the error goes on.
+    void readTypedIntoOpen();
+
     Spawns& spawns_;
     Spawn* open_ = nullptr;
     int openRow_ = -1; // the open entry's list row
     bool listChanged_ = false;
     QStringList shownTexts_;
 
-    // List group "Lista de Spawns": search tabs (no behaviour), actions, list
+    // List group "Lista de Spawns": search tabs, actions, list
     QTabWidget* searchTabs_ = nullptr;
     QPushButton* saveButton_ = nullptr;
     QPushButton* clearButton_ = nullptr;

@@ -134,13 +134,15 @@ TEST_F(CreaturesTable, ShowTableEditApplyShow)
     }
     EXPECT_EQ(folderBytes("w/npc"), before);
 
-    // A column changed for some rows, a row for a new file, rows left out.
+    // A column changed for some rows, a row copied for a new file (a new
+    // name, no version), rows left out.
     const std::size_t gold = column(rows, "gold"), file = column(rows, "file"), name = column(rows, "name");
     Table edited{rows[0], rows[1], rows[2]};
     const std::string oldGold = rows[1][gold];
     edited[1][gold] = "5000";
     Table::value_type fresh = rows[2];
     fresh[file] = fresh[name] = "Novo";
+    fresh[column(rows, "version")] = "";
     edited.push_back(fresh);
     WorkDir::write("e.csv", csv(edited));
 
@@ -275,7 +277,7 @@ TEST_F(SharedFolder, AnotherUsersLinkIsNeitherShownNorWrittenThroughNorRecreated
     fs::remove("w/npc/Zz");
     r = runUlv({"creatures", "apply", "e.csv", "w"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("e.csv:2: w/npc/Zz mudou desde a tabela"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("e.csv:2: w/npc/Zz foi removido desde a tabela"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists("w/npc/Zz"));
 }
 
@@ -389,6 +391,230 @@ TEST_F(CreaturesTable, EveryRowIsCheckedBeforeAFileIsWrittenAndAllOrNoneIsWritte
     EXPECT_EQ(WorkDir::read("w/second-link"), before.at(rows[1][0]));
 }
 
+namespace {
+
+// The row of a table whose file cell is `file`.
+const Table::value_type& rowOf(const Table& rows, const std::string& file)
+{
+    return *std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r[0] == file; });
+}
+
+} // namespace
+
+TEST_F(CreaturesTable, TheVersionCellTellsAFileRemovedSinceTheTableFromANewOne)
+{
+    // Two files of the same bytes, so that one's version is the other's too.
+    WorkDir::write("w/npc/Gemeo", creatureFile("Gemeo", Fill{3}));
+    WorkDir::write("w/npc/Gemea", creatureFile("Gemeo", Fill{3}));
+    const Table rows = parse(runUlv({"creatures", "table", "w"}).out);
+    const std::size_t gold = column(rows, "gold"), name = column(rows, "name"), version = column(rows, "version");
+    const std::string original = rows[1][0];
+    ASSERT_EQ(rowOf(rows, "Gemeo")[version], rowOf(rows, "Gemea")[version]);
+    fs::copy("w/npc", "first");
+
+    struct Case {
+        const char* what;
+        std::function<void(Table&)> edit; // of a table of the header and the rows of Gemeo, Gemea and one other
+        std::function<void()> meanwhile;  // what changes in the folder after the table
+        std::string refusal;              // empty: written
+        std::string forced;               // the warning --force gives (empty: none)
+        std::string wrote;                // the file a write makes (empty: none checked)
+    };
+    const Case cases[] = {
+        {"a row whose file was removed, with another row of its version", [&](Table& t) { t[1][gold] = "9"; },
+         [] { fs::remove("w/npc/Gemeo"); }, "ulv: t.csv:2: w/npc/Gemeo foi removido desde a tabela\n",
+         "ulv: aviso: t.csv:2: w/npc/Gemeo foi removido desde a tabela (--force: criado de novo)\n", "Gemeo"},
+        {"a row copied with its version kept", [&](Table& t) { t[3][0] = t[3][name] = "Copia"; }, [] {},
+         "ulv: t.csv:4: w/npc/Copia foi removido desde a tabela\n",
+         "ulv: aviso: t.csv:4: w/npc/Copia foi removido desde a tabela (--force: criado de novo)\n", "Copia"},
+        {"a row copied with its version left empty",
+         [&](Table& t) { t[3][0] = t[3][name] = "Copia", t[3][version] = ""; }, [] {}, "", "", "Copia"},
+        {"a row without a version for a file that is there", [&](Table& t) { t[2][gold] = "9", t[2][version] = ""; },
+         [] {}, "ulv: t.csv:3: w/npc/Gemea já existe; uma linha com a coluna version vazia cria um arquivo novo\n",
+         "ulv: aviso: t.csv:3: w/npc/Gemea já existe; uma linha com a coluna version vazia cria um arquivo novo "
+         "(--force: gravado por cima)\n",
+         "Gemea"},
+        {"an unedited row without a version", [&](Table& t) { t[2][version] = ""; }, [] {}, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        for (const bool force : {false, true}) {
+            fs::remove_all("w/npc");
+            fs::copy("first", "w/npc");
+            Table t{rows[0], rowOf(rows, "Gemeo"), rowOf(rows, "Gemea"), rowOf(rows, original)};
+            c.edit(t);
+            WorkDir::write("t.csv", csv(t));
+            c.meanwhile();
+            const auto before = folderBytes("w/npc");
+            std::vector<std::string> args{"creatures", "apply", "t.csv", "w"};
+            if (force)
+                args.push_back("--force");
+            UlvResult r = runUlv(args);
+            const bool refused = !c.refusal.empty() && !(force && !c.forced.empty());
+            EXPECT_EQ(r.status, refused ? 1 : 0) << c.what << (force ? " --force" : "") << "\n" << r.err;
+            if (refused) {
+                EXPECT_NE(r.err.find(c.refusal), std::string::npos) << c.what << "\n" << r.err;
+                EXPECT_NE(r.err.find("ulv: nada foi gravado\n"), std::string::npos) << c.what;
+                EXPECT_TRUE(folderBytes("w/npc") == before) << c.what;
+                continue;
+            }
+            EXPECT_EQ(r.err, force ? c.forced : "") << c.what;
+            if (!c.wrote.empty()) {
+                EXPECT_TRUE(fs::exists("w/npc/" + c.wrote)) << c.what;
+            }
+        }
+    }
+}
+
+TEST_F(CreaturesTable, TwoRowsReachingOneFileAreBothRefused)
+{
+    const Table rows = parse(runUlv({"creatures", "table", "w"}).out);
+    const std::size_t gold = column(rows, "gold");
+    // The admin's own link and a hard link: other names of rows[1]'s file.
+    plantLink(rows[1][0], "w/npc/Apelido", ::geteuid());
+    fs::create_hard_link("w/npc/" + rows[1][0], "w/npc/Gemeo");
+    struct Case {
+        std::string other; // the second row's file
+        std::string message;
+    };
+    const Case cases[] = {
+        {rows[1][0], "ulv: t.csv:3: coluna file: '" + rows[1][0] + "' já aparece numa linha anterior (t.csv:2)\n"},
+        {"Apelido", "ulv: t.csv:3: w/npc/Apelido é o mesmo arquivo que w/npc/" + rows[1][0] +
+                        " (t.csv:2): as duas linhas o gravariam\n"},
+        {"Gemeo", "ulv: t.csv:3: w/npc/Gemeo é o mesmo arquivo que w/npc/" + rows[1][0] +
+                      " (t.csv:2): as duas linhas o gravariam\n"},
+    };
+    const std::string image = WorkDir::read("w/npc/" + rows[1][0]);
+    for (const auto& c : cases) {
+        Table t{rows[0], rows[1], rows[1], rows[3]};
+        t[1][gold] = "111";
+        t[2][0] = c.other;
+        t[2][gold] = "222";
+        t[3][gold] = "333";
+        WorkDir::write("t.csv", csv(t));
+        const auto before = folderBytes("w/npc");
+        UlvResult r = runUlv({"creatures", "apply", "t.csv", "w"});
+        EXPECT_EQ(r.status, 1) << c.other;
+        EXPECT_EQ(r.err, c.message + "ulv: nada foi gravado\n") << c.other;
+        EXPECT_EQ(folderBytes("w/npc"), before) << c.other;
+
+        // With --partial both rows stay out; the other is written.
+        r = runUlv({"creatures", "apply", "t.csv", "w", "--partial"});
+        EXPECT_EQ(r.status, 1) << c.other;
+        EXPECT_EQ(r.err, c.message + "ulv: 2 linhas recusadas (--partial: as outras seguem): t.csv:2, t.csv:3\n");
+        EXPECT_EQ(r.out,
+                  "w/npc/" + rows[3][0] + ": gold " + rows[3][gold] + " → 333\n1 arquivos alterados, 0 criados\n");
+        EXPECT_EQ(WorkDir::read("w/npc/" + rows[1][0]), image) << c.other;
+        EXPECT_EQ(mobFromImage(WorkDir::read("w/npc/" + rows[3][0])).gold, 333);
+        ASSERT_EQ(runUlv({"creatures", "apply", "-", "w", "--force"}, csv({rows[0], rows[3]})).status, 0);
+    }
+
+    // A link whose row changes nothing takes nothing from the row that does.
+    Table t{rows[0], rows[1], rows[1]};
+    t[1][gold] = "111";
+    t[2][0] = "Apelido";
+    UlvResult r = runUlv({"creatures", "apply", "-", "w"}, csv(t));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(mobFromImage(WorkDir::read("w/npc/Apelido")).gold, 111);
+}
+
+TEST_F(CreaturesTable, PartialWritesTheRowsWithoutAProblemAndNamesEveryOther)
+{
+    const Table rows = parse(runUlv({"creatures", "table", "w"}).out);
+    const std::size_t gold = column(rows, "gold"), version = column(rows, "version");
+    Table t{rows[0], rows[1], rows[2], rows[3], rows[4], rows[5]};
+    t[1][gold] = "muito";                 // no number
+    t[2][gold] = "12";                    // fine
+    t[3][0] = "a/b";                      // no file name
+    t[4][gold] = "14";                    // its file changed since the table
+    t[5][0] = "Nova", t[5][version] = ""; // a new file
+    WorkDir::write("t.csv", csv(t));
+    WorkDir::write("w/npc/" + rows[4][0], creatureFile(rows[4][0], Fill{4}));
+    const auto before = folderBytes("w/npc");
+    const std::string problems = "ulv: a tabela é de antes dessas mudanças: faça outra, ou use --force para gravar "
+                                 "por cima\n"
+                                 "ulv: t.csv:2: coluna gold: 'muito' não é um número inteiro de -2147483648 a "
+                                 "2147483647\n"
+                                 "ulv: t.csv:4: coluna file: 'a/b' não pode ser o nome de um arquivo em npc/\n"
+                                 "ulv: t.csv:5: w/npc/" +
+                                 rows[4][0] + " mudou desde a tabela\n";
+
+    UlvResult r = runUlv({"creatures", "apply", "t.csv", "w"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, problems + "ulv: nada foi gravado\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(folderBytes("w/npc"), before);
+
+    const std::string leftOut = "ulv: 3 linhas recusadas (--partial: as outras seguem): t.csv:2, t.csv:4, t.csv:5\n";
+    const std::string shown = "w/npc/" + rows[2][0] + ": gold " + rows[2][gold] + " → 12\nw/npc/Nova: criado\n";
+    r = runUlv({"creatures", "apply", "t.csv", "w", "--partial", "--dry-run"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, problems + leftOut);
+    EXPECT_EQ(r.out, shown + "1 arquivos alterados, 1 criados (--dry-run: nada foi gravado)\n");
+    EXPECT_EQ(folderBytes("w/npc"), before);
+
+    r = runUlv({"creatures", "apply", "t.csv", "w", "--partial"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, problems + leftOut);
+    EXPECT_EQ(r.out, shown + "1 arquivos alterados, 1 criados\n");
+    auto after = folderBytes("w/npc");
+    EXPECT_EQ(mobFromImage(after.at(rows[2][0])).gold, 12);
+    EXPECT_TRUE(after.count("Nova"));
+    after.erase("Nova");
+    after.erase(rows[2][0]);
+    auto untouched = before;
+    untouched.erase(rows[2][0]);
+    EXPECT_EQ(after, untouched);
+
+    // --force takes the changed file among the rows written.
+    r = runUlv({"creatures", "apply", "t.csv", "w", "--partial", "--force", "--dry-run"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ulv: 2 linhas recusadas (--partial: as outras seguem): t.csv:2, t.csv:4\n"),
+              std::string::npos)
+        << r.err;
+
+    // A table with a fault of its own is refused whole.
+    t[0].push_back("colour");
+    for (std::size_t row = 1; row < t.size(); ++row)
+        t[row].push_back("1");
+    WorkDir::write("t.csv", csv(t));
+    r = runUlv({"creatures", "apply", "t.csv", "w", "--partial"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ulv: nada foi gravado\n"), std::string::npos) << r.err;
+}
+
+TEST_F(CreaturesTable, AnUneditedTableAppliesOverNamesNoRowCouldWrite)
+{
+    // Files another program made: a control byte in a file's name, and in
+    // a record's name field.
+    WorkDir::write("w/npc/Sino\x07", creatureFile("Sino\x07", Fill{5}));
+    WorkDir::write("w/npc/Eco", creatureFile("E\x1b[2Jco", Fill{6}));
+    for (const bool json : {false, true}) {
+        std::vector<std::string> args{"creatures", "table", "w", "-o", "t"};
+        if (json)
+            args.push_back("--json");
+        ASSERT_EQ(runUlv(args).status, 0);
+        const auto before = folderBytes("w/npc");
+        UlvResult r = runUlv({"creatures", "apply", "t", "w"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "0 arquivos alterados, 0 criados\n");
+        EXPECT_EQ(folderBytes("w/npc"), before);
+    }
+    // An edit of either is refused by itself.
+    const Table rows = parse(runUlv({"creatures", "table", "w"}).out);
+    const std::size_t gold = column(rows, "gold");
+    Table t{rows[0], rowOf(rows, "Sino\x07"), rowOf(rows, "Eco"), rows[1]};
+    t[1][gold] = t[2][gold] = t[3][gold] = "1";
+    UlvResult r = runUlv({"creatures", "apply", "-", "w", "--partial"}, csv(t));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("ulv: -:2: coluna file: 'Sino\\x07' não pode ser o nome de um arquivo em npc/\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("ulv: -:3: coluna name: 'E\\x1b[2Jco' não pode ser o nome de uma criatura"), std::string::npos)
+        << r.err;
+    EXPECT_EQ(mobFromImage(WorkDir::read("w/npc/" + rows[1][0])).gold, 1);
+    EXPECT_NE(mobFromImage(WorkDir::read("w/npc/Eco")).gold, 1);
+}
+
 TEST_F(SharedFolder, SwappingTheCreatureFolderMidApplySendsNoWriteElsewhere)
 {
     // The game server's user owns the folder and swaps npc/ with a copy of
@@ -449,8 +675,16 @@ TEST_F(CreaturesTable, NamesWithControlBytesSlashesOrDotsAreRefusedAndShownEscap
     const std::size_t name = column(rows, "name");
     const std::size_t evil = static_cast<std::size_t>(
         std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r[0] == "Evil\nName"; }) - rows.begin());
+    // Its row as the table gave it changes nothing and is passed over; an
+    // edit of it is refused.
     WorkDir::write("t.csv", csv({rows[0], rows[evil]}));
     UlvResult r = runUlv({"creatures", "apply", "t.csv", "w"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0 arquivos alterados, 0 criados\n");
+    Table edited{rows[0], rows[evil]};
+    edited[1][column(rows, "gold")] = "1";
+    WorkDir::write("t.csv", csv(edited));
+    r = runUlv({"creatures", "apply", "t.csv", "w"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("ulv: t.csv:2: coluna file: 'Evil\\nName' não pode ser o nome de um arquivo em npc/\n"),
               std::string::npos) << r.err;

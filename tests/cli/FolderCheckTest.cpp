@@ -106,3 +106,68 @@ TEST_F(FolderCheck, PassesAConsistentFolderAndSaysWhatItCouldNotCheck)
     EXPECT_NE(r.err.find("não foi possível ler a pasta vazia: arquivo ou pasta inexistente"), std::string::npos)
         << r.err;
 }
+
+TEST_F(FolderCheck, KindsChooseTheFindingsAndTheSummaryCountsThem)
+{
+    writeFixture();
+    const std::string lobo = "srv/npc/Lobo: inventory[3].item: o item 99 não está em srv/itemlist.csv\n";
+    const std::string effect = "srv/itemlist.csv:2: o efeito 'EF_NADA' não está definido em srv/ItemEffect.h\n";
+    const std::string counts = "srv: 2 arquivos de criatura, 2 entradas de spawn, 3 itens, 1 efeitos; ";
+    struct Case {
+        std::vector<std::string> options;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"--kind", "slot-item"}, 1, lobo + counts + "1 problemas (e 5 de outros tipos, deixados de fora)\n"},
+        {{"--kind", "item-effect", "--kind=slot-item"},
+         1,
+         lobo + effect + counts + "2 problemas (e 4 de outros tipos, deixados de fora)\n"},
+        {{"--ignore", "spawn-creature", "--ignore", "creature-name", "--ignore", "item-repeated"},
+         1,
+         lobo + effect + counts + "2 problemas (e 4 de outros tipos, deixados de fora)\n"},
+        {{"--kind", "creature-name", "--ignore", "creature-name"},
+         0,
+         counts + "0 problemas (e 6 de outros tipos, deixados de fora)\n"},
+        {{"--summary"},
+         1,
+         "spawn-creature: 2 (Leader ou Follower sem arquivo de criatura)\n"
+         "creature-name: 1 (campo name diferente do nome do arquivo)\n"
+         "slot-item: 1 (posição de item com um item fora da lista)\n"
+         "item-effect: 1 (efeito de item que ItemEffect.h não define)\n"
+         "item-repeated: 1 (número de item repetido na lista)\n" +
+             counts + "6 problemas\n"},
+        {{"--summary", "--ignore", "spawn-creature", "--ignore", "item-effect", "--ignore", "item-repeated"},
+         1,
+         "creature-name: 1 (campo name diferente do nome do arquivo)\n"
+         "slot-item: 1 (posição de item com um item fora da lista)\n" +
+             counts + "2 problemas (e 4 de outros tipos, deixados de fora)\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"check", "srv"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        UlvResult r = runUlv(args);
+        EXPECT_EQ(r.status, c.status) << c.options[0] << " " << c.options[1 % c.options.size()];
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "");
+    }
+
+    UlvResult r = runUlv({"check", "srv", "--json", "--summary", "--ignore", "slot-item"});
+    EXPECT_EQ(r.status, 1);
+    const json document = json::parse(r.out);
+    EXPECT_EQ(document["kinds"], json::parse(R"({"spawn-creature": 2, "creature-name": 1, "item-effect": 1,
+                                                 "item-repeated": 1})"));
+    EXPECT_FALSE(document.contains("findings"));
+    EXPECT_EQ(document["summary"]["problems"], 5);
+    EXPECT_EQ(document["summary"]["left_out"], 1);
+    r = runUlv({"check", "srv", "--json", "--kind", "slot-item"});
+    EXPECT_EQ(json::parse(r.out)["findings"].size(), 1u);
+
+    for (const char* option : {"--kind", "--ignore"}) {
+        r = runUlv({"check", "srv", option, "slot-item", option, "slots"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "ulv: tipo desconhecido: slots (spawn-creature, creature-name, slot-item, item-effect ou "
+                         "item-repeated)\n'ulv check --help' explica.\n");
+        EXPECT_EQ(r.out, "");
+    }
+}

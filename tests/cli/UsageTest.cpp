@@ -129,7 +129,9 @@ TEST(UlvUsage, HelpFitsTheTerminalsWidth)
     // Wide enough, each command's summary stays beside it.
     ::setenv("COLUMNS", "200", 1);
     UlvResult wide = runUlv({"--help"});
-    EXPECT_NE(wide.out.find("  check [PASTA] [--items ARQUIVO] [--json]  "), std::string::npos) << wide.out;
+    EXPECT_NE(wide.out.find("  check [PASTA] [--items ARQUIVO] [--json] [--kind TIPO] [--ignore TIPO] [--summary]  "),
+              std::string::npos)
+        << wide.out;
     if (before)
         ::setenv("COLUMNS", kept.c_str(), 1);
     else

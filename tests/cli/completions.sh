@@ -51,6 +51,9 @@ ulv spawns map --size ||a.json pasta
 ulv items show t.csv --layout |read written|a.json
 ulv check --items |a.json t.csv|
 ulv check |pasta|a.json --json
+ulv check --|--kind --ignore --summary --json|a.json
+ulv check --ignore |slot-item spawn-creature item-repeated|a.json pasta
+ulv creatures apply t.csv --|--partial --force --dry-run|a.json
 ulv gen --|--creatures --spawns --items --seed --faults --help|pasta
 ulv creatures table --sep |, ;|a.json pasta
 ulv gen |pasta|a.json

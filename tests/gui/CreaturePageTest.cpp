@@ -588,15 +588,17 @@ private slots:
         QVERIFY(recorder->messages.isEmpty() && recorder->errors.isEmpty());
     }
 
-    void searchOpensExactMatchesOnly()
+    // No entry is "troll": the one that differs from it only in case opens
+    // (SearchTest has the cases of the search).
+    void searchOpensExactMatchesFirst()
     {
         writeCreature("Troll", creatureFile("Troll"));
         writeCreature("orc", creatureFile("orc"));
         findControl<QPushButton>(*tools, "Button29")->click();
         findControl<QLineEdit>(*tools, "SearchMob")->setText("troll");
         findControl<QPushButton>(*tools, "Button1")->click();
-        QCOMPARE(ulv::selectedRow(findControl<QListWidget>(*tools, "ListBox1")), -1);
-        QVERIFY(!openCreature(*tools));
+        QCOMPARE(ulv::selectedRow(findControl<QListWidget>(*tools, "ListBox1")), rowOf("Troll"));
+        QCOMPARE(openCreature(*tools), tools->creatures().find("Troll"));
 
         findControl<QLineEdit>(*tools, "SearchMob")->setText("Troll");
         findControl<QPushButton>(*tools, "Button1")->click();

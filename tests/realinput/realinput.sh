@@ -139,7 +139,7 @@ button_load="95 $((508 + menu_bar))"
 button_save="51 $((84 + menu_bar))"
 button_delete="51 $((111 + menu_bar))"
 edit_level="306 $((132 + menu_bar))" # near its left end, which stays where it is if it widens
-list_row() { echo "50 $((136 + menu_bar + 13 * $1))"; } # rows are 13 pixels high
+list_row() { echo "50 $((160 + menu_bar + 13 * $1))"; } # below the filter field; rows are 13 pixels high
 
 start_editor() {
     folder=$work/$case_name
