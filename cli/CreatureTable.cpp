@@ -1,6 +1,7 @@
 #include "cli/CreatureTable.h"
 
 #include "cli/CreatureJson.h"
+#include "creatures/CreatureFolder.h"
 #include "creatures/MobFields.h"
 #include "platform/CharClass.h"
 #include "platform/CodePage.h"
@@ -9,9 +10,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace ulv::cli {
 
@@ -231,12 +231,13 @@ std::string fileNameText(std::string_view name)
     return isValidUtf8(name) ? std::string(name) : ulv::cp1252ToUtf8(name);
 }
 
-bool fileOfShownName(std::string_view shown, int folder, std::string& file)
+bool fileOfShownName(std::string_view shown, const ulv::CreatureFolder& folder, std::string& file)
 {
-    const bool ascii = std::all_of(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    struct stat st {};
-    if (!ascii && folder >= 0 && shown.find_first_of(std::string_view("\0/", 2)) == std::string_view::npos &&
-        ::fstatat(folder, std::string(shown).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    std::string image;
+    if (!std::all_of(shown.begin(), shown.end(), ascii) &&
+        shown.find_first_of(std::string_view("\0/", 2)) == std::string_view::npos &&
+        folder.read(std::string(shown), image) != ENOENT) {
         file = std::string(shown);
         return true;
     }

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace ulv {
+class CreatureFolder;
+}
+
 namespace ulv::cli {
 
 // The file's name in npc/, first; the record's fields; then the version of
@@ -64,9 +68,9 @@ char tableSeparator(std::string_view text);
 std::string fileNameText(std::string_view name);
 bool isValidUtf8(std::string_view text);
 // The file of npc/ a shown name (a table's `file` cell) means: the name as
-// it is when a file of those bytes is in the folder (`folder`, an open
-// handle), its Windows-1252 form otherwise. False when the name is neither.
-bool fileOfShownName(std::string_view shown, int folder, std::string& file);
+// it is when a file of those bytes is in `folder`, its Windows-1252 form
+// otherwise. False when the name is neither.
+bool fileOfShownName(std::string_view shown, const CreatureFolder& folder, std::string& file);
 
 // A text for a message: control characters escaped (\n, \x1b), so that
 // what a cell holds never reaches the terminal raw.

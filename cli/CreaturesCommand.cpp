@@ -389,7 +389,7 @@ bool TableApply::passOverUnchanged(CsvReader& csv)
     if (shown.empty())
         return false;
     std::string name;
-    if (!fileOfShownName(shown, files_.fd(), name) || !update_.mayPassOver(name) || !files_.readCreature(name, image_) ||
+    if (!fileOfShownName(shown, files_, name) || !update_.mayPassOver(name) || !files_.readCreature(name, image_) ||
         refusedName(nameField(image_)))
         return false;
     unchanged_.clear();
@@ -442,7 +442,7 @@ bool TableApply::takeFile(const std::string& shown, const std::string& where, in
     using Refusal = ulv::CreatureUpdate::Refusal;
     std::string file;
     int error = 0;
-    const bool inCodePage = fileOfShownName(shown, files_.fd(), file);
+    const bool inCodePage = fileOfShownName(shown, files_, file);
     const Refusal refusal = !inCodePage ? Refusal::invalidName : update_.take(file, row, change_, error);
     const std::string path = npc_ + shown;
     const std::string cell = where + ": coluna file: '" + printable(shown) + "'";
