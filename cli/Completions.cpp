@@ -94,8 +94,9 @@ std::string words(const std::vector<std::string>& list)
 // after a backslash, and bash quotes it as it puts it on the command line.
 bool hasShellCharacter(const std::vector<std::string>& list)
 {
-    return std::any_of(list.begin(), list.end(),
-                       [](const std::string& w) { return w.find_first_of(";&|<>()$`\\\"'*?[]#~{}") != std::string::npos; });
+    return std::any_of(list.begin(), list.end(), [](const std::string& w) {
+        return w.find_first_of(";&|<>()$`\\\"'*?[]#~{}") != std::string::npos;
+    });
 }
 
 std::string escapedWords(const std::vector<std::string>& list)

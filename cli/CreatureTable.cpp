@@ -144,10 +144,9 @@ bool startsLikeDate(std::string_view text)
     if (text.empty() || std::string_view("adfjmnosADFJMNOS").find(text[0]) == std::string_view::npos)
         return false;
     static constexpr std::string_view kMonths[] = {
-        "january", "february", "march",   "april",        "may",   "june",  "july",     "august",
-        "september", "october", "november", "december",   "janeiro", "fevereiro", "mar\xc3\xa7o", "marco",
-        "abril",   "maio",     "junho",   "julho",        "agosto", "setembro", "outubro", "novembro",
-        "dezembro"};
+        "january", "february", "march",    "april",    "may",       "june",         "july",    "august", "september",
+        "october", "november", "december", "janeiro",  "fevereiro", "mar\xc3\xa7o", "marco",   "abril",  "maio",
+        "junho",   "julho",    "agosto",   "setembro", "outubro",   "novembro",     "dezembro"};
     for (std::string_view month : kMonths) {
         for (std::string_view name : {month, month.substr(0, 3)}) {
             if (!startsWithFolded(text, name))

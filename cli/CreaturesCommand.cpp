@@ -273,10 +273,7 @@ private:
     std::string whereOf(int row) const { return tablePath_ + (csvTable_ ? ":" : ": registro ") + std::to_string(row); }
     std::string pathOf(const std::string& file) const { return npc_ + fileNameText(file); }
     // A cell as the table means it: a CSV cell without its spreadsheet escape.
-    std::string_view valueOf(std::string_view cell) const
-    {
-        return csvTable_ ? unescapedCell(cell) : cell;
-    }
+    std::string_view valueOf(std::string_view cell) const { return csvTable_ ? unescapedCell(cell) : cell; }
 
     const std::string tablePath_;
     const std::string folder_;

@@ -891,10 +891,11 @@ bool throughSpreadsheetIn(const std::string& environment, const std::string& pro
     } else {
         const std::string soffice = environment + "soffice -env:UserInstallation=file://" +
                                     (fs::current_path() / "sheet/profile").string() + " --headless ";
-        commands = "cp " + from + " sheet/t.csv && " + soffice +
-                   "--infilter=CSV:59,34,76,1 --convert-to ods --outdir sheet sheet/t.csv && rm sheet/t.csv && " +
-                   soffice + "--convert-to 'csv:Text - txt - csv (StarCalc):59,34,76,1' --outdir sheet sheet/t.ods && mv sheet/t.csv " +
-                   to;
+        commands =
+            "cp " + from + " sheet/t.csv && " + soffice +
+            "--infilter=CSV:59,34,76,1 --convert-to ods --outdir sheet sheet/t.csv && rm sheet/t.csv && " + soffice +
+            "--convert-to 'csv:Text - txt - csv (StarCalc):59,34,76,1' --outdir sheet sheet/t.ods && mv sheet/t.csv " +
+            to;
     }
     return std::system(("(" + commands + ") >/dev/null 2>&1").c_str()) == 0;
 }
@@ -907,9 +908,9 @@ struct SheetName {
     bool escaped;
 };
 const std::vector<SheetName> kPortugueseNames = {
-    {"Set-1", true},     {"dez 3", true},  {"janeiro 5", true}, {"MAR\xc7O 2", true}, {"mar\xe7o 7", true},
-    {"Fev-10", true},    {"Out.4", true},  {"mai 2024", true},  {"ABR 3", true},      {"1,5", true},
-    {"-1,5", true},      {"Setor", false}, {"Novato", false},   {"Dezena", false},    {"Maior", false},
+    {"Set-1", true},        {"dez 3", true},  {"janeiro 5", true}, {"MAR\xc7O 2", true}, {"mar\xe7o 7", true},
+    {"Fev-10", true},       {"Out.4", true},  {"mai 2024", true},  {"ABR 3", true},      {"1,5", true},
+    {"-1,5", true},         {"Setor", false}, {"Novato", false},   {"Dezena", false},    {"Maior", false},
     {"Junho_Velho", false}, {"a;b", false},
 };
 
