@@ -5,6 +5,7 @@
 #include "creatures/MobFields.h"
 #include "platform/CharClass.h"
 #include "platform/CodePage.h"
+#include "platform/ControlText.h"
 #include "platform/Hash128.h"
 
 #include <algorithm>
@@ -304,30 +305,17 @@ std::string_view unescapedCell(std::string_view cell)
     return cell;
 }
 
-std::string printable(std::string_view text)
+std::string terminalLines(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        // The C1 controls, as UTF-8 gives them (U+0080 to U+009F).
-        const bool c1 = byte == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;
-        if (byte >= 32 && byte != 127 && !c1) {
-            out += text[i];
-            continue;
-        }
-        static constexpr char kHex[] = "0123456789abcdef";
-        switch (text[i]) {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: {
-            const unsigned code = c1 ? static_cast<unsigned char>(text[++i]) : byte;
-            out += c1 ? "\\u00" : "\\x";
-            out += kHex[code >> 4];
-            out += kHex[code & 15];
-        }
-        }
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        end = end == std::string_view::npos ? text.size() : end;
+        const std::size_t body = end > 0 && text[end - 1] == '\r' ? end - 1 : end;
+        out += ulv::escapeControlText(text.substr(0, body));
+        out += text.substr(body, end < text.size() ? end + 1 - body : end - body);
+        text.remove_prefix(end < text.size() ? end + 1 : end);
     }
     return out;
 }
@@ -509,8 +497,8 @@ bool setField(int field, std::string_view cell, std::string& image, std::string&
         const char* end = cell.data() + cell.size();
         auto [p, ec] = std::from_chars(cell.data() + (cell.starts_with("+") ? 1 : 0), end, value);
         if (ec != std::errc() || p != end || !range.holds(value)) {
-            reason = "'" + printable(cell) + "' não é um número inteiro de " + std::to_string(range.min) + " a " +
-                     std::to_string(range.max);
+            reason = "'" + ulv::escapeControlText(cell) + "' não é um número inteiro de " + std::to_string(range.min) +
+                     " a " + std::to_string(range.max);
             return false;
         }
         f.set(record, c.index, value);
@@ -559,7 +547,8 @@ std::vector<std::string> changedFields(std::string_view before, std::string_view
         const bool same =
             c.isNumber() ? numberOf(c, was) == numberOf(c, now) : c.field->bytes(was) == c.field->bytes(now);
         if (!same)
-            changes.push_back(c.name + " " + printable(cellOf(c, was)) + " → " + printable(cellOf(c, now)));
+            changes.push_back(c.name + " " + ulv::escapeControlText(cellOf(c, was)) + " → " +
+                              ulv::escapeControlText(cellOf(c, now)));
     }
     return changes;
 }

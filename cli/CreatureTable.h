@@ -72,9 +72,10 @@ bool isValidUtf8(std::string_view text);
 // otherwise. False when the name is neither.
 bool fileOfShownName(std::string_view shown, const CreatureFolder& folder, std::string& file);
 
-// A text for a message: control characters escaped (\n, \x1b), so that
-// what a cell holds never reaches the terminal raw.
-std::string printable(std::string_view text);
+// A table as a terminal shows it: each line escaped (see ControlText.h),
+// its line end (LF or CR LF) kept, so that no name or cell steers the
+// terminal. A table that goes to a file or a pipe keeps its bytes.
+std::string terminalLines(std::string_view text);
 
 // CSV by RFC 4180: cells quoted only where they hold the separator, a quote
 // or a line break; CR LF after each row.

@@ -1,5 +1,6 @@
 #include "creatures/Creatures.h"
 
+#include "platform/CodePage.h"
 #include "platform/FileBytes.h"
 #include "platform/Folder.h"
 #include "platform/HeldFolder.h"
@@ -103,7 +104,7 @@ bool hasUnsafeBytes(std::string_view name)
 {
     for (char c : name) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte == 127 || c == '/' || c == '\\')
+        if (isControlByte(byte) || c == '/' || c == '\\')
             return true;
     }
     return false;
@@ -453,6 +454,8 @@ void Creatures::settleSaveAll(const std::vector<SaveAllItem>& items, const SafeB
             record->statusCopy = record->status;
             saved_[record] = bytes;
             ++report.written;
+            if (lastError_.empty() && batch.unconfirmed(index))
+                lastError_ = batch.lastErrorOf(index);
             continue;
         }
         if (lastError_.empty())
@@ -561,6 +564,12 @@ bool Creatures::changedSince(const std::string& fileName) const
     if (!files_.lockRefusal().empty())
         return false;
     return record_.changedSince(fileName, identityOf(fileName), [this](const std::string& name) { return readAgain(name); });
+}
+
+bool Creatures::differsFromLoad(const std::string& fileName) const
+{
+    return !record_.sameVersion(fileName, identityOf(fileName),
+                                [this](const std::string& name) { return readAgain(name); });
 }
 
 bool Creatures::mayReplace(const std::string& fileName, FileIdentity& now) const

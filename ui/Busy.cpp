@@ -1,5 +1,6 @@
 #include "ui/Busy.h"
 
+#include "platform/ControlText.h"
 #include "platform/HeldFolder.h"
 
 #include <QApplication>
@@ -110,6 +111,7 @@ struct Busy::LockWaitState {
 Busy::Busy(QWidget* window, const QString& label, BusyTiming timing)
     : window_(window), label_(label), timing_(std::move(timing)), lockWait_(std::make_shared<LockWaitState>())
 {
+    ++held_;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     // On the application, so that it sees every event before any widget
     // or window does, those sent straight to a widget included.
@@ -120,6 +122,7 @@ Busy::Busy(QWidget* window, const QString& label, BusyTiming timing)
 
 Busy::~Busy()
 {
+    --held_;
     qApp->removeEventFilter(this);
     delete dialog_;
     QGuiApplication::restoreOverrideCursor();
@@ -147,8 +150,11 @@ LockWait Busy::lockWaiting() const
 
 QString lockWaitText(const QString& holder)
 {
+    // The holder's names are another process's text: escaped, so that no
+    // control or line separator in them forges a line of the dialog.
     return QStringLiteral("A pasta está travada por %1.\nEsperando que seja liberada…")
-        .arg(holder.isEmpty() ? QStringLiteral("outro processo") : holder);
+        .arg(holder.isEmpty() ? QStringLiteral("outro processo")
+                              : QString::fromStdString(ulv::escapeControlText(holder.toStdString())));
 }
 
 Progress Busy::progress()

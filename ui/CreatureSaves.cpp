@@ -6,6 +6,7 @@
 
 #include "creatures/Creatures.h"
 #include "platform/FixedText.h"
+#include "platform/Trash.h"
 #include "ui/Busy.h"
 #include "ui/Controls.h"
 #include "ui/RecordList.h"
@@ -168,7 +169,12 @@ void CreaturePage::deleteOpen()
                                      : QStringLiteral("%1 deletado.").arg(shown));
             }
             if (creatures_.foundNoTrash()) {
-                if (!askYesNo(QStringLiteral("Não há lixeira para esta pasta: deletar %1 para sempre?").arg(shown)))
+                // A trash that cannot take the name is there all the same.
+                const QString question =
+                    creatures_.lastError() == kNameTooLongForTrash
+                        ? QStringLiteral("O nome é longo demais para a lixeira: deletar %1 para sempre?")
+                        : QStringLiteral("Não há lixeira para esta pasta: deletar %1 para sempre?");
+                if (!askYesNo(question.arg(shown)))
                     return notWritten();
                 if (removed(true)) {
                     fate = FileFate::forGood;
@@ -215,6 +221,10 @@ bool CreaturePage::writeOpen()
         const std::string fileName = getFixed(record->name);
         const QString name = fromCp1252(fileName);
         if (creatures_.save(*record)) {
+            // In place, but the disk did not confirm it: said as what it is.
+            if (!creatures_.lastError().empty())
+                return wrote(QStringLiteral("%1 gravado.").arg(name),
+                             QStringLiteral("%1 %2.").arg(name, QString::fromStdString(creatures_.lastError())));
             if (fileName != oldKey && hasFile(creatures_, oldKey))
                 return wrote(QStringLiteral("%1 gravado; %2 continua em %3")
                                  .arg(name, fromCp1252(oldKey), shownFolder(creatures_)));
@@ -312,6 +322,10 @@ bool CreaturePage::writeAll()
         outcome.written = failures == 0;
         outcome.sign = written == 1 ? QStringLiteral("1 criatura gravada (%1 sem alteração).").arg(unchanged)
                                     : QStringLiteral("%1 criaturas gravadas (%2 sem alteração).").arg(written).arg(unchanged);
+        // Every file in place, but the disk did not confirm some of them.
+        if (failures == 0 && !creatures_.lastError().empty())
+            outcome.message = QStringLiteral("%1 criatura(s) %2.")
+                                  .arg(QString::number(written), QString::fromStdString(creatures_.lastError()));
         if (failures == 0)
             return outcome;
         const std::vector<std::string>& leftOut = report.leftOut;
