@@ -90,6 +90,29 @@ std::string words(const std::vector<std::string>& list)
     return out;
 }
 
+// A choice such as ';' is a shell's own character: zsh and fish are given it
+// after a backslash, and bash quotes it as it puts it on the command line.
+bool hasShellCharacter(const std::vector<std::string>& list)
+{
+    return std::any_of(list.begin(), list.end(), [](const std::string& w) {
+        return w.find_first_of(";&|<>()$`\\\"'*?[]#~{}") != std::string::npos;
+    });
+}
+
+std::string escapedWords(const std::vector<std::string>& list)
+{
+    std::string out;
+    for (const auto& w : list) {
+        out += out.empty() ? "" : " ";
+        for (char c : w) {
+            if (hasShellCharacter({std::string(1, c)}))
+                out += '\\';
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string bash(const Command& root)
 {
     const auto nodes = nodesOf(root);
@@ -110,7 +133,8 @@ std::string bash(const Command& root)
             else if (kind == Kind::folder)
                 values += "_ulv_files -d ;;\n";
             else if (kind == Kind::choice)
-                values += "COMPREPLY=($(compgen -W \"" + words(o.choices) + "\" -- \"$cur\")) ;;\n";
+                values += std::string(hasShellCharacter(o.choices) ? "compopt -o filenames 2>/dev/null; " : "") +
+                          "COMPREPLY=($(compgen -W \"" + words(o.choices) + "\" -- \"$cur\")) ;;\n";
             else
                 values += ";;\n";
         }
@@ -201,7 +225,7 @@ std::string zshSpec(const Option& o)
     else if (kind == Kind::folder)
         action = "_files -/";
     else if (kind == Kind::choice)
-        action = std::string("(").append(words(o.choices)).append(")");
+        action = std::string("(").append(escapedWords(o.choices)).append(")");
     return "'" + name + description + ":" + (kind == Kind::choice ? "valor" : message) + ":" + action + "'";
 }
 
@@ -280,7 +304,7 @@ std::string fish(const Command& root)
             else if (kind == Kind::folder)
                 line += " -x -a '(__fish_complete_directories (commandline -ct))'";
             else if (kind == Kind::choice)
-                line += " -x -a '" + words(o.choices) + "'";
+                line += " -x -a '" + escapedWords(o.choices) + "'";
             else if (kind != Kind::flag)
                 line += " -x";
             if (!o.help.empty())

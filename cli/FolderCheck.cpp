@@ -279,7 +279,7 @@ private:
 
     void checkSpawnName(int number, const std::string& field, const std::string& name, int line)
     {
-        if (creatures_.records.count(name))
+        if (name.empty() || creatures_.records.count(name) || creatures_.records.count(ulv::cp1252ToUtf8(name)))
             return;
         std::string message = "entrada " + std::to_string(number) + ": " + field + " " + quoted(name) +
                               " não tem arquivo de criatura em " + npcFolder_ + "/";
@@ -302,7 +302,8 @@ private:
         for (const auto& [fileName, mob] : creatures_.records) {
             std::string file = npcFolder_ + "/" + readable(fileName);
             std::string name = ulv::getFixed(mob.name);
-            if (name != fileName)
+            // A file name in UTF-8 is the same name as the field's in the code page.
+            if (name != fileName && !(isValidUtf8(fileName) && ulv::cp1252ToUtf8(name) == fileName))
                 add("creature-name", file, 0, "name",
                     "o campo name é " + quoted(name) + ", mas o arquivo se chama " + quoted(fileName) +
                         ": o editor grava esta criatura em " + npcFolder_ + "/" + readable(name));
