@@ -11,7 +11,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileBytes.h"
 #include "platform/Hash128.h"
-#include "platform/HeldFolder.h"
+#include "platform/LockWait.h"
 #include "platform/SystemError.h"
 #include "platform/TextFile.h"
 

@@ -4,7 +4,7 @@
 #include "cli/StandardOutput.h"
 
 #include "platform/FileBytes.h"
-#include "platform/HeldFolder.h"
+#include "platform/OwnLinks.h"
 #include "platform/LastError.h"
 #include "platform/SafeSave.h"
 #include "platform/SystemError.h"

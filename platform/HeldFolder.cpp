@@ -1,5 +1,7 @@
 #include "platform/HeldFolder.h"
 
+#include "platform/OwnLinks.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <utility>

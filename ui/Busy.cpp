@@ -1,6 +1,6 @@
 #include "ui/Busy.h"
 
-#include "platform/HeldFolder.h"
+#include "platform/FolderLock.h"
 
 #include <QApplication>
 #include <QCursor>
