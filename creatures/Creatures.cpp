@@ -42,9 +42,7 @@ std::string logName(std::string_view name)
         case '\t': out += "\\t"; break;
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
-        default:
-            out += "\\x";
-            appendHexByte(out, byte);
+        default: out += "\\x"; appendHexByte(out, byte);
         }
     }
     return out;
