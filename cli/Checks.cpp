@@ -5,6 +5,7 @@
 #include "cli/Output.h"
 #include "items/ItemCsv.h"
 #include "platform/CharClass.h"
+#include "platform/ListSize.h"
 #include "platform/Scan.h"
 #include "platform/TextFile.h"
 #include "spawns/SaveRuleReasons.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <set>
 #include <string_view>
@@ -157,7 +159,17 @@ bool checkSpawnList(const std::string& path, CheckReport& report)
     }
     const std::vector<int>& lines = store.headerLines();
     int dropped = 0, points = 0;
+    // The lines a save would not write back as they stand come in among the
+    // entries, in file order.
+    const std::vector<SpawnLineNote>& notes = store.lineNotes();
+    auto note = notes.begin();
+    const auto notesUpTo = [&](int line) {
+        for (; note != notes.end() && note->line <= line; ++note)
+            report.findings.push_back(path + ":" + std::to_string(note->line) + ": " + shownSpawnLineNote(*note));
+    };
     for (const auto& [number, spawn] : store.entries()) {
+        if (static_cast<std::size_t>(number) < lines.size())
+            notesUpTo(lines[static_cast<std::size_t>(number)] - 1);
         std::string where = path + ":";
         if (static_cast<std::size_t>(number) < lines.size())
             where += std::to_string(lines[static_cast<std::size_t>(number)]) + ":";
@@ -178,11 +190,18 @@ bool checkSpawnList(const std::string& path, CheckReport& report)
                                       ", fora de 1..4095)");
         }
     }
+    notesUpTo(std::numeric_limits<int>::max());
     report.summary = path + ": " + std::to_string(store.entries().size()) + " entradas; " + std::to_string(dropped) +
                      " seriam descartadas; " + std::to_string(points) +
                      " pontos de rota seriam omitidos ou trocados";
     report.counts = {{"entries", static_cast<long long>(store.entries().size())}, {"dropped", dropped}, {"points", points}};
-    report.failed = dropped > 0;
+    if (!notes.empty()) {
+        report.summary += notes.size() == 1
+                              ? std::string("; 1 linha seria perdida ou mudada")
+                              : "; " + std::to_string(notes.size()) + " linhas seriam perdidas ou mudadas";
+        report.counts.emplace_back("changedLines", static_cast<long long>(notes.size()));
+    }
+    report.failed = dropped > 0 || !notes.empty();
     return true;
 }
 
@@ -191,6 +210,11 @@ bool checkItemList(const std::string& path, CheckReport& report)
     ulv::TextReader file;
     if (!file.open(path))
         return false;
+    if (const std::string tooLarge = listSizeRefusal(file.status().st_size); !tooLarge.empty()) {
+        report.summary = path + ": não pôde ser lido: " + tooLarge;
+        report.failed = true;
+        return true;
+    }
     // A list the editor saved is in the written layout: every line would be
     // reported, for one cause.
     std::map<int, Item> written;

@@ -23,8 +23,10 @@ std::vector<std::string> saveTestReasons(const Spawn& s);
 // Reads the spawn list as the editor does, without writing a backup. Reports
 // each entry that the save test would drop (with every condition that fails)
 // and each route point carrying data that the save would leave out (segments)
-// or replace by Start (Dest). Fails when any entry would be dropped, or when
-// the list is not text the reader can read (the summary says why). False
+// or replace by Start (Dest), and among them, at their lines, what the save
+// would not write back as the file has it (Spawns::lineNotes). Fails when
+// any entry would be dropped or any such line is found, or when the list is
+// not text the reader can read (the summary says why). False
 // when the file cannot be read.
 bool checkSpawnList(const std::string& path, CheckReport& report);
 

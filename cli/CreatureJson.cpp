@@ -190,6 +190,13 @@ private:
             fail(name, "tem " + std::to_string(bytes.size()) + " bytes; cabem " + std::to_string(f.size()));
             return;
         }
+        // The text ends at a NUL: what follows one is kept only in the whole
+        // field's bytes, the form 'creature show' gives to bytes after the end.
+        if (bytes.find('\0') != std::string::npos && bytes.size() != f.size()) {
+            fail(name, "tem um caractere nulo (\\u0000), onde o texto acaba; só um texto de " +
+                           std::to_string(f.size()) + " bytes, como 'creature show' o dá, guarda bytes depois do fim");
+            return;
+        }
         f.setBytes(record, bytes);
     }
 

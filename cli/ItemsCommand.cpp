@@ -7,6 +7,7 @@
 #include "cli/Output.h"
 #include "items/ItemCsv.h"
 #include "items/Items.h"
+#include "platform/ListSize.h"
 
 #include <iostream>
 
@@ -27,6 +28,11 @@ int showItems(const Invocation& call)
     InputFile input(path);
     if (!input.ready()) {
         cannotRead(path);
+        return kProblem;
+    }
+    // A list over the size limit is refused before any of it is read.
+    if (const std::string tooLarge = listSizeRefusalAt(input.path()); !tooLarge.empty()) {
+        std::cerr << "ulv: não foi possível ler " << path << ": " << tooLarge << "\n";
         return kProblem;
     }
     std::map<int, Item> items;

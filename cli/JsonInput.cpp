@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <iostream>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace ulv::cli {
 
@@ -356,6 +358,116 @@ std::string shownToken(const std::string& read, bool hexHighBytes)
     return near;
 }
 
+// Builds the document as the reader goes, refusing what the plain reader
+// would take silently: a key given twice in one object (the plain reader
+// keeps the last value) and a key with a NUL character, which no field of
+// ours is named by. (A text value may hold one: a creature's text gives the
+// bytes after its end that way; each reader says where a NUL may go.) Each member is appended without a search, as the
+// keys seen are kept in a hash set, so that an object of many keys reads in linear time (the ordered map searches its
+// members on every insertion).
+class Builder : public nlohmann::json_sax<ordered_json> {
+public:
+    explicit Builder(ordered_json& root) : root_(root) {}
+
+    bool null() override { return put(nullptr); }
+    bool boolean(bool v) override { return put(v); }
+    bool number_integer(number_integer_t v) override { return put(v); }
+    bool number_unsigned(number_unsigned_t v) override { return put(v); }
+    bool number_float(number_float_t v, const string_t&) override { return put(v); }
+    bool string(string_t& v) override { return put(std::move(v)); }
+    bool binary(binary_t& v) override { return put(ordered_json::binary(std::move(v))); }
+    bool start_object(std::size_t) override { return open(ordered_json::object()); }
+    bool key(string_t& k) override
+    {
+        Level& level = levels_.back();
+        if (k.find('\0') != string_t::npos)
+            return refuse("um nome de campo em " + (level.name.empty() ? std::string("o documento") : level.name) +
+                          " tem um caractere nulo (\\u0000)");
+        if (!level.keys.insert(k).second)
+            return refuse("o campo " + joined(level.name, k) + " aparece mais de uma vez");
+        level.key = std::move(k);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(ordered_json::array()); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+    // Why the document was refused although it is JSON; empty when it was not.
+    const std::string& refusal() const { return refusal_; }
+
+private:
+    struct Level {
+        ordered_json* value;
+        std::string name; // as the readers name fields: "entries[2].Leader"
+        std::unordered_set<std::string> keys;
+        std::string key; // the key whose value comes next
+    };
+
+    static std::string joined(const std::string& name, const std::string& key)
+    {
+        return name.empty() ? key : name + "." + key;
+    }
+
+    // The name of the value that comes next.
+    std::string valueName() const
+    {
+        if (levels_.empty())
+            return "o documento";
+        const Level& level = levels_.back();
+        if (level.value->is_object())
+            return joined(level.name, level.key);
+        return level.name + "[" + std::to_string(level.value->size()) + "]";
+    }
+
+    bool refuse(std::string why)
+    {
+        refusal_ = std::move(why);
+        return false;
+    }
+
+    // Puts the next value in place; a container's members do not move while
+    // its last member is being read, so the pointers of the levels stay good.
+    ordered_json* place(ordered_json&& v)
+    {
+        if (levels_.empty()) {
+            root_ = std::move(v);
+            return &root_;
+        }
+        ordered_json& parent = *levels_.back().value;
+        if (parent.is_array()) {
+            parent.get_ref<ordered_json::array_t&>().push_back(std::move(v));
+            return &parent.get_ref<ordered_json::array_t&>().back();
+        }
+        auto& members = static_cast<ordered_json::object_t::Container&>(parent.get_ref<ordered_json::object_t&>());
+        members.emplace_back(levels_.back().key, std::move(v));
+        return &members.back().second;
+    }
+
+    bool put(ordered_json&& v)
+    {
+        place(std::move(v));
+        return true;
+    }
+
+    bool open(ordered_json&& container)
+    {
+        std::string name = levels_.empty() ? std::string() : valueName();
+        levels_.push_back({place(std::move(container)), std::move(name), {}, {}});
+        return true;
+    }
+
+    bool close()
+    {
+        levels_.pop_back();
+        return true;
+    }
+
+    ordered_json& root_;
+    std::vector<Level> levels_;
+    std::string refusal_;
+};
+
 } // namespace
 
 std::string jsonFault(const std::string& text)
@@ -406,9 +518,14 @@ bool parseJson(const std::string& path, const std::string& text, ordered_json& d
                   << " níveis de listas e objetos aninhados; nenhum documento do ulv passa de 4\n";
         return false;
     }
-    document = ordered_json::parse(text, nullptr, false);
-    if (!document.is_discarded())
+    Builder builder(document);
+    if (ordered_json::sax_parse(text, &builder))
         return true;
+    document = ordered_json();
+    if (!builder.refusal().empty()) {
+        std::cerr << "ulv: " << path << ": " << builder.refusal() << "\n";
+        return false;
+    }
     std::cerr << "ulv: " << path << " não é um JSON válido: " << jsonFault(text) << "\n";
     return false;
 }

@@ -13,7 +13,9 @@ namespace ulv::cli {
 inline constexpr int kMaxJsonDepth = 64;
 
 // The JSON document of a file or of standard input, member order kept; false
-// after saying why.
+// after saying why. A key given twice in one object and a key holding a NUL
+// character are refused, naming the field ("o campo entries[0].Leader
+// aparece mais de uma vez").
 bool readJsonInput(const std::string& path, nlohmann::ordered_json& document);
 // The same for text already read from `path`.
 bool parseJson(const std::string& path, const std::string& text, nlohmann::ordered_json& document);

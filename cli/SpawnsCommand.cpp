@@ -124,7 +124,10 @@ Command spawnsCommand()
         .description = "Lê a lista de spawns (padrão ./NPCGener.txt) como o editor, sem gravar cópia\n"
                        "de segurança, e mostra cada entrada que salvar descartaria, com a condição que\n"
                        "falha, e cada ponto de rota com dados que seria omitido (Segment1..3) ou trocado\n"
-                       "pelo ponto Start (Dest). Saída 1 quando alguma entrada seria descartada.\n",
+                       "pelo ponto Start (Dest), e cada linha que salvar não gravaria como está:\n"
+                       "palavras desconhecidas, texto solto, linhas antes da primeira entrada,\n"
+                       "comentários que não são os do gravador, valores cortados ou limitados.\n"
+                       "Saída 1 quando alguma entrada seria descartada ou alguma linha mudaria.\n",
         .run = checkSpawns,
     };
     Command show{

@@ -2,6 +2,8 @@
 
 #include "items/ItemFields.h"
 #include "platform/FileBytes.h"
+#include "platform/LastError.h"
+#include "platform/ListSize.h"
 #include "platform/Numbers.h"
 #include "platform/Scan.h"
 #include "platform/TextOutput.h"
@@ -264,6 +266,10 @@ bool readWrittenLayout(const std::string& path, std::map<int, Item>& items, int&
     UniqueFd fd(openRegularFile(path, size));
     if (!fd.ok())
         return false;
+    if (std::string tooLarge = listSizeRefusal(static_cast<std::int64_t>(size)); !tooLarge.empty()) {
+        setLastError(std::move(tooLarge));
+        return false;
+    }
     int lineNumber = 0;
     // A blank line is passed over; any other must be a written line.
     auto take = [&](std::string_view text) {

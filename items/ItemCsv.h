@@ -41,7 +41,8 @@ bool parseWrittenItemLine(std::string_view line, Item& item);
 
 // A whole list in the written layout, as the editor saves it, into records
 // under the keys 0, 1, ...; blank lines are passed over. False when the file
-// cannot be read (`badLine` 0) or a line is not in that layout (`badLine` is
+// cannot be read or is over the size limit of ListSize.h (`badLine` 0, and
+// lastSystemError() says why) or a line is not in that layout (`badLine` is
 // its number, and the reading stops there); `items` is then empty.
 // `progress` follows the reading in bytes.
 bool readWrittenLayout(const std::string& path, std::map<int, Item>& items, int& badLine,

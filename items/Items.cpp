@@ -1,6 +1,7 @@
 #include "items/Items.h"
 
 #include "items/ItemCsv.h"
+#include "platform/ListSize.h"
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
 
@@ -20,6 +21,7 @@ void Items::setSource(std::uint8_t newLayout, const std::string& newPath)
 Counted Items::load(const Progress& progress)
 {
     lastError_.clear();
+    refusedForSize_ = false;
     eraseInBatches(items_, progress);
     if (layout_ == 0)
         return readCsv(progress);
@@ -77,15 +79,21 @@ std::int32_t Items::nextFreeNumber() const
 
 Counted Items::readCsv(const Progress& progress)
 {
-    // A list this editor saved is read by the layout it was written in, so
-    // that it shows what was saved and saves again to the same bytes.
-    if (readSavedItemList(path_, items_, progress))
-        return {true, static_cast<int>(items_.size())};
     TextReader file;
     if (!file.open(path_, progress)) {
         lastError_ = file.lastError();
         return {false, 0};
     }
+    // A list over the size limit is refused before any of it is read.
+    lastError_ = listSizeRefusal(file.status().st_size);
+    if (!lastError_.empty()) {
+        refusedForSize_ = true;
+        return {false, 0};
+    }
+    // A list this editor saved is read by the layout it was written in, so
+    // that it shows what was saved and saves again to the same bytes.
+    if (readSavedItemList(path_, items_, progress))
+        return {true, static_cast<int>(items_.size())};
     int taken = 0;
     std::string_view line;
     while (file.readLine(line, kItemLineBuffer)) {

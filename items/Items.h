@@ -27,7 +27,8 @@ public:
     void setSource(std::uint8_t layout, const std::string& path);
     // Drops every record, then reads `path` with the reader of `layout`. Its
     // count is the number of item lines taken for layout 0 (0 also when the
-    // file cannot be opened or read to its end: not ok then, with no record
+    // file cannot be opened or read to its end, or is over the size limit of
+    // ListSize.h, refused unread: not ok then, with no record
     // kept and lastError() saying why), -1 for every other layout, which has
     // no reader (not ok either). `progress` follows the reading of the file
     // (see TextReader::open).
@@ -57,6 +58,8 @@ public:
     const std::string& lastSavedFile() const { return lastSavedFile_; }
     // Why the last load or save failed, in Portuguese; empty when it did not.
     const std::string& lastError() const { return lastError_; }
+    // Whether the last load refused the list for its size, unread.
+    bool refusedForSize() const { return refusedForSize_; }
 
     std::uint8_t layout() const { return layout_; }
     // Position key -> record; pointers stay valid until the next load.
@@ -73,6 +76,7 @@ private:
     std::function<std::time_t()> clock_ = [] { return std::time(nullptr); };
     std::string lastSavedFile_;
     std::string lastError_;
+    bool refusedForSize_ = false;
 
     // The comma-separated reader: adds the file's item lines in file order
     // and counts them. A list this editor saved (see readSavedItemList) is

@@ -267,6 +267,10 @@ TrashResult moveToTrash(int folderFd, const std::string& name)
         const int error = trash.ok() ? moveInto(trash.get(), homeTrash, folderFd, name, original, trashedAs) : errno;
         if (!error)
             return moved(std::move(trashedAs));
+        // No trash can hold a record of the name: the one below the top
+        // folder has the same limit.
+        if (error == ENAMETOOLONG)
+            return failure(TrashOutcome::noTrash, kNameTooLongForTrash);
         // The same device seen through another mount: its own trash takes it.
         if (error != EXDEV)
             return failure(TrashOutcome::failed, "lixeira " + homeTrash + ": " + reasonText(error));
@@ -283,6 +287,8 @@ TrashResult moveToTrash(int folderFd, const std::string& name)
     const int error = moveInto(trash.get(), trashPath, folderFd, name, relative, trashedAs);
     if (error == EXDEV)
         return failure(TrashOutcome::noTrash, "sem lixeira em " + topdir + ": " + reasonText(error));
+    if (error == ENAMETOOLONG)
+        return failure(TrashOutcome::noTrash, kNameTooLongForTrash);
     if (error)
         return failure(TrashOutcome::failed, "lixeira " + trashPath + ": " + reasonText(error));
     return moved(std::move(trashedAs));

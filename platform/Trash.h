@@ -29,6 +29,10 @@ struct TrashResult {
     std::string trashedAs; // moved: the file's path in the trash's files/ folder
 };
 
+// Why a name too long for a trash record (its name plus ".trashinfo" is over
+// the file system's limit) finds no trash: the outcome is noTrash.
+inline constexpr char kNameTooLongForTrash[] = "o nome do arquivo é longo demais para a lixeira";
+
 // Moves the entry `name` (a file, a link or a folder, not followed) of the
 // folder open as `folderFd` to the trash. Its .trashinfo is written first,
 // so the trash never holds a file it cannot restore. Unless it moved,

@@ -1,14 +1,19 @@
 #include "spawns/SpawnList.h"
 
 #include "platform/CharClass.h"
+#include "platform/CodePage.h"
+#include "platform/ControlText.h"
 #include "platform/FixedText.h"
 #include "platform/Hash128.h"
 #include "platform/LastError.h"
+#include "platform/ListSize.h"
+#include "platform/Numbers.h"
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
 #include "platform/TextOutput.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <sys/stat.h>
 #include <cstring>
@@ -158,6 +163,76 @@ bool isBlank(std::string_view line)
     return std::all_of(line.begin(), line.end(), [](char c) { return c == '\0' || isCSpace(c); });
 }
 
+// The words of a line (up to a zero byte), one blank between them.
+std::string wordsOf(std::string_view line)
+{
+    const char* p = line.data();
+    const char* end = p + line.size();
+    std::string words;
+    for (std::string_view word = nextWord(p, end); !word.empty(); word = nextWord(p, end))
+        words.append(words.empty() ? "" : " ").append(word);
+    return words;
+}
+
+// The comments the writer puts before each entry: "// comment:" and the
+// banner of asterisks. Any other comment is gone after a save.
+bool isWrittenComment(std::string_view line)
+{
+    line = line.substr(0, line.find('\0'));
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    if (line == "// comment:")
+        return true;
+    return line.size() > 3 && line.starts_with("// ") && line.find_first_not_of('*', 3) == std::string_view::npos;
+}
+
+// Whether the rest of a header line is what the writer puts there: the
+// entry's number in brackets (which the writer renumbers), or nothing.
+bool isWrittenHeader(std::string_view line)
+{
+    const char* p = line.data() + 1;
+    const char* end = line.data() + line.size();
+    const std::string_view word = nextWord(p, end);
+    if (word.empty())
+        return true;
+    std::string_view number = word;
+    if (!number.starts_with('['))
+        return false;
+    number.remove_prefix(1);
+    // "#\t[   7]": the blanks of the width split the number from its bracket.
+    if (number.empty())
+        number = nextWord(p, end);
+    if (!number.empty() && number.front() == '-')
+        number.remove_prefix(1);
+    if (number.size() < 2 || number.back() != ']')
+        return false;
+    number.remove_suffix(1);
+    return std::all_of(number.begin(), number.end(), isCDigit) && nextWord(p, end).empty();
+}
+
+// What the integer conversion does to a value that does not stand for
+// itself: text after the digits, no digits at all, a number beyond 32 bits.
+// Empty when the value is written back as the same number.
+std::string numberChange(std::string_view value, std::string_view field)
+{
+    // Nine digits or fewer always stand for themselves: the common case.
+    if (value.size() <= 9 && std::all_of(value.begin(), value.end(), isCDigit))
+        return {};
+    std::size_t i = value.front() == '+' || value.front() == '-' ? 1 : 0;
+    const std::size_t digits = i;
+    while (i < value.size() && isCDigit(value[i]))
+        ++i;
+    if (i == digits || i < value.size())
+        return "não é um número inteiro: fica " + std::to_string(atol32(value));
+    std::string_view magnitude = value.substr(digits);
+    while (magnitude.size() > 1 && magnitude.front() == '0')
+        magnitude.remove_prefix(1);
+    const std::string_view limit = value.front() == '-' ? "2147483648" : "2147483647";
+    if (magnitude.size() > limit.size() || (magnitude.size() == limit.size() && magnitude > limit))
+        return "passa do que " + std::string(field) + " guarda: fica " + std::to_string(atol32(value));
+    return {};
+}
+
 class ListReader {
 public:
     ListReader(const std::function<Spawn*(int line)>& newEntry, TextOutput* backup) : newEntry_(newEntry), backup_(backup) {}
@@ -190,6 +265,7 @@ public:
         // A read without its line feed is the start of a longer line.
         const int lineNumber = line_;
         const bool lineStart = lineStart_;
+        continuation_ = !lineStart;
         lineStart_ = !line.empty() && line.back() == '\n';
         if (lineStart_)
             ++line_;
@@ -201,11 +277,22 @@ public:
         const char* end = p + line.size();
         std::string_view keyword = nextWord(p, end);
         std::string_view value = nextWord(p, end);
+        while (p != end && isCSpace(*p))
+            ++p;
+        const bool moreWords = p != end && *p != '\0';
         switch (line.front()) {
-        case '/': copyComment(line, value); break;
-        case '#': startEntry(lineNumber); break;
+        case '/':
+            if (!isWrittenComment(line))
+                note(lineNumber, line, "é um comentário que salvar não grava (só grava os seus, \"// comment:\")");
+            copyComment(line, value);
+            break;
+        case '#':
+            startEntry(lineNumber);
+            if (!isWrittenHeader(line))
+                note(lineNumber, line, "tem texto depois do \"#\", que salvar não grava");
+            break;
         case '\r': break;
-        default: setKeyword(keyword, value); break;
+        default: setKeyword(keyword, value, lineNumber, line, moreWords); break;
         }
     }
 
@@ -215,7 +302,12 @@ public:
         crLineEnds_.finish();
         if (fault_.empty() && crLineEnds_.found())
             fault_ = kCrOnly;
+        // A keyword given again is noted at its earlier line.
+        std::stable_sort(notes_.begin(), notes_.end(),
+                         [](const SpawnLineNote& a, const SpawnLineNote& b) { return a.line < b.line; });
     }
+
+    std::vector<SpawnLineNote> takeNotes() { return std::move(notes_); }
 
 private:
     static constexpr char kCrOnly[] = "as linhas terminam só com CR, sem LF";
@@ -237,9 +329,15 @@ private:
         *backup_ << "\n\n" << line.substr(0, line.find('\0'));
     }
 
+    void note(int line, std::string_view text, std::string what)
+    {
+        notes_.push_back({line, wordsOf(text), std::move(what)});
+    }
+
     // Entries are numbered by their order in the file, not by their header.
     void startEntry(int line)
     {
+        seen_.fill(0);
         ++header_;
         current_ = newEntry_(line);
         if (backup_)
@@ -247,12 +345,27 @@ private:
     }
 
     // A keyword before the first header has no entry to set: ignored, and
-    // left out of the backup.
-    void setKeyword(std::string_view keyword, std::string_view value)
+    // left out of the backup. What the save would not write back as it
+    // stands is noted.
+    void setKeyword(std::string_view keyword, std::string_view value, int lineNumber, std::string_view line,
+                    bool moreWords)
     {
         const SpawnKeyword* known = findSpawnKeyword(keyword);
-        if (!known || !current_)
+        if (!known) {
+            if (isBlank(line))
+                return;
+            if (continuation_)
+                note(lineNumber, line, "é o fim de uma linha de mais de 254 caracteres, que salvar não grava");
+            else
+                note(lineNumber, line,
+                     keyword.ends_with(':') ? "não é uma palavra da lista" : "não começa com uma palavra da lista");
             return;
+        }
+        if (!current_) {
+            note(lineNumber, line, "está antes da primeira entrada (a primeira linha com \"#\")");
+            return;
+        }
+        noteValue(*known, keyword, value, lineNumber, line, moreWords);
         setSpawnField(*current_, known->field, value);
         if (backup_) {
             putKeyword(*backup_, keyword);
@@ -260,12 +373,41 @@ private:
         }
     }
 
+    void noteValue(const SpawnKeyword& known, std::string_view keyword, std::string_view value, int lineNumber,
+                   std::string_view line, bool moreWords)
+    {
+        int& seen = seen_[static_cast<std::size_t>(&known - spawnKeywords().data())];
+        if (seen != 0)
+            notes_.push_back({seen, std::string(keyword),
+                              "aparece de novo na linha " + std::to_string(lineNumber) + ": fica só o último valor"});
+        seen = lineNumber;
+        const std::string_view field = keyword.substr(0, keyword.size() - 1);
+        if (moreWords)
+            note(lineNumber, line,
+                 "tem mais de uma palavra depois da palavra da lista: fica só '" + std::string(value) + "'");
+        if (known.kind == SpawnKind::Number || known.kind == SpawnKind::PointX || known.kind == SpawnKind::PointY ||
+            known.kind == SpawnKind::PointRange || known.kind == SpawnKind::PointWait) {
+            if (std::string change = numberChange(value, field); !change.empty())
+                note(lineNumber, line, std::move(change));
+            return;
+        }
+        const std::size_t width = known.kind == SpawnKind::Text ? sizeof(SpawnName) : sizeof(SpawnText);
+        if (value.size() > width)
+            note(lineNumber, line,
+                 "tem " + std::to_string(value.size()) + " caracteres, e " + std::string(field) + " guarda " +
+                     std::to_string(width) + ": ficam os " + std::to_string(width) + " primeiros");
+    }
+
     const std::function<Spawn*(int line)>& newEntry_;
     TextOutput* backup_;
+    std::vector<SpawnLineNote> notes_;
+    // The line each keyword was last given on in the current entry, 0 when not yet.
+    std::array<int, std::size(kSpawnKeywords)> seen_{};
     Spawn* current_ = nullptr;
     int header_ = -1;
     int line_ = 1;
     bool lineStart_ = true;  // whether the next read starts a line
+    bool continuation_ = false; // whether the read at hand continues a longer line
     int indentedHeader_ = 0; // the first line that looks like an indented header
     std::size_t contentLines_ = 0;
     CrLineEnds crLineEnds_;
@@ -380,6 +522,16 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)
         setLastError(file.lastError());
         return false;
     }
+    // A list over the size limit is refused by the size of the file opened,
+    // before any of it is read; no backup is written of it.
+    if (std::string tooLarge = listSizeRefusal(file.status().st_size); !tooLarge.empty()) {
+        if (notes) {
+            notes->fault = std::move(tooLarge);
+            notes->tooLarge = true;
+        }
+        setLastError({});
+        return true;
+    }
     if (!backupTime) {
         ListReader reader(newEntry, nullptr);
         std::string_view line;
@@ -389,6 +541,7 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)
         if (notes) {
             notes->fault = reader.fault();
             notes->fingerprint = read.value();
+            notes->lines = reader.takeNotes();
         }
         setLastError(file.lastError());
         return !file.failed();
@@ -412,12 +565,39 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)
     if (notes) {
         notes->fault = reader.fault();
         notes->fingerprint = read.value();
+        notes->lines = reader.takeNotes();
     }
     if (!backup.finish() || !commitBackup(backupFile, *backupTime)) {
         if (notes)
             notes->backupProblem = backupProblem(*backupTime, backupFile);
     }
     return true;
+}
+
+namespace {
+
+// A long text of a note cut to its first characters (single bytes).
+std::string cutNoteText(const std::string& text)
+{
+    constexpr std::size_t kShown = 60;
+    return text.size() > kShown ? text.substr(0, kShown - 3) + "..." : text;
+}
+
+std::string noteText(const std::string& text, const std::string& what)
+{
+    return "'" + text + "' " + what;
+}
+
+} // namespace
+
+std::string spawnLineNoteText(const SpawnLineNote& note)
+{
+    return "linha " + std::to_string(note.line) + ": " + noteText(cutNoteText(note.text), note.what);
+}
+
+std::string shownSpawnLineNote(const SpawnLineNote& note)
+{
+    return noteText(escapeControlText(cp1252ToUtf8(cutNoteText(note.text))), note.what);
 }
 
 std::string spawnTextFault(std::string_view bytes, bool anyNulByte)

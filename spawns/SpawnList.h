@@ -37,17 +37,40 @@ std::string spawnBackupName(std::time_t seconds);
 // is cleared when the list was read. `progress` follows the reading (see
 // TextReader::open). `notes`, when given, receives what the reading
 // found besides the entries (see SpawnReadNotes).
+// A line, or a value on it, that a save would not write back as the file
+// has it: found by the reading, in file order.
+struct SpawnLineNote {
+    int line = 0;     // its line in the file, from 1
+    std::string text; // its words as read (the file's bytes), one blank between them
+    std::string what; // what the save does with it, in Portuguese
+};
+// "linha 54: 'SpawnChance: 50' não é uma palavra da lista": the note with its
+// text in the file's bytes (a long text cut, "..." after it).
+std::string spawnLineNoteText(const SpawnLineNote& note);
+// The same without its line ("'SpawnChance: 50' não é uma palavra da
+// lista"), the text in UTF-8 with its control characters written out
+// (escapeControlText), for a terminal or a dialog.
+std::string shownSpawnLineNote(const SpawnLineNote& note);
+
 struct SpawnReadNotes {
     // Why the list was not read whole although it opened: wide text or
     // CR-only line ends anywhere in it, lines that are neither blank nor
     // comments and no entry header, or a line of white space and then "#"
-    // (a header that the reader does not take as one). Empty when it was.
+    // (a header that the reader does not take as one), or a list over the
+    // size limit (ListSize.h), refused unread. Empty when it was read whole.
     std::string fault;
+    // Whether the fault is the list's size: it was refused unread.
+    bool tooLarge = false;
     // Why no backup was written although one was asked for, naming it;
     // empty when it was written.
     std::string backupProblem;
     // The fingerprint of the list's bytes as read.
     Hash128 fingerprint;
+    // What a save would drop or change: lines it does not write (unknown
+    // words, free text, lines before the first header, comments other than
+    // its own, text after a header's "#" or after a value, a keyword given
+    // again in one entry) and values it cuts or clamps.
+    std::vector<SpawnLineNote> lines;
 };
 bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)>& newEntry,
                    std::optional<std::time_t> backupTime, const Progress& progress = {},

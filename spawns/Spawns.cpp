@@ -3,6 +3,7 @@
 #include "platform/Hash128.h"
 #include "platform/OwnLinks.h"
 #include "platform/LastError.h"
+#include "platform/ListSize.h"
 #include "platform/OldCopy.h"
 #include "platform/SystemError.h"
 #include "platform/TextFile.h"
@@ -38,6 +39,7 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const Progress&
         backup = clock_();
     interruptedSave_ = interruptedSaveOf(path_);
     headerLines_.clear();
+    lineNotes_.clear();
     SpawnReadNotes notes;
     const bool read = readSpawnList(
         path_,
@@ -56,12 +58,14 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const Progress&
         headerLines_.clear();
         return false;
     }
-    if (seen.identity.size > 0)
+    if (seen.identity.size > 0 && !notes.tooLarge)
         unreadableReason_ = unreadableListReason();
     if (unreadableReason_.empty())
         unreadableReason_ = std::move(notes.fault);
-    if (unreadableReason_.empty())
+    if (unreadableReason_.empty()) {
+        lineNotes_ = std::move(notes.lines);
         return true;
+    }
     lastError_ = unreadableReason_;
     entries_.clear(); // at best fragments of lines, read across their ends
     headerLines_.clear();
@@ -84,7 +88,7 @@ std::string Spawns::unreadableListReason() const
 FileVersion Spawns::readAgain(const std::string& listPath) const
 {
     std::string bytes;
-    if (!readBinaryFile(listPath, bytes))
+    if (fileIdentityAt(AT_FDCWD, listPath).size > kListSizeLimit || !readBinaryFile(listPath, bytes))
         return {};
     StreamHash hash;
     hash.add(bytes);
@@ -197,6 +201,7 @@ Counted Spawns::save()
         // One path only: a save elsewhere leaves none of the old one's version.
         record_.clear();
         record_.remember(path_, {written.identity, written.fingerprint});
+        lineNotes_.clear();
         for (int number : written.numbers)
             storeWrittenDefaults(*entries_.at(number));
     }

@@ -58,8 +58,9 @@ public:
 
     // Why the last load could not read the list whole although it holds
     // bytes (not plain 8-bit text with line feeds anywhere in it, lines that
-    // are neither blank nor comments and no entry, or a header indented by
-    // white space); empty when it could. Until a load reads it, save refuses
+    // are neither blank nor comments and no entry, a header indented by
+    // white space, or a size over the limit of ListSize.h); empty when it
+    // could. Until a load reads it, save refuses
     // to replace it.
     const std::string& unreadableReason() const { return unreadableReason_; }
     // The sentence that tells why the last load wrote no backup although
@@ -80,6 +81,10 @@ public:
     bool changedOnDisk() const;
     // The file line of each entry's header in the last load, in entry order.
     const std::vector<int>& headerLines() const { return headerLines_; }
+    // What the last load found that a save would not write back as the file
+    // has it (see SpawnReadNotes::lines), in file order; emptied by a save
+    // to the path read, since the file holds none of it then.
+    const std::vector<SpawnLineNote>& lineNotes() const { return lineNotes_; }
 
     // Takes the lock of the list's working folder (see workingFolderOf) for
     // as long as the result lives: the page holds it over changedOnDisk, its
@@ -116,6 +121,7 @@ private:
     LoadRecord record_;
     std::string lastError_;
     std::vector<int> headerLines_;
+    std::vector<SpawnLineNote> lineNotes_;
     // The list's working folder, whose lock the store takes.
     mutable WorkingFolder working_;
 };

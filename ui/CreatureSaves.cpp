@@ -6,6 +6,7 @@
 
 #include "creatures/Creatures.h"
 #include "platform/FixedText.h"
+#include "platform/Trash.h"
 #include "ui/Busy.h"
 #include "ui/Controls.h"
 #include "ui/RecordList.h"
@@ -168,7 +169,12 @@ void CreaturePage::deleteOpen()
                                      : QStringLiteral("%1 deletado.").arg(shown));
             }
             if (creatures_.foundNoTrash()) {
-                if (!askYesNo(QStringLiteral("Não há lixeira para esta pasta: deletar %1 para sempre?").arg(shown)))
+                // A trash that cannot take the name is there all the same.
+                const QString question =
+                    creatures_.lastError() == kNameTooLongForTrash
+                        ? QStringLiteral("O nome é longo demais para a lixeira: deletar %1 para sempre?")
+                        : QStringLiteral("Não há lixeira para esta pasta: deletar %1 para sempre?");
+                if (!askYesNo(question.arg(shown)))
                     return notWritten();
                 if (removed(true)) {
                     fate = FileFate::forGood;

@@ -288,6 +288,10 @@ void ItemPage::loadList()
     }
     loadBox_->close();
     loadButton_->setText(QStringLiteral("ReLoader"));
+    // A list refused for its size says so: the empty list would not tell why.
+    if (items_.refusedForSize())
+        showMessage(QStringLiteral("%1 não pôde ser lido: %2.")
+                        .arg(fromPath(items_.path()), QString::fromStdString(items_.lastError())));
 
     if (effectsPending_) {
         if (effectNames < 1) {

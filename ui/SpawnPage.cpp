@@ -52,12 +52,36 @@ QString unreadableText(const Spawns& store)
         .arg(fromCp1252(name), QString::fromUtf8(store.unreadableReason()));
 }
 
+// The lines of the file that a save would not write back as they stand,
+// as 'ulv spawns check' gives them: how many, the first few; empty when
+// there are none.
+QString changedLinesText(const Spawns& store)
+{
+    constexpr std::size_t kListed = 5;
+    const std::vector<SpawnLineNote>& notes = store.lineNotes();
+    if (notes.empty())
+        return {};
+    QString text =
+        notes.size() == 1
+            ? QStringLiteral("1 linha do arquivo seria perdida ou mudada ao salvar:\n")
+            : QStringLiteral("%1 linhas do arquivo seriam perdidas ou mudadas ao salvar:\n").arg(notes.size());
+    for (std::size_t i = 0; i < notes.size() && i < kListed; ++i)
+        text += QStringLiteral("linha %1: %2\n")
+                    .arg(notes[i].line)
+                    .arg(QString::fromStdString(shownSpawnLineNote(notes[i])));
+    if (notes.size() > kListed)
+        text += QStringLiteral("… e mais %1.\n").arg(notes.size() - kListed);
+    return text;
+}
+
 // Before a save that would leave entries out of the file: how many, the
-// first few with their reasons, as 'ulv spawns check' gives them. Empty when
-// every entry passes the save test.
+// first few with their reasons, as 'ulv spawns check' gives them; and the
+// lines it would drop or change. Empty when every entry passes the save test
+// and the file has no such line.
 QString droppedEntriesQuestion(const Spawns& store)
 {
     constexpr int kListed = 5;
+    const QString changedLines = changedLinesText(store);
     QStringList listed;
     int dropped = 0;
     for (const auto& [number, spawn] : store.entries()) {
@@ -67,7 +91,7 @@ QString droppedEntriesQuestion(const Spawns& store)
             listed.append(QStringLiteral("#%1: %2").arg(number).arg(QString::fromUtf8(saveTestReasonText(*spawn))));
     }
     if (dropped == 0)
-        return {};
+        return changedLines.isEmpty() ? QString() : changedLines + QStringLiteral("Salvar mesmo assim?");
     const int kept = static_cast<int>(store.entries().size()) - dropped;
     QString text = dropped == 1
                        ? QStringLiteral("1 entrada não passa no teste de salvar e não seria gravada:\n")
@@ -75,6 +99,8 @@ QString droppedEntriesQuestion(const Spawns& store)
     text += listed.join(QLatin1Char('\n'));
     if (dropped > kListed)
         text += QStringLiteral("\n… e mais %1.").arg(dropped - kListed);
+    if (!changedLines.isEmpty())
+        text += QLatin1Char('\n') + changedLines.chopped(1);
     text += QStringLiteral("\nGravar as outras %1 mesmo assim?").arg(kept);
     return text;
 }

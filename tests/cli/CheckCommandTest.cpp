@@ -3,9 +3,11 @@
 
 #include "platform/TextFile.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -21,21 +23,36 @@ std::string crlf(std::initializer_list<const char*> lines)
 }
 
 const std::string kSpawnList = crlf({
-    "// Lista de teste",                                   //  1
-    "#\t[   0]",                                           //  2 passes, with points to report
-    "\tMinuteGenerate:\t5", "\tMaxNumMob:\t3", "\tMinGroup:\t0", "\tMaxGroup:\t2",
+    "// comment:", //  1
+    "#\t[   0]",   //  2 passes, with points to report
+    "\tMinuteGenerate:\t5",
+    "\tMaxNumMob:\t3",
+    "\tMinGroup:\t0",
+    "\tMaxGroup:\t2",
     "\tLeader:\t\tLobo",
-    "\tStartX:\t\t100", "\tStartY:\t\t200",
-    "\tSegment2X:\t4096", "\tSegment2Y:\t50",              // off the map: left out
-    "\tSegment3Action:\tFujam!",                           // an action without a position: left out
-    "\tDestX:\t\t0", "\tDestY:\t\t0", "\tDestWait:\t5",    // replaced by Start
-    "#\t[   1]",                                           // 16 fails every condition
-    "\tMinGroup:\t-1", "\tMaxGroup:\t-2", "\tStartY:\t\t4096",
-    "#\t[   7]",                                           // 20 passes at the edges, nothing to say
-    "\tMinuteGenerate:\t-5", "\tMaxNumMob:\t1", "\tStartX:\t\t4095", "\tStartY:\t\t1",
+    "\tStartX:\t\t100",
+    "\tStartY:\t\t200",
+    "\tSegment2X:\t4096",
+    "\tSegment2Y:\t50",          // off the map: left out
+    "\tSegment3Action:\tFujam!", // an action without a position: left out
+    "\tDestX:\t\t0",
+    "\tDestY:\t\t0",
+    "\tDestWait:\t5", // replaced by Start
+    "#\t[   1]",      // 16 fails every condition
+    "\tMinGroup:\t-1",
+    "\tMaxGroup:\t-2",
+    "\tStartY:\t\t4096",
+    "#\t[   7]", // 20 passes at the edges, nothing to say
+    "\tMinuteGenerate:\t-5",
+    "\tMaxNumMob:\t1",
+    "\tStartX:\t\t4095",
+    "\tStartY:\t\t1",
     "",
-    "#\t[   3]",                                           // 26 one condition
-    "\tMinuteGenerate:\t1", "\tMaxNumMob:\t1", "\tStartX:\t\t4096", "\tStartY:\t\t10",
+    "#\t[   3]", // 26 one condition
+    "\tMinuteGenerate:\t1",
+    "\tMaxNumMob:\t1",
+    "\tStartX:\t\t4096",
+    "\tStartY:\t\t10",
 });
 
 const std::string kItemList = crlf({
@@ -163,6 +180,53 @@ TEST_F(CheckCommand, UnreadableListsAreProblems)
         EXPECT_TRUE(r.out.empty()) << r.out;
     }
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1) << "no backup written";
+}
+
+// What a save would drop or change in lines of entries that it keeps is
+// reported at its line among the entries, and fails the check.
+TEST_F(CheckCommand, SpawnsCheckListsTheLinesASaveWouldDropOrChange)
+{
+    WorkDir::write("NPCGener.txt", crlf({
+                                       "// os orcs do norte",               // 1
+                                       "#\t[   0]",                         // 2
+                                       "\tMinuteGenerate:\t99999999999999", // 3
+                                       "\tMaxNumMob:\t3",
+                                       "\tSpawnChance:\t50", // 5
+                                       "\tLeader:\t\tLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL",
+                                       "\tStartX:\t\t100",
+                                       "\tStartY:\t\t200",
+                                   }));
+    UlvResult r = runUlv({"spawns", "check"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.out,
+              "./NPCGener.txt:1: '// os orcs do norte' é um comentário que salvar não grava (só grava os seus, "
+              "\"// comment:\")\n"
+              "./NPCGener.txt:3: 'MinuteGenerate: 99999999999999' passa do que MinuteGenerate guarda: fica 2147483647\n"
+              "./NPCGener.txt:5: 'SpawnChance: 50' não é uma palavra da lista\n"
+              "./NPCGener.txt:6: 'Leader: LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL' tem 40 caracteres, e Leader "
+              "guarda 16: ficam os 16 primeiros\n"
+              "./NPCGener.txt: 1 entradas; 0 seriam descartadas; 0 pontos de rota seriam omitidos ou trocados; "
+              "4 linhas seriam perdidas ou mudadas\n");
+    r = runUlv({"spawns", "check", "--json"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("\"changedLines\": 4"), std::string::npos) << r.out;
+}
+
+// A list far larger than any server's is refused by its size, at once.
+TEST_F(CheckCommand, HugeListsAreRefusedByTheirSize)
+{
+    for (const char* list : {"spawns", "items"}) {
+        SCOPED_TRACE(list);
+        WorkDir::write("lista.txt", "");
+        if (::truncate("lista.txt", std::int64_t(8) << 30) != 0)
+            GTEST_SKIP() << "the file system takes no sparse file of 8 GiB";
+        UlvResult r = runUlv({list, "check", "lista.txt"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "lista.txt: não pôde ser lido: o arquivo tem 8,0 GiB, mais que o limite de 256 MiB\n");
+        r = runUlv({list, "show", "lista.txt"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "ulv: não foi possível ler lista.txt: o arquivo tem 8,0 GiB, mais que o limite de 256 MiB\n");
+    }
 }
 
 TEST_F(CheckCommand, SpawnsCheckNamesWhyTheEditorCannotReadAList)

@@ -231,3 +231,65 @@ TEST_F(CreatureCommand, PackRejectsTextThatIsNotJson)
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("não foi possível ler missing.json: arquivo ou pasta inexistente"), std::string::npos) << r.err;
 }
+
+// What JSON allows but no field of ours can mean is refused, naming the
+// field: a key given twice (a reader would keep one of the values without a
+// word) and a NUL character where a text would end at it. Both for the
+// creature, the spawn list and the item list.
+TEST_F(CreatureCommand, PackRefusesRepeatedKeysAndNulCharactersNamingTheField)
+{
+    std::filesystem::create_directory("npc");
+    WorkDir::write("npc/Lobo", image({}));
+    UlvResult shown = runUlv({"creature", "show", "npc/Lobo", "--json"});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const std::string document = shown.out;
+    const std::size_t name = document.find("\"name\": \"Lobo\"");
+    ASSERT_NE(name, std::string::npos) << document;
+    const std::string afterName = document.substr(name + 14);
+    const struct {
+        const char* command;
+        std::string text;
+        std::string said;
+    } cases[] = {
+        {"creature", document.substr(0, name) + "\"name\": \"Arqueiro\", " + document.substr(name),
+         "ulv: doc.json: o campo name aparece mais de uma vez\n"},
+        {"creature", document.substr(0, name) + "\"name\": \"Arq\\u0000ueiro\"" + afterName,
+         "ulv: doc.json: name: tem um caractere nulo (\\u0000), onde o texto acaba; só um texto de 16 bytes, como "
+         "'creature show' o dá, guarda bytes depois do fim\n"},
+        {"spawns", R"({"entries": [{"Leader": "Orc", "Follower": "a", "Leader": "Orc"}]})",
+         "ulv: doc.json: o campo entries[0].Leader aparece mais de uma vez\n"},
+        {"spawns", R"({"entries": [{"Start": {"Action": "a\u0000b"}}]})",
+         "ulv: doc.json: entries[0].Start.Action: tem uma quebra de linha ou um caractere nulo"},
+        {"items", R"({"items": [], "items": []})", "ulv: doc.json: o campo items aparece mais de uma vez\n"},
+        {"items", R"({"a\u0000": 1})",
+         "ulv: doc.json: um nome de campo em o documento tem um caractere nulo (\\u0000)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        WorkDir::write("doc.json", c.text);
+        UlvResult r = runUlv({c.command, "pack", "doc.json", "out"});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists("out"));
+    }
+
+    // The whole field's bytes, the form show gives to bytes after the name's
+    // end, still pack.
+    const std::string full = document.substr(0, name) +
+                             "\"name\": \"Arq\\u0000ueiro\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000\\u0000\"" +
+                             afterName;
+    WorkDir::write("doc.json", full);
+    UlvResult r = runUlv({"creature", "pack", "doc.json", "out"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(WorkDir::read("out").substr(0, 16), std::string("Arq\0ueiro\0\0\0\0\0\0\0", 16));
+
+    // An object of many keys is read in one pass: each is refused as unknown.
+    std::string many = document.substr(0, name);
+    for (int i = 0; i < 100000; ++i)
+        many += "\"k" + std::to_string(i) + "\": 0, ";
+    WorkDir::write("doc.json", many + document.substr(name));
+    r = runUlv({"creature", "pack", "doc.json", "out2"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("campo desconhecido: k99999\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("out2"));
+}

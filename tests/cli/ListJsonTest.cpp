@@ -221,7 +221,8 @@ TEST_F(ListJson, NoTrapsForScripts)
     json spawns = json::parse(runUlv({"spawns", "check", "w/NPCGener.txt", "--json"}).out);
     EXPECT_EQ(spawns["summary"]["entries"], 80);
     EXPECT_EQ(spawns["summary"]["dropped"].get<int>(), static_cast<int>(spawns["findings"].size()) -
-                                                           spawns["summary"]["points"].get<int>());
+                                                           spawns["summary"]["points"].get<int>() -
+                                                           spawns["summary"].value("changedLines", 0));
     json items = json::parse(ok({"items", "check", "list.csv", "--json"}));
     EXPECT_EQ(items["summary"], (json{{"lines", 2}, {"items", 2}, {"problems", 0}}));
     json folder = json::parse(runUlv({"check", "w", "--json"}).out);

@@ -144,9 +144,10 @@ TEST_F(StandardStreams, DashReadsStandardInputForEveryCommandThatReadsAFile)
     const Case cases[] = {
         {{"creature", "show", "FILE"}, creature},
         {{"creature", "show", "FILE", "--json"}, creature},
-        {{"spawns", "check", "FILE"}, "NPCGener.txt"},
-        {{"spawns", "check", "FILE", "--json"}, "NPCGener.txt"},
-        {{"spawns", "show", "FILE", "--json"}, "NPCGener.txt"},
+        // The list's first comment names it: the path given is not its name.
+        {{"spawns", "check", "FILE"}, "./NPCGener.txt"},
+        {{"spawns", "check", "FILE", "--json"}, "./NPCGener.txt"},
+        {{"spawns", "show", "FILE", "--json"}, "./NPCGener.txt"},
         {{"items", "check", "FILE"}, "itemlist.csv"},
         {{"items", "show", "FILE"}, "itemlist.csv"},
         {{"check", ".", "--items", "FILE"}, "itemlist.csv"},

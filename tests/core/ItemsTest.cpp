@@ -1,12 +1,16 @@
 #include "items/Items.h"
 #include "items/ItemCsv.h"
+#include "platform/LastError.h"
+#include "platform/ListSize.h"
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
 
 #include "WorkDir.h"
 
+#include <cstdint>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace ulv;
@@ -231,4 +235,32 @@ TEST(ItemsStore, StartsEmpty)
     EXPECT_EQ(fresh.layout(), 0);
     EXPECT_TRUE(fresh.items().empty());
     EXPECT_TRUE(fresh.path().empty());
+}
+
+// An item list far larger than any server's is refused by its size at once,
+// by the store and by the reader of the written layout, with the size said.
+TEST_F(ItemsTest, AHugeListIsRefusedByItsSizeUnread)
+{
+    WorkDir::write("itemlist.csv", "1,A\r\n");
+    if (::truncate("itemlist.csv", std::int64_t(8) << 30) != 0)
+        GTEST_SKIP() << "the file system takes no sparse file of 8 GiB";
+    store.setSource(0, Items::kDefaultPath);
+    const Counted loaded = store.load();
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_EQ(loaded.count, 0);
+    EXPECT_EQ(store.lastError(), "o arquivo tem 8,0 GiB, mais que o limite de 256 MiB");
+    EXPECT_TRUE(store.refusedForSize());
+    EXPECT_TRUE(store.items().empty());
+
+    std::map<int, Item> items;
+    int badLine = -1;
+    EXPECT_FALSE(readWrittenLayout("itemlist.csv", items, badLine));
+    EXPECT_EQ(badLine, 0);
+    EXPECT_EQ(lastSystemError(), "o arquivo tem 8,0 GiB, mais que o limite de 256 MiB");
+
+    // Just over the limit, in mebibytes.
+    ASSERT_EQ(::truncate("itemlist.csv", (std::int64_t(256) << 20) + (std::int64_t(1) << 19)), 0);
+    store.load();
+    EXPECT_EQ(store.lastError(), "o arquivo tem 256,5 MiB, mais que o limite de 256 MiB");
+    EXPECT_EQ(listSizeRefusal(std::int64_t(256) << 20), "") << "the limit itself is taken";
 }

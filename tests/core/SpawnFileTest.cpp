@@ -6,8 +6,10 @@
 
 #include "WorkDir.h"
 
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace ulv;
 
@@ -472,4 +474,119 @@ TEST_F(SpawnFileTest, RoundTripKeepsEntriesButForTheKnownChanges)
     ASSERT_EQ(store.entries().size(), 2u);
     EXPECT_EQ(bytesOf(*store.find(0)), bytesOf(richBack));
     EXPECT_EQ(bytesOf(*store.find(1)), bytesOf(oddBack));
+}
+
+// What the reading notes a save would not write back as the file has it,
+// each with its line: the words the reader skips, values it cuts or clamps,
+// and the comments and header texts the writer does not keep.
+TEST_F(SpawnFileTest, LinesASaveWouldDropOrChangeAreNotedWithTheirLines)
+{
+    const std::string entry = "#\t[   0]\n\tMinuteGenerate:\t1\n\tMaxNumMob:\t1\n\tStartX:\t\t100\n\tStartY:\t\t200\n";
+    struct Case {
+        const char* name;
+        std::string text; // after one passing entry of five lines
+        int line;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"unknown keyword", "\tSpawnChance:\t50\n", 6, "linha 6: 'SpawnChance: 50' não é uma palavra da lista"},
+        {"free text", "\tmonstros do norte\n", 6, "linha 6: 'monstros do norte' não começa com uma palavra da lista"},
+        {"admin comment", "// os orcs do norte\n", 6,
+         "linha 6: '// os orcs do norte' é um comentário que salvar não grava (só grava os seus, \"// comment:\")"},
+        {"long leader", "\tLeader:\t\t" + std::string(40, 'L') + "\n", 6,
+         "linha 6: 'Leader: " + std::string(40, 'L') +
+             "' tem 40 caracteres, e Leader guarda 16: ficam os 16 primeiros"},
+        {"long action", "\tStartAction:\t" + std::string(200, 'a') + "\n", 6,
+         "linha 6: 'StartAction: " + std::string(44, 'a') +
+             "...' tem 200 caracteres, e StartAction guarda 80: "
+             "ficam os 80 primeiros"},
+        {"clamped number", "\tMinGroup:\t99999999999999\n", 6,
+         "linha 6: 'MinGroup: 99999999999999' passa do que MinGroup guarda: fica 2147483647"},
+        {"clamped below", "\tStartWait:\t-2147483649\n", 6,
+         "linha 6: 'StartWait: -2147483649' passa do que StartWait guarda: fica -2147483648"},
+        {"text after a number", "\tMaxGroup:\t5x\n", 6, "linha 6: 'MaxGroup: 5x' não é um número inteiro: fica 5"},
+        {"two words", "\tStartAction:\tqel ulv is top.\n", 6,
+         "linha 6: 'StartAction: qel ulv is top.' tem mais de uma palavra depois da palavra da lista: fica só 'qel'"},
+        {"given twice", "\tMaxNumMob:\t7\n", 3,
+         "linha 3: 'MaxNumMob:' aparece de novo na linha 6: fica só o último valor"},
+        {"named header", "# Orcs do norte\n", 6,
+         "linha 6: '# Orcs do norte' tem texto depois do \"#\", que salvar não grava"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadText(entry + c.text);
+        ASSERT_EQ(store.lineNotes().size(), 1u);
+        EXPECT_EQ(store.lineNotes()[0].line, c.line);
+        EXPECT_EQ(spawnLineNoteText(store.lineNotes()[0]), c.said);
+    }
+
+    // A line over 254 characters is read in two: its value cut, and its end
+    // a line the save does not write.
+    loadText(entry + "\tFightAction1:\t" + std::string(300, 'f') + "\n");
+    ASSERT_EQ(store.lineNotes().size(), 2u);
+    EXPECT_EQ(spawnLineNoteText(store.lineNotes()[0]), "linha 6: 'FightAction1: " + std::string(43, 'f') +
+                                                           "...' tem 239 caracteres, e FightAction1 guarda 80: "
+                                                           "ficam os 80 primeiros");
+    EXPECT_EQ(spawnLineNoteText(store.lineNotes()[1]),
+              "linha 6: '" + std::string(57, 'f') +
+                  "...' é o fim de uma linha de mais de 254 caracteres, que salvar não grava");
+
+    // Before the first header, anything but blank lines and the writer's
+    // comments is lost; the notes come in file order.
+    loadText("// comment:\n// ****\nMaxNumMob: 3\nolá\n\n" + entry);
+    ASSERT_EQ(store.lineNotes().size(), 2u);
+    EXPECT_EQ(spawnLineNoteText(store.lineNotes()[0]),
+              "linha 3: 'MaxNumMob: 3' está antes da primeira entrada (a primeira linha com \"#\")");
+    EXPECT_EQ(spawnLineNoteText(store.lineNotes()[1]), "linha 4: 'olá' não começa com uma palavra da lista");
+
+    // Control characters of a line are written out where it is shown.
+    loadText(entry + "\tLeader:\t\t\x1b]0;T\a\n");
+    ASSERT_EQ(store.lineNotes().size(), 0u);
+    loadText(entry + "\tX\x1b]0;T\a:\t1\n");
+    ASSERT_EQ(store.lineNotes().size(), 1u);
+    EXPECT_EQ(shownSpawnLineNote(store.lineNotes()[0]), "'X\\x1b]0;T\\x07: 1' não é uma palavra da lista");
+}
+
+// A list as the writer writes it holds nothing a save would drop, whatever
+// its values: the numbers of the headers, the banners, the empty texts.
+TEST_F(SpawnFileTest, AListTheWriterWroteHasNoNotes)
+{
+    Spawn s = passing();
+    s.MinuteGenerate = INT32_MAX, s.MaxNumMob = 999, s.MinGroup = 0, s.StartRange = -5;
+    s.Segment1X = 4095, s.Segment1Y = 1, s.Segment1Wait = INT32_MIN;
+    ulv::setFixed(s.Leader, std::string(16, 'L'));
+    ulv::setFixed(s.FightAction1, std::string(80, 'f'));
+    for (int i = 0; i < 12; ++i)
+        *store.newSpawn() = s;
+    store.setPath("NPCGener.txt");
+    ASSERT_EQ(store.save().count, 12);
+    ASSERT_TRUE(store.load("NPCGener.txt"));
+    EXPECT_TRUE(store.lineNotes().empty()) << spawnLineNoteText(store.lineNotes().front());
+}
+
+// The notes are what the last load saw: a save writes none of it back.
+TEST_F(SpawnFileTest, ASaveLeavesNoNotes)
+{
+    loadText(
+        "#\t[   0]\n\tMinuteGenerate:\t1\n\tMaxNumMob:\t1\n\tStartX:\t\t100\n\tStartY:\t\t200\n\tSpawnChance:\t50\n");
+    ASSERT_EQ(store.lineNotes().size(), 1u);
+    ASSERT_TRUE(store.save().ok) << store.lastError();
+    EXPECT_TRUE(store.lineNotes().empty());
+    ASSERT_TRUE(store.load("NPCGener.txt"));
+    EXPECT_TRUE(store.lineNotes().empty());
+}
+
+// A list far larger than any server's is refused by its size at once,
+// unread, and the save does not replace it.
+TEST_F(SpawnFileTest, AHugeListIsRefusedByItsSizeUnread)
+{
+    WorkDir::write("NPCGener.txt", "");
+    if (::truncate("NPCGener.txt", std::int64_t(8) << 30) != 0)
+        GTEST_SKIP() << "the file system takes no sparse file of 8 GiB";
+    EXPECT_FALSE(store.load("NPCGener.txt"));
+    EXPECT_EQ(store.unreadableReason(), "o arquivo tem 8,0 GiB, mais que o limite de 256 MiB");
+    EXPECT_TRUE(store.entries().empty());
+    EXPECT_FALSE(std::filesystem::exists("spawn[1000].BKP.txt"));
+    EXPECT_FALSE(store.save().ok);
+    EXPECT_EQ(std::filesystem::file_size("NPCGener.txt"), std::uintmax_t(8) << 30);
 }

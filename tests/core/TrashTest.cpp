@@ -203,6 +203,24 @@ TEST_F(TrashTest, AFileThatCannotBeTrashedStaysWithTheReason)
     EXPECT_EQ(WorkDir::read("npc/Aranha"), "creature");
 }
 
+// A name whose record would be longer than a file name may be finds no
+// trash: the file stays, and only the user's "yes" removes it for good. A
+// name that just fits goes to the trash as any other.
+TEST_F(TrashTest, ANameTooLongForARecordFindsNoTrash)
+{
+    const std::string tooLong(250, 'k');
+    WorkDir::write("npc/" + tooLong, "creature");
+    const TrashResult result = moveToTrash("npc/" + tooLong);
+    EXPECT_EQ(result.outcome, TrashOutcome::noTrash);
+    EXPECT_EQ(lastSystemError(), kNameTooLongForTrash);
+    EXPECT_EQ(WorkDir::read("npc/" + tooLong), "creature");
+    EXPECT_TRUE(fs::is_empty(trash / "info"));
+
+    const std::string fits(245, 'k');
+    WorkDir::write("npc/" + fits, "creature");
+    EXPECT_EQ(moveToTrash("npc/" + fits).outcome, TrashOutcome::moved) << lastSystemError();
+}
+
 // The trash at the top of another file system: an administrator's shared
 // .Trash only when it is a real sticky folder, else the user's .Trash-$uid,
 // which must be a folder (not a link) that the user alone owns and opens.

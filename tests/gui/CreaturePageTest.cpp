@@ -433,6 +433,31 @@ private slots:
         QVERIFY(openCreature(*tools));
     }
 
+    // A name too long for the trash's record finds no trash: "Deletar" asks
+    // before it deletes for good, and "Não" keeps everything.
+    void deleteOfANameTooLongForTheTrashAsksFirst()
+    {
+        const std::string name(250, 'k');
+        const QString shown = QString::fromStdString(name);
+        writeCreature(name, creatureFile("k"));
+        findControl<QPushButton>(*tools, "Button29")->click();
+        open(shown);
+        const QString question =
+            QStringLiteral("O nome é longo demais para a lixeira: deletar %1 para sempre?").arg(shown);
+        recorder->answers << false;
+        findControl<QPushButton>(*tools, "DeleteMob")->click();
+        QCOMPARE(recorder->questions, QStringList({question}));
+        QCOMPARE(listed(), QStringList({shown}));
+        QCOMPARE(WorkDir::read("npc/" + name), creatureFile("k"));
+
+        recorder->answers << true;
+        findControl<QPushButton>(*tools, "DeleteMob")->click();
+        QCOMPARE(recorder->questions, QStringList({question, question}));
+        QCOMPARE(listed(), QStringList());
+        QVERIFY(!fs::exists("npc/" + name));
+        QCOMPARE(tools->statusBar()->currentMessage(), shown + QStringLiteral(" deletado."));
+    }
+
     void deleteRefusesANameWithControlBytes()
     {
         const QString name = QStringLiteral("a\rb");

@@ -222,6 +222,22 @@ private slots:
         QCOMPARE(entriesOf(findControl<QComboBox>(*tools, "item_addslist_ComboBox1")), QStringList({"EF_Z"}));
     }
 
+    // An item list far larger than any server's is refused by its size at
+    // once, and the message says so; the list stays empty.
+    void oversizedItemListIsRefusedWithItsSize()
+    {
+        std::error_code error;
+        fs::resize_file("itemlist.csv", std::uintmax_t(8) << 30, error);
+        if (error)
+            QSKIP("the file system takes no sparse file of 8 GiB");
+        load();
+        QCOMPARE(
+            recorder->messages,
+            QStringList({"./itemlist.csv não pôde ser lido: o arquivo tem 8,0 GiB, mais que o limite de 256 MiB."}));
+        QCOMPARE(findControl<QListWidget>(*tools, "item_ListBox")->count(), 0);
+        QCOMPARE(fs::file_size("itemlist.csv"), std::uintmax_t(8) << 30);
+    }
+
     // A header too large to be a table of effects is refused by its size,
     // and the message says so.
     void oversizedEffectHeaderIsRefusedWithItsSize()

@@ -15,9 +15,11 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <unistd.h>
 
 using namespace ulv;
 
@@ -349,6 +351,63 @@ private slots:
         QCOMPARE(tools->spawns().entries().size(), std::size_t(4));
     }
 
+    // Lines the save would drop or change are named before it writes: "Não"
+    // writes nothing, "Sim" writes the list as the writer has it, and the
+    // next save asks nothing more.
+    void saveNamesTheLinesItWouldDropOrChange()
+    {
+        const int lines = static_cast<int>(std::count(kList.begin(), kList.end(), '\n'));
+        WorkDir::write(kListFile, crlf("// zona norte\n" + kList + "\tSpawnChance:\t50\n\tDieAction3:\t" +
+                                       std::string(200, 'a') + "\n"));
+        const std::string before = listOnDisk();
+        findControl<QPushButton>(*tools, "LoaderSpawn")->click();
+        const QString question =
+            QStringLiteral("3 linhas do arquivo seriam perdidas ou mudadas ao salvar:\n"
+                           "linha 1: '// zona norte' é um comentário que salvar não grava (só grava os seus, "
+                           "\"// comment:\")\n"
+                           "linha %1: 'SpawnChance: 50' não é uma palavra da lista\n"
+                           "linha %2: 'DieAction3: %3...' tem 200 caracteres, e DieAction3 guarda 80: ficam os 80 "
+                           "primeiros\n"
+                           "Salvar mesmo assim?")
+                .arg(lines + 2)
+                .arg(lines + 3)
+                .arg(QString(45, 'a'));
+        recorder->answers << false;
+        findControl<QPushButton>(*tools, "SaveSpawn")->click();
+        QCOMPARE(recorder->questions, QStringList({question}));
+        QCOMPARE(listOnDisk(), before);
+
+        recorder->questions.clear();
+        recorder->answers << true;
+        findControl<QPushButton>(*tools, "SaveSpawn")->click();
+        QCOMPARE(recorder->questions, QStringList({question}));
+        std::string expected = kList;
+        const std::size_t third = expected.find("\tMaxGroup:\t0\n\tLeader:\t\tDrag");
+        expected.insert(third + std::strlen("\tMaxGroup:\t0\n"), "\tDieAction3:\t" + std::string(80, 'a') + "\n");
+        QCOMPARE(listOnDisk(), crlf(expected));
+
+        recorder->questions.clear();
+        findControl<QPushButton>(*tools, "SaveSpawn")->click();
+        QCOMPARE(recorder->questions, QStringList());
+
+        // An entry the save test drops comes first, the lines after it.
+        WorkDir::write(kListFile, crlf("// zona norte\n" + kList));
+        findControl<QPushButton>(*tools, "LoaderSpawn")->click();
+        findControl<QPushButton>(*tools, "NewSpawn")->click();
+        findControl<QPushButton>(*tools, "Confirm")->click();
+        recorder->questions.clear();
+        recorder->answers << false;
+        findControl<QPushButton>(*tools, "SaveSpawn")->click();
+        QCOMPARE(recorder->questions,
+                 QStringList({"1 entrada não passa no teste de salvar e não seria gravada:\n"
+                              "#3: MinuteGenerate é 0; MaxNumMob é 0 (precisa ser maior que 0); "
+                              "StartX é 0 (fora de 1..4095); StartY é 0 (fora de 1..4095)\n"
+                              "1 linha do arquivo seria perdida ou mudada ao salvar:\n"
+                              "linha 1: '// zona norte' é um comentário que salvar não grava (só grava os seus, "
+                              "\"// comment:\")\n"
+                              "Gravar as outras 3 mesmo assim?"}));
+    }
+
     void clearThenConfirmFailsAndChangesNothing()
     {
         load();
@@ -456,19 +515,24 @@ private slots:
     void listTheLoadCannotReadIsNotReplaced_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("sparseSize"); // the file made this large, sparse, when not 0
         QTest::addColumn<QString>("reason");
         const QByteArray text = QByteArray::fromStdString(crlf(kList));
         const QString wide = QString::fromLatin1(text);
         const QByteArray utf16(reinterpret_cast<const char*>(wide.utf16()), wide.size() * 2);
-        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE") + utf16 << "o arquivo está em UTF-16";
-        QTest::newRow("CR-only") << QByteArray(text).replace("\r\n", "\r")
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE") + utf16 << qint64(0) << "o arquivo está em UTF-16";
+        QTest::newRow("CR-only") << QByteArray(text).replace("\r\n", "\r") << qint64(0)
                                  << "as linhas terminam só com CR, sem LF";
+        QTest::newRow("8 GiB") << text << (qint64(8) << 30) << "o arquivo tem 8,0 GiB, mais que o limite de 256 MiB";
     }
     void listTheLoadCannotReadIsNotReplaced()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(qint64, sparseSize);
         QFETCH(QString, reason);
         WorkDir::write(kListFile, bytes.toStdString());
+        if (sparseSize > 0 && ::truncate(kListFile, sparseSize) != 0)
+            QSKIP("the file system takes no sparse file of this size");
         findControl<QPushButton>(*tools, "LoaderSpawn")->click();
         QCOMPARE(findControl<QListWidget>(*tools, "ListBoxSpawn")->count(), 0);
         QCOMPARE(recorder->messages, QStringList({"NPCGener.txt não pôde ser lido: " + reason + "."}));
@@ -477,7 +541,10 @@ private slots:
         QCOMPARE(recorder->messages.last(),
                  "NPCGener.txt não pôde ser lido: " + reason +
                      ". Ele não será substituído até que um Load o leia; nada foi salvo.");
-        QCOMPARE(listOnDisk(), bytes.toStdString());
+        if (sparseSize > 0)
+            QCOMPARE(qint64(fs::file_size(kListFile)), sparseSize);
+        else
+            QCOMPARE(listOnDisk(), bytes.toStdString());
         QVERIFY(recorder->questions.isEmpty());
     }
 
