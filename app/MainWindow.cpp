@@ -2,8 +2,10 @@
 
 #include "app/DroppedFiles.h"
 #include "app/EditHistory.h"
+#include "app/FileWatcher.h"
 #include "app/GrowingPages.h"
 #include "app/MenuBar.h"
+#include "app/Recovery.h"
 #include "app/StartUp.h"
 #include "app/WindowState.h"
 #include "creatures/Creatures.h"
@@ -11,6 +13,7 @@
 #include "items/Items.h"
 #include "spawns/Spawns.h"
 #include "ui/Choosers.h"
+#include "ui/ChangedBar.h"
 #include "ui/CreaturePage.h"
 #include "ui/Guard.h"
 #include "ui/ItemPage.h"
@@ -24,6 +27,8 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -34,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSessionManager>
 #include <QStatusBar>
 #include <QSvgRenderer>
 #include <QTabWidget>
@@ -84,6 +90,7 @@ MainWindow::MainWindow(QWidget* parent)
 {
     buildFrame();
     buildPages();
+    buildGuards();
     buildMenuBar();
     installLabels(*this);
     buildGrowingFrame();
@@ -160,6 +167,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     bool close = false;
     runGuarded([&] { close = askToDropUnsaved(editorPages()); });
     if (close) {
+        recovery_->drop();
         saveWindowState(*this, *pageControl_, recordLists());
         event->accept();
     } else {
@@ -353,6 +361,7 @@ bool MainWindow::openFolder(const QString& folder)
 {
     if (!askToDropUnsaved(editorPages()))
         return false;
+    recovery_->drop();
     const QString failure = enterWorkFolder(folder);
     if (!failure.isEmpty()) {
         showMessage(failure);
@@ -362,6 +371,7 @@ bool MainWindow::openFolder(const QString& folder)
     forgetLoaded();
     showWorkFolder();
     popupMenu_->refreshRecentFolders();
+    offerRecovery();
     return true;
 }
 
@@ -375,6 +385,7 @@ void MainWindow::forgetLoaded()
     *spawns_ = Spawns();
     *items_ = Items();
     *effects_ = Effects();
+    watcher_->clear();
 }
 
 void MainWindow::showWorkFolder()
@@ -388,6 +399,68 @@ void MainWindow::attachPopup(QWidget* widget)
     widget->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(widget, &QWidget::customContextMenuRequested, this,
             [this, widget](const QPoint& pos) { popupMenu_->popup(widget->mapToGlobal(pos)); });
+}
+
+// The pages' Load says what to watch; a change found shows the bar, whose
+// "Recarregar" reads the changed files again and "Ignorar" lets them be.
+void MainWindow::buildGuards()
+{
+    watcher_ = new FileWatcher(*creatures_, *spawns_, *items_, this);
+    changedBar_ = new ChangedBar(pageControl_);
+    connect(creaturePage_, &EditorPage::loaded, watcher_, &FileWatcher::watchCreatures);
+    connect(spawnPage_, &EditorPage::loaded, watcher_, &FileWatcher::watchSpawns);
+    connect(itemPage_, &EditorPage::loaded, watcher_, &FileWatcher::watchItems);
+    connect(watcher_, &FileWatcher::changesChanged, this, [this] { changedBar_->say(watcher_->sentence()); });
+    connect(changedBar_, &ChangedBar::reloadClicked, this, [this] { runGuarded([this] { reloadChanged(); }); });
+    connect(changedBar_, &ChangedBar::ignoreClicked, watcher_, &FileWatcher::ignore);
+    // A save answered "Recarregar do disco" may have settled what the bar says.
+    for (EditorPage* page : editorPages())
+        connect(page, &EditorPage::unsavedWorkChanged, watcher_, &FileWatcher::recheck);
+
+    recovery_ = new Recovery(editorPages(), this);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &MainWindow::commitData);
+}
+
+void MainWindow::reloadChanged()
+{
+    if (!watcher_->changedCreatures().empty() && !creaturePage_->reloadFromDisk(watcher_->changedCreatureFiles(), true))
+        return;
+    if (watcher_->spawnsChanged() && !spawnPage_->reloadFromDisk({}, true))
+        return;
+    if (watcher_->itemsChanged())
+        itemPage_->reloadFromDisk({}, true);
+    watcher_->recheck();
+}
+
+void MainWindow::offerRecovery()
+{
+    runGuarded([this] { recovery_->offer(); });
+}
+
+void MainWindow::endOnRequest()
+{
+    recovery_->setEnding(true);
+    recovery_->writeNow();
+    // A question still open (the offer of an earlier run's work) would keep
+    // the process: it ends all the same once the window has closed.
+    if (close())
+        QCoreApplication::quit();
+    else
+        recovery_->setEnding(false);
+}
+
+void MainWindow::commitData(QSessionManager& manager)
+{
+    recovery_->writeNow();
+    if (!manager.allowsInteraction())
+        return;
+    bool dropped = false;
+    runGuarded([&] { dropped = askToDropUnsaved(editorPages()); });
+    manager.release();
+    if (dropped)
+        recovery_->drop();
+    else
+        manager.cancel();
 }
 
 } // namespace ulv

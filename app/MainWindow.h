@@ -18,6 +18,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QLabel;
 class QListWidget;
+class QSessionManager;
 class QTabWidget;
 
 namespace ulv {
@@ -34,6 +35,9 @@ class ItemPage;
 class ItemSlotDialog;
 class SkillListPage;
 class SpawnPage;
+class ChangedBar;
+class FileWatcher;
+class Recovery;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -67,6 +71,12 @@ public:
 
     // The page edits' history: the undo group and each page's stack.
     EditHistory& history() const { return *history_; }
+    // Offers back the unsaved work that an earlier run left in this folder
+    // (see Recovery).
+    void offerRecovery();
+    // SIGTERM: the unsaved work goes to the recovery file, then the window
+    // closes with the usual question; without an answer the file stays.
+    void endOnRequest();
 
 protected:
     // Closing with work not written asks first; "Cancelar" keeps the window.
@@ -101,6 +111,12 @@ private:
     // Shows the pop-up menu on a right click on `widget` (and on every child
     // without a context menu of its own).
     void attachPopup(QWidget* widget);
+    // The watch over the loaded files, its bar and the recovery file.
+    void buildGuards();
+    void reloadChanged();
+    // The session's end: asks where the session manager lets it, else
+    // keeps the recovery file.
+    void commitData(QSessionManager& manager);
 
     WebLinks links_;
     std::unique_ptr<Creatures> creatures_;
@@ -118,6 +134,9 @@ private:
     QLabel* unsavedLabel_ = nullptr;
     EditHistory* history_ = nullptr;
     MenuBar* menuBar_ = nullptr;
+    FileWatcher* watcher_ = nullptr;
+    ChangedBar* changedBar_ = nullptr;
+    Recovery* recovery_ = nullptr;
 };
 
 } // namespace ulv

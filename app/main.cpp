@@ -17,6 +17,7 @@
 #include "ui/Messages.h"
 #include "app/StartUp.h"
 #include "app/MainWindow.h"
+#include "app/Recovery.h"
 
 #include <QApplication>
 #include <QDir>
@@ -114,8 +115,13 @@ int main(int argc, char* argv[])
         if (!file.page.isEmpty())
             tools.showServerFile(file.page, file.path);
         tools.show();
+        ulv::onTerminationRequest(&tools, [&tools] { tools.endOnRequest(); });
         if (options.printCaption)
             reportWhenExposed(tools);
+        else
+            // Asked from within the event loop, so that a SIGTERM meanwhile
+            // can end it.
+            QTimer::singleShot(0, &tools, [&tools] { tools.offerRecovery(); });
         QApplication::exec();
     } catch (const std::exception& e) {
         ulv::showError(QString::fromUtf8(e.what()));

@@ -4,12 +4,15 @@
 
 #include "bench/Workloads.h"
 
+#include "compare/FolderCompare.h"
+#include "creatures/CreatureFolder.h"
 #include "creatures/Creatures.h"
 #include "items/Items.h"
 #include "platform/FileBytes.h"
 #include "platform/FixedText.h"
 #include "platform/TextFile.h"
 #include "platform/UniqueFd.h"
+#include "spawns/SpawnList.h"
 #include "spawns/Spawns.h"
 
 #include <algorithm>
@@ -209,7 +212,8 @@ std::vector<Workload> CoreBench::workloads()
 {
     std::vector<Workload> all = {creatureLoad(), creatureSaveEvery(), creatureOverwrite(), creatureSaveFew(),
                                  spawnLoad(),    spawnSave(),         itemLoad(),          itemSave(),
-                                 itemRead(),     spawnRead(),         creatureTable(),     creatureApplyUnchanged()};
+                                 itemRead(),     spawnRead(),         creatureTable(),     creatureApplyUnchanged(),
+                                 folderCompare()};
     // On a disk, what one run left to write back would slow the next one:
     // each run of a disk-bound workload starts with nothing left to write.
     for (Workload& w : all) {
@@ -482,6 +486,42 @@ Workload CoreBench::creatureApplyUnchanged()
         if (run.status != 0 || run.output != "0 arquivos alterados, 0 criados\n")
             reportProblem("ulv creatures apply: exit status " + std::to_string(run.status) + ", printed \"" +
                           run.output.substr(0, 200) + "\"");
+    };
+    return w;
+}
+
+Workload CoreBench::folderCompare()
+{
+    Workload w;
+    w.name = "folder compare (ulv diff)";
+    w.reference = "floor: reading both folders";
+    w.target = 2;
+    w.ours.run = [this] {
+        FolderComparison comparison;
+        std::string error;
+        if (!compareFolders(".", ".", comparison, error))
+            reportProblem("folder compare: " + error);
+        else if (!comparison.equal() || comparison.creaturesA != creatureCount_)
+            reportProblem("folder compare: a folder differs from itself, or " + std::to_string(comparison.creaturesA) +
+                          " creatures for " + std::to_string(creatureCount_));
+    };
+    // Reading both folders as the compare reads them, with nothing kept.
+    w.floor.run = [this] {
+        for (int side = 0; side < 2; ++side) {
+            CreatureFolder npc;
+            std::size_t creatures = 0;
+            if (!npc.open(kCreatureFolder) ||
+                !npc.readAll([&](const std::string&, const std::string&) { ++creatures; }))
+                reportProblem("folder compare floor: npc/ not read");
+            expectCount("folder compare floor", creatures, creatureCount_);
+            std::vector<std::unique_ptr<Spawn>> entries;
+            readSpawnList(
+                kSpawnList, [&entries](int) { return entries.emplace_back(std::make_unique<Spawn>()).get(); },
+                std::nullopt);
+            Items items;
+            items.setSource(0, kItemList);
+            items.load();
+        }
     };
     return w;
 }

@@ -10,6 +10,7 @@
 #include "bench/Workloads.h"
 
 #include "app/MainWindow.h"
+#include "app/Recovery.h"
 #include "creatures/Creatures.h"
 #include "items/Items.h"
 #include "platform/FixedText.h"
@@ -29,9 +30,14 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <thread>
 
 namespace ulv::bench {
 
@@ -319,6 +325,84 @@ Stall measureStall(MainWindow& window, const StallAction& action, const std::str
     return stall;
 }
 
+// The loop's stalls while `act` runs and for `settleMs` after it: what the
+// editor does on its own (a watch, a timer) rather than on a click.
+Stall measureTurns(const std::string& name, const std::string& size, int repetitions, const std::function<void()>& act,
+                   int settleMs)
+{
+    Stall stall;
+    stall.action = name;
+    stall.size = size;
+    LoopTurns turns;
+    std::vector<double> runs, longest;
+    for (int i = 0; i < repetitions; ++i) {
+        QElapsedTimer clock;
+        turns.start();
+        clock.start();
+        act();
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < settleMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        runs.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        longest.push_back(turns.stop());
+    }
+    stall.click = median(runs);
+    stall.longest = median(longest);
+    stall.worst = *std::max_element(longest.begin(), longest.end());
+    stall.target = 0.1;
+    return stall;
+}
+
+// The watch over the loaded creature files while another program rewrites
+// every one of them, and the recovery file written with every creature
+// changed in memory.
+std::vector<Stall> measureGuards(MainWindow& window, const std::string& size, int repetitions, const std::string& only)
+{
+    std::vector<Stall> stalls;
+    const std::string watched = "watch, every creature file rewritten by another program";
+    if (watched.find(only) != std::string::npos)
+        stalls.push_back(measureTurns(
+            watched, size, repetitions,
+            [&window] {
+                std::vector<std::string> paths;
+                for (const auto& [key, record] : window.creatures().records())
+                    paths.push_back(window.creatures().folder() + key);
+                std::atomic<bool> done = false;
+                std::thread other([&paths, &done] {
+                    for (const std::string& path : paths) {
+                        std::string bytes;
+                        {
+                            std::ifstream in(path, std::ios::binary);
+                            bytes.assign(std::istreambuf_iterator<char>(in), {});
+                        }
+                        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+                    }
+                    done = true;
+                });
+                while (!done)
+                    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                other.join();
+            },
+            2000));
+    const std::string recovered = "recovery file, every creature changed";
+    auto* recovery = window.findChild<Recovery*>("Recovery");
+    if (recovery && recovered.find(only) != std::string::npos) {
+        stalls.push_back(measureTurns(
+            recovered, size, repetitions,
+            [&window, recovery] {
+                for (auto& [name, record] : window.creatures().records())
+                    ++record->gold;
+                QTimer::singleShot(0, recovery, [recovery] { recovery->writeNow(); });
+            },
+            300));
+        for (auto& [name, record] : window.creatures().records())
+            record->gold -= repetitions;
+        recovery->writeNow();
+    }
+    return stalls;
+}
+
 } // namespace
 
 bool guiBuilt()
@@ -331,6 +415,7 @@ GuiSession::GuiSession(int& argc, char** argv, const std::string& privateFolder)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(privateFolder + "/config"));
+    qputenv("XDG_STATE_HOME", QByteArray::fromStdString(privateFolder + "/state"));
     qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(privateFolder));
     g_app = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(ulv::kAppTitle));
@@ -431,6 +516,9 @@ std::vector<Stall> measureStalls(const DataSize& size, std::size_t items, int re
         if (action.name.find("Salvar todos") != std::string::npos)
             messages.last = shownBefore;
     }
+    if (creaturePage && creatureLoad)
+        for (Stall& stall : measureGuards(*window, size.name, repetitions, only))
+            stalls.push_back(std::move(stall));
     if (!messages.last.isEmpty())
         reportProblem("the editor showed: " + messages.last.toStdString());
     return stalls;

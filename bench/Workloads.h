@@ -76,6 +76,10 @@ private:
     // changes nothing, against reading every creature file.
     Workload creatureTable();
     Workload creatureApplyUnchanged();
+    // The compare of two working folders (here the folder with itself, so
+    // that every record is read twice and compared whole) against reading
+    // both folders with the same readers, keeping nothing.
+    Workload folderCompare();
     // A workload of ulv's timed against reading every creature file.
     Workload ulvAgainstReads(const std::string& name);
     // Where those workloads keep the table, beside the working folder.

@@ -331,7 +331,13 @@ std::string Option::valueName() const
 
 bool isOptionalArgument(const std::string& argument) { return argument.starts_with("["); }
 
-bool isFolderArgument(const std::string& argument) { return argument == "PASTA" || argument == "[PASTA]"; }
+bool isFolderArgument(const std::string& argument)
+{
+    std::string_view name = argument;
+    if (name.starts_with('[') && name.ends_with(']'))
+        name = name.substr(1, name.size() - 2);
+    return name == "PASTA" || name.starts_with("PASTA_");
+}
 
 int helpWidth()
 {

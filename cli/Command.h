@@ -42,8 +42,8 @@ struct Option {
     std::string valueName() const;
 };
 
-// An argument is a folder when it is named PASTA ("PASTA", "[PASTA]"), a
-// file otherwise.
+// An argument is a folder when it is named PASTA ("PASTA", "[PASTA]",
+// "PASTA_A"), a file otherwise.
 bool isFolderArgument(const std::string& argument);
 bool isOptionalArgument(const std::string& argument);
 

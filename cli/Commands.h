@@ -11,5 +11,6 @@ Command spawnsCommand();   // spawns check, show, pack, map
 Command itemsCommand();    // items check, show, pack
 Command checkCommand();    // check
 Command genCommand();      // gen
+Command diffCommand();     // diff
 
 } // namespace ulv::cli

@@ -16,7 +16,8 @@ int main(int argc, char** argv)
                     {"--version", "", "mostra a versão"},
                     {"--", "", "o que vem depois são arquivos, mesmo que comecem com '-'"}},
         .description = "Os arquivos de dados do servidor na linha de comando.\n",
-        .commands = {creatureCommand(), creaturesCommand(), spawnsCommand(), itemsCommand(), checkCommand(), genCommand()},
+        .commands = {creatureCommand(), creaturesCommand(), spawnsCommand(), itemsCommand(), checkCommand(),
+                     diffCommand(), genCommand()},
     };
     StandardOutput out;
     int status = kProblem;

@@ -530,6 +530,12 @@ bool Creatures::changedSince(const std::string& fileName) const
     return record_.changedSince(fileName, identityOf(fileName), [this](const std::string& name) { return readAgain(name); });
 }
 
+bool Creatures::differsFromLoad(const std::string& fileName) const
+{
+    return !record_.sameVersion(fileName, identityOf(fileName),
+                                [this](const std::string& name) { return readAgain(name); });
+}
+
 bool Creatures::mayReplace(const std::string& fileName, FileIdentity& now) const
 {
     now = identityOf(fileName);

@@ -123,6 +123,10 @@ public:
     // The same for the file that remove(key) deletes: its path when it
     // changed on disk since Load, so that "Deletar" asks as "Salvar" does.
     std::vector<std::string> changedOnDiskToRemove(const std::string& key) const;
+    // Whether the file `fileName` is no longer what this store last read or
+    // wrote there, without noting anything for a save: what a watch of the
+    // folder asks when it hears of a change.
+    bool differsFromLoad(const std::string& fileName) const;
 
     // Takes the lock of the working folder (the one that holds the creature
     // folder, see workingFolderOf) for as long as the result lives: a page

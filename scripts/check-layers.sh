@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks that the includes keep the layers: ui/ never includes app/, the core
-# (platform/, creatures/, spawns/, items/) includes no Qt, and nothing above
+# (platform/, creatures/, spawns/, items/, compare/) includes no Qt, and nothing above
 # platform/ includes a system file header (<unistd.h>, <fcntl.h>, <sys/...>,
 # <dirent.h>, <windows.h>, ...): those belong behind platform/'s own types.
 # tests/repo/system-headers-allowed.txt lists the known exceptions.
@@ -11,7 +11,7 @@ usage() {
   cat <<'TEXT'
 Uso: scripts/check-layers.sh [PASTA-DO-PROJETO]
 Confere os includes das camadas: ui/ não inclui app/, o núcleo (platform/,
-creatures/, spawns/, items/) não inclui Qt, e nada acima de platform/ inclui
+creatures/, spawns/, items/, compare/) não inclui Qt, e nada acima de platform/ inclui
 um cabeçalho de sistema (<unistd.h>, <sys/...>, ...). As exceções conhecidas
 ficam em tests/repo/system-headers-allowed.txt. Saída 1 quando alguma regra
 é quebrada.
@@ -37,7 +37,7 @@ done < <(includes ui | grep -E '#[[:space:]]*include[[:space:]]*"app/')
 
 while IFS= read -r hit; do
   broken "o núcleo inclui Qt: $hit"
-done < <(includes platform creatures spawns items | grep -E '#[[:space:]]*include[[:space:]]*[<"]Q[A-Za-z]*(/|>|")')
+done < <(includes platform creatures spawns items compare | grep -E '#[[:space:]]*include[[:space:]]*[<"]Q[A-Za-z]*(/|>|")')
 
 system='#[[:space:]]*include[[:space:]]*<(unistd|fcntl|dirent|windows|winbase|io|direct|share|pwd|grp|poll|termios|dlfcn|pthread|spawn|syslog|utime|glob|fnmatch|ftw|sched|semaphore)\.h>|#[[:space:]]*include[[:space:]]*<(sys|linux|attr|acl)/'
 declare -A permitted=()
@@ -52,7 +52,7 @@ while IFS= read -r hit; do
   header=$(sed -nE 's/.*<([^>]*)>.*/\1/p' <<<"$hit")
   seen["$file $header"]=1
   [ -n "${permitted["$file $header"]:-}" ] || broken "cabeçalho de sistema acima de platform/ (fica em platform/): $hit"
-done < <(includes creatures spawns items ui app cli sample | grep -E "$system")
+done < <(includes creatures spawns items compare ui app cli sample | grep -E "$system")
 
 # An exception that is gone can leave the list.
 for entry in "${!permitted[@]}"; do

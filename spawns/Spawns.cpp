@@ -123,6 +123,14 @@ bool Spawns::changedOnDisk() const
                                 [this](const std::string& listPath) { return readAgain(listPath); });
 }
 
+bool Spawns::differsFromLoad() const
+{
+    if (path_.empty() || !record_.seen(path_))
+        return false;
+    return !record_.sameVersion(path_, fileIdentityAt(AT_FDCWD, path_),
+                                [this](const std::string& listPath) { return readAgain(listPath); });
+}
+
 // A list this store never read or wrote at this path has no version to
 // keep: the caller's check is all there is.
 bool Spawns::mayReplace(FileIdentity& now) const

@@ -79,6 +79,10 @@ public:
     // ("o arquivo mudou no disco desde o Load"). The save's check and write
     // hold the folder's lock together (see FolderLock).
     bool changedOnDisk() const;
+    // Whether the list at path() is no longer what this store last read or
+    // wrote there, without noting anything for a save (see
+    // Creatures::differsFromLoad); false before a load.
+    bool differsFromLoad() const;
     // The file line of each entry's header in the last load, in entry order.
     const std::vector<int>& headerLines() const { return headerLines_; }
     // What the last load found that a save would not write back as the file

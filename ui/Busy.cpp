@@ -110,6 +110,7 @@ struct Busy::LockWaitState {
 Busy::Busy(QWidget* window, const QString& label, BusyTiming timing)
     : window_(window), label_(label), timing_(std::move(timing)), lockWait_(std::make_shared<LockWaitState>())
 {
+    ++held_;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     // On the application, so that it sees every event before any widget
     // or window does, those sent straight to a widget included.
@@ -120,6 +121,7 @@ Busy::Busy(QWidget* window, const QString& label, BusyTiming timing)
 
 Busy::~Busy()
 {
+    --held_;
     qApp->removeEventFilter(this);
     delete dialog_;
     QGuiApplication::restoreOverrideCursor();

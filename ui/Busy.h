@@ -62,6 +62,10 @@ public:
     Busy(const Busy&) = delete;
     Busy& operator=(const Busy&) = delete;
 
+    // Whether any Busy is held now: work that runs on its own (a timer, a
+    // watch) leaves the stores alone meanwhile.
+    static bool anyHeld() { return held_ > 0; }
+
     // `done` of `total` units are done. Cheap: the window is painted only
     // when the last time is a few hundredths of a second ago.
     void step(std::size_t done, std::size_t total);
@@ -102,6 +106,7 @@ private:
     std::chrono::steady_clock::time_point lastPaint_;
     struct LockWaitState;
     std::shared_ptr<LockWaitState> lockWait_;
+    static inline int held_ = 0;
     bool lockShown_ = false;  // the dialog shows a lock wait
     bool closeAsked_ = false; // the window's close box was used meanwhile
 };

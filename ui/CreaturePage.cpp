@@ -181,6 +181,7 @@ void CreaturePage::load()
     // Everything is as its file holds it.
     marked_.clear();
     emit unsavedWorkChanged();
+    emit loaded();
     countLabel_->setText(QStringLiteral("Check(%1) | Loader(%2)").arg(found).arg(progressBar_->value()));
 
     // Saves that a crash cut short in the middle of an in-place write.

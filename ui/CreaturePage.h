@@ -48,6 +48,10 @@ public:
     // creature when its fields hold typed edits; "Salvar todos" writes them.
     UnsavedWork unsavedWork() const override;
     bool saveUnsavedWork() override;
+    // Another program's changes, and the recovery file (see EditorPage).
+    bool reloadFromDisk(const QStringList& files, bool ask) override;
+    PageRecovery recoveryState() const override;
+    void restoreRecovery(const PageRecovery& state) override;
 
     // How many creatures are changed in memory and not written: the rows
     // marked in the list.

@@ -4,7 +4,10 @@
 // folder changes, the work the page holds that is not written yet, and the
 // page's history of changes in memory (its undo stack).
 
+#include "ui/PageRecovery.h"
+
 #include <QString>
+#include <QStringList>
 #include <QUndoStack>
 #include <QWidget>
 
@@ -55,6 +58,20 @@ public:
     // to one of the questions).
     virtual bool saveUnsavedWork() { return true; }
 
+    // Reads `files` (as changedOnDisk names them) again from disk, after
+    // another program changed them; with `ask`, unsaved work is asked about
+    // first. False when it was kept ("Cancelar").
+    virtual bool reloadFromDisk(const QStringList& files, bool ask)
+    {
+        Q_UNUSED(files);
+        Q_UNUSED(ask);
+        return true;
+    }
+    // The unsaved work for the recovery file, and putting it back as
+    // unsaved work (it writes nothing); see PageRecovery.
+    virtual PageRecovery recoveryState() const { return {}; }
+    virtual void restoreRecovery(const PageRecovery& state) { Q_UNUSED(state); }
+
 signals:
     // The page wrote its file or files: the sign for the status bar
     // ("Kobold gravado.").
@@ -64,6 +81,8 @@ signals:
     void notice(const QString& text);
     // What unsavedWork() says may have changed.
     void unsavedWorkChanged();
+    // The page's Load read its files: what is watched on disk changes.
+    void loaded();
 
 private:
     static QUndoStack* newStack(QObject* page)

@@ -288,6 +288,7 @@ void ItemPage::loadList()
     }
     loadBox_->close();
     loadButton_->setText(QStringLiteral("ReLoader"));
+    emit EditorPage::loaded();
     // A list refused for its size says so: the empty list would not tell why.
     if (items_.refusedForSize())
         showMessage(QStringLiteral("%1 não pôde ser lido: %2.")

@@ -56,6 +56,10 @@ public:
     // the list was loaded or written.
     UnsavedWork unsavedWork() const override;
     bool saveUnsavedWork() override;
+    // Another program's changes, and the recovery file (see EditorPage).
+    bool reloadFromDisk(const QStringList& files, bool ask) override;
+    PageRecovery recoveryState() const override;
+    void restoreRecovery(const PageRecovery& state) override;
 
 signals:
     // A right click on the positions group: the window's pop-up menu is wanted there.

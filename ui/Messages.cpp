@@ -71,11 +71,13 @@ SaveAnswer askToSave(const QString& text)
     }
 }
 
-bool askToOverwrite(const QStringList& files, const QString& declined)
+namespace {
+
+// "… não é mais o arquivo que o Load leu …": the files named, the first few
+// when there are many.
+QString overwriteQuestion(const QStringList& files)
 {
     constexpr qsizetype kListed = 5;
-    if (files.isEmpty())
-        return true;
     QString text;
     if (files.size() == 1) {
         text = QStringLiteral("%1 não é mais o arquivo que o Load leu: foi alterado, criado ou removido desde "
@@ -90,10 +92,52 @@ bool askToOverwrite(const QStringList& files, const QString& declined)
             text += QStringLiteral("\n… e mais %1.").arg(files.size() - kListed);
         text += QStringLiteral("\nSobrescrever todos mesmo assim?");
     }
-    if (askYesNo(text))
+    return text;
+}
+
+} // namespace
+
+bool askToOverwrite(const QStringList& files, const QString& declined)
+{
+    if (files.isEmpty())
+        return true;
+    if (askYesNo(overwriteQuestion(files)))
         return true;
     showMessage(declined);
     return false;
+}
+
+OverwriteAnswer askToOverwriteOrReload(const QStringList& files, const QString& declined)
+{
+    if (files.isEmpty())
+        return OverwriteAnswer::overwrite;
+    const QString text = overwriteQuestion(files);
+    OverwriteAnswer answer = OverwriteAnswer::keep;
+    if (installedSink) {
+        answer = installedSink->askToOverwrite(text);
+    } else {
+        QMessageBox box(QMessageBox::Question, QString::fromUtf8(kAppTitle), text, QMessageBox::Yes | QMessageBox::No,
+                        QApplication::activeWindow());
+        box.setTextFormat(Qt::PlainText);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
+        QPushButton* reload = box.addButton(QStringLiteral("Recarregar do disco"), QMessageBox::ResetRole);
+        reload->setObjectName(QStringLiteral("ButtonReloadFromDisk"));
+        // Tab from "Não" reaches "Sim" first, as in the question without
+        // the third button.
+        QWidget::setTabOrder(box.button(QMessageBox::No), box.button(QMessageBox::Yes));
+        QWidget::setTabOrder(box.button(QMessageBox::Yes), reload);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        box.exec();
+        if (box.clickedButton() == reload)
+            answer = OverwriteAnswer::reload;
+        else if (box.clickedButton() == box.button(QMessageBox::Yes))
+            answer = OverwriteAnswer::overwrite;
+    }
+    if (answer == OverwriteAnswer::keep)
+        showMessage(declined);
+    return answer;
 }
 
 MessageSink* setMessageSink(MessageSink* sink)

@@ -15,6 +15,9 @@ inline constexpr const char* kAppTitle = "Tools-Ulv";
 
 // The answers to a question about unsaved work.
 enum class SaveAnswer { save, discard, cancel };
+// The answers to the question before a save writes over files changed on
+// disk: "Sim", "Não", "Recarregar do disco".
+enum class OverwriteAnswer { overwrite, keep, reload };
 
 class MessageSink {
 public:
@@ -36,6 +39,12 @@ public:
         message(text);
         return SaveAnswer::cancel;
     }
+    // The question before a save writes over changed files, when it offers
+    // to read them again. A sink that does not answer it answers as ask().
+    virtual OverwriteAnswer askToOverwrite(const QString& text)
+    {
+        return ask(text) ? OverwriteAnswer::overwrite : OverwriteAnswer::keep;
+    }
 };
 
 // A plain message box.
@@ -54,6 +63,11 @@ SaveAnswer askToSave(const QString& text);
 // them, the first few when there are many. True when there are none or the
 // answer is "Sim"; on "Não" it says `declined` (that nothing was saved).
 bool askToOverwrite(const QStringList& files, const QString& declined = QStringLiteral("Nada foi salvo."));
+// The same question with a third button, "Recarregar do disco"; on "Não" it
+// says `declined`, on "Recarregar do disco" nothing. `overwrite` at once
+// when there are no files.
+OverwriteAnswer askToOverwriteOrReload(const QStringList& files,
+                                       const QString& declined = QStringLiteral("Nada foi salvo."));
 
 // Routes messages, errors and questions to `sink` (null restores the boxes) and
 // returns the sink that was installed before.

@@ -71,7 +71,9 @@ bool reportWrite(EditorPage& page, const WriteOutcome& outcome);
 
 // Runs `steps` for `page`, holding the lock of `store`'s folder over the
 // check, the questions and the write, so that another editor's save comes
-// wholly before or after. True when it wrote.
+// wholly before or after. The question about files changed on disk offers
+// to read them again ("Recarregar do disco"), which the page does in place
+// of the write. True when it wrote.
 template <typename Store>
 bool writeUnderLock(EditorPage& page, const Store& store, const WriteSteps& steps)
 {
@@ -84,9 +86,16 @@ bool writeUnderLock(EditorPage& page, const Store& store, const WriteSteps& step
             changed = steps.changedOnDisk(progress);
         });
     }
-    if (!askToOverwrite(changed, steps.declined)) {
+    switch (askToOverwriteOrReload(changed, steps.declined)) {
+    case OverwriteAnswer::overwrite: break;
+    case OverwriteAnswer::reload:
+        // The files are read again without the lock: another editor's save
+        // may come first, and is then what is read.
+        lock.reset();
+        page.reloadFromDisk(changed, false);
         emit page.unsavedWorkChanged();
         return false;
+    case OverwriteAnswer::keep: emit page.unsavedWorkChanged(); return false;
     }
     return reportWrite(page, steps.write());
 }

@@ -218,6 +218,7 @@ void SpawnPage::load()
         loadButton_->setText(QStringLiteral("ReLoader"));
         refillList();
     }
+    emit loaded();
     if (!spawns_.unreadableReason().empty())
         showMessage(unreadableText(spawns_));
     if (!spawns_.interruptedSave().empty())

@@ -47,6 +47,10 @@ public:
     // was loaded or written.
     UnsavedWork unsavedWork() const override;
     bool saveUnsavedWork() override;
+    // Another program's changes, and the recovery file (see EditorPage).
+    bool reloadFromDisk(const QStringList& files, bool ask) override;
+    PageRecovery recoveryState() const override;
+    void restoreRecovery(const PageRecovery& state) override;
 
 private:
     // An edit of the entry: its field, its label, the length a user may

@@ -38,7 +38,7 @@ while IFS='|' read -r line wanted unwanted; do
         ! grep -qxF -- "$w" <<<"$got" || { echo "FAIL: '$line' offers $w; offers: $(echo $got)"; failed=1; }
     done
 done <<'CASES'
-ulv |creature creatures spawns items check gen|a.json --json
+ulv |creature creatures spawns items check diff gen|a.json --json
 ulv spawns |check show pack map|gen a.json
 ulv creature show |a.json pasta|show
 ulv creature show --|--json --help|a.json
@@ -55,6 +55,9 @@ ulv check --ignore |slot-item spawn-creature item-repeated|a.json pasta
 ulv creatures apply t.csv --|--partial --force --dry-run|a.json
 ulv gen --|--creatures --spawns --items --seed --help|pasta
 ulv gen |pasta|a.json
+ulv diff |pasta|a.json
+ulv diff pasta |pasta|a.json
+ulv diff pasta pasta --|--json|a.json
 CASES
 [ $failed = 0 ] && echo "$shell: ok"
 exit $failed

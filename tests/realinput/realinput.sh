@@ -27,8 +27,15 @@ stop() { # PID: ends it and waits for it
     kill "$1" 2>/dev/null
     wait "$1" 2>/dev/null
 }
+# The editor asks about unsaved work on SIGTERM, as on closing: the cases
+# end it as a crash would, without a question.
+stop_editor() {
+    [ -n "$1" ] || return 0
+    kill -KILL "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+}
 cleanup() {
-    stop "$editor"
+    stop_editor "$editor"
     stop "$holder"
     stop "$wm"
     stop "$xvfb"
@@ -36,6 +43,7 @@ cleanup() {
 }
 trap cleanup EXIT
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+export XDG_STATE_HOME="$work/state"
 export XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 
@@ -176,7 +184,7 @@ unchanged() { cmp -s "$folder/npc/$creature" "$work/$case_name.npc/$creature"; }
 has_level() { "$ulv" creature show "$folder/npc/$creature" | grep -Eq "^status\.level +$1\$"; }
 end_editor() {
     kill -0 "$editor" 2>/dev/null || fail "the editor ended by itself"
-    stop "$editor"
+    stop_editor "$editor"
     editor=
 }
 pass() { echo "PASS: $case_name"; }

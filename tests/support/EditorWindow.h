@@ -16,6 +16,7 @@
 
 #include "CreatureFiles.h"
 
+#include <QFile>
 #include <QListWidget>
 #include <QSettings>
 #include <QStandardPaths>
@@ -33,6 +34,8 @@ inline void useOwnSettings()
     QStandardPaths::setTestModeEnabled(true);
     static QTemporaryDir settings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    // The recovery files too: a window left with unsaved work writes one.
+    qputenv("XDG_STATE_HOME", QFile::encodeName(settings.path() + QStringLiteral("/state")));
 }
 
 // Records page messages and handler errors instead of showing boxes.
@@ -57,6 +60,16 @@ public:
         return saveAnswers.isEmpty() ? ulv::SaveAnswer::cancel : saveAnswers.takeFirst();
     }
 
+    // The question before a save writes over changed files: answered from
+    // overwriteAnswers while any is left, else as a yes/no question.
+    ulv::OverwriteAnswer askToOverwrite(const QString& text) override
+    {
+        if (overwriteAnswers.isEmpty())
+            return MessageSink::askToOverwrite(text);
+        questions << text;
+        return overwriteAnswers.takeFirst();
+    }
+
     QStringList messages;
     QStringList errors;
     QStringList questions;
@@ -65,6 +78,7 @@ public:
     // once none is left.
     QStringList saveQuestions;
     QList<ulv::SaveAnswer> saveAnswers;
+    QList<ulv::OverwriteAnswer> overwriteAnswers;
 
 private:
     ulv::MessageSink* previous_;
