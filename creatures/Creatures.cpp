@@ -1,5 +1,6 @@
 #include "creatures/Creatures.h"
 
+#include "platform/CodePage.h"
 #include "platform/FileBytes.h"
 #include "platform/FixedText.h"
 #include "platform/Folder.h"
@@ -72,7 +73,7 @@ bool hasUnsafeBytes(std::string_view name)
 {
     for (char c : name) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte == 127 || c == '/' || c == '\\')
+        if (isControlByte(byte) || c == '/' || c == '\\')
             return true;
     }
     return false;
@@ -420,6 +421,8 @@ void Creatures::settleSaveAll(const std::vector<SaveAllItem>& items, const SafeB
             record->statusCopy = record->status;
             saved_[record] = bytes;
             ++report.written;
+            if (lastError_.empty() && batch.unconfirmed(index))
+                lastError_ = batch.lastErrorOf(index);
             continue;
         }
         if (lastError_.empty())

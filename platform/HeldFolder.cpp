@@ -1,5 +1,6 @@
 #include "platform/HeldFolder.h"
 
+#include "platform/LastError.h"
 #include "platform/OwnLinks.h"
 
 #include <cerrno>
@@ -33,6 +34,9 @@ int HeldFolder::fd(const std::string& path)
     // A folder that may be searched but not read is still worked in.
     if (error_ == EACCES)
         error_ = openFollowingOwnLinks(AT_FDCWD, path.empty() ? "." : path, O_PATH | O_DIRECTORY, fd_);
+    // The thread's reason too, as every free platform/ function keeps it.
+    if (error_)
+        setLastErrorNumber(error_);
     return fd_.get();
 }
 
