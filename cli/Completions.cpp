@@ -1,7 +1,8 @@
 #include "cli/Completions.h"
 
+#include "platform/CharClass.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace ulv::cli {
 
@@ -54,12 +55,6 @@ std::string summaryOf(const Command& command)
     for (const auto& c : command.commands)
         names += (names.empty() ? "" : ", ") + c.name;
     return names;
-}
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
 }
 
 // "PASTA" of "[PASTA]".
@@ -218,7 +213,7 @@ std::string zshSpec(const Option& o)
         return "'" + o.name + description + "'";
     // A long option takes its value after "=" or as the next word.
     const std::string name = o.name.starts_with("--") ? o.name + "=" : o.name;
-    const std::string message = lower(o.valueName().empty() ? "valor" : o.valueName());
+    const std::string message = asciiLowered(o.valueName().empty() ? "valor" : o.valueName());
     std::string action = " ";
     if (kind == Kind::file)
         action = "_files";
@@ -255,7 +250,7 @@ std::string zsh(const Command& root)
             continue;
         }
         for (const auto& a : n.command->arguments)
-            specs += " \\\n        '" + std::string(isOptionalArgument(a) ? "::" : ":") + lower(bare(a)) + ":" +
+            specs += " \\\n        '" + std::string(isOptionalArgument(a) ? "::" : ":") + asciiLowered(bare(a)) + ":" +
                      (isFolderArgument(a) ? "_files -/" : "_files") + "'";
         cases += "      _arguments -S" + specs + "\n      ;;\n";
     }

@@ -12,7 +12,7 @@
 #include "platform/ControlText.h"
 #include "platform/FileBytes.h"
 #include "platform/Hash128.h"
-#include "platform/HeldFolder.h"
+#include "platform/LockWait.h"
 #include "platform/SystemError.h"
 #include "platform/TextFile.h"
 

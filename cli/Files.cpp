@@ -5,7 +5,7 @@
 
 #include "platform/ControlText.h"
 #include "platform/FileBytes.h"
-#include "platform/HeldFolder.h"
+#include "platform/OwnLinks.h"
 #include "platform/LastError.h"
 #include "platform/StreamOutput.h"
 #include "platform/SafeSave.h"
