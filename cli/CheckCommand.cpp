@@ -3,6 +3,7 @@
 #include "cli/Commands.h"
 #include "cli/FolderCheck.h"
 #include "cli/Output.h"
+#include "platform/ControlText.h"
 
 #include <algorithm>
 #include <iostream>
@@ -104,14 +105,14 @@ int runFolderCheck(const Invocation& call)
             std::cout << kind << ": " << count << " (" << meaning->meaning << ")\n";
         }
         for (const auto& s : report.skipped)
-            std::cout << "aviso: " << s << "\n";
-        std::cout << report.summary << "\n";
+            std::cout << "aviso: " << ulv::escapeControlText(s) << "\n";
+        std::cout << ulv::escapeControlText(report.summary) << "\n";
     } else {
         for (const auto& f : report.findings)
             std::cout << f.text() << "\n";
         for (const auto& s : report.skipped)
-            std::cout << "aviso: " << s << "\n";
-        std::cout << report.summary << "\n";
+            std::cout << "aviso: " << ulv::escapeControlText(s) << "\n";
+        std::cout << ulv::escapeControlText(report.summary) << "\n";
     }
     return report.findings.empty() ? kOk : kProblem;
 }

@@ -77,8 +77,6 @@ void appendCsvCell(std::string& out, std::string_view cell, char separator)
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
 // `prefix` is in lower case; the text's ASCII letters and its 'Ç' (UTF-8
 // C3 87, of "MARÇO") are compared in lower case.
 bool startsWithFolded(std::string_view text, std::string_view prefix)
@@ -87,7 +85,7 @@ bool startsWithFolded(std::string_view text, std::string_view prefix)
         return false;
     for (std::size_t i = 0; i < prefix.size(); ++i) {
         const bool cedilla = i > 0 && text[i - 1] == '\xc3' && text[i] == '\x87' && prefix[i] == '\xa7';
-        if (lower(text[i]) != prefix[i] && !cedilla)
+        if (ulv::asciiLower(text[i]) != prefix[i] && !cedilla)
             return false;
     }
     return true;
@@ -179,24 +177,9 @@ char tableSeparator(std::string_view text)
     return kComma;
 }
 
-bool isValidUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2)
-                return false;
-        i += length;
-    }
-    return true;
-}
-
 std::string fileNameText(std::string_view name)
 {
-    return isValidUtf8(name) ? std::string(name) : ulv::cp1252ToUtf8(name);
+    return ulv::isValidUtf8(name) ? std::string(name) : ulv::cp1252ToUtf8(name);
 }
 
 bool fileOfShownName(std::string_view shown, const ulv::CreatureFolder& folder, std::string& file)
@@ -241,7 +224,7 @@ std::string versionText(std::string_view image)
 
 bool isVersionText(std::string_view cell)
 {
-    return cell.size() == 33 && lower(cell[0]) == 'x' &&
+    return cell.size() == 33 && ulv::asciiLower(cell[0]) == 'x' &&
            std::all_of(cell.begin() + 1, cell.end(), [](char c) { return ulv::hexValue(c) >= 0; });
 }
 

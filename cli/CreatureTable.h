@@ -66,7 +66,6 @@ char tableSeparator(std::string_view text);
 // encoding it has on disk, UTF-8 when it is valid UTF-8 (a folder filled on
 // another system), the files' code page (Windows-1252) otherwise.
 std::string fileNameText(std::string_view name);
-bool isValidUtf8(std::string_view text);
 // The file of npc/ a shown name (a table's `file` cell) means: the name as
 // it is when a file of those bytes is in `folder`, its Windows-1252 form
 // otherwise. False when the name is neither.

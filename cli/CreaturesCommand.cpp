@@ -597,6 +597,10 @@ int TableApply::write()
         std::cerr << (result.notPutBack.empty() ? "ulv: nada foi gravado\n" : "ulv: os outros ficaram como eram\n");
         return kProblem;
     }
+    // In place but not known to be durable: written, as the one-file writers
+    // count it, with the reason beside each file.
+    for (const auto& u : result.unconfirmed)
+        std::cerr << "ulv: aviso: " << pathOf(u.file) << ": " << u.reason << "\n";
     std::cout << counts << "\n";
     return sayLeftOut();
 }

@@ -32,26 +32,11 @@ std::string withReason(const std::string& why)
     return why.empty() ? why : ": " + why;
 }
 
-bool isValidUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2)
-                return false;
-        i += length;
-    }
-    return true;
-}
-
 // Names as the user can read them: the data files' names are in the 8-bit
 // code page, but a folder filled on another system may hold UTF-8.
 std::string readable(std::string_view bytes)
 {
-    return isValidUtf8(bytes) ? std::string(bytes) : ulv::cp1252ToUtf8(bytes);
+    return ulv::isValidUtf8(bytes) ? std::string(bytes) : ulv::cp1252ToUtf8(bytes);
 }
 
 std::string quoted(std::string_view bytes) { return "'" + readable(bytes) + "'"; }
@@ -299,7 +284,7 @@ private:
             std::string file = npcFolder_ + "/" + readable(fileName);
             std::string name = ulv::getFixed(mob.name);
             // A file name in UTF-8 is the same name as the field's in the code page.
-            if (name != fileName && !(isValidUtf8(fileName) && ulv::cp1252ToUtf8(name) == fileName))
+            if (name != fileName && !(ulv::isValidUtf8(fileName) && ulv::cp1252ToUtf8(name) == fileName))
                 add("creature-name", file, 0, "name",
                     "o campo name é " + quoted(name) + ", mas o arquivo se chama " + quoted(fileName) +
                         ": o editor grava esta criatura em " + npcFolder_ + "/" + readable(name));

@@ -1,6 +1,8 @@
 #include "cli/JsonInput.h"
 
 #include "cli/Files.h"
+#include "platform/CharClass.h"
+#include "platform/ControlText.h"
 
 #include <cstdio>
 #include <iostream>
@@ -42,20 +44,6 @@ std::string hexByte(unsigned char c)
 {
     static const char* const kHex = "0123456789abcdef";
     return {kHex[c >> 4], kHex[c & 15]};
-}
-
-// A byte as a message shows it: printable as it is, others escaped.
-std::string shownByte(unsigned char c)
-{
-    if (c == '\n')
-        return "\\n";
-    if (c == '\t')
-        return "\\t";
-    if (c == '\r')
-        return "\\r";
-    if (c < 0x20 || c == 0x7f)
-        return "\\x" + hexByte(c);
-    return std::string(1, static_cast<char>(c));
 }
 
 // "linha L, coluna C" of the byte at `stop`, the column in characters.
@@ -141,7 +129,6 @@ private:
     // The byte at `i`, or -1 past the end.
     int byte(std::size_t i) const { return i < text_.size() ? static_cast<unsigned char>(text_[i]) : -1; }
     static bool isDigit(int c) { return c >= '0' && c <= '9'; }
-    static bool isHex(int c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
     void stop(std::size_t at, Fault fault)
     {
@@ -191,11 +178,12 @@ private:
         long value = 0;
         for (std::size_t k = i; k < i + 4; ++k) {
             const int c = byte(k);
-            if (!isHex(c)) {
+            const int digit = c < 0 ? -1 : hexValue(static_cast<char>(c));
+            if (digit < 0) {
                 stop(k, Fault::escape);
                 return -1;
             }
-            value = value * 16 + (isDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
+            value = value * 16 + digit;
         }
         return value;
     }
@@ -347,12 +335,15 @@ std::string shownToken(const std::string& read, bool hexHighBytes)
         unsigned code = 0;
         if (read.compare(i, 5, "<U+00") == 0 && i + 8 <= read.size() && read[i + 7] == '>' &&
             std::sscanf(read.c_str() + i + 5, "%2x", &code) == 1) {
-            near += shownByte(static_cast<unsigned char>(code));
+            near += static_cast<char>(code);
             i += 7;
+        } else if (c >= 0x80 && hexHighBytes) {
+            near += "\\x" + hexByte(c);
         } else {
-            near += c >= 0x80 && hexHighBytes ? "\\x" + hexByte(c) : shownByte(c);
+            near += static_cast<char>(c);
         }
     }
+    near = escapeControlText(near);
     if (near.size() > 40)
         near = "..." + near.substr(near.size() - 37);
     return near;

@@ -112,6 +112,10 @@ AllOrNoneResult CreatureFolder::writeAllOrNone(const std::vector<CreatureWrite>&
             for (std::size_t i = 0; i < batch.size(); ++i)
                 if (!batch.saved(i))
                     result.failed.push_back({files[i].file, files[i].before.empty(), batch.lastErrorOf(i)});
+        if (result.failed.empty())
+            for (std::size_t i = 0; i < batch.size(); ++i)
+                if (batch.unconfirmed(i))
+                    result.unconfirmed.push_back({files[i].file, files[i].before.empty(), batch.lastErrorOf(i)});
     }
     if (!result.failed.empty())
         result.notPutBack = putBack(files, added + 1);

@@ -57,10 +57,13 @@ struct CreatureWriteFailure {
 
 // What writeAllOrNone did: nothing failed, or the files that could not be
 // written and the ones of those put in place meanwhile that could not be put
-// back as they were.
+// back as they were. When all went through, the files in place whose folder's
+// flush then failed, with that reason ("gravado, mas o disco não confirmou a
+// gravação: …"): they hold the new bytes and count as written.
 struct AllOrNoneResult {
     std::vector<CreatureWriteFailure> failed;
     std::vector<CreatureWriteFailure> notPutBack;
+    std::vector<CreatureWriteFailure> unconfirmed;
     bool ok() const { return failed.empty(); }
 };
 

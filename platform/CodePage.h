@@ -16,5 +16,9 @@ std::string cp1252ToUtf8(std::string_view bytes);
 bool isControlByte(unsigned char byte);
 // Characters outside the code page, and malformed UTF-8, become '?'.
 std::string utf8ToCp1252(std::string_view utf8);
+// Whether `text` is made of whole UTF-8 sequences of one to four bytes, by
+// the form of their lead and continuation bytes alone (a name read from a
+// folder filled on another system rather than in the code page).
+bool isValidUtf8(std::string_view text);
 
 } // namespace ulv

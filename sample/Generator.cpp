@@ -441,10 +441,14 @@ std::vector<std::string> makeEffectNames()
 std::string itemName(Rng& rng)
 {
     std::string name = rng.pick(kItemKinds);
-    if (rng.percent(75))
-        name += std::string("_") + rng.pick(kMaterials);
-    if (rng.percent(20))
-        name += "+" + std::to_string(rng.range(1, 12));
+    if (rng.percent(75)) {
+        name += '_';
+        name += rng.pick(kMaterials);
+    }
+    if (rng.percent(20)) {
+        name += '+';
+        name += std::to_string(rng.range(1, 12));
+    }
     return name;
 }
 

@@ -1066,3 +1066,37 @@ TEST_F(SharedFolder, ShowAndPackFollowNoLinkOfAnotherUser)
     EXPECT_EQ(WorkDir::read("secret/root-only"), secret);
     EXPECT_TRUE(fs::is_symlink("w/npc/Zz"));
 }
+
+TEST_F(CreaturesTable, FilesInPlaceWhoseFolderFlushFailedAreReportedAsWrittenWithTheWarning)
+{
+    ASSERT_EQ(runUlv({"creatures", "table", "w", "-o", "t.csv"}).status, 0);
+    Table rows = parse(WorkDir::read("t.csv"));
+    const std::size_t gold = column(rows, "gold");
+    Table edited = rows;
+    edited[1][gold] = "5000";
+    edited[2][gold] = "6000";
+    WorkDir::write("e.csv", csv(edited));
+
+    // The data is in place, only its durability is unknown: written (exit 0,
+    // as for a one-file writer), each such file named with the reason.
+    // (A sanitized build's runtime must otherwise be the first library.)
+    const char* const sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizerWas = sanitizer ? sanitizer : "";
+    ::setenv("ASAN_OPTIONS", (sanitizerWas + ":verify_asan_link_order=0").c_str(), 1);
+    ::setenv("LD_PRELOAD", FAILING_FOLDER_FLUSH, 1);
+    const UlvResult r = runUlv({"creatures", "apply", "e.csv", "w"});
+    ::unsetenv("LD_PRELOAD");
+    if (sanitizer)
+        ::setenv("ASAN_OPTIONS", sanitizerWas.c_str(), 1);
+    else
+        ::unsetenv("ASAN_OPTIONS");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.ends_with("\n2 arquivos alterados, 0 criados\n")) << r.out;
+    for (std::size_t row : {1u, 2u}) {
+        EXPECT_NE(r.err.find("ulv: aviso: w/npc/" + rows[row][0] +
+                             ": gravado, mas o disco não confirmou a gravação: erro de entrada e saída\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(mobFromImage(WorkDir::read("w/npc/" + rows[row][0])).gold, std::stoi(edited[row][gold])) << row;
+    }
+}

@@ -191,3 +191,31 @@ TEST_F(HostileOutputs, NamesWithTerminalControlsReachTheTerminalEscaped)
     EXPECT_NE(shown.find("esc\\x1b]0;PWNED\\x07"), std::string::npos) << shown;
     EXPECT_NE(shown.find("\r\n"), std::string::npos) << "the rows stay rows";
 }
+
+TEST_F(HostileOutputs, ControlsInAFolderNameOrAJsonTokenReachTheMessageEscaped)
+{
+    // A working folder whose name holds controls, with no item list: the
+    // check's warning names the list it looked for.
+    const std::string folder = "../ctl\x1b]0;X\a\xE2\x80\xAE";
+    fs::create_directories(folder + "/npc");
+    WorkDir::write(folder + "/NPCGener.txt", WorkDir::read("NPCGener.txt"));
+    const struct {
+        std::vector<std::string> args;
+        std::string input;
+        std::string escaped; // as the message shows it
+        std::string raw;     // what it never holds
+    } cases[] = {
+        {{"check", folder}, "", "aviso: sem lista de itens (../ctl\\x1b]0;X\\x07\\u202e/itemlist.csv", "\xE2\x80\xAE"},
+        {{"creature", "pack", "-", "out"},
+         "{\"name\": \"a\xE2\x80\xA8\xC2\x9D\x01",
+         "perto de '\"a\\u2028\\u009d\\x01'",
+         "\xC2\x9D"},
+    };
+    for (const auto& c : cases) {
+        const UlvResult r = runUlv(c.args, c.input);
+        const std::string said = r.out + r.err;
+        EXPECT_NE(said.find(c.escaped), std::string::npos) << c.args[0] << ": " << said;
+        EXPECT_EQ(said.find(c.raw), std::string::npos) << c.args[0] << ": " << said;
+        EXPECT_EQ(said.find('\x1b'), std::string::npos) << c.args[0] << ": " << said;
+    }
+}
