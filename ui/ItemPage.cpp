@@ -464,7 +464,7 @@ bool ItemPage::writeList()
     undoStack().setClean();
     setListChanged(false);
     return reportWrite(*this, wrote((layout == ItemListLayout::read ? QStringLiteral("%1 gravado (layout do servidor).")
-                                                                     : QStringLiteral("%1 gravado."))
+                                                                    : QStringLiteral("%1 gravado."))
                                         .arg(file)));
 }
 
