@@ -23,6 +23,7 @@
 #include "ui/SaveConversation.h"
 #include "ui/SkillListPage.h"
 #include "ui/SpawnPage.h"
+#include "ui/TablePage.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -127,10 +128,13 @@ void MainWindow::buildPages()
     spawnPage_ = new SpawnPage(*spawns_, pageControl_);
     itemPage_ = new ItemPage(*items_, *effects_, pageControl_);
     skillListPage_ = new SkillListPage(pageControl_);
+    tablePage_ = new TablePage(*creatures_, pageControl_);
     pageControl_->addTab(creaturePage_, QStringLiteral("Criaturas"));
     pageControl_->addTab(spawnPage_, QStringLiteral("Spawns"));
     pageControl_->addTab(itemPage_, QStringLiteral("Itemlist"));
     pageControl_->addTab(skillListPage_, QStringLiteral("SkillList"));
+    pageControl_->addTab(tablePage_, QStringLiteral("Tabela"));
+    connectTablePage();
     pageControl_->setCurrentWidget(itemPage_);
     // The menu belongs to the frame and the first two pages; the other two
     // keep right clicks to themselves, but for the item page's positions.
@@ -147,6 +151,23 @@ void MainWindow::buildPages()
         connect(page, &EditorPage::unsavedWorkChanged, this, &MainWindow::showUnsavedCount);
         connect(page, &EditorPage::unsavedWorkChanged, this, &MainWindow::showTitle);
     }
+}
+
+// The table shows the creature page's store: each page tells the other what
+// it changed. Its columns are kept in the settings.
+void MainWindow::connectTablePage()
+{
+    connect(creaturePage_, &CreaturePage::loadStarted, tablePage_, &TablePage::storeLoading);
+    connect(creaturePage_, &CreaturePage::recordsChanged, tablePage_, &TablePage::storeChanged);
+    connect(creaturePage_, &EditorPage::unsavedWorkChanged, tablePage_, &TablePage::showUnsavedMarks);
+    connect(tablePage_, &TablePage::recordsEdited, creaturePage_, &CreaturePage::showEditedElsewhere);
+    connect(tablePage_, &TablePage::saveAllRequested, creaturePage_,
+            [this] { runGuarded([this] { creaturePage_->saveUnsavedWork(); }); });
+    const QString hiddenKey = QStringLiteral("table/hiddenColumns");
+    if (editorSettings().contains(hiddenKey))
+        tablePage_->setHiddenColumns(editorSettings().value(hiddenKey).toStringList());
+    connect(tablePage_, &TablePage::columnsChosen, this,
+            [this, hiddenKey] { editorSettings().setValue(hiddenKey, tablePage_->hiddenColumns()); });
 }
 
 QList<EditorPage*> MainWindow::editorPages() const

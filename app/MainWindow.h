@@ -35,6 +35,7 @@ class ItemPage;
 class ItemSlotDialog;
 class SkillListPage;
 class SpawnPage;
+class TablePage;
 class ChangedBar;
 class FileWatcher;
 class Recovery;
@@ -90,6 +91,7 @@ private:
     void buildStatusBar();
     void buildPopupMenu();
     void buildPages();
+    void connectTablePage();
     // The menu bar and what its entries do (Ctrl+S, Ctrl+F, Ctrl+O are its keys).
     void buildMenuBar();
     // The pages in a scroll area whose lists grow with the window, placed
@@ -131,6 +133,7 @@ private:
     SpawnPage* spawnPage_ = nullptr;
     ItemPage* itemPage_ = nullptr;
     SkillListPage* skillListPage_ = nullptr;
+    TablePage* tablePage_ = nullptr;
     QLabel* unsavedLabel_ = nullptr;
     EditHistory* history_ = nullptr;
     MenuBar* menuBar_ = nullptr;

@@ -203,6 +203,16 @@ std::vector<PageLoad> pageLoads(std::size_t creatures, std::size_t spawns, std::
              for (const std::string& name : store.names())
                  store.load(name);
          }},
+        // The same Load with the "Tabela" page in front, which shows every
+        // creature the Load read.
+        {"GUI creature Load, table shown", "creature Load, table shown", 1.3, "PageTable", "Button29", "ListBox1",
+         creatures,
+         [] {
+             Creatures store;
+             store.scan("./npc/");
+             for (const std::string& name : store.names())
+                 store.load(name);
+         }},
         {"GUI item list Ok", "item list Ok (load)", 1.5, "ItemPage", "item_IO_ButtonOk", "item_ListBox", items,
          [] {
              Items store;

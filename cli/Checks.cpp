@@ -5,6 +5,7 @@
 #include "cli/Output.h"
 #include "items/ItemCsv.h"
 #include "platform/CharClass.h"
+#include "platform/ControlText.h"
 #include "platform/ListSize.h"
 #include "platform/Scan.h"
 #include "platform/TextFile.h"
@@ -274,9 +275,10 @@ int printCheck(const std::string& path, bool (*check)(const std::string&, CheckR
         document["summary"] = std::move(summary);
         std::cout << jsonText(document);
     } else {
+        // Names and values from the file reach the terminal escaped.
         for (const auto& f : report.findings)
-            std::cout << f << "\n";
-        std::cout << report.summary << "\n";
+            std::cout << ulv::escapeControlText(f) << "\n";
+        std::cout << ulv::escapeControlText(report.summary) << "\n";
     }
     return report.failed ? kProblem : kOk;
 }

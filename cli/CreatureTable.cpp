@@ -1,9 +1,10 @@
 #include "cli/CreatureTable.h"
 
 #include "cli/CreatureJson.h"
-#include "creatures/MobFields.h"
+#include "creatures/MobColumns.h"
 #include "platform/CharClass.h"
 #include "platform/CodePage.h"
+#include "platform/ControlText.h"
 #include "platform/Hash128.h"
 
 #include <algorithm>
@@ -15,44 +16,11 @@ namespace ulv::cli {
 
 namespace {
 
-// One cell of a row: a single number (element `index` of its list or of
-// its group's records), a text, or a run of kept bytes.
-struct Column {
-    std::string name;
-    const Field<Mob>* field;
-    int index;
-
-    bool isNumber() const { return field->kind == FieldKind::Number; }
-    bool isKept() const { return field->kind == FieldKind::Kept; }
-};
-
-void addColumns(std::span<const Field<Mob>> fields, int element, const std::string& prefix, std::vector<Column>& out)
-{
-    for (const Field<Mob>& f : fields) {
-        const std::string name = prefix + std::string(f.name);
-        if (f.kind == FieldKind::Group) {
-            if (f.count == 1)
-                addColumns(f.fields, 0, name + ".", out);
-            else
-                for (int i = 0; i < f.count; ++i)
-                    addColumns(f.fields, i, name + "[" + std::to_string(i) + "].", out);
-        } else if (f.kind == FieldKind::Number && f.count > 1) {
-            for (int i = 0; i < f.count; ++i)
-                out.push_back({name + "[" + std::to_string(i) + "]", &f, i});
-        } else {
-            out.push_back({name, &f, element});
-        }
-    }
-}
+using Column = MobColumn;
 
 const std::vector<Column>& fieldColumns()
 {
-    static const std::vector<Column> columns = [] {
-        std::vector<Column> out;
-        addColumns(kMobFields, 0, "", out);
-        return out;
-    }();
-    return columns;
+    return mobColumns();
 }
 
 Mob recordOf(std::string_view image)
@@ -66,7 +34,7 @@ const unsigned char* bytes(const std::string& text) { return reinterpret_cast<co
 
 long long numberOf(const Column& c, const Mob& record)
 {
-    return c.field->get(record, c.index);
+    return c.number(record);
 }
 
 std::string cellOf(const Column& c, const Mob& record)
@@ -188,11 +156,7 @@ const std::vector<std::string>& tableColumns(bool raw)
 
 int fieldIndex(std::string_view column)
 {
-    const auto& columns = fieldColumns();
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].name == column)
-            return static_cast<int>(i);
-    return -1;
+    return mobColumnIndex(column);
 }
 
 std::string versionText(std::string_view image)
@@ -232,30 +196,17 @@ std::string_view unescapedCell(std::string_view cell)
     return cell;
 }
 
-std::string printable(std::string_view text)
+std::string terminalLines(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        // The C1 controls, as UTF-8 gives them (U+0080 to U+009F).
-        const bool c1 = byte == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;
-        if (byte >= 32 && byte != 127 && !c1) {
-            out += text[i];
-            continue;
-        }
-        static constexpr char kHex[] = "0123456789abcdef";
-        switch (text[i]) {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: {
-            const unsigned code = c1 ? static_cast<unsigned char>(text[++i]) : byte;
-            out += c1 ? "\\u00" : "\\x";
-            out += kHex[code >> 4];
-            out += kHex[code & 15];
-        }
-        }
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        end = end == std::string_view::npos ? text.size() : end;
+        const std::size_t body = end > 0 && text[end - 1] == '\r' ? end - 1 : end;
+        out += ulv::escapeControlText(text.substr(0, body));
+        out += text.substr(body, end < text.size() ? end + 1 - body : end - body);
+        text.remove_prefix(end < text.size() ? end + 1 : end);
     }
     return out;
 }
@@ -437,8 +388,8 @@ bool setField(int field, std::string_view cell, std::string& image, std::string&
         const char* end = cell.data() + cell.size();
         auto [p, ec] = std::from_chars(cell.data() + (cell.starts_with("+") ? 1 : 0), end, value);
         if (ec != std::errc() || p != end || !range.holds(value)) {
-            reason = "'" + printable(cell) + "' não é um número inteiro de " + std::to_string(range.min) + " a " +
-                     std::to_string(range.max);
+            reason = "'" + ulv::escapeControlText(cell) + "' não é um número inteiro de " + std::to_string(range.min) +
+                     " a " + std::to_string(range.max);
             return false;
         }
         f.set(record, c.index, value);
@@ -487,7 +438,8 @@ std::vector<std::string> changedFields(std::string_view before, std::string_view
         const bool same =
             c.isNumber() ? numberOf(c, was) == numberOf(c, now) : c.field->bytes(was) == c.field->bytes(now);
         if (!same)
-            changes.push_back(c.name + " " + printable(cellOf(c, was)) + " → " + printable(cellOf(c, now)));
+            changes.push_back(c.name + " " + ulv::escapeControlText(cellOf(c, was)) + " → " +
+                              ulv::escapeControlText(cellOf(c, now)));
     }
     return changes;
 }

@@ -42,9 +42,10 @@ bool spreadsheetWouldChange(std::string_view text);
 // A CSV cell as read back: without the apostrophe of that escape.
 std::string_view unescapedCell(std::string_view cell);
 
-// A text for a message: control characters escaped (\n, \x1b), so that
-// what a cell holds never reaches the terminal raw.
-std::string printable(std::string_view text);
+// A table as a terminal shows it: each line escaped (see ControlText.h),
+// its line end (LF or CR LF) kept, so that no name or cell steers the
+// terminal. A table that goes to a file or a pipe keeps its bytes.
+std::string terminalLines(std::string_view text);
 
 // CSV by RFC 4180: cells quoted only where they hold a comma, a quote or a
 // line break; CR LF after each row.

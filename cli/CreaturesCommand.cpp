@@ -9,6 +9,7 @@
 #include "creatures/Creatures.h"
 #include "creatures/Mob.h"
 #include "platform/CodePage.h"
+#include "platform/ControlText.h"
 #include "platform/FileBytes.h"
 #include "platform/Hash128.h"
 #include "platform/HeldFolder.h"
@@ -80,11 +81,13 @@ int table(const Invocation& call)
     // need not sit whole in memory first.
     constexpr std::size_t kPiece = 1 << 20;
     std::string out;
+    // On a terminal the names and cells are escaped; a file or pipe takes the bytes.
+    const bool terminal = !file && standardOutputIsTerminal();
     const auto send = [&] {
         if (file)
             file->write(out);
         else
-            std::cout << out;
+            std::cout << (terminal ? terminalLines(out) : out);
         out.clear();
     };
     nlohmann::ordered_json rows = nlohmann::ordered_json::array();
@@ -267,7 +270,7 @@ private:
     void showChanges() const;
     int write();
     std::string whereOf(int row) const { return tablePath_ + (csvTable_ ? ":" : ": registro ") + std::to_string(row); }
-    std::string pathOf(const std::string& file) const { return npc_ + ulv::cp1252ToUtf8(file); }
+    std::string pathOf(const std::string& file) const { return npc_ + ulv::escapeControlText(ulv::cp1252ToUtf8(file)); }
     // A cell as the table means it: a CSV cell without its spreadsheet escape.
     std::string_view valueOf(std::string_view cell) const { return csvTable_ ? unescapedCell(cell) : cell; }
 
@@ -346,7 +349,8 @@ void TableApply::checkHeader()
     for (std::size_t c = 0; c < header_.size(); ++c) {
         const std::string& name = header_[c];
         const int kind = name == kFileColumn ? kFileCell : name == kVersionColumn ? kVersionCell : fieldIndex(name);
-        const std::string where = tablePath_ + ": coluna " + std::to_string(c + 1) + " '" + printable(name) + "': ";
+        const std::string where =
+            tablePath_ + ": coluna " + std::to_string(c + 1) + " '" + ulv::escapeControlText(name) + "': ";
         if (kind == kUnknownCell)
             problem(0, where + "coluna desconhecida");
         else if (!seen.insert(name).second)
@@ -414,11 +418,12 @@ void TableApply::takeRow(const std::vector<std::string_view>& cells, const std::
     if (change_.after == change_.before)
         return;
     if (underRefusedName) {
-        problem(row, where + ": coluna file: '" + printable(shown) + "' não pode ser o nome de um arquivo em npc/");
+        problem(row, where + ": coluna file: '" + ulv::escapeControlText(shown) +
+                         "' não pode ser o nome de um arquivo em npc/");
         return;
     }
     if (cells[nameColumn_].data() && refusedName(nameField(change_.after)))
-        problem(row, where + ": coluna name: '" + printable(ulv::cp1252ToUtf8(nameField(change_.after))) +
+        problem(row, where + ": coluna name: '" + ulv::escapeControlText(ulv::cp1252ToUtf8(nameField(change_.after))) +
                          "' não pode ser o nome de uma criatura (nem de um arquivo em npc/)");
     if (versionColumn_ && cells[*versionColumn_].data() && !checkVersion(valueOf(cells[*versionColumn_]), where, row))
         return;
@@ -437,7 +442,7 @@ bool TableApply::takeFile(const std::string& shown, const std::string& where, in
     const bool inCodePage = ulv::cp1252ToUtf8(file) == shown;
     const Refusal refusal = !inCodePage ? Refusal::invalidName : update_.take(file, row, change_, error);
     const std::string path = npc_ + shown;
-    const std::string cell = where + ": coluna file: '" + printable(shown) + "'";
+    const std::string cell = where + ": coluna file: '" + ulv::escapeControlText(shown) + "'";
     switch (refusal) {
     case Refusal::none:
         return true;
@@ -469,7 +474,7 @@ void TableApply::setCells(const std::vector<std::string_view>& cells, const std:
     std::string reason;
     for (std::size_t c = 0; c < cells.size(); ++c)
         if (columnOf_[c] >= 0 && cells[c].data() && !setField(columnOf_[c], valueOf(cells[c]), change_.after, reason))
-            problem(row, where + ": coluna " + printable(header_[c]) + ": " + reason);
+            problem(row, where + ": coluna " + ulv::escapeControlText(header_[c]) + ": " + reason);
 }
 
 // Checks the row's write against the version the row was made from; false
@@ -477,8 +482,8 @@ void TableApply::setCells(const std::vector<std::string_view>& cells, const std:
 bool TableApply::checkVersion(std::string_view version, const std::string& where, int row)
 {
     if (!version.empty() && !isVersionText(version)) {
-        problem(row,
-                where + ": coluna version: '" + printable(version) + "' não é uma versão de 'ulv creatures table'");
+        problem(row, where + ": coluna version: '" + ulv::escapeControlText(version) +
+                         "' não é uma versão de 'ulv creatures table'");
         return false;
     }
     const Since since = ulv::CreatureUpdate::since(change_, versionInCell(version));

@@ -3,9 +3,11 @@
 #include "cli/Command.h"
 #include "cli/StandardOutput.h"
 
+#include "platform/ControlText.h"
 #include "platform/FileBytes.h"
 #include "platform/HeldFolder.h"
 #include "platform/LastError.h"
+#include "platform/StreamOutput.h"
 #include "platform/SafeSave.h"
 #include "platform/SystemError.h"
 #include "platform/TextFile.h"
@@ -32,6 +34,13 @@ bool namesStandardOutput(const std::string& path)
     struct stat name = {}, target = {}, out = {};
     return ::lstat(path.c_str(), &name) == 0 && !S_ISREG(name.st_mode) && ::stat(path.c_str(), &target) == 0 &&
            ::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == target.st_dev && out.st_ino == target.st_ino;
+}
+
+// A file in place whose flush failed is written: the command goes on, and
+// says it.
+void warnUnconfirmed(const std::string& path, const std::string& reason)
+{
+    std::cerr << "ulv: aviso: " << ulv::escapeControlText(path) << ": " << reason << "\n";
 }
 
 } // namespace
@@ -81,6 +90,11 @@ std::string InputFile::shown(std::string text) const
     return text;
 }
 
+bool standardOutputIsTerminal()
+{
+    return ::isatty(STDOUT_FILENO) == 1;
+}
+
 bool isStreamOutput(const std::string& path)
 {
     if (path == "-" || namesStandardOutput(path))
@@ -96,21 +110,17 @@ OutputFile::OutputFile(const std::string& path)
     if (path == "-" || namesStandardOutput(path))
         return;
     if (isStreamOutput(path)) {
-        // A device or pipe is opened through no link of another user, and
-        // written as a stream only while what was opened is still no regular
-        // file: a name swapped for a file meanwhile goes through the safe save.
-        int fd = -1;
-        if (const int error = ulv::openFollowingOwnLinks(AT_FDCWD, path, O_WRONLY | O_NOCTTY, fd)) {
-            fail(error);
+        // A device or pipe is opened through no link of another user (see
+        // openStreamOutput); a name swapped for a regular file meanwhile goes
+        // through the safe save.
+        const int error = ulv::openStreamOutput(path, fd_);
+        if (error != ulv::kRegularNow) {
+            if (error)
+                fail(error);
             return;
         }
-        struct stat opened {};
-        if (::fstat(fd, &opened) == 0 && !S_ISREG(opened.st_mode) && !S_ISDIR(opened.st_mode)) {
-            fd_ = fd;
-            return;
-        }
-        ::close(fd);
     }
+    path_ = path;
     file_ = std::make_unique<ulv::SafeWriter>(path);
 }
 
@@ -155,8 +165,13 @@ bool OutputFile::commit()
 {
     if (error_ != 0)
         return false;
-    if (file_)
-        return file_->commit();
+    if (file_) {
+        if (!file_->commit())
+            return false;
+        if (file_->unconfirmed())
+            warnUnconfirmed(path_, file_->lastError());
+        return true;
+    }
     if (fd_ < 0)
         return std::cout.flush().good() || failStandardOutput();
     const int fd = fd_;
@@ -176,6 +191,8 @@ bool writeOutput(const std::string& path, std::string_view bytes, std::string& r
     if (!isStreamOutput(path)) {
         const bool written = ulv::replaceFile(path, bytes);
         reason = ulv::lastSystemError();
+        if (written && !reason.empty())
+            warnUnconfirmed(path, reason);
         return written;
     }
     OutputFile file(path);
@@ -188,12 +205,13 @@ bool writeOutput(const std::string& path, std::string_view bytes, std::string& r
 void cannotRead(const std::string& path)
 {
     const std::string why = path == "-" ? ulv::reasonText(EIO) : ulv::readError(path);
-    std::cerr << "ulv: não foi possível ler " << path << (why.empty() ? "" : ": " + why) << "\n";
+    std::cerr << "ulv: não foi possível ler " << ulv::escapeControlText(path) << (why.empty() ? "" : ": " + why)
+              << "\n";
 }
 
 int cannotWrite(const std::string& path, const std::string& reason)
 {
-    std::cerr << "ulv: não foi possível gravar " << path << ": " << reason << "\n";
+    std::cerr << "ulv: não foi possível gravar " << ulv::escapeControlText(path) << ": " << reason << "\n";
     return kProblem;
 }
 

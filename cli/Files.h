@@ -41,6 +41,9 @@ private:
 // anything that exists and is neither a regular file nor a folder.
 bool isStreamOutput(const std::string& path);
 
+// Whether standard output is a terminal, where names and cells go escaped.
+bool standardOutputIsTerminal();
+
 // Where a command writes a file: a stream output as it is (standard output
 // through std::cout), a regular file through the safe save. Pieces are
 // written in order, then commit() finishes.
@@ -61,6 +64,7 @@ private:
     bool fail(int error);
     bool failStandardOutput();
 
+    std::string path_;                      // a regular file's, for its messages
     std::unique_ptr<ulv::SafeWriter> file_; // a regular file
     int fd_ = -1;                           // a device or pipe; neither: standard output
     int error_ = 0;

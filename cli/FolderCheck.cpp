@@ -5,6 +5,7 @@
 #include "items/Effects.h"
 #include "items/ItemCsv.h"
 #include "platform/CodePage.h"
+#include "platform/ControlText.h"
 #include "platform/FixedText.h"
 #include "platform/Folder.h"
 #include "platform/SystemError.h"
@@ -364,9 +365,10 @@ const std::vector<FindingKind>& findingKinds()
 
 std::string Finding::text() const
 {
+    // Names and values from the files, escaped for the terminal.
     if (line > 0)
-        return file + ":" + std::to_string(line) + ": " + message;
-    return file + ": " + field + ": " + message;
+        return escapeControlText(file + ":" + std::to_string(line) + ": " + message);
+    return escapeControlText(file + ": " + field + ": " + message);
 }
 
 bool checkFolder(const FolderCheckOptions& options, FolderReport& report, std::string& error)

@@ -78,9 +78,13 @@ int packSpawns(const Invocation& call)
             if (isStreamOutput(output))
                 failed = !writeOutput(output, spawnListBytes(entries, written), reason);
             else {
-                written = writeSpawnList(output, entries).entries;
+                const WrittenSpawnList list = writeSpawnList(output, entries);
+                written = list.entries;
                 reason = ulv::lastSystemError();
-                failed = !reason.empty();
+                failed = !list.identity.exists;
+                // In place, but the disk did not confirm it.
+                if (!failed && !reason.empty())
+                    std::cerr << "ulv: aviso: " << output << ": " << reason << "\n";
             }
             if (failed)
                 return false;

@@ -1,5 +1,6 @@
 #include "creatures/Creatures.h"
 
+#include "platform/CodePage.h"
 #include "platform/FileBytes.h"
 #include "platform/Folder.h"
 #include "platform/HeldFolder.h"
@@ -103,7 +104,7 @@ bool hasUnsafeBytes(std::string_view name)
 {
     for (char c : name) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte < 32 || byte == 127 || c == '/' || c == '\\')
+        if (isControlByte(byte) || c == '/' || c == '\\')
             return true;
     }
     return false;
@@ -453,6 +454,8 @@ void Creatures::settleSaveAll(const std::vector<SaveAllItem>& items, const SafeB
             record->statusCopy = record->status;
             saved_[record] = bytes;
             ++report.written;
+            if (lastError_.empty() && batch.unconfirmed(index))
+                lastError_ = batch.lastErrorOf(index);
             continue;
         }
         if (lastError_.empty())

@@ -82,6 +82,12 @@ std::string cp1252ToUtf8(std::string_view bytes)
     return out;
 }
 
+bool isControlByte(unsigned char byte)
+{
+    const char32_t cp = toCodePoint(byte);
+    return cp < 0x20 || (cp >= 0x7F && cp < 0xA0);
+}
+
 std::string utf8ToCp1252(std::string_view utf8)
 {
     std::string out;

@@ -10,6 +10,10 @@
 namespace ulv {
 
 std::string cp1252ToUtf8(std::string_view bytes);
+// Whether the byte is a control character in the code page: C0, DEL, or
+// one of the five bytes that map to C1 controls (0x81, 0x8D, 0x8F, 0x90,
+// 0x9D; U+009D starts a terminal's command string).
+bool isControlByte(unsigned char byte);
 // Characters outside the code page, and malformed UTF-8, become '?'.
 std::string utf8ToCp1252(std::string_view utf8);
 

@@ -2,6 +2,8 @@
 // waited for.
 
 #include "platform/FolderLock.h"
+
+#include "platform/ControlText.h"
 #include "platform/UniqueFd.h"
 
 #include <cerrno>
@@ -68,7 +70,10 @@ std::string processText(long pid)
     }
     if (!uid)
         return process;
-    return "usuário " + userName(*uid) + ", " + process + (name.empty() ? "" : " (" + name + ")");
+    // Both names are the holder's to choose: they reach a terminal or a
+    // dialog only escaped.
+    name = escapeControlText(name);
+    return "usuário " + escapeControlText(userName(*uid)) + ", " + process + (name.empty() ? "" : " (" + name + ")");
 }
 
 } // namespace

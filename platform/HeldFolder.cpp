@@ -1,5 +1,7 @@
 #include "platform/HeldFolder.h"
 
+#include "platform/LastError.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <utility>
@@ -31,6 +33,9 @@ int HeldFolder::fd(const std::string& path)
     // A folder that may be searched but not read is still worked in.
     if (error_ == EACCES)
         error_ = openFollowingOwnLinks(AT_FDCWD, path.empty() ? "." : path, O_PATH | O_DIRECTORY, fd_);
+    // The thread's reason too, as every free platform/ function keeps it.
+    if (error_)
+        setLastErrorNumber(error_);
     return fd_.get();
 }
 

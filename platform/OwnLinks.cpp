@@ -118,8 +118,14 @@ int followLink(UniqueFd& current, const std::string& name, int& hops, std::deque
         return errno;
     if (!S_ISLNK(st.st_mode))
         return ENOTDIR;
+    struct stat folder {};
+    if (::fstat(current.get(), &folder) != 0)
+        return errno;
     std::string target;
-    int e = ++hops > kMaxLinks ? ELOOP : mayFollowLinkOf(st.st_uid) ? readLinkAt(link.get(), target) : kForeignLink;
+    int e = ++hops > kMaxLinks            ? ELOOP
+            : !mayFollowLinkOf(st.st_uid) ? kForeignLink
+            : !isSafeFolder(folder)       ? kLinkInOpenFolder
+                                          : readLinkAt(link.get(), target);
     if (!e && target.empty())
         e = ENOENT;
     if (e)
@@ -180,6 +186,20 @@ int walk(int at, const std::string& path, bool openLast, int flags, UniqueFd& fd
 bool mayFollowLinkOf(unsigned ownerUid)
 {
     return ownerUid == 0 || ownerUid == ::geteuid();
+}
+
+bool isSafeFolder(const struct stat& folder)
+{
+    if (folder.st_uid != 0 && folder.st_uid != ::geteuid())
+        return false;
+    // Others write it only through its group and other bits; in a sticky
+    // one they cannot move or replace what is not theirs.
+    return (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (folder.st_mode & S_ISVTX) != 0;
+}
+
+bool isTrustedPlace(const struct stat& folder, const struct stat& st)
+{
+    return mayFollowLinkOf(st.st_uid) && isSafeFolder(folder);
 }
 
 int openFollowingOwnLinks(int at, const std::string& path, int flags, UniqueFd& fd)

@@ -121,16 +121,18 @@ int Pending::putInPlace(const std::string& name, bool replace)
     if (tempName.empty()) {
         if (!replace)
             return linkUnnamed(fd.get(), folder->fd.get(), name);
-        // A link cannot replace a file: link it in under a temporary name
-        // of this file's own and rename that. One found there was left by a
-        // save of the same file that stopped between the two: within the
-        // working folder's lock no save of ours is using it, so it goes.
-        const std::string own = linkTempName(name);
-        int e = linkUnnamed(fd.get(), folder->fd.get(), own);
-        if (e == EEXIST) {
-            struct stat st {};
-            if (::fstatat(folder->fd.get(), own.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-                ::unlinkat(folder->fd.get(), own.c_str(), 0);
+        // A link cannot replace a file: link it in under a fresh random name
+        // and rename that. Whatever stands under a name tried already (a
+        // leftover, or something planted there) is left alone: the next
+        // name is tried. What an earlier save of this file that stopped
+        // between the two left goes: within the working folder's lock no
+        // save of ours is using it.
+        folder->removeLeftoversOf(name);
+        markLeftover(fd.get(), name);
+        int e = EEXIST;
+        std::string own;
+        for (int attempt = 0; attempt < kTempNameTries && e == EEXIST; ++attempt) {
+            own = randomTempName();
             e = linkUnnamed(fd.get(), folder->fd.get(), own);
         }
         if (e)

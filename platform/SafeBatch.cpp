@@ -170,8 +170,9 @@ struct SafeBatch::State {
             // taken for this one.
             if (!e && !file.inPlace())
                 file.identity = fileIdentity(file.fd.get());
+            // In place now: a failure from here on leaves the new bytes there.
             if (!e && file.fd.ok())
-                e = file.closeFile();
+                file.unconfirmed = file.closeFile();
             file.error = withNoInodes(e, file);
             file.saved = !e;
             if (e)
@@ -224,12 +225,12 @@ bool SafeBatch::commit()
             folderErrors.try_emplace(file->folder.get(), 0);
     for (auto& [folder, error] : folderErrors)
         error = flushFolder(*folder);
+    // A folder whose flush failed holds the new files all the same: they
+    // are saved, with the disk's failure to confirm them.
     bool ok = true;
     for (auto& file : s.files) {
-        if (file->saved && !file->inPlace() && folderErrors[file->folder.get()]) {
-            file->saved = false;
-            file->error = folderErrors[file->folder.get()];
-        }
+        if (file->saved && !file->inPlace() && !file->unconfirmed)
+            file->unconfirmed = folderErrors[file->folder.get()];
         ok = ok && file->saved;
     }
     return ok;
@@ -251,10 +252,16 @@ FileIdentity SafeBatch::identity(std::size_t index) const
     return file.saved ? file.identity : FileIdentity{};
 }
 
+int SafeBatch::unconfirmed(std::size_t index) const
+{
+    const Pending& file = *state_->files.at(index);
+    return file.saved ? file.unconfirmed : 0;
+}
+
 std::string SafeBatch::lastErrorOf(std::size_t index) const
 {
-    const int e = state_->files.at(index)->error;
-    return e ? reasonText(e) : std::string();
+    const Pending& file = *state_->files.at(index);
+    return file.error ? reasonText(file.error) : unconfirmedText(unconfirmed(index));
 }
 
 } // namespace ulv

@@ -21,7 +21,9 @@
 // anything and never follows a link: it takes the first free name.
 //
 // A data file's links are followed only when they belong to the user who
-// saves or to root (see OwnLinks.h). The caller of a write that checks a
+// saves or to root and sit in a folder no one else can write (see
+// OwnLinks.h); a pipe, socket or device in a data file's place is never
+// opened (kNotAFile). Temporary names are random, never the file's own. The caller of a write that checks a
 // version holds its working folder's lock (FolderLock) over its check and
 // its write; the helper takes no lock of its own, so that a link into
 // another folder never makes a second lock to wait for. A file written in place keeps
@@ -68,8 +70,13 @@ enum class FileKind {
 };
 
 // Writes the whole file at once; false when it could not be written, with
-// lastSystemError() saying why.
+// lastSystemError() saying why (also, with true, when the disk did not
+// confirm it: see unconfirmedText).
 bool replaceFile(const std::string& path, std::string_view bytes);
+
+// "gravado, mas o disco não confirmou a gravação: <reason of error>", the
+// report of a file put in place whose flush failed; empty for 0.
+std::string unconfirmedText(int error);
 
 // The same for a file that is put together in pieces, so that a large file
 // never has to sit whole in memory first: write() the pieces in order, then
@@ -98,9 +105,16 @@ public:
     // The identity of the file written, taken from the written file itself
     // once it is in place; none before then or after a failure.
     FileIdentity identity() const;
-    // Why the writer failed, in Portuguese ("disco cheio"); empty while it
-    // has not.
+    // Why the writer failed, in Portuguese ("disco cheio"); after a commit
+    // whose file is in place but whose folder's flush failed, that
+    // ("gravado, mas o disco não confirmou a gravação: erro de entrada e
+    // saída"); empty otherwise.
     std::string lastError() const;
+    // After a successful commit: why the disk did not confirm the file put in
+    // place (the system's error number of the folder's flush), 0 when it did.
+    // The file holds the new bytes; whether they survive a power cut is not
+    // known.
+    int unconfirmed() const;
     // The error number of the failure (see SystemError.h), 0 while none.
     int errorNumber() const { return error_; }
 
@@ -133,16 +147,23 @@ public:
     // Adds the next file; false (and lastErrorOf its index says why) when it
     // could not be written. Files are numbered from 0 in the order added.
     bool add(const std::string& path, std::string_view bytes, const SaveOptions& options = {});
-    // True when every file added is now on disk.
+    // True when every file added now holds its new bytes (see unconfirmed()
+    // for whether the disk confirmed them).
     bool commit();
 
     std::size_t size() const;
+    // Whether the file `index` holds its new bytes: also when the disk then
+    // did not confirm them (unconfirmed()).
     bool saved(std::size_t index) const;
+    // For a file saved: why the disk did not confirm it (the flush of its
+    // folder failed), 0 when it did.
+    int unconfirmed(std::size_t index) const;
     // The identity of a file saved, taken from the written file itself.
     FileIdentity identity(std::size_t index) const;
-    // Why the file `index` could not be saved, in Portuguese; empty when it
-    // was. Kept for each file, not once for the batch, since a file that
-    // fails stops none of the others and each caller reports every file.
+    // Why the file `index` could not be saved, in Portuguese; for a file
+    // saved but not confirmed, unconfirmedText; empty when it was. Kept for
+    // each file, not once for the batch, since a file that fails stops none
+    // of the others and each caller reports every file.
     std::string lastErrorOf(std::size_t index) const;
 
     struct State;
@@ -175,6 +196,9 @@ void setSaveStepHookForTesting(std::function<void(std::string_view)> hook);
 // For tests: makes the file system look as if it had no unnamed temporary
 // files, so that the named ones are used.
 void setUnnamedTemporariesForTesting(bool allowed);
+// For tests: every save's step `step` ("flush folder", ...) fails with the
+// error number `error` (0 turns it off).
+void setStepFailureForTesting(std::string_view step, int error);
 #endif
 
 } // namespace ulv

@@ -62,6 +62,13 @@ struct Folder {
     bool flushable = false; // opened for reading, as fsync and syncfs need
     dev_t device = 0;
     bool defaultAcl = false; // new files in it are given an ACL
+    // This user's temporary files younger than an hour found when it was
+    // opened, by the mark of the file they stand for (see leftoverMark).
+    std::multimap<long, std::string> youngLeftovers;
+
+    // Removes what a save of `name` that stopped between linking its file
+    // in and renaming it left here (see markLeftover).
+    void removeLeftoversOf(const std::string& name);
 };
 
 // The folders of one save or batch, each opened once (and cleared of their
@@ -86,16 +93,24 @@ int flushFolder(const Folder& folder);
 
 // ---- temporary files (TempFile.cpp) -----------------------------------------
 
-// A fresh name for a temporary file, with kTempFilePrefix.
+// A fresh random name for a temporary file, with kTempFilePrefix; never
+// derived from the file it stands for, so that nothing planted under a name
+// can stop the saves of one file.
 std::string randomTempName();
+// How many fresh names a save tries before it gives up: a name is taken by
+// chance only once in 62^10 tries.
+inline constexpr int kTempNameTries = 16;
 // Creates the temporary file in the folder: unnamed (`name` empty) where the
 // file system has them and `unnamed` is asked for, so that a crash leaves
 // nothing behind.
 int createTemporary(int folderFd, mode_t mode, bool unnamed, UniqueFd& fd, std::string& name);
-// The temporary name under which an unnamed file for `target` is linked in
-// just before it is renamed over it: the file's own, so that the next save
-// of it finds what a save stopped between the two left there.
-std::string linkTempName(const std::string& target);
+// The mark by which a temporary file linked in to replace `target` is
+// known as its leftover, should the save stop before the rename: its
+// access time's nanoseconds. Its name stays random; the mark names no file
+// and stops no save, whoever copies it.
+long leftoverMark(const std::string& target);
+// Gives the unnamed temporary file `fd` the mark of `target`.
+void markLeftover(int fd, const std::string& target);
 // Links an unnamed temporary file into the folder under `name`; EEXIST when
 // the name is taken.
 int linkUnnamed(int fd, int folderFd, const std::string& name);
@@ -149,6 +164,7 @@ struct Pending {
     long long written = 0;
     int error = 0;
     bool saved = false;
+    int unconfirmed = 0; // saved, but its folder's flush (or its close) failed
 
     Pending() = default;
     Pending(const Pending&) = delete;

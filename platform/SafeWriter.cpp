@@ -18,6 +18,7 @@ struct SafeWriter::State {
     std::string inPlaceBytes; // held until commit
     bool wrote = false;
     bool done = false;
+    int unconfirmed = 0; // why the disk did not confirm the file put in place
 
     // Once the file has its name: closes it and flushes its folder, so that
     // the name is on disk too.
@@ -48,7 +49,12 @@ bool SafeWriter::fail(int error)
 
 std::string SafeWriter::lastError() const
 {
-    return error_ ? reasonText(error_) : std::string();
+    return error_ ? reasonText(error_) : unconfirmedText(state_->unconfirmed);
+}
+
+int SafeWriter::unconfirmed() const
+{
+    return error_ ? 0 : state_->unconfirmed;
 }
 
 bool SafeWriter::write(std::string_view bytes)
@@ -86,10 +92,12 @@ bool SafeWriter::commit()
             e = s.file.install(kind_);
         // Taken from the file itself now that it has its name: another
         // writer's file put there just after is not taken for this one.
-        if (!e)
+        // From here on the file holds the new bytes whatever fails: a failed
+        // flush is told as what it is, never as a save that did not happen.
+        if (!e) {
             s.file.identity = fileIdentity(s.file.fd.get());
-        if (!e)
-            e = s.closeInFolder();
+            s.unconfirmed = s.closeInFolder();
+        }
     }
     if (e)
         return fail(e);
@@ -116,7 +124,7 @@ bool SafeWriter::commitNew(const std::function<std::string(long long)>& nameOf, 
         if (!e) {
             path_ = std::move(candidate);
             s.file.identity = fileIdentity(s.file.fd.get());
-            e = s.closeInFolder();
+            s.unconfirmed = s.closeInFolder();
         }
         if (e)
             return fail(e);
@@ -129,6 +137,11 @@ bool SafeWriter::commitNew(const std::function<std::string(long long)>& nameOf, 
 FileIdentity SafeWriter::identity() const
 {
     return state_->done && !error_ ? state_->file.identity : FileIdentity{};
+}
+
+std::string unconfirmedText(int error)
+{
+    return error ? reasonText(kUnconfirmed) + ": " + reasonText(error) : std::string();
 }
 
 bool replaceFile(const std::string& path, std::string_view bytes)

@@ -21,11 +21,22 @@ namespace {
 constexpr std::time_t kLeftoverAge = 60 * 60;
 
 // Removes the temporary files older than an hour that crashed saves left in
-// the folder; younger ones may belong to a save still running. A folder of
+// the folder; younger ones may belong to a save still running. Only what a
+// save of this user makes counts as such a leftover: a regular file with a
+// temporary name and one name only, owned by this user. A folder, a link or
+// another user's file under such a name is left as it is; the younger ones
+// are noted, for the save of the file whose mark one carries
+// (Folder::removeLeftoversOf). A folder of
 // hundreds of thousands of files takes a while to list: `waiting` hears
 // from the listing meanwhile.
-void removeLeftovers(int folderFd, const Progress& waiting)
+bool isOwnLeftover(const struct stat& st)
 {
+    return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid();
+}
+
+void removeLeftovers(Folder& folder, const Progress& waiting)
+{
+    const int folderFd = folder.fd.get();
     UniqueFd listFd(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!listFd.ok())
         return;
@@ -40,9 +51,12 @@ void removeLeftovers(int folderFd, const Progress& waiting)
         if (!isTempFileName(entry->d_name))
             continue;
         struct stat st {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            now - st.st_mtime > kLeftoverAge)
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !isOwnLeftover(st))
+            continue;
+        if (now - st.st_mtime > kLeftoverAge)
             ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        else
+            folder.youngLeftovers.emplace(st.st_atim.tv_nsec, entry->d_name);
     }
     ::closedir(dir);
 }
@@ -65,11 +79,24 @@ int openFolder(int handle, Folder& folder, const Progress& waiting)
         folder.device = st.st_dev;
     folder.defaultAcl = ::getxattr(procPath(folder.fd.get()).c_str(), "system.posix_acl_default", nullptr, 0) > 0;
     if (folder.flushable)
-        removeLeftovers(folder.fd.get(), waiting);
+        removeLeftovers(folder, waiting);
     return 0;
 }
 
 } // namespace
+
+void Folder::removeLeftoversOf(const std::string& name)
+{
+    const long mark = leftoverMark(name);
+    const auto [first, last] = youngLeftovers.equal_range(mark);
+    for (auto it = first; it != last; ++it) {
+        struct stat st {};
+        if (::fstatat(fd.get(), it->second.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && isOwnLeftover(st) &&
+            st.st_atim.tv_nsec == mark)
+            ::unlinkat(fd.get(), it->second.c_str(), 0);
+    }
+    youngLeftovers.erase(first, last);
+}
 
 int Folders::open(int handle, std::shared_ptr<Folder>& folder)
 {
@@ -92,6 +119,8 @@ int flushFolder(const Folder& folder)
     if (!folder.flushable)
         return 0;
     step("flush folder");
+    if (const int injected = injectedFailure("flush folder"))
+        return injected;
     // Some file systems cannot flush a folder (EINVAL); their renames are
     // as durable as they get.
     return ::fsync(folder.fd.get()) == 0 || errno == EINVAL ? 0 : errno;

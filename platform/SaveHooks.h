@@ -21,6 +21,13 @@ inline long long writeLimit()
     return probe ? probe->writeLimit() : -1;
 }
 
+// The step's injected failure (SaveProbe::failure), 0 for none.
+inline int injectedFailure(const char* what)
+{
+    const SaveProbe* probe = saveProbe();
+    return probe ? probe->failure(what) : 0;
+}
+
 inline bool unnamedAllowed()
 {
     const SaveProbe* probe = saveProbe();

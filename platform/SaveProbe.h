@@ -22,6 +22,9 @@ public:
     // False: the file system looks as if it had no unnamed temporary files,
     // so that the named ones are used.
     virtual bool unnamedTemporaries() const { return true; }
+    // The error number with which the step (as step() names it) fails, as
+    // a disk that gives up there would; 0: it runs as the platform lets it.
+    virtual int failure(std::string_view) const { return 0; }
 };
 
 // The probe of every save of this process from now on (null: none). The

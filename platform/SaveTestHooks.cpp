@@ -25,11 +25,14 @@ public:
     }
     long long writeLimit() const override { return limit; }
     bool unnamedTemporaries() const override { return unnamed; }
+    int failure(std::string_view what) const override { return what == failingStep ? failingError : 0; }
 
     long long limit = -1;
     std::vector<std::string>* steps = nullptr;
     std::function<void(std::string_view)> hook;
     bool unnamed = true;
+    std::string failingStep;
+    int failingError = 0;
 };
 
 // Given to the process before any test runs, and never taken back.
@@ -58,6 +61,12 @@ void setSaveStepsForTesting(std::vector<std::string>* steps)
 void setSaveStepHookForTesting(std::function<void(std::string_view)> hook)
 {
     probe().hook = std::move(hook);
+}
+
+void setStepFailureForTesting(std::string_view step, int error)
+{
+    probe().failingStep = error ? std::string(step) : std::string();
+    probe().failingError = error;
 }
 
 void setUnnamedTemporariesForTesting(bool allowed)

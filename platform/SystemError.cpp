@@ -16,6 +16,9 @@ std::string reasonText(int error)
     switch (error) {
     case kNotAFile: return "não é um arquivo comum";
     case kForeignLink: return "link de outro usuário, não seguido";
+    case kLinkInOpenFolder: return "link numa pasta que outro usuário pode alterar, não seguido";
+    case kNoReader: return "ninguém está lendo o pipe";
+    case kUnconfirmed: return "gravado, mas o disco não confirmou a gravação";
     case kChangedOnDisk: return "o arquivo mudou no disco desde o Load";
     case kNoInodes: return "sem inodes livres";
     case kWrongSize: return "o arquivo não tem o tamanho esperado";

@@ -12,6 +12,14 @@ inline constexpr int kNotAFile = -1;
 // A symbolic link on the way belongs to another user and was not followed
 // (see OwnLinks.h).
 inline constexpr int kForeignLink = -2;
+// A symbolic link on the way sits in a folder another user may write (see
+// OwnLinks.h), and was not followed.
+inline constexpr int kLinkInOpenFolder = -6;
+// A pipe whose other end no one has open: writing it would wait for ever.
+inline constexpr int kNoReader = -7;
+// The file was put in place, but the disk did not confirm it (the flush of
+// its folder failed): see SafeWriter::unconfirmed().
+inline constexpr int kUnconfirmed = -8;
 // The file is no longer the version its store read (or its user was asked
 // about).
 inline constexpr int kChangedOnDisk = -3;

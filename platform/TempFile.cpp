@@ -6,7 +6,6 @@
 #include "platform/SaveHooks.h"
 
 #include "platform/Hash128.h"
-#include "platform/Hex.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -14,6 +13,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <random>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ulv {
@@ -24,7 +24,7 @@ namespace {
 
 int createNamedTemporary(int folderFd, mode_t mode, UniqueFd& fd, std::string& name)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
         name = randomTempName();
         fd.reset(::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (fd.ok()) {
@@ -80,13 +80,15 @@ int createTemporary(int folderFd, mode_t mode, bool unnamed, UniqueFd& fd, std::
     return createNamedTemporary(folderFd, mode, fd, name);
 }
 
-std::string linkTempName(const std::string& target)
+long leftoverMark(const std::string& target)
 {
-    std::string name(kTempFilePrefix);
-    std::uint64_t h = hash128(target).low;
-    for (int i = 0; i < 16; ++i, h >>= 4)
-        name.push_back(hexDigit(static_cast<unsigned>(h)));
-    return name;
+    return static_cast<long>(hash128(target).low % 1000000000u);
+}
+
+void markLeftover(int fd, const std::string& target)
+{
+    const timespec times[2] = {{std::time(nullptr), leftoverMark(target)}, {0, UTIME_OMIT}};
+    ::futimens(fd, times);
 }
 
 int linkUnnamed(int fd, int folderFd, const std::string& name)

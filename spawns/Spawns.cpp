@@ -205,7 +205,10 @@ Counted Spawns::save()
     const SaveOptions options{kCurrentFolder, record_.seen(path_) ? &accepted : nullptr, nullptr};
     const WrittenSpawnList written = writeSpawnList(path_, entries_, options);
     lastError_ = ulv::lastSystemError();
-    if (lastError_.empty()) {
+    // A list in place whose flush failed is saved all the same; lastError()
+    // says that the disk did not confirm it.
+    const bool saved = written.identity.exists;
+    if (saved) {
         // One path only: a save elsewhere leaves none of the old one's version.
         record_.clear();
         record_.remember(path_, {written.identity, written.fingerprint});
@@ -213,7 +216,7 @@ Counted Spawns::save()
         for (int number : written.numbers)
             storeWrittenDefaults(*entries_.at(number));
     }
-    return {lastError_.empty(), written.entries};
+    return {saved, written.entries};
 }
 
 } // namespace ulv

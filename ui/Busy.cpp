@@ -1,5 +1,6 @@
 #include "ui/Busy.h"
 
+#include "platform/ControlText.h"
 #include "platform/HeldFolder.h"
 
 #include <QApplication>
@@ -149,8 +150,11 @@ LockWait Busy::lockWaiting() const
 
 QString lockWaitText(const QString& holder)
 {
+    // The holder's names are another process's text: escaped, so that no
+    // control or line separator in them forges a line of the dialog.
     return QStringLiteral("A pasta está travada por %1.\nEsperando que seja liberada…")
-        .arg(holder.isEmpty() ? QStringLiteral("outro processo") : holder);
+        .arg(holder.isEmpty() ? QStringLiteral("outro processo")
+                              : QString::fromStdString(ulv::escapeControlText(holder.toStdString())));
 }
 
 Progress Busy::progress()

@@ -96,6 +96,7 @@ void CreaturePage::bindFieldEdits()
 
 void CreaturePage::showRecord(const Mob& record)
 {
+    shown_ = record;
     nameEdit_->setText(fromCp1252(getFixed(record.name)));
     showFields(*this, Rows::beforeSlots(), record);
     mobIdButton_->setText(QString::number(record.equip[0].item));
@@ -115,6 +116,28 @@ void CreaturePage::readRecord(Mob& record) const
     setFixed(record.name, toCp1252(nameEdit_->text()));
     readFields(*this, Rows::beforeSlots(), record);
     readFields(*this, Rows::afterSlots(), record);
+}
+
+void CreaturePage::showUntypedFields()
+{
+    const auto follow = [this](QLineEdit* edit, int length, const QString& was, const QString& now) {
+        if (edit->text() == was)
+            showWhole(edit, length, now);
+    };
+    if (nameEdit_->text() == fromCp1252(getFixed(shown_.name)))
+        nameEdit_->setText(fromCp1252(getFixed(open_->name)));
+    const auto followTable = [&](const auto& table) {
+        for (const MobRow& row : table)
+            follow(editOf(*this, row), row.length, fieldText(row.field, shown_), fieldText(row.field, *open_));
+    };
+    followTable(Rows::beforeSlots());
+    followTable(Rows::afterSlots());
+    mobIdButton_->setText(QString::number(open_->equip[0].item));
+    for (int k = 0; k < 15; ++k)
+        equipButtons_[k]->setText(QString::number(open_->equip[k + 1].item));
+    for (int k = 0; k < 64; ++k)
+        dropButtons_[k]->setText(QString::number(open_->inventory[k].item));
+    shown_ = *open_;
 }
 
 void CreaturePage::clearRecord()

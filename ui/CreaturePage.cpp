@@ -99,6 +99,10 @@ CreaturePage::CreaturePage(Creatures& creatures, ItemSlotDialog& slotDialog, QWi
     // An item slot written from the dialog changes the record in memory: a step.
     connect(&slotDialog_, &ItemSlotDialog::aboutToWriteSlot, this, [this] { noteSlotBefore(); });
     connect(&slotDialog_, &ItemSlotDialog::slotWritten, this, [this] { pushSlotStep(); });
+    connect(&slotDialog_, &ItemSlotDialog::slotWritten, this, [this] {
+        if (open_)
+            emit recordsChanged({openKey_});
+    });
     connectClicked(mobIdButton_, this, &CreaturePage::editMobIdSlot);
     for (QPushButton* button : dropButtons_)
         connectClicked(button, this, &CreaturePage::editDropSlot);
@@ -142,6 +146,7 @@ void CreaturePage::load()
         return;
     undoStack().clear();
     setOpen(nullptr);
+    emit loadStarted();
     int found = 0;
     {
         // Hundreds of thousands of entries: the list goes and comes a few
@@ -180,6 +185,7 @@ void CreaturePage::load()
     }
     // Everything is as its file holds it.
     marked_.clear();
+    emit recordsChanged({});
     emit unsavedWorkChanged();
     emit loaded();
     countLabel_->setText(QStringLiteral("Check(%1) | Loader(%2)").arg(found).arg(progressBar_->value()));
@@ -295,6 +301,7 @@ void CreaturePage::newCreature()
     showRecord(*record);
     pushStep(std::move(step), QString(), wasOpen);
     refreshUnsavedMarks();
+    emit recordsChanged({added->text()});
 }
 
 // ---- item-slot buttons -----------------------------------------------------
@@ -321,6 +328,13 @@ void CreaturePage::editDropSlot(QObject* sender)
     const int tag = sender->property("Tag").toInt();
     if (tag >= 0 && tag <= 63)
         slotDialog_.editSlot(open_->inventory[tag], qobject_cast<QAbstractButton*>(sender));
+}
+
+void CreaturePage::showEditedElsewhere(const QStringList& keys)
+{
+    if (open_ && keys.contains(openKey_))
+        showUntypedFields();
+    refreshUnsavedMarks();
 }
 
 QAbstractButton* CreaturePage::saveButton() const

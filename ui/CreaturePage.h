@@ -57,6 +57,18 @@ public:
     // marked in the list.
     int unsavedCount() const { return static_cast<int>(marked_.size()); }
 
+    // Another page changed these records in memory: the list marks them,
+    // and the open creature's fields that hold no typed edit show its new
+    // values.
+    void showEditedElsewhere(const QStringList& keys);
+
+signals:
+    // Load is about to free every record of the store.
+    void loadStarted();
+    // The page changed the records of `keys` in memory, created or removed
+    // them; every record of the store when empty (after a Load).
+    void recordsChanged(const QStringList& keys);
+
 private:
     struct Rows;
 
@@ -86,6 +98,9 @@ private:
     void showRecord(const Mob& record);
     void readRecord(Mob& record) const;
     void clearRecord();
+    // The open creature changed elsewhere: each field the user did not type
+    // into shows its new value.
+    void showUntypedFields();
     void showStartFields();
     // Makes `record` the open creature. When that is another record, the
     // item-slot dialog drops its edit first, so it never writes into a record
@@ -137,6 +152,7 @@ private:
     std::vector<CreatureChange> slotBefore_;
     Mob* open_ = nullptr;
     QString openKey_; // the open creature's list entry
+    Mob shown_;       // the open creature as its fields last showed it
     // The entries marked as changed and not written.
     QSet<QString> marked_;
 

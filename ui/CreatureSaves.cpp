@@ -192,6 +192,7 @@ void CreaturePage::deleteOpen()
         clearRecord();
         pushDeleteStep(std::move(step), fate);
         refreshUnsavedMarks();
+        emit recordsChanged({shown});
         return;
     }
 }
@@ -205,6 +206,7 @@ bool CreaturePage::writeOpen()
 {
     if (!open_)
         return false;
+    const QString oldEntry = openKey_;
     const std::string oldKey = toCp1252(openKey_);
     std::vector<CreatureChange> step = imagesOf({oldKey});
     const Mob before = *open_;
@@ -221,6 +223,10 @@ bool CreaturePage::writeOpen()
         const std::string fileName = getFixed(record->name);
         const QString name = fromCp1252(fileName);
         if (creatures_.save(*record)) {
+            // In place, but the disk did not confirm it: said as what it is.
+            if (!creatures_.lastError().empty())
+                return wrote(QStringLiteral("%1 gravado.").arg(name),
+                             QStringLiteral("%1 %2.").arg(name, QString::fromStdString(creatures_.lastError())));
             if (fileName != oldKey && hasFile(creatures_, oldKey))
                 return wrote(QStringLiteral("%1 gravado; %2 continua em %3")
                                  .arg(name, fromCp1252(oldKey), shownFolder(creatures_)));
@@ -234,6 +240,7 @@ bool CreaturePage::writeOpen()
         followRename();
     pushStep(std::move(step), text, oldKey);
     refreshUnsavedMarks();
+    emit recordsChanged({oldEntry, openKey_});
     return written;
 }
 
@@ -290,6 +297,7 @@ void CreaturePage::saveAll()
 bool CreaturePage::writeAll()
 {
     const std::string openKey = toCp1252(openKey_);
+    const QString oldEntry = openKey_;
     std::vector<CreatureChange> step;
     QString text;
     if (open_) {
@@ -318,6 +326,10 @@ bool CreaturePage::writeAll()
         outcome.written = failures == 0;
         outcome.sign = written == 1 ? QStringLiteral("1 criatura gravada (%1 sem alteração).").arg(unchanged)
                                     : QStringLiteral("%1 criaturas gravadas (%2 sem alteração).").arg(written).arg(unchanged);
+        // Every file in place, but the disk did not confirm some of them.
+        if (failures == 0 && !creatures_.lastError().empty())
+            outcome.message = QStringLiteral("%1 criatura(s) %2.")
+                                  .arg(QString::number(written), QString::fromStdString(creatures_.lastError()));
         if (failures == 0)
             return outcome;
         const std::vector<std::string>& leftOut = report.leftOut;
@@ -335,16 +347,17 @@ bool CreaturePage::writeAll()
     };
     // A "Salvar todos" without failures leaves nothing unwritten: no need to
     // look at every record again.
-    if (writeUnderLock(*this, creatures_, steps)) {
-        if (open_)
-            followRename();
-        pushStep(std::move(step), text, openKey);
-        showUnsavedMarks({});
-        return true;
-    }
+    const bool written = writeUnderLock(*this, creatures_, steps);
+    if (written && open_)
+        followRename();
     pushStep(std::move(step), text, openKey);
-    refreshUnsavedMarks();
-    return false;
+    if (written)
+        showUnsavedMarks({});
+    else
+        refreshUnsavedMarks();
+    if (open_)
+        emit recordsChanged({oldEntry, openKey_});
+    return written;
 }
 
 } // namespace ulv

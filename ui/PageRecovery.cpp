@@ -109,10 +109,12 @@ bool CreaturePage::reloadFromDisk(const QStringList& files, bool ask)
 {
     if (ask && !askToDropUnsaved({this}))
         return false;
+    QStringList reloaded;
     for (const QString& file : files) {
         const std::string key = creatureKey(creatures_, file);
         const bool wasOpen = open_ && toCp1252(openKey_) == key;
         const QString entry = fromCp1252(key);
+        reloaded << entry;
         // The record goes with its file's new bytes: the page lets go of it first.
         if (wasOpen)
             setOpen(nullptr);
@@ -129,6 +131,7 @@ bool CreaturePage::reloadFromDisk(const QStringList& files, bool ask)
     if (!open_)
         clearRecord();
     refreshUnsavedMarks();
+    emit recordsChanged(reloaded);
     return true;
 }
 
@@ -153,9 +156,11 @@ void CreaturePage::restoreRecovery(const PageRecovery& state)
 {
     if (creatures_.names().empty())
         load();
+    QStringList restored;
     for (const auto& [key, image] : state.records) {
         if (image.size() != sizeof(Mob))
             continue;
+        restored << fromCp1252(key);
         Mob* record = creatures_.find(key);
         if (!record) {
             record = creatures_.create(key);
@@ -178,6 +183,7 @@ void CreaturePage::restoreRecovery(const PageRecovery& state)
         }
     }
     refreshUnsavedMarks();
+    emit recordsChanged(restored);
 }
 
 // ---- spawns --------------------------------------------------------------

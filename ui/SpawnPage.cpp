@@ -355,6 +355,12 @@ bool SpawnPage::writeList()
         if (!written.ok)
             return notWritten(QStringLiteral("Não foi possível salvar %1: %2.")
                                   .arg(fromCp1252(path), QString::fromStdString(spawns_.lastError())));
+        // In place, but the disk did not confirm it: said as what it is.
+        if (!spawns_.lastError().empty())
+            return wrote(QStringLiteral("%1 gravado.").arg(fromCp1252(path)),
+                         QStringLiteral("Saved %1 spawns.!\n%2 %3.")
+                             .arg(QString::number(written.count), fromCp1252(path),
+                                  QString::fromStdString(spawns_.lastError())));
         return wrote(QStringLiteral("%1 gravado.").arg(fromCp1252(path)), QStringLiteral("Saved %1 spawns.!").arg(written.count));
     };
     const bool written = writeUnderLock(*this, spawns_, steps);

@@ -98,6 +98,7 @@ void CreaturePage::pushDeleteStep(std::vector<CreatureChange> changes, FileFate 
             else
                 redoDelete(steps.front(), fate);
             refreshUnsavedMarks();
+            emit recordsChanged({fromCp1252(steps.front().key)});
             showChanged(steps.front().key, typed);
         }));
 }
@@ -107,9 +108,13 @@ void CreaturePage::pushDeleteStep(std::vector<CreatureChange> changes, FileFate 
 void CreaturePage::applyImages(const std::vector<CreatureChange>& changes, bool undo, const std::string& undoFocus)
 {
     const bool typed = hasTypedEdits();
-    for (const CreatureChange& change : changes)
+    QStringList keys;
+    for (const CreatureChange& change : changes) {
         putImage(change, undo ? change.before : change.after);
+        keys << fromCp1252(change.key);
+    }
     refreshUnsavedMarks();
+    emit recordsChanged(keys);
     showChanged(undo && !undoFocus.empty() ? undoFocus : changes.front().key, typed);
 }
 

@@ -175,6 +175,9 @@ TEST_F(FolderLockTest, AnotherUsersLockIsNamedAndAWaitGivenUpWritesNothing)
 // and finds the file changed rather than writing over it.
 TEST_F(FolderLockTest, TwoWritersWithTheAdminsLinksComeOneAfterTheOther)
 {
+    // The admin's links sit in a folder of the admin's: in one that the game
+    // server's user may write they are not followed.
+    ASSERT_EQ(::chown(".", 0, 0), 0);
     fs::remove_all("npc");
     WorkDir::write("real-npc/orc", creatureFile("orc", Fill{'o'}));
     WorkDir::write("third/troll", creatureFile("troll", Fill{'x'}));

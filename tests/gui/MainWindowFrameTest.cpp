@@ -244,7 +244,7 @@ private slots:
         QAction* undo = findControl<QAction>(*tools, "ActionUndo");
         QAction* redo = findControl<QAction>(*tools, "ActionRedo");
         QList<QUndoStack*> stacks;
-        for (const char* page : {"CreaturePage", "SpawnPage", "ItemPage", "SkillListPage"}) {
+        for (const char* page : {"CreaturePage", "SpawnPage", "ItemPage", "SkillListPage", "PageTable"}) {
             QUndoStack* stack = ulv::EditHistory::stackOf(*findControl<QWidget>(*tools, page));
             QVERIFY(stack && stack->count() == 0);
             stacks << stack;

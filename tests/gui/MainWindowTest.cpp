@@ -151,7 +151,7 @@ private slots:
         QStringList tabs;
         for (int i = 0; i < findControl<QTabWidget>(tools, "PageControl1")->count(); ++i)
             tabs << findControl<QTabWidget>(tools, "PageControl1")->tabText(i);
-        QCOMPARE(tabs, QStringList({"Criaturas", "Spawns", "Itemlist", "SkillList"}));
+        QCOMPARE(tabs, QStringList({"Criaturas", "Spawns", "Itemlist", "SkillList", "Tabela"}));
         QCOMPARE(findControl<QTabWidget>(tools, "PageControl1")->currentWidget(), findControl<QWidget>(tools, "ItemPage"));
         QVERIFY(tools.focusWidget() == findControl<QTabWidget>(tools, "PageControl1") || findControl<QTabWidget>(tools, "PageControl1")->isAncestorOf(tools.focusWidget()));
         QCOMPARE(findControl<QLabel>(tools, "StatusPanel1")->text(), QStringLiteral("https://www.example.com/"));
