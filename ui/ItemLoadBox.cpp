@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace ulv {
 
 namespace {
@@ -101,13 +103,17 @@ void ItemLoadBox::addSaveLayoutChoice()
     saveLayoutCombo_->addItems({QStringLiteral("editor"), kServerLayout});
     saveLayoutCombo_->setAccessibleName(QStringLiteral("Layout da gravação"));
     label->setBuddy(saveLayoutCombo_);
-    const int comboLeft = cancelButton_->x();
+    // The label is shown whole in any font; the choice takes the rest of the
+    // row, and the box grows wider only when that is too narrow for it.
+    const int labelWidth = label->sizeHint().width();
+    const int comboLeft = std::max(cancelButton_->x(), okButton_->x() + labelWidth + 6);
     const int right = cancelButton_->geometry().right();
-    label->setGeometry(okButton_->x(), row, comboLeft - okButton_->x() - 4, pathEdit_->height());
-    saveLayoutCombo_->setGeometry(comboLeft, row, right - comboLeft + 1, pathEdit_->height() + 2);
+    const int comboWidth = std::max(right - comboLeft + 1, saveLayoutCombo_->sizeHint().width());
+    label->setGeometry(okButton_->x(), row, labelWidth, pathEdit_->height());
+    saveLayoutCombo_->setGeometry(comboLeft, row, comboWidth, pathEdit_->height() + 2);
     for (QPushButton* button : {okButton_, cancelButton_})
         button->move(button->x(), row + step);
-    box_->resize(box_->width(), box_->height() + step);
+    box_->resize(box_->width() + std::max(0, comboLeft + comboWidth - 1 - right), box_->height() + step);
     // The tab order runs from the path through the choice to the buttons.
     QWidget::setTabOrder(choosePathButton_, saveLayoutCombo_);
     QWidget::setTabOrder(saveLayoutCombo_, okButton_);
