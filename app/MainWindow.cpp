@@ -24,6 +24,7 @@
 #include "ui/SkillListPage.h"
 #include "ui/SpawnPage.h"
 #include "ui/TablePage.h"
+#include "ui/WhereUsed.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -151,6 +152,37 @@ void MainWindow::buildPages()
         connect(page, &EditorPage::unsavedWorkChanged, this, &MainWindow::showUnsavedCount);
         connect(page, &EditorPage::unsavedWorkChanged, this, &MainWindow::showTitle);
     }
+    buildWhereUsed();
+}
+
+// Every change of a record in memory is a step on its page's stack, and a
+// save, a Load or a reload from disk tells of its unsaved work or of its
+// files: each page's own store is made again after them, and the table's
+// edits are the creature store's. A page changes its store while it is
+// shown, so a change of page makes every index again (a Load that changes
+// neither).
+void MainWindow::buildWhereUsed()
+{
+    auto* index = new WhereUsed(*creatures_, *spawns_, this);
+    const std::pair<EditorPage*, void (WhereUsed::*)()> sources[] = {{creaturePage_, &WhereUsed::markCreaturesStale},
+                                                                     {spawnPage_, &WhereUsed::markSpawnsStale}};
+    for (const auto& [page, mark] : sources) {
+        connect(&page->undoStack(), &QUndoStack::indexChanged, index, mark);
+        connect(page, &EditorPage::unsavedWorkChanged, index, mark);
+        connect(page, &EditorPage::loaded, index, mark);
+    }
+    connect(tablePage_, &TablePage::recordsEdited, index, &WhereUsed::markCreaturesStale);
+    connect(pageControl_, &QTabWidget::currentChanged, index, &WhereUsed::markStale);
+    creaturePage_->showWhereUsed(*index);
+    itemPage_->showWhereUsed(*index);
+    connect(creaturePage_, &CreaturePage::openSpawn, this, [this](int entry) {
+        pageControl_->setCurrentWidget(spawnPage_);
+        spawnPage_->openEntry(entry);
+    });
+    connect(itemPage_, &ItemPage::openCreature, this, [this](const QString& key) {
+        pageControl_->setCurrentWidget(creaturePage_);
+        creaturePage_->openCreature(key);
+    });
 }
 
 // The table shows the creature page's store: each page tells the other what

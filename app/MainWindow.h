@@ -92,6 +92,9 @@ private:
     void buildPopupMenu();
     void buildPages();
     void connectTablePage();
+    // The where-used lists of the creature and item pages, and the switch
+    // to the page that opens what a double click on one of their rows asks.
+    void buildWhereUsed();
     // The menu bar and what its entries do (Ctrl+S, Ctrl+F, Ctrl+O are its keys).
     void buildMenuBar();
     // The pages in a scroll area whose lists grow with the window, placed

@@ -17,6 +17,7 @@
 #include "platform/TextFile.h"
 #include "spawns/Spawns.h"
 #include "ui/Messages.h"
+#include "ui/WhereUsed.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -299,6 +300,55 @@ std::int32_t firstGold(MainWindow& w)
     return records.empty() ? 0 : records.begin()->second->gold;
 }
 
+// Leaves the where-used index to be made again by the next open, as after
+// an edit, with the spawn and item lists loaded once (untimed).
+void prepareWhereUsed(MainWindow& w, const char* page)
+{
+    auto* pages = w.findChild<QTabWidget*>("PageControl1");
+    if (w.spawns().entries().empty())
+        if (auto* load = w.findChild<QAbstractButton*>("LoaderSpawn")) {
+            pages->setCurrentWidget(w.findChild<QWidget*>("SpawnPage"));
+            clickAndWait(w, *load);
+        }
+    if (w.items().items().empty()) {
+        auto* loader = w.findChild<QAbstractButton*>("item_LoaderItemList");
+        auto* path = w.findChild<QLineEdit*>("item_IO_EditDir");
+        auto* ok = w.findChild<QAbstractButton*>("item_IO_ButtonOk");
+        if (loader && path && ok) {
+            pages->setCurrentWidget(w.findChild<QWidget*>("ItemPage"));
+            loader->click();
+            path->setText(QStringLiteral("./itemlist.csv"));
+            clickAndWait(w, *ok);
+        }
+    }
+    pages->setCurrentWidget(w.findChild<QWidget*>(page));
+    QCoreApplication::processEvents();
+    if (auto* index = w.findChild<WhereUsed*>())
+        index->markStale();
+}
+
+// The search field's text for the open of a record: `pick` chooses it
+// among the list's rows, a different one each time.
+std::function<void(MainWindow&)> searchFor(const char* page, const char* field,
+                                           std::function<QString(MainWindow&, int)> pick)
+{
+    auto turn = std::make_shared<int>(0);
+    return [=](MainWindow& w) {
+        prepareWhereUsed(w, page);
+        if (auto* edit = w.findChild<QLineEdit*>(field))
+            edit->setText(pick(w, (*turn)++));
+    };
+}
+
+// Whether the open record's where-used list is there to be read.
+std::function<void(MainWindow&)> whereUsedShown(const char* list)
+{
+    return [list](MainWindow& w) {
+        if (!w.findChild<QListWidget*>(list))
+            reportProblem(std::string("the page has no ") + list);
+    };
+}
+
 Stall measureStall(MainWindow& window, const StallAction& action, const std::string& size, int repetitions)
 {
     Stall stall;
@@ -505,6 +555,30 @@ std::vector<Stall> measureStalls(const DataSize& size, std::size_t items, int re
                                        reportProblem("creature redo: the gold is not the saved one");
                                },
                                triggerAction("ActionRedo"), kUndoTarget});
+            // Opening a record after an edit makes the where-used index
+            // again: the spawn entries for a creature, the creatures' slots
+            // for an item. Last, as it loads the spawn and item lists.
+            actions.push_back({"creature Procurar with its where-used", "CreaturePage", "Button1",
+                               searchFor("CreaturePage", "SearchMob",
+                                         [](MainWindow& w, int turn) {
+                                             const auto& names = w.creatures().names();
+                                             return names.empty()
+                                                        ? QString()
+                                                        : QString::fromLatin1(
+                                                              names[static_cast<std::size_t>(turn) % names.size()]);
+                                         }),
+                               whereUsedShown("ListWhereUsedCreature")});
+            actions.push_back({"item Procurar with its where-used", "ItemPage", "item_findButton",
+                               searchFor("ItemPage", "item_Editfind",
+                                         [](MainWindow& w, int turn) {
+                                             const auto& items = w.items().items();
+                                             if (items.empty())
+                                                 return QString();
+                                             auto it = items.begin();
+                                             std::advance(it, turn % static_cast<int>(items.size()));
+                                             return QString::number(it->second.number);
+                                         }),
+                               whereUsedShown("ListWhereUsedItem")});
         }
     }
     // "Salvar todos" saves what the creature page's Load read in this

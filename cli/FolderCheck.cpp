@@ -1,6 +1,7 @@
 #include "cli/FolderCheck.h"
 
 #include "creatures/CreatureFolder.h"
+#include "creatures/CrossReferences.h"
 #include "creatures/Mob.h"
 #include "items/Effects.h"
 #include "items/ItemCsv.h"
@@ -269,14 +270,16 @@ private:
                 auto it = lines[static_cast<std::size_t>(number)].find(keyword);
                 return it == lines[static_cast<std::size_t>(number)].end() ? 0 : it->second;
             };
-            checkSpawnName(number, "Leader", ulv::getFixed(spawn->Leader), lineOf("Leader:"));
-            checkSpawnName(number, "Follower", ulv::getFixed(spawn->Follower), lineOf("Follower:"));
+            for (const auto& [role, name] : ulv::creatureNamesOf(*spawn)) {
+                const std::string field = ulv::roleName(role);
+                checkSpawnName(number, field, name, lineOf(field + ":"));
+            }
         }
     }
 
     void checkSpawnName(int number, const std::string& field, const std::string& name, int line)
     {
-        if (name.empty() || creatures_.records.count(name))
+        if (creatures_.records.count(name))
             return;
         std::string message = "entrada " + std::to_string(number) + ": " + field + " " + quoted(name) +
                               " não tem arquivo de criatura em " + npcFolder_ + "/";
@@ -305,16 +308,11 @@ private:
                         ": o editor grava esta criatura em " + npcFolder_ + "/" + readable(name));
             if (!hasItems)
                 continue;
-            auto slots = [&](const char* group, const ItemSlot* slot, int count) {
-                for (int i = 0; i < count; ++i) {
-                    // 0 is an empty slot, and no list number is below 1.
-                    if (slot[i].item > 0 && !numbers.count(slot[i].item))
-                        add("slot-item", file, 0, std::string(group) + "[" + std::to_string(i) + "].item",
-                            "o item " + std::to_string(slot[i].item) + " não está em " + itemList_);
-                }
-            };
-            slots("equip", mob.equip, 16);
-            slots("inventory", mob.inventory, 64);
+            for (const auto& [group, slot, item] : ulv::itemsCarriedBy(mob))
+                if (!numbers.count(item))
+                    add("slot-item", file, 0,
+                        std::string(ulv::groupName(group)) + "[" + std::to_string(slot) + "].item",
+                        "o item " + std::to_string(item) + " não está em " + itemList_);
         }
     }
 

@@ -15,6 +15,7 @@
 #include "ui/ListFilter.h"
 #include "ui/RecordList.h"
 #include "ui/SaveConversation.h"
+#include "ui/WhereUsed.h"
 #include "ui_CreaturePage.h"
 
 #include <QDir>
@@ -138,6 +139,8 @@ void CreaturePage::setOpen(Mob* record, const QString& key)
         slotDialog_.cancel();
     open_ = record;
     openKey_ = record ? key : QString();
+    if (whereUsed_)
+        whereUsed_->refresh();
 }
 
 void CreaturePage::load()

@@ -29,6 +29,8 @@ class Creatures;
 
 class ItemSlotDialog;
 class RecordList;
+class WhereUsed;
+class WhereUsedList;
 
 class CreaturePage : public EditorPage {
     Q_OBJECT
@@ -61,8 +63,15 @@ public:
     // and the open creature's fields that hold no typed edit show its new
     // values.
     void showEditedElsewhere(const QStringList& keys);
+    // Adds the list of the spawn entries that name the open creature
+    // ("ListWhereUsedCreature", WhereUsedPages.cpp); a double click on one
+    // asks for it with openSpawn.
+    void showWhereUsed(WhereUsed& index);
+    // Opens the creature under `key` as a double click on its row does.
+    void openCreature(const QString& key);
 
 signals:
+    void openSpawn(int entry);
     // Load is about to free every record of the store.
     void loadStarted();
     // The page changed the records of `keys` in memory, created or removed
@@ -149,6 +158,7 @@ private:
 
     Creatures& creatures_;
     ItemSlotDialog& slotDialog_;
+    WhereUsedList* whereUsed_ = nullptr;
     std::vector<CreatureChange> slotBefore_;
     Mob* open_ = nullptr;
     QString openKey_; // the open creature's list entry

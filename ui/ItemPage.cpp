@@ -20,6 +20,7 @@
 #include "ui/ItemPositionsBox.h"
 #include "ui/ListFilter.h"
 #include "ui/SaveConversation.h"
+#include "ui/WhereUsed.h"
 #include "ui_ItemPage.h"
 
 #include <QCheckBox>
@@ -183,6 +184,8 @@ void ItemPage::showRecord(const Item& record)
     showFields(*this, Rows::afterKinds(), record);
     positions_->show(record.posMask);
     adds_->open(record);
+    if (whereUsed_)
+        whereUsed_->refresh();
 }
 
 // Each field takes its value right after its own conversion: a text that is
@@ -208,6 +211,8 @@ void ItemPage::clearRecord()
     effectCombo_->setCurrentIndex(0);
     positions_->show(0);
     adds_->clear();
+    if (whereUsed_)
+        whereUsed_->refresh();
 }
 
 void ItemPage::refillList(const Progress& progress)

@@ -30,6 +30,8 @@ class ItemPage;
 namespace ulv {
 
 class Effects;
+class WhereUsed;
+class WhereUsedList;
 class Items;
 
 class ItemAddsBox;
@@ -61,7 +63,13 @@ public:
     PageRecovery recoveryState() const override;
     void restoreRecovery(const PageRecovery& state) override;
 
+    // Adds the list of the creatures that carry the open item
+    // ("ListWhereUsedItem", WhereUsedPages.cpp); a double click on one asks
+    // for it with openCreature.
+    void showWhereUsed(WhereUsed& index);
+
 signals:
+    void openCreature(const QString& key);
     // A right click on the positions group: the window's pop-up menu is wanted there.
     void menuRequested(const QPoint& globalPos);
 
@@ -129,6 +137,7 @@ private:
     Items& items_;
     Effects& effects_;
     Item* open_ = nullptr;
+    WhereUsedList* whereUsed_ = nullptr;
     int openRow_ = -1; // the open item's list row
     bool listChanged_ = false;
     QStringList shownTexts_;

@@ -241,6 +241,14 @@ void SpawnPage::openSelected()
         setOpen(record, row);
 }
 
+void SpawnPage::openEntry(int number)
+{
+    if (number < 0 || number >= list_->count())
+        return;
+    list_->setCurrentRow(number);
+    list_->openSelected();
+}
+
 // A "Salvar" to the question refilled the list: the row is selected again.
 void SpawnPage::setOpen(Spawn* record, int row)
 {

@@ -47,6 +47,8 @@ public:
     // was loaded or written.
     UnsavedWork unsavedWork() const override;
     bool saveUnsavedWork() override;
+    // Opens entry `number` as a double click on its row does.
+    void openEntry(int number);
     // Another program's changes, and the recovery file (see EditorPage).
     bool reloadFromDisk(const QStringList& files, bool ask) override;
     PageRecovery recoveryState() const override;

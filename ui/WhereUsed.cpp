@@ -1,0 +1,104 @@
+#include "ui/WhereUsed.h"
+
+#include "creatures/Creatures.h"
+#include "spawns/Spawns.h"
+#include "ui/RecordList.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ulv {
+
+WhereUsed::WhereUsed(const Creatures& creatures, const Spawns& spawns, QObject* parent)
+    : QObject(parent), creatures_(creatures), spawns_(spawns)
+{
+}
+
+void WhereUsed::markStale()
+{
+    spawnUsesStale_ = true;
+    itemCarriersStale_ = true;
+    emit staled();
+}
+
+void WhereUsed::markCreaturesStale()
+{
+    itemCarriersStale_ = true;
+    emit staled();
+}
+
+void WhereUsed::markSpawnsStale()
+{
+    spawnUsesStale_ = true;
+    emit staled();
+}
+
+const SpawnUses& WhereUsed::spawnUses()
+{
+    if (spawnUsesStale_) {
+        spawnUses_.clear();
+        for (const auto& [number, entry] : spawns_.entries())
+            spawnUses_.add(number, *entry);
+        spawnUsesStale_ = false;
+    }
+    return spawnUses_;
+}
+
+const ItemCarriers& WhereUsed::itemCarriers()
+{
+    if (itemCarriersStale_) {
+        itemCarriers_.clear();
+        for (const auto& [key, record] : creatures_.records())
+            itemCarriers_.add(key, *record);
+        itemCarriersStale_ = false;
+    }
+    return itemCarriers_;
+}
+
+WhereUsedList::WhereUsedList(const QString& objectName, const QString& caption, WhereUsed& index,
+                             std::function<WhereUsedRows()> fill, QWidget* parent)
+    : QWidget(parent), caption_(new QLabel(caption, this)), list_(new QListWidget(this)), fill_(std::move(fill))
+{
+    list_->setObjectName(objectName);
+    caption_->setBuddy(list_);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(caption_);
+    layout->addWidget(list_);
+    openRowsOf(list_, [this] {
+        if (const int row = selectedRow(list_); row >= 0)
+            emit rowChosen(row);
+    });
+    // An edit goes stale in the middle of its handler: the rows are made
+    // once it is over, with the stores as it left them.
+    connect(&index, &WhereUsed::staled, this, [this] {
+        if (pending_)
+            return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                refresh();
+        });
+    });
+}
+
+void WhereUsedList::refresh()
+{
+    pending_ = false;
+    list_->clear();
+    const WhereUsedRows rows = fill_();
+    for (int i = 0; i < rows.texts.size(); ++i) {
+        auto* row = new QListWidgetItem(rows.texts[i], list_);
+        row->setToolTip(i < rows.tips.size() ? rows.tips[i] : rows.texts[i]);
+    }
+}
+
+void WhereUsedList::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (pending_)
+        refresh();
+}
+
+} // namespace ulv
