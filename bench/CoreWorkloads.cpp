@@ -11,6 +11,7 @@
 #include "platform/FileBytes.h"
 #include "platform/FixedText.h"
 #include "platform/TextFile.h"
+#include "platform/UniqueFd.h"
 #include "spawns/SpawnList.h"
 #include "spawns/Spawns.h"
 
@@ -81,35 +82,30 @@ std::size_t readAll(int fd, std::string& buffer)
 
 std::size_t readFile(const char* path, std::string& buffer)
 {
-    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const ulv::UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC));
+    if (!fd.ok())
         return 0;
-    std::size_t got = readAll(fd, buffer);
-    ::close(fd);
-    return got;
+    return readAll(fd.get(), buffer);
 }
 
 bool writeFile(int dirFd, const char* name, std::string_view bytes)
 {
-    int fd = ::openat(dirFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
+    ulv::UniqueFd fd(::openat(dirFd, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (!fd.ok())
         return false;
-    bool ok = ulv::writeAll(fd, bytes) == 0;
-    return ::close(fd) == 0 && ok;
+    const bool ok = ulv::writeAll(fd.get(), bytes) == 0;
+    return fd.close() == 0 && ok;
 }
 
 // Writes every record of `store` to its file in the floor's folder.
 void writeCreatureFloor(const Creatures& store, int flags)
 {
-    int dir = ::open(kCreatureFloorFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const ulv::UniqueFd dir(::open(kCreatureFloorFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     for (const auto& [name, record] : store.records()) {
-        int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
-        if (fd >= 0) {
-            writeAll(fd, std::string_view(reinterpret_cast<const char*>(record.get()), sizeof(Mob)));
-            ::close(fd);
-        }
+        const ulv::UniqueFd fd(::openat(dir.get(), name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644));
+        if (fd.ok())
+            writeAll(fd.get(), std::string_view(reinterpret_cast<const char*>(record.get()), sizeof(Mob)));
     }
-    ::close(dir);
 }
 
 void emptyCreatureFloor(const Creatures& store)
@@ -128,12 +124,10 @@ std::size_t readCreatureFolder(std::string& buffer)
     while (const dirent* e = ::readdir(dir)) {
         if (e->d_name[0] == '.')
             continue;
-        int fd = ::openat(::dirfd(dir), e->d_name, O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        const ulv::UniqueFd fd(::openat(::dirfd(dir), e->d_name, O_RDONLY | O_CLOEXEC));
+        if (!fd.ok())
             continue;
-        ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        ::close(fd);
-        files += n > 0;
+        files += ::read(fd.get(), buffer.data(), buffer.size()) > 0;
     }
     ::closedir(dir);
     return files;

@@ -1,5 +1,7 @@
 #include "bench/Harness.h"
 
+#include "platform/UniqueFd.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -176,32 +178,31 @@ ProcessRun runProcess(const std::vector<std::string>& argv)
     for (const std::string& a : argv)
         args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0)
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0)
         return result;
+    const ulv::UniqueFd readEnd(ends[0]);
+    ulv::UniqueFd writeEnd(ends[1]);
     // posix_spawn starts the child without copying this process's memory
     // map, so the start costs the same whatever this process holds.
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, writeEnd.get(), STDOUT_FILENO);
     pid_t child = -1;
     const int failed = ::posix_spawn(&child, args[0], &actions, nullptr, args.data(), environ);
     ::posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    if (failed) {
-        ::close(out[0]);
+    writeEnd.reset();
+    if (failed)
         return result;
-    }
     char buffer[4096];
     for (;;) {
-        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        const ssize_t n = ::read(readEnd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
         result.output.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(out[0]);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
@@ -211,11 +212,9 @@ ProcessRun runProcess(const std::vector<std::string>& argv)
 
 void flushFileSystem()
 {
-    int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::syncfs(fd);
-        ::close(fd);
-    }
+    const ulv::UniqueFd folder(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.ok())
+        ::syncfs(folder.get());
 }
 
 long long residentBytes()

@@ -1,13 +1,12 @@
 #include "cli/Command.h"
 
 #include "cli/Completions.h"
+#include "platform/Terminal.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace ulv::cli {
 
@@ -350,9 +349,8 @@ int helpWidth()
         if (ec == std::errc() && end == text.data() + text.size() && width > 0)
             return std::max(width, kNarrowest);
     }
-    winsize size{};
-    if (::isatty(STDOUT_FILENO) && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return std::max<int>(size.ws_col, kNarrowest);
+    if (const int columns = standardOutputColumns())
+        return std::max(columns, kNarrowest);
     return 80;
 }
 

@@ -1,7 +1,8 @@
 #include "cli/Completions.h"
 
+#include "platform/CharClass.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace ulv::cli {
 
@@ -56,12 +57,6 @@ std::string summaryOf(const Command& command)
     return names;
 }
 
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 // "PASTA" of "[PASTA]".
 std::string bare(const std::string& argument)
 {
@@ -90,6 +85,29 @@ std::string words(const std::vector<std::string>& list)
     return out;
 }
 
+// A choice such as ';' is a shell's own character: zsh and fish are given it
+// after a backslash, and bash quotes it as it puts it on the command line.
+bool hasShellCharacter(const std::vector<std::string>& list)
+{
+    return std::any_of(list.begin(), list.end(), [](const std::string& w) {
+        return w.find_first_of(";&|<>()$`\\\"'*?[]#~{}") != std::string::npos;
+    });
+}
+
+std::string escapedWords(const std::vector<std::string>& list)
+{
+    std::string out;
+    for (const auto& w : list) {
+        out += out.empty() ? "" : " ";
+        for (char c : w) {
+            if (hasShellCharacter({std::string(1, c)}))
+                out += '\\';
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string bash(const Command& root)
 {
     const auto nodes = nodesOf(root);
@@ -110,7 +128,8 @@ std::string bash(const Command& root)
             else if (kind == Kind::folder)
                 values += "_ulv_files -d ;;\n";
             else if (kind == Kind::choice)
-                values += "COMPREPLY=($(compgen -W \"" + words(o.choices) + "\" -- \"$cur\")) ;;\n";
+                values += std::string(hasShellCharacter(o.choices) ? "compopt -o filenames 2>/dev/null; " : "") +
+                          "COMPREPLY=($(compgen -W \"" + words(o.choices) + "\" -- \"$cur\")) ;;\n";
             else
                 values += ";;\n";
         }
@@ -194,14 +213,14 @@ std::string zshSpec(const Option& o)
         return "'" + o.name + description + "'";
     // A long option takes its value after "=" or as the next word.
     const std::string name = o.name.starts_with("--") ? o.name + "=" : o.name;
-    const std::string message = lower(o.valueName().empty() ? "valor" : o.valueName());
+    const std::string message = asciiLowered(o.valueName().empty() ? "valor" : o.valueName());
     std::string action = " ";
     if (kind == Kind::file)
         action = "_files";
     else if (kind == Kind::folder)
         action = "_files -/";
     else if (kind == Kind::choice)
-        action = std::string("(").append(words(o.choices)).append(")");
+        action = std::string("(").append(escapedWords(o.choices)).append(")");
     return "'" + name + description + ":" + (kind == Kind::choice ? "valor" : message) + ":" + action + "'";
 }
 
@@ -231,7 +250,7 @@ std::string zsh(const Command& root)
             continue;
         }
         for (const auto& a : n.command->arguments)
-            specs += " \\\n        '" + std::string(isOptionalArgument(a) ? "::" : ":") + lower(bare(a)) + ":" +
+            specs += " \\\n        '" + std::string(isOptionalArgument(a) ? "::" : ":") + asciiLowered(bare(a)) + ":" +
                      (isFolderArgument(a) ? "_files -/" : "_files") + "'";
         cases += "      _arguments -S" + specs + "\n      ;;\n";
     }
@@ -280,7 +299,7 @@ std::string fish(const Command& root)
             else if (kind == Kind::folder)
                 line += " -x -a '(__fish_complete_directories (commandline -ct))'";
             else if (kind == Kind::choice)
-                line += " -x -a '" + words(o.choices) + "'";
+                line += " -x -a '" + escapedWords(o.choices) + "'";
             else if (kind != Kind::flag)
                 line += " -x";
             if (!o.help.empty())

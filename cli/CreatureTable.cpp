@@ -1,7 +1,9 @@
 #include "cli/CreatureTable.h"
 
 #include "cli/CreatureJson.h"
+#include "creatures/CreatureFolder.h"
 #include "creatures/MobColumns.h"
+#include "creatures/MobFields.h"
 #include "platform/CharClass.h"
 #include "platform/CodePage.h"
 #include "platform/ControlText.h"
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cerrno>
 #include <cstring>
 
 namespace ulv::cli {
@@ -45,9 +48,10 @@ std::string cellOf(const Column& c, const Mob& record)
     return c.isKept() ? hexText(bytes(raw), int(raw.size())) : fixedText(bytes(raw), raw.size());
 }
 
-void appendPlainCsvCell(std::string& out, std::string_view cell)
+void appendPlainCsvCell(std::string& out, std::string_view cell, char separator)
 {
-    if (cell.find_first_of(",\"\r\n") == std::string_view::npos) {
+    const char special[] = {separator, '"', '\r', '\n', '\0'};
+    if (cell.find_first_of(special) == std::string_view::npos) {
         out += cell;
         return;
     }
@@ -58,30 +62,34 @@ void appendPlainCsvCell(std::string& out, std::string_view cell)
 }
 
 // A text cell: escaped for spreadsheets where they would change it.
-void appendCsvCell(std::string& out, std::string_view cell)
+void appendCsvCell(std::string& out, std::string_view cell, char separator)
 {
     if (!spreadsheetWouldChange(cell)) {
-        appendPlainCsvCell(out, cell);
+        appendPlainCsvCell(out, cell, separator);
         return;
     }
     std::string escaped;
     escaped.reserve(cell.size() + 1);
     escaped += '\'';
     escaped += cell;
-    appendPlainCsvCell(out, escaped);
+    appendPlainCsvCell(out, escaped, separator);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
+// `prefix` is in lower case; the text's ASCII letters and its 'Ç' (UTF-8
+// C3 87, of "MARÇO") are compared in lower case.
 bool startsWithFolded(std::string_view text, std::string_view prefix)
 {
     if (text.size() < prefix.size())
         return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (lower(text[i]) != prefix[i])
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        const bool cedilla = i > 0 && text[i - 1] == '\xc3' && text[i] == '\x87' && prefix[i] == '\xa7';
+        if (lower(text[i]) != prefix[i] && !cedilla)
             return false;
+    }
     return true;
 }
 
@@ -97,13 +105,17 @@ bool plainInteger(std::string_view text)
 }
 
 // A month's English name or abbreviation followed by a date's next part
-// ("Jan 3", "Mar2024"), which spreadsheets read as a date.
+// ("Jan 3", "Mar2024"), which spreadsheets read as a date, and the
+// Portuguese ones, which a spreadsheet in pt_BR reads ("Set-1", "dez 3",
+// "março 5"; "marco" as typed without the cedilla).
 bool startsLikeDate(std::string_view text)
 {
     if (text.empty() || std::string_view("adfjmnosADFJMNOS").find(text[0]) == std::string_view::npos)
         return false;
-    static constexpr std::string_view kMonths[] = {"january", "february", "march",     "april",   "may",      "june",
-                                                   "july",    "august",   "september", "october", "november", "december"};
+    static constexpr std::string_view kMonths[] = {
+        "january", "february", "march",    "april",    "may",       "june",         "july",    "august", "september",
+        "october", "november", "december", "janeiro",  "fevereiro", "mar\xc3\xa7o", "marco",   "abril",  "maio",
+        "junho",   "julho",    "agosto",   "setembro", "outubro",   "novembro",     "dezembro"};
     for (std::string_view month : kMonths) {
         for (std::string_view name : {month, month.substr(0, 3)}) {
             if (!startsWithFolded(text, name))
@@ -129,16 +141,77 @@ char* appendVersion(char* at, std::string_view image)
     return at + 32;
 }
 
-// Where an unquoted cell ends: at a comma, a line end or the end of the text.
-std::size_t cellEnd(std::string_view text)
+// The first line of a text, up to its line end.
+std::string_view firstLine(std::string_view text)
+{
+    return text.substr(0, std::min(text.find_first_of("\r\n"), text.size()));
+}
+
+bool isColumnName(std::string_view cell)
+{
+    if (cell.size() >= 2 && cell.front() == '"' && cell.back() == '"')
+        cell = cell.substr(1, cell.size() - 2);
+    return cell == kFileColumn || cell == kVersionColumn || fieldIndex(cell) >= 0;
+}
+
+} // namespace
+
+// Where an unquoted cell ends: at the separator, a line end or the end of the text.
+std::size_t CsvReader::cellEnd(std::string_view text) const
 {
     std::size_t i = 0;
-    while (i < text.size() && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
+    while (i < text.size() && text[i] != separator_ && text[i] != '\n' && text[i] != '\r')
         ++i;
     return i;
 }
 
-} // namespace
+char tableSeparator(std::string_view text)
+{
+    const std::string_view header = firstLine(text);
+    if (header.find(',') != std::string_view::npos || header.find(';') == std::string_view::npos)
+        return kComma;
+    for (std::size_t start = 0; start <= header.size();) {
+        const std::size_t end = std::min(header.find(';', start), header.size());
+        if (isColumnName(header.substr(start, end - start)))
+            return kSemicolon;
+        start = end + 1;
+    }
+    return kComma;
+}
+
+bool isValidUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+std::string fileNameText(std::string_view name)
+{
+    return isValidUtf8(name) ? std::string(name) : ulv::cp1252ToUtf8(name);
+}
+
+bool fileOfShownName(std::string_view shown, const ulv::CreatureFolder& folder, std::string& file)
+{
+    const auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    std::string image;
+    if (!std::all_of(shown.begin(), shown.end(), ascii) &&
+        shown.find_first_of(std::string_view("\0/", 2)) == std::string_view::npos &&
+        folder.read(std::string(shown), image) != ENOENT) {
+        file = std::string(shown);
+        return true;
+    }
+    file = ulv::utf8ToCp1252(shown);
+    return ulv::cp1252ToUtf8(file) == shown;
+}
 
 const std::vector<std::string>& tableColumns(bool raw)
 {
@@ -211,12 +284,12 @@ std::string terminalLines(std::string_view text)
     return out;
 }
 
-void appendCsvRow(std::string& out, const std::vector<std::string>& cells)
+void appendCsvRow(std::string& out, const std::vector<std::string>& cells, char separator)
 {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i)
-            out += ',';
-        appendPlainCsvCell(out, cells[i]);
+            out += separator;
+        appendPlainCsvCell(out, cells[i], separator);
     }
     out += "\r\n";
 }
@@ -237,9 +310,9 @@ std::size_t longestCsvRow()
 // what they took: `ulv creatures apply` writes every row of the folder again
 // to compare it with the table's, and its benchmark row ("apply, nothing
 // changed", at most 3 times its floor) is not met with a text append per cell.
-void appendCsvRow(std::string& out, const std::string& fileName, std::string_view image, bool raw)
+void appendCsvRow(std::string& out, const std::string& fileName, std::string_view image, bool raw, char separator)
 {
-    appendCsvCell(out, ulv::cp1252ToUtf8(fileName));
+    appendCsvCell(out, fileNameText(fileName), separator);
     const std::size_t start = out.size();
     out.resize(start + longestCsvRow());
     char* at = out.data() + start;
@@ -249,7 +322,7 @@ void appendCsvRow(std::string& out, const std::string& fileName, std::string_vie
     for (const Column& c : fieldColumns()) {
         if (c.isKept() && !raw)
             continue;
-        *at++ = ',';
+        *at++ = separator;
         if (c.isNumber()) {
             // Most cells of a table are a single digit.
             const long long value = numberOf(c, record);
@@ -265,11 +338,11 @@ void appendCsvRow(std::string& out, const std::string& fileName, std::string_vie
             put(hex);
         } else {
             text.clear();
-            appendCsvCell(text, cellOf(c, record));
+            appendCsvCell(text, cellOf(c, record), separator);
             put(text);
         }
     }
-    *at++ = ',';
+    *at++ = separator;
     put(versionText(image));
     put("\r\n");
     out.resize(std::size_t(at - out.data()));
@@ -313,7 +386,7 @@ bool CsvReader::next(std::vector<std::string_view>& cells, int& line)
                 cells.push_back(rest_.substr(0, end));
                 rest_.remove_prefix(end);
             }
-            if (rest_.empty() || rest_.front() != ',')
+            if (rest_.empty() || rest_.front() != separator_)
                 break;
             rest_.remove_prefix(1);
         }
@@ -363,7 +436,7 @@ nlohmann::ordered_json rowJson(const std::string& fileName, std::string_view ima
     auto& fields = record.get_ref<nlohmann::ordered_json::object_t&>();
     using Fields = nlohmann::ordered_json::object_t::Container;
     fields.reserve(fieldColumns().size() + 2);
-    fields.Fields::emplace_back(kFileColumn, ulv::cp1252ToUtf8(fileName));
+    fields.Fields::emplace_back(kFileColumn, fileNameText(fileName));
     const Mob mob = recordOf(image);
     for (const auto& c : fieldColumns()) {
         if (c.isNumber())

@@ -12,7 +12,7 @@
 #include "platform/ControlText.h"
 #include "platform/FileBytes.h"
 #include "platform/Hash128.h"
-#include "platform/HeldFolder.h"
+#include "platform/LockWait.h"
 #include "platform/SystemError.h"
 #include "platform/TextFile.h"
 
@@ -71,6 +71,9 @@ int table(const Invocation& call)
     const bool raw = call.has("--raw");
     if (json && call.has("--bom"))
         return call.usageError("--bom vale só para a tabela CSV");
+    if (json && call.has("--sep"))
+        return call.usageError("--sep vale só para a tabela CSV");
+    const char separator = call.value("--sep") == ";" ? kSemicolon : kComma;
     const std::string output = call.value("-o");
     ulv::CreatureFolder files;
     files.open(npcFolder(folder));
@@ -95,14 +98,14 @@ int table(const Invocation& call)
         out.reserve(kPiece + 2 * longestCsvRow());
         if (call.has("--bom"))
             out += kUtf8Bom;
-        appendCsvRow(out, tableColumns(raw));
+        appendCsvRow(out, tableColumns(raw), separator);
     }
     const bool listed = files.readAll([&](const std::string& name, const std::string& image) {
         if (json) {
             rows.push_back(rowJson(name, image, raw));
             return;
         }
-        appendCsvRow(out, name, image, raw);
+        appendCsvRow(out, name, image, raw, separator);
         if (out.size() >= kPiece)
             send();
     });
@@ -169,11 +172,11 @@ bool readJsonTable(const std::string& path, std::string_view text, std::vector<s
     return true;
 }
 
-bool readCsvTable(const std::string& path, std::string_view text, std::vector<std::string>& header,
+bool readCsvTable(const std::string& path, std::string_view text, char separator, std::vector<std::string>& header,
                   const std::function<void()>& headerRead, const RowTaker& take,
                   const std::function<bool(CsvReader&)>& passOver)
 {
-    CsvReader csv(text);
+    CsvReader csv(text, separator);
     std::vector<std::string_view> cells;
     int line = 0;
     if (!csv.next(cells, line)) {
@@ -199,7 +202,7 @@ bool readCsvTable(const std::string& path, std::string_view text, std::vector<st
     return true;
 }
 
-bool readTable(const std::string& path, std::vector<std::string>& header, bool& csvTable,
+bool readTable(const std::string& path, std::vector<std::string>& header, bool& csvTable, char& separator,
                const std::function<void()>& headerRead, const RowTaker& take,
                const std::function<bool(CsvReader&)>& passOver)
 {
@@ -213,7 +216,8 @@ bool readTable(const std::string& path, std::vector<std::string>& header, bool& 
         text.remove_prefix(kUtf8Bom.size());
     const std::size_t first = text.find_first_not_of(" \t\r\n");
     csvTable = first == std::string::npos || text[first] != '[';
-    return csvTable ? readCsvTable(path, text, header, headerRead, take, passOver)
+    separator = tableSeparator(text);
+    return csvTable ? readCsvTable(path, text, separator, header, headerRead, take, passOver)
                     : readJsonTable(path, text, header, headerRead, take);
 }
 
@@ -270,7 +274,7 @@ private:
     void showChanges() const;
     int write();
     std::string whereOf(int row) const { return tablePath_ + (csvTable_ ? ":" : ": registro ") + std::to_string(row); }
-    std::string pathOf(const std::string& file) const { return npc_ + ulv::escapeControlText(ulv::cp1252ToUtf8(file)); }
+    std::string pathOf(const std::string& file) const { return npc_ + ulv::escapeControlText(fileNameText(file)); }
     // A cell as the table means it: a CSV cell without its spreadsheet escape.
     std::string_view valueOf(std::string_view cell) const { return csvTable_ ? unescapedCell(cell) : cell; }
 
@@ -293,6 +297,7 @@ private:
     std::size_t fileColumn_ = 0, nameColumn_ = 0;
     std::optional<std::size_t> versionColumn_;
     bool csvTable_ = true;
+    char separator_ = kComma;
     bool headerFaulty_ = false;
     std::optional<bool> canonicalRaw_; // set when the columns are those of a table, in its order
     ulv::CreatureWrite change_;
@@ -311,7 +316,7 @@ int TableApply::run()
     }
     nameMax_ = files_.nameMax();
     if (!readTable(
-            tablePath_, header_, csvTable_, [this] { checkHeader(); },
+            tablePath_, header_, csvTable_, separator_, [this] { checkHeader(); },
             [this](const std::vector<std::string_view>& cells, const std::string& where, int row) {
                 takeRow(cells, where, row);
             },
@@ -384,12 +389,12 @@ bool TableApply::passOverUnchanged(CsvReader& csv)
     const std::string_view shown = unescapedCell(csv.plainFirstCell());
     if (shown.empty())
         return false;
-    const std::string name = ulv::utf8ToCp1252(shown);
-    if (ulv::cp1252ToUtf8(name) != shown || !update_.mayPassOver(name) || !files_.readCreature(name, image_) ||
+    std::string name;
+    if (!fileOfShownName(shown, files_, name) || !update_.mayPassOver(name) || !files_.readCreature(name, image_) ||
         refusedName(nameField(image_)))
         return false;
     unchanged_.clear();
-    appendCsvRow(unchanged_, name, image_, *canonicalRaw_);
+    appendCsvRow(unchanged_, name, image_, *canonicalRaw_, separator_);
     unchanged_.resize(unchanged_.size() - 2); // the line end, which may be CR LF or LF in the table
     const int row = csv.line();
     if (!csv.skipRow(unchanged_))
@@ -437,9 +442,9 @@ void TableApply::takeRow(const std::vector<std::string_view>& cells, const std::
 bool TableApply::takeFile(const std::string& shown, const std::string& where, int row, bool& underRefusedName)
 {
     using Refusal = ulv::CreatureUpdate::Refusal;
-    const std::string file = ulv::utf8ToCp1252(shown);
+    std::string file;
     int error = 0;
-    const bool inCodePage = ulv::cp1252ToUtf8(file) == shown;
+    const bool inCodePage = fileOfShownName(shown, files_, file);
     const Refusal refusal = !inCodePage ? Refusal::invalidName : update_.take(file, row, change_, error);
     const std::string path = npc_ + shown;
     const std::string cell = where + ": coluna file: '" + ulv::escapeControlText(shown) + "'";
@@ -616,13 +621,19 @@ Command creaturesCommand()
         .options = {{"-o", "ARQUIVO", "grava a tabela em ARQUIVO em vez da saída padrão"},
                     {"--json", "", "uma lista JSON de registros em vez de CSV"},
                     {"--raw", "", "inclui os bytes que o editor não usa, em hexadecimal"},
-                    {"--bom", "", "começa o CSV com a marca de ordem de bytes do UTF-8"}},
+                    {"--bom", "", "começa o CSV com a marca de ordem de bytes do UTF-8"},
+                    {.name = "--sep",
+                     .value = "SEPARADOR",
+                     .help = "separa as células com ';', como as planilhas em português\n"
+                             "(padrão ',')",
+                     .kind = Kind::choice,
+                     .choices = {",", ";"}}},
         .description = "Uma linha por arquivo de criatura de PASTA/npc/ (padrão .), na ordem em que o\n"
                        "editor os lista; a coluna file é o nome do arquivo, há uma coluna por campo,\n"
                        "com os nomes de 'ulv creature show' (posições de item incluídas), e a coluna\n"
                        "version diz a versão do arquivo, que 'ulv creatures apply' confere. CSV pela\n"
-                       "RFC 4180, em UTF-8; um texto que uma planilha leria como fórmula, número ou\n"
-                       "data vai precedido de um apóstrofo.\n",
+                       "RFC 4180, em UTF-8 (--sep ';' separa as células com ';'); um texto que uma\n"
+                       "planilha leria como fórmula, número ou data vai precedido de um apóstrofo.\n",
         .run = table,
     };
     Command applyCommand{

@@ -5,10 +5,12 @@
 #include "creatures/Mob.h"
 #include "items/Effects.h"
 #include "items/ItemCsv.h"
+#include "platform/CharClass.h"
 #include "platform/CodePage.h"
 #include "platform/ControlText.h"
 #include "platform/FixedText.h"
 #include "platform/Folder.h"
+#include "platform/FolderFiles.h"
 #include "platform/SystemError.h"
 #include "platform/TextFile.h"
 #include "spawns/Spawns.h"
@@ -16,7 +18,6 @@
 #include <cstring>
 #include <map>
 #include <set>
-#include <sys/stat.h>
 
 namespace ulv::cli {
 
@@ -29,15 +30,6 @@ constexpr std::size_t kSpawnLineBuffer = 255;
 std::string withReason(const std::string& why)
 {
     return why.empty() ? why : ": " + why;
-}
-
-// Only whether something is there, to tell a folder that is no working
-// folder at all: nothing is read through it, so a link of another user
-// followed here discloses nothing (the files are read through held handles).
-bool exists(const std::string& path)
-{
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0;
 }
 
 bool isValidUtf8(std::string_view text)
@@ -67,8 +59,8 @@ std::string quoted(std::string_view bytes) { return "'" + readable(bytes) + "'";
 // Upper and lower case of the code page's letters as one.
 unsigned char folded(unsigned char c)
 {
-    if (c >= 'A' && c <= 'Z')
-        return static_cast<unsigned char>(c + 32);
+    if (c < 0x80)
+        return static_cast<unsigned char>(asciiLower(static_cast<char>(c)));
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
         return static_cast<unsigned char>(c + 32);
     if (c == 0x8A || c == 0x8C || c == 0x8E)
@@ -192,8 +184,12 @@ public:
             error = "não foi possível ler a pasta " + folder_ + withReason(ulv::folderReadError(folder_));
             return false;
         }
-        bool hasItems = itemListGiven_ || exists(itemList_);
-        if (!exists(npcFolder_) && !exists(spawnList_) && !hasItems) {
+        // Only whether something is there, to tell a folder that is no
+        // working folder at all: nothing is read through it, so a link of
+        // another user followed here discloses nothing (the files are read
+        // through held handles).
+        bool hasItems = itemListGiven_ || ulv::pathExists(itemList_);
+        if (!ulv::pathExists(npcFolder_) && !ulv::pathExists(spawnList_) && !hasItems) {
             error = folder_ + " não tem npc/, NPCGener.txt nem itemlist.csv: não parece uma pasta de trabalho";
             return false;
         }
@@ -279,7 +275,7 @@ private:
 
     void checkSpawnName(int number, const std::string& field, const std::string& name, int line)
     {
-        if (creatures_.records.count(name))
+        if (name.empty() || creatures_.records.count(name) || creatures_.records.count(ulv::cp1252ToUtf8(name)))
             return;
         std::string message = "entrada " + std::to_string(number) + ": " + field + " " + quoted(name) +
                               " não tem arquivo de criatura em " + npcFolder_ + "/";
@@ -302,7 +298,8 @@ private:
         for (const auto& [fileName, mob] : creatures_.records) {
             std::string file = npcFolder_ + "/" + readable(fileName);
             std::string name = ulv::getFixed(mob.name);
-            if (name != fileName)
+            // A file name in UTF-8 is the same name as the field's in the code page.
+            if (name != fileName && !(isValidUtf8(fileName) && ulv::cp1252ToUtf8(name) == fileName))
                 add("creature-name", file, 0, "name",
                     "o campo name é " + quoted(name) + ", mas o arquivo se chama " + quoted(fileName) +
                         ": o editor grava esta criatura em " + npcFolder_ + "/" + readable(name));

@@ -42,6 +42,7 @@ int generate(const Invocation& call)
     options.spawns = static_cast<int>(call.integer("--spawns", options.spawns));
     options.items = static_cast<int>(call.integer("--items", options.items));
     options.seed = call.has("--seed") ? std::stoull(call.value("--seed")) : options.seed;
+    options.faults = call.has("--faults");
     std::string error;
     if (!ulv::gen::writeFolder(folderOf(call.args[0]), options, error)) {
         std::cerr << "ulv: " << error << "\n";
@@ -60,9 +61,13 @@ Command genCommand()
         .arguments = {"PASTA"},
         .countsArguments = true,
         .run = generate,
-        .help = "Uso: ulv gen PASTA [--creatures N] [--spawns M] [--items K] [--seed S]\n"
+        .help = "Uso: ulv gen PASTA [--creatures N] [--spawns M] [--items K] [--seed S] [--faults]\n"
                 "Cria em PASTA (nova ou vazia) uma pasta de trabalho de exemplo: npc/ com N criaturas,\n"
                 "NPCGener.txt com M entradas, itemlist.csv com K itens e ItemEffect.h.\n"
+                "As referências entre os arquivos se resolvem ('ulv check' não acha nada); com\n"
+                "--faults, a pasta traz de propósito as que 'ulv check' aponta: itens das criaturas\n"
+                "fora da lista, um arquivo cujo nome difere do campo name, um Follower sem\n"
+                "criatura, um item repetido com um efeito não definido.\n"
                 "A mesma semente gera sempre os mesmos bytes. Padrão: 40 criaturas, 30 entradas,\n"
                 "120 itens, semente 1.\n",
     };
@@ -70,6 +75,7 @@ Command genCommand()
         gen.options.push_back(
             {.name = option, .value = "N", .kind = Kind::integer, .min = 0, .max = ulv::gen::kMaxCount});
     gen.options.push_back({.name = "--seed", .value = "S", .kind = Kind::integer, .min = 0, .max = UINT64_MAX});
+    gen.options.push_back({.name = "--faults"});
     return gen;
 }
 

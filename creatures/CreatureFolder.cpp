@@ -1,16 +1,10 @@
 #include "creatures/CreatureFolder.h"
 
 #include "platform/FileBytes.h"
+#include "platform/FolderFiles.h"
 #include "platform/OldCopy.h"
 #include "platform/SafeSave.h"
 #include "platform/SystemError.h"
-#include "platform/UniqueFd.h"
-
-#include <cerrno>
-#include <climits>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ulv {
 
@@ -23,8 +17,7 @@ bool CreatureFolder::open(const std::string& path)
     path_ = path;
     if (held_.fd(path) < 0)
         return false;
-    const long max = ::fpathconf(held_.fd(), _PC_NAME_MAX);
-    nameMax_ = max > 0 ? static_cast<std::size_t>(max) : NAME_MAX;
+    nameMax_ = longestNameIn(held_.fd());
     return true;
 }
 
@@ -63,30 +56,7 @@ bool CreatureFolder::list(CreatureListing& listing, const Progress& progress) co
 int CreatureFolder::read(const std::string& name, std::string& image, FileIdentity* version) const
 {
     image.resize(kMobFileSize + 1);
-    UniqueFd file;
-    if (const int e = openFollowingOwnLinks(fd(), name, O_RDONLY | O_NONBLOCK, file)) {
-        image.clear();
-        return e;
-    }
-    if (version) {
-        struct stat st {};
-        const int e = ::fstat(file.get(), &st) != 0 ? errno
-                      : S_ISDIR(st.st_mode)         ? EISDIR
-                      : !S_ISREG(st.st_mode)        ? kNotAFile
-                                                    : 0;
-        if (e) {
-            image.clear();
-            return e;
-        }
-        *version = fileIdentity(st);
-    }
-    ssize_t got = 0;
-    do
-        got = ::read(file.get(), image.data(), image.size());
-    while (got < 0 && errno == EINTR);
-    const int e = got < 0 ? errno : 0;
-    image.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
-    return e == EAGAIN ? kNotAFile : e;
+    return readFileInFolder(fd(), name, image, version);
 }
 
 bool CreatureFolder::readCreature(const std::string& name, std::string& image) const
@@ -162,8 +132,8 @@ std::vector<CreatureWriteFailure> CreatureFolder::putBack(const std::vector<Crea
         if (read(f.file, now) != 0 || now != f.after)
             continue;
         if (f.before.empty()) {
-            if (::unlinkat(fd(), f.file.c_str(), 0) != 0)
-                left.push_back({f.file, true, reasonText(errno)});
+            if (const int e = removeFromFolder(fd(), f.file))
+                left.push_back({f.file, true, reasonText(e)});
             continue;
         }
         SafeWriter back(f.file, FileKind::data, {fd()});

@@ -10,6 +10,7 @@
 #include "platform/FileIdentity.h"
 #include "platform/Hash128.h"
 #include "platform/Folder.h"
+#include "platform/FolderLock.h"
 #include "platform/HeldFolder.h"
 #include "platform/Progress.h"
 #include "platform/WorkingFolder.h"

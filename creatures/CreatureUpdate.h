@@ -9,8 +9,8 @@
 // caller's (a line of the table).
 
 #include "creatures/CreatureFolder.h"
+#include "platform/FolderLock.h"
 #include "platform/Hash128.h"
-#include "platform/HeldFolder.h"
 
 #include <memory>
 #include <optional>

@@ -2,20 +2,19 @@
 
 #include "platform/CodePage.h"
 #include "platform/FileBytes.h"
+#include "platform/FixedText.h"
 #include "platform/Folder.h"
-#include "platform/HeldFolder.h"
+#include "platform/FolderFiles.h"
+#include "platform/Hex.h"
 #include "platform/LastError.h"
 #include "platform/OldCopy.h"
-#include "platform/FixedText.h"
 #include "platform/SafeSave.h"
 #include "platform/SystemError.h"
 #include "platform/Trash.h"
+#include "platform/WholeLog.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <new>
 #include <unordered_set>
 #include <utility>
@@ -27,31 +26,6 @@ namespace {
 constexpr const char* kLogPath = "Log.log";
 const char* const kInvalidName = "nome de arquivo inválido";
 const char* const kNotLoaded = "nenhuma criatura carregada tem esse nome";
-
-// Log.log is a text file: every line ends with a blank and CR LF on disk.
-// The lines gather in memory and replace the log whole when it closes, so a
-// crash or a full disk never leaves half a log, and a link put in its place
-// is replaced rather than written through.
-class ScanLog {
-public:
-    ScanLog() = default;
-    ScanLog(const ScanLog&) = delete;
-    ScanLog& operator=(const ScanLog&) = delete;
-    ~ScanLog()
-    {
-        SafeWriter log(kLogPath, FileKind::side);
-        if (log.write(text_))
-            log.commit();
-    }
-    void line(std::string_view text)
-    {
-        text_ += text;
-        text_ += " \r\n";
-    }
-
-private:
-    std::string text_;
-};
 
 // A file name as Log.log writes it: control bytes and DEL escaped, so that
 // every file is one line of the log; other names exactly as they are.
@@ -69,12 +43,7 @@ std::string logName(std::string_view name)
         case '\t': out += "\\t"; break;
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
-        default: {
-            static constexpr char kHex[] = "0123456789abcdef";
-            out += "\\x";
-            out.push_back(kHex[byte >> 4]);
-            out.push_back(kHex[byte & 15]);
-        }
+        default: out += "\\x"; appendHexByte(out, byte);
         }
     }
     return out;
@@ -135,7 +104,7 @@ int Creatures::scan(const std::string& folderPath, const Progress& progress)
     files_.open(folder_);
     CreatureListing listing;
     const bool listed = files_.fd() >= 0 && files_.list(listing, progress);
-    ScanLog log;
+    WholeLog log(kLogPath);
     if (!listed) {
         lastError_ = files_.fd() < 0 ? files_.lastError() : lastSystemError();
         log.line("err, open " + logName(folder_));
@@ -181,7 +150,7 @@ bool Creatures::load(const std::string& fileName)
         lastError_ = fd >= 0 ? lastSystemError() : files_.lastError();
         // Whatever is there now was not read: a save over it asks first.
         record_.forget(fileName);
-        ScanLog log;
+        WholeLog log(kLogPath);
         log.line("erro on open " + logName(path));
         return false;
     }
@@ -275,9 +244,7 @@ bool Creatures::removeFileOf(const std::string& name, bool forGood)
     }
     const TrashResult trashed = moveToTrash(folderFd(), name);
     const std::string why = trashed.outcome == TrashOutcome::moved ? std::string() : lastSystemError();
-    struct stat st;
-    if (trashed.outcome == TrashOutcome::failed
-        && ::fstatat(folderFd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (trashed.outcome == TrashOutcome::failed && anythingAt(folderFd(), name)) {
         lastError_ = why;
         return false;
     }
@@ -288,7 +255,7 @@ bool Creatures::removeFileOf(const std::string& name, bool forGood)
             lastError_ = why;
             return false;
         }
-        ::unlinkat(folderFd(), name.c_str(), 0);
+        removeFromFolder(folderFd(), name);
     }
     return true;
 }
@@ -546,7 +513,7 @@ std::string Creatures::pathIn(const std::string& fileName) const
 FileIdentity Creatures::identityOf(const std::string& fileName) const
 {
     const int fd = folderFd();
-    return fd >= 0 ? fileIdentityAt(fd, fileName) : fileIdentityAt(AT_FDCWD, folder_ + fileName);
+    return fd >= 0 ? fileIdentityAt(fd, fileName) : fileIdentityAt(kCurrentFolder, folder_ + fileName);
 }
 
 FileVersion Creatures::readAgain(const std::string& fileName) const

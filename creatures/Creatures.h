@@ -7,8 +7,8 @@
 #include "creatures/CreatureFolder.h"
 #include "creatures/Mob.h"
 #include "platform/FileIdentity.h"
+#include "platform/FolderLock.h"
 #include "platform/Hash128.h"
-#include "platform/HeldFolder.h"
 #include "platform/LoadRecord.h"
 #include "platform/Progress.h"
 

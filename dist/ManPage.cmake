@@ -9,9 +9,11 @@
 cmake_minimum_required(VERSION 3.22)
 
 # The help texts are set in the page's body three columns in, so that a page
-# shown 80 columns wide holds them: ulv lays its help out in 77 columns, and
-# the editor's help is narrower than that.
-set(help_columns 77)
+# shown 80 columns wide holds them. The page's source writes each hyphen as
+# "\-", one column more: ulv lays its help out in 73 columns, so that a line
+# of options (a command's in the list of commands: ten hyphens or so) stays
+# within 80 columns there too. The editor's help is narrower than that.
+set(help_columns 73)
 
 function(help_text words result)
   separate_arguments(args UNIX_COMMAND "${words}")

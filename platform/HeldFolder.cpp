@@ -1,6 +1,7 @@
 #include "platform/HeldFolder.h"
 
 #include "platform/LastError.h"
+#include "platform/OwnLinks.h"
 
 #include <cerrno>
 #include <fcntl.h>

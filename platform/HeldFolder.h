@@ -2,10 +2,8 @@
 // A shared server folder is opened once and everything after is done
 // relative to that handle: a folder renamed or swapped meanwhile redirects
 // nothing. Its holders also open through it (OwnLinks.h) and lock it
-// (FolderLock.h), which come with it.
+// (FolderLock.h).
 
-#include "platform/FolderLock.h"
-#include "platform/OwnLinks.h"
 #include "platform/UniqueFd.h"
 
 #include <string>

@@ -5,8 +5,10 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <system_error>
@@ -84,10 +86,20 @@ std::string creatureName(Rng& rng, std::unordered_set<std::string>& taken)
 
 std::int16_t cap16(int value) { return static_cast<std::int16_t>(std::min(value, 32000)); }
 
-ItemSlot itemSlot(Rng& rng)
+// An item number for a creature's slot, with one draw: a number of the item
+// list, or without one (or when faults are asked for) any number up to 6500,
+// which the list may not hold.
+std::int16_t slotItem(Rng& rng, const std::vector<int>& items, int highest)
+{
+    if (items.empty())
+        return static_cast<std::int16_t>(rng.range(1, highest));
+    return static_cast<std::int16_t>(items[rng.next() % items.size()]);
+}
+
+ItemSlot itemSlot(Rng& rng, const std::vector<int>& items)
 {
     ItemSlot s;
-    s.item = static_cast<std::int16_t>(rng.range(1, 6500));
+    s.item = slotItem(rng, items, 6500);
     if (rng.percent(50)) {
         s.add1 = static_cast<std::int8_t>(rng.range(1, 60));
         s.val1 = static_cast<std::int8_t>(rng.range(1, 100));
@@ -124,7 +136,7 @@ MobStatus status(Rng& rng, int level)
     return s;
 }
 
-Mob creature(Rng& rng, const std::string& name)
+Mob creature(Rng& rng, const std::string& name, const std::vector<int>& items)
 {
     Mob m;
     ulv::setFixed(m.name, name);
@@ -144,13 +156,13 @@ Mob creature(Rng& rng, const std::string& name)
     m.savePosY = static_cast<std::int16_t>(rng.range(100, 4000));
     m.status = status(rng, level);
     m.statusCopy = m.status;
-    m.equip[0].item = static_cast<std::int16_t>(rng.range(1, 400)); // the creature's look
+    m.equip[0].item = slotItem(rng, items, 400); // the creature's look
     for (int k = 1; k < 16; ++k)
         if (rng.percent(40))
-            m.equip[k] = itemSlot(rng);
+            m.equip[k] = itemSlot(rng, items);
     for (auto& slot : m.inventory)
         if (rng.percent(15))
-            slot = itemSlot(rng);
+            slot = itemSlot(rng, items);
     m.learn = rng.percent(50) ? static_cast<std::int32_t>(rng.next()) : 0;
     m.habilityBonus = static_cast<std::int16_t>(rng.range(0, level));
     m.masterBonus = static_cast<std::int16_t>(rng.range(0, level / 4));
@@ -493,16 +505,42 @@ void itemLine(std::string& out, Rng& rng, int number)
     out += '\n';
 }
 
+// One of each reference `ulv check` reports, besides the slots' numbers: a
+// creature file named in lower case (its name field and the spawn entries
+// that name it no longer match it), a spawn Follower without a creature, and
+// an item line that repeats the first number with an add ItemEffect.h does
+// not define.
+void plantFaults(std::vector<std::string>& files, std::string& spawns, std::string& items,
+                 const std::vector<int>& numbers)
+{
+    for (auto& file : files) {
+        std::string lower = file;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (lower != file && std::find(files.begin(), files.end(), lower) == files.end()) {
+            file = lower;
+            break;
+        }
+    }
+    const std::size_t follower = spawns.rfind("\tFollower:\t");
+    if (follower != std::string::npos) {
+        const std::size_t value = follower + std::strlen("\tFollower:\t");
+        spawns.replace(value, spawns.find("\r\n", value) - value, "Sem_Arquivo");
+    }
+    if (!numbers.empty())
+        items += std::to_string(numbers.front()) + ",Espada_Repetida,1,0.0.0.0.0,1,100,2,0,0,EF_BLOQUEIO,5\r\n";
+}
+
 } // namespace
 
-std::vector<Mob> creatures(int count, std::uint64_t seed)
+std::vector<Mob> creatures(int count, std::uint64_t seed, const std::vector<int>& items)
 {
     Rng rng(seed, kCreatureStream);
     std::unordered_set<std::string> taken;
     std::vector<Mob> result;
     result.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i)
-        result.push_back(creature(rng, creatureName(rng, taken)));
+        result.push_back(creature(rng, creatureName(rng, taken), items));
     return result;
 }
 
@@ -572,7 +610,7 @@ std::string spawnList(int count, const std::vector<std::string>& names, std::uin
     return ulv::toCrLf(text);
 }
 
-std::string itemList(int count, std::uint64_t seed)
+std::string itemList(int count, std::uint64_t seed, std::vector<int>* numbers)
 {
     Rng rng(seed, kItemStream);
     std::string text;
@@ -581,6 +619,8 @@ std::string itemList(int count, std::uint64_t seed)
     for (int i = 0; i < count; ++i) {
         number += rng.percent(5) ? rng.range(2, 20) : 1;
         itemLine(text, rng, number);
+        if (numbers)
+            numbers->push_back(number);
     }
     return ulv::toCrLf(text);
 }
@@ -609,15 +649,23 @@ bool writeFolder(const std::string& dir, const Options& options, std::string& er
         batch.add(paths.back(), bytes);
     };
 
-    std::vector<Mob> mobs = creatures(options.creatures, options.seed);
+    // The creatures' slots hold numbers of the item list, unless faults are
+    // asked for (see Options::faults).
+    std::vector<int> numbers;
+    std::string items = itemList(options.items, options.seed, &numbers);
+    std::vector<Mob> mobs = creatures(options.creatures, options.seed, options.faults ? std::vector<int>{} : numbers);
     std::vector<std::string> names;
     names.reserve(mobs.size());
-    for (const Mob& m : mobs) {
+    for (const Mob& m : mobs)
         names.push_back(ulv::getFixed(m.name));
-        write(root / "npc" / names.back(), std::string_view(reinterpret_cast<const char*>(&m), sizeof m));
-    }
-    write(root / "NPCGener.txt", spawnList(options.spawns, names, options.seed));
-    write(root / "itemlist.csv", itemList(options.items, options.seed));
+    std::string spawns = spawnList(options.spawns, names, options.seed);
+    std::vector<std::string> files = names;
+    if (options.faults)
+        plantFaults(files, spawns, items, numbers);
+    for (std::size_t i = 0; i < mobs.size(); ++i)
+        write(root / "npc" / files[i], std::string_view(reinterpret_cast<const char*>(&mobs[i]), sizeof mobs[i]));
+    write(root / "NPCGener.txt", spawns);
+    write(root / "itemlist.csv", items);
     write(root / "ItemEffect.h", effectHeader());
     if (batch.commit())
         return true;

@@ -16,13 +16,19 @@ struct Options {
     int spawns = 30;
     int items = 120;
     std::uint64_t seed = 1;
+    // Whether the folder holds references that `ulv check` reports: creature
+    // slots with numbers the item list leaves out, a creature file whose name
+    // differs from its name field, a spawn Follower without a creature, a
+    // repeated item with an undefined add. Without it the references resolve.
+    bool faults = false;
 };
 
 // Counts above this are refused: they would only fill the disk.
 inline constexpr int kMaxCount = 10'000'000;
 
-// N creature records with unique names of at most 16 bytes.
-std::vector<Mob> creatures(int count, std::uint64_t seed);
+// N creature records with unique names of at most 16 bytes, whose item slots
+// hold numbers of `items` (any number up to 6500 when it is empty).
+std::vector<Mob> creatures(int count, std::uint64_t seed, const std::vector<int>& items = {});
 
 // The effect names that ItemEffect.h defines, in file order.
 const std::vector<std::string>& effectNames();
@@ -35,8 +41,9 @@ std::string effectHeader();
 std::string spawnList(int count, const std::vector<std::string>& names, std::uint64_t seed);
 
 // itemlist.csv as it lies on disk (CR LF): `count` item lines in the layout
-// the item reader reads, with groups and adds named after effectNames().
-std::string itemList(int count, std::uint64_t seed);
+// the item reader reads, with groups and adds named after effectNames();
+// each line's number is added to `numbers` when given.
+std::string itemList(int count, std::uint64_t seed, std::vector<int>* numbers = nullptr);
 
 // Writes a whole working folder into `dir`, which must be missing or empty so
 // that no existing server data is ever overwritten. False with a message

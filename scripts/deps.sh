@@ -35,8 +35,9 @@ packages=(
   xvfb xauth
   # the tests with real input: X input (xdotool), a window manager, xprop
   xdotool openbox x11-utils
-  # a spreadsheet program that opens and saves ulv's tables (ssconvert)
-  gnumeric
+  # a spreadsheet program that opens and saves ulv's tables (ssconvert), and
+  # the locale data from which the tests make pt_BR.UTF-8 for it (localedef)
+  gnumeric locales
   desktop-file-utils appstream dpkg-dev file lintian shared-mime-info libglib2.0-bin
   # the format check of changed lines (git clang-format)
   clang-format

@@ -1,7 +1,7 @@
 #include "ui/Busy.h"
 
 #include "platform/ControlText.h"
-#include "platform/HeldFolder.h"
+#include "platform/FolderLock.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -19,7 +19,7 @@
 // Everything is undone when the Busy goes out of scope, also when an error
 // ends the handler.
 
-#include "platform/HeldFolder.h"
+#include "platform/FolderLock.h"
 #include "platform/Progress.h"
 
 #include <QObject>

@@ -5,7 +5,7 @@
 // write of a page: the folder's lock, the check of what changed on disk since
 // Load, the question about it, the write, its report.
 
-#include "platform/HeldFolder.h"
+#include "platform/FolderLock.h"
 #include "platform/Progress.h"
 #include "ui/Busy.h"
 #include "ui/EditorPage.h"

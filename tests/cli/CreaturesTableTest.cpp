@@ -4,6 +4,7 @@
 #include "WorkDir.h"
 
 #include "creatures/Creatures.h"
+#include "platform/CodePage.h"
 #include "sample/Generator.h"
 
 #include <algorithm>
@@ -839,6 +840,193 @@ TEST_F(CreaturesTable, ATableKeepsThroughASpreadsheetAndFormulaNamesStayTexts)
     }
     if (!have("ssconvert"))
         GTEST_SKIP() << "gnumeric's ssconvert is not installed: the spreadsheet's round trip was not made";
+}
+
+namespace {
+
+// A table split at `separator`, quotes as RFC 4180 has them.
+Table parseWith(const std::string& text, char separator)
+{
+    std::string swapped = text;
+    // Through a byte no cell holds: the reader above splits at commas.
+    for (char& c : swapped)
+        c = c == separator ? '\x1f' : c == ',' ? '\x1e' : c;
+    for (char& c : swapped)
+        c = c == '\x1f' ? ',' : c;
+    Table rows = parse(swapped);
+    for (auto& row : rows)
+        for (auto& cell : row)
+            for (char& c : cell)
+                c = c == ',' ? separator : c == '\x1e' ? ',' : c;
+    return rows;
+}
+
+// The environment in which a program runs in Brazilian Portuguese: the
+// system's pt_BR.UTF-8 when it has one, otherwise one made here by localedef
+// (from the `locales` package) into a folder of the test's own; empty, with
+// the reason, when neither can be had.
+std::string portugueseLocale(std::string& why)
+{
+    const std::string folder = (fs::current_path() / "locale").string();
+    fs::create_directories(folder);
+    if (std::system(("localedef -i pt_BR -f UTF-8 " + folder + "/pt_BR.UTF-8 >/dev/null 2>&1").c_str()) == 0)
+        return "LOCPATH=" + folder + " LC_ALL=pt_BR.UTF-8 LANG=pt_BR.UTF-8 ";
+    if (std::system("locale -a 2>/dev/null | grep -qix 'pt_BR.utf-\\?8'") == 0)
+        return "LC_ALL=pt_BR.UTF-8 LANG=pt_BR.UTF-8 ";
+    why = "no pt_BR.UTF-8 locale, and localedef could not make one (the locales package)";
+    return "";
+}
+
+// Through a spreadsheet program running in `environment`, as a Brazilian
+// user opens and saves a table: gnumeric reads and writes a ',' table (it
+// splits CSV at commas only), LibreOffice a ';' table, the separator its
+// Portuguese CSV dialog offers.
+bool throughSpreadsheetIn(const std::string& environment, const std::string& program, const std::string& from,
+                          const std::string& to)
+{
+    fs::create_directories("sheet");
+    std::string commands;
+    if (program == "ssconvert") {
+        commands = environment + "ssconvert " + from + " sheet/t.ods && " + environment + "ssconvert sheet/t.ods " + to;
+    } else {
+        const std::string soffice = environment + "soffice -env:UserInstallation=file://" +
+                                    (fs::current_path() / "sheet/profile").string() + " --headless ";
+        commands =
+            "cp " + from + " sheet/t.csv && " + soffice +
+            "--infilter=CSV:59,34,76,1 --convert-to ods --outdir sheet sheet/t.csv && rm sheet/t.csv && " + soffice +
+            "--convert-to 'csv:Text - txt - csv (StarCalc):59,34,76,1' --outdir sheet sheet/t.ods && mv sheet/t.csv " +
+            to;
+    }
+    return std::system(("(" + commands + ") >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Names a spreadsheet in pt_BR reads as dates (Portuguese months, full or
+// abbreviated, in any case) or numbers (a decimal comma), as the files' code
+// page holds them; and names like them that it keeps as texts.
+struct SheetName {
+    std::string name; // in Windows-1252
+    bool escaped;
+};
+const std::vector<SheetName> kPortugueseNames = {
+    {"Set-1", true},        {"dez 3", true},  {"janeiro 5", true}, {"MAR\xc7O 2", true}, {"mar\xe7o 7", true},
+    {"Fev-10", true},       {"Out.4", true},  {"mai 2024", true},  {"ABR 3", true},      {"1,5", true},
+    {"-1,5", true},         {"Setor", false}, {"Novato", false},   {"Dezena", false},    {"Maior", false},
+    {"Junho_Velho", false}, {"a;b", false},
+};
+
+} // namespace
+
+// A ';' table, as a Portuguese spreadsheet saves one, is told by its header
+// and read as the ',' table is; --sep ';' writes one. Both escape the names a
+// spreadsheet in pt_BR would take for dates or numbers, and a table goes
+// through gnumeric and LibreOffice running in pt_BR.UTF-8 with no change.
+TEST_F(CreaturesTable, ASemicolonTableKeepsThroughAPortugueseSpreadsheet)
+{
+    for (const auto& n : kPortugueseNames)
+        WorkDir::write("w/npc/" + n.name, creatureFile(n.name, Random{11}));
+    const std::string unchanged = "0 arquivos alterados, 0 criados (--dry-run: nada foi gravado)\n";
+    ASSERT_EQ(runUlv({"creatures", "table", "w", "-o", "comma.csv"}).status, 0);
+    UlvResult r = runUlv({"creatures", "table", "w", "-o", "semi.csv", "--sep", ";"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string comma = WorkDir::read("comma.csv"), semi = WorkDir::read("semi.csv");
+    std::string header = comma.substr(0, comma.find("\r\n"));
+    std::replace(header.begin(), header.end(), ',', ';');
+    EXPECT_TRUE(semi.starts_with(header + "\r\n"));
+    const Table commaRows = parse(comma), semiRows = parseWith(semi, ';');
+    EXPECT_EQ(commaRows, semiRows) << "the same cells, only the separator differs";
+    for (const auto& n : kPortugueseNames) {
+        const std::string shown = ulv::cp1252ToUtf8(n.name);
+        EXPECT_EQ(rowsOf(semiRows, n.escaped ? "'" + shown : shown), 1u) << shown;
+    }
+    EXPECT_NE(semi.find("\r\n\"a;b\";\"a;b\";"), std::string::npos) << "a cell holding the separator is quoted";
+    EXPECT_NE(comma.find("\r\na;b,a;b,"), std::string::npos);
+    EXPECT_EQ(runUlv({"creatures", "table", "w", "--json", "--sep", ";"}).status, 2);
+    EXPECT_EQ(runUlv({"creatures", "table", "w", "--sep", "|"}).status, 2);
+
+    for (const char* table : {"comma.csv", "semi.csv"}) {
+        r = runUlv({"creatures", "apply", table, "w", "--dry-run"});
+        EXPECT_EQ(r.out, unchanged) << table << "\n" << r.err.substr(0, 2000);
+    }
+    // An edit in a ';' table is written; a cell that names no column is
+    // said as one, not the whole header.
+    Table edited = semiRows;
+    const std::size_t gold = column(edited, "gold");
+    edited[1][gold] = "4321";
+    std::string text;
+    for (const auto& row : edited) {
+        for (std::size_t i = 0; i < row.size(); ++i)
+            text += (i ? ";" : "") + (row[i].find(';') == std::string::npos ? row[i] : "\"" + row[i] + "\"");
+        text += "\r\n";
+    }
+    WorkDir::write("edited.csv", text);
+    r = runUlv({"creatures", "apply", "edited.csv", "w"});
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+    const std::string file = edited[1][0].starts_with('\'') ? edited[1][0].substr(1) : edited[1][0];
+    EXPECT_EQ(mobFromImage(WorkDir::read("w/npc/" + ulv::utf8ToCp1252(file))).gold, 4321) << file;
+    WorkDir::write("unknown.csv", "file;name;ouro\r\nRato;Rato;5\r\n");
+    r = runUlv({"creatures", "apply", "unknown.csv", "w", "--dry-run"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ulv: unknown.csv: coluna 3 'ouro': coluna desconhecida\nulv: nada foi gravado\n");
+    ASSERT_EQ(runUlv({"creatures", "table", "w", "-o", "semi.csv", "--sep", ";"}).status, 0);
+    ASSERT_EQ(runUlv({"creatures", "table", "w", "-o", "comma.csv"}).status, 0);
+
+    std::string why;
+    const std::string portuguese = portugueseLocale(why);
+    if (portuguese.empty())
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(have("ssconvert")) << "gnumeric's ssconvert is not installed (scripts/deps.sh installs it)";
+    // The locale took: gnumeric in pt_BR reads an unescaped "Set-1" as a date.
+    WorkDir::write("canary.csv", "a,b\r\nSet-1,dez 3\r\n");
+    ASSERT_TRUE(throughSpreadsheetIn(portuguese, "ssconvert", "canary.csv", "canary-back.csv"));
+    ASSERT_EQ(WorkDir::read("canary-back.csv").find("Set-1"), std::string::npos)
+        << "gnumeric did not run in pt_BR: " << WorkDir::read("canary-back.csv");
+
+    ASSERT_TRUE(throughSpreadsheetIn(portuguese, "ssconvert", "comma.csv", "back.csv"));
+    r = runUlv({"creatures", "apply", "back.csv", "w", "--dry-run"});
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+    EXPECT_EQ(r.out, unchanged);
+    if (!have("soffice"))
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed: the ';' table's round trip through it was not made";
+    ASSERT_TRUE(throughSpreadsheetIn(portuguese, "soffice", "semi.csv", "back.csv"));
+    r = runUlv({"creatures", "apply", "back.csv", "w", "--dry-run"});
+    EXPECT_EQ(r.status, 0) << r.err.substr(0, 2000);
+    EXPECT_EQ(r.out, unchanged);
+}
+
+// A file named in UTF-8 on disk (a folder filled on another system) whose
+// name field holds the same name in the code page: the table shows it once,
+// as it is, apply finds it again and changes nothing, and check takes the
+// two for the same name.
+TEST_F(CreaturesTable, AUtf8FileNameIsShownOnceAndIsTheFieldsName)
+{
+    WorkDir::write("w/npc/A\xc3\xa7\xc3\xa3o", creatureFile("A\xe7\xe3o", Random{3}));
+    WorkDir::write("w/npc/Cora\xe7\xe3o", creatureFile("Cora\xe7\xe3o", Random{4}));
+    ASSERT_EQ(runUlv({"creatures", "table", "w", "-o", "t.csv"}).status, 0);
+    const Table rows = parse(WorkDir::read("t.csv"));
+    for (const std::string name : {"Ação", "Coração"}) {
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r[0] == name; });
+        ASSERT_NE(row, rows.end()) << name;
+        EXPECT_EQ((*row)[1], name);
+    }
+    EXPECT_EQ(WorkDir::read("t.csv").find("Ã"), std::string::npos);
+    const json records = json::parse(runUlv({"creatures", "table", "w", "--json"}).out);
+    EXPECT_EQ(std::count_if(records.begin(), records.end(), [](const json& r) { return r["file"] == "Ação"; }), 1);
+    UlvResult r = runUlv({"creatures", "apply", "t.csv", "w", "--dry-run"});
+    EXPECT_EQ(r.out, "0 arquivos alterados, 0 criados (--dry-run: nada foi gravado)\n") << r.err;
+
+    // An edit reaches the UTF-8 file, and no second file in the code page is made.
+    Table edited = rows;
+    const auto row = std::find_if(edited.begin(), edited.end(), [](const auto& r) { return r[0] == "Ação"; });
+    (*row)[column(edited, "gold")] = "777";
+    WorkDir::write("edited.csv", csv(edited));
+    r = runUlv({"creatures", "apply", "edited.csv", "w"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(mobFromImage(WorkDir::read("w/npc/A\xc3\xa7\xc3\xa3o")).gold, 777);
+    EXPECT_FALSE(fs::exists("w/npc/A\xe7\xe3o"));
+
+    const json check = json::parse(runUlv({"check", "w", "--json"}).out);
+    for (const auto& finding : check["findings"])
+        EXPECT_NE(finding["kind"], "creature-name") << finding["message"];
 }
 
 TEST_F(CreaturesTable, AByteOrderMarkIsReadAndWrittenOnRequest)

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
@@ -194,6 +195,7 @@ TEST(Generator, ParsesItsCommandLine)
         int creatures, spawns, items;
         std::uint64_t seed;
         const char* why;
+        bool faults = false;
     };
     const Case cases[] = {
         {{"d"}, true, 40, 30, 120, 1, "defaults"},
@@ -213,6 +215,7 @@ TEST(Generator, ParsesItsCommandLine)
         {{"d", "--items", "10000001"}, false, 0, 0, 0, 0, "above the largest count"},
         {{"d", "--seed", "18446744073709551616"}, false, 0, 0, 0, 0, "seed beyond 64 bits"},
         {{"d", "--size", "3"}, false, 0, 0, 0, 0, "unknown option"},
+        {{"--faults", "d", "--creatures", "7"}, true, 7, 30, 120, 1, "faults asked for", true},
     };
     for (const auto& c : cases) {
         WorkDir dir;
@@ -222,8 +225,9 @@ TEST(Generator, ParsesItsCommandLine)
         EXPECT_EQ(r.status == 0, c.ok) << c.why << "\n" << r.err;
         if (c.ok) {
             std::string error;
-            ASSERT_TRUE(ulv::gen::writeFolder("expected", sizes(c.creatures, c.spawns, c.items, c.seed), error))
-                << error;
+            ulv::gen::Options options = sizes(c.creatures, c.spawns, c.items, c.seed);
+            options.faults = c.faults;
+            ASSERT_TRUE(ulv::gen::writeFolder("expected", options, error)) << error;
             for (const auto& e : fs::recursive_directory_iterator("expected")) {
                 const fs::path made = "d" / fs::relative(e.path(), "expected");
                 EXPECT_EQ(fs::is_directory(made), e.is_directory()) << c.why << ": " << made;
@@ -235,6 +239,57 @@ TEST(Generator, ParsesItsCommandLine)
             EXPECT_EQ(r.status, 2) << c.why;
             EXPECT_FALSE(r.err.empty()) << c.why;
             EXPECT_FALSE(fs::exists("d")) << c.why;
+        }
+    }
+}
+
+// The references of a generated folder resolve: spawn leaders and followers
+// are creatures, creature slots hold items of the list, item adds are
+// effects of ItemEffect.h, so `ulv check` finds nothing. Asked for faults,
+// it plants one or more of every kind check reports, and the creatures' other
+// bytes are those of the folder without them.
+TEST(Generator, AFolderChecksCleanUnlessFaultsAreAsked)
+{
+    struct Case {
+        int creatures, spawns, items;
+        std::uint64_t seed;
+    };
+    for (const Case c : {Case{40, 30, 120, 1}, Case{300, 60, 400, 9}, Case{2, 3, 1, 5}}) {
+        WorkDir dir;
+        generate("clean", sizes(c.creatures, c.spawns, c.items, c.seed));
+        UlvResult r = runUlv({"check", "clean"});
+        EXPECT_EQ(r.status, 0) << c.creatures << "\n" << r.out.substr(0, 2000);
+        EXPECT_NE(r.out.find("; 0 problemas\n"), std::string::npos) << r.out.substr(0, 2000);
+
+        ulv::gen::Options faulty = sizes(c.creatures, c.spawns, c.items, c.seed);
+        faulty.faults = true;
+        generate("faulty", faulty);
+        r = runUlv({"check", "faulty", "--json"});
+        EXPECT_EQ(r.status, 1) << c.creatures;
+        const auto report = nlohmann::json::parse(r.out);
+        std::set<std::string> kinds;
+        for (const auto& finding : report["findings"])
+            kinds.insert(finding["kind"].get<std::string>());
+        EXPECT_EQ(kinds, (std::set<std::string>{"spawn-creature", "slot-item", "creature-name", "item-repeated",
+                                                "item-effect"}))
+            << c.creatures;
+        // Only the item slots differ (a creature's look included), and one
+        // file's name.
+        const auto clean = contents("clean/npc");
+        std::map<std::string, std::string> planted;
+        for (const auto& [file, bytes] : contents("faulty/npc"))
+            planted[ulv::getFixed(reinterpret_cast<const Mob*>(bytes.data())->name)] = bytes;
+        ASSERT_EQ(clean.size(), planted.size());
+        for (const auto& [file, bytes] : clean) {
+            ASSERT_TRUE(planted.count(file)) << file;
+            Mob x, y;
+            std::memcpy(&x, bytes.data(), sizeof x);
+            std::memcpy(&y, planted[file].data(), sizeof y);
+            for (int k = 0; k < 16; ++k)
+                x.equip[k].item = y.equip[k].item;
+            for (int k = 0; k < 64; ++k)
+                x.inventory[k].item = y.inventory[k].item;
+            EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << file;
         }
     }
 }

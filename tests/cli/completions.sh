@@ -22,7 +22,8 @@ offered() {
             COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) COMP_LINE=$2 COMP_POINT=${#2}
             _ulv
             printf "%s\n" "${COMPREPLY[@]}"' _ "$completions" "$1" ;;
-    zsh) zsh -f "$tests/zsh-complete.zsh" "$completions" "$1" ;;
+    # zsh gives each match as it goes on the line: a ';' quoted as '\;'.
+    zsh) zsh -f "$tests/zsh-complete.zsh" "$completions" "$1" | sed 's|^\\;$|;|' ;;
     fish) fish --no-config -c "source '$completions/ulv.fish'; complete -C '$1'" | cut -f1 ;;
     esac | sed 's|/$||' | grep -v '^$' | sort -u
 }
@@ -53,7 +54,8 @@ ulv check |pasta|a.json --json
 ulv check --|--kind --ignore --summary --json|a.json
 ulv check --ignore |slot-item spawn-creature item-repeated|a.json pasta
 ulv creatures apply t.csv --|--partial --force --dry-run|a.json
-ulv gen --|--creatures --spawns --items --seed --help|pasta
+ulv gen --|--creatures --spawns --items --seed --faults --help|pasta
+ulv creatures table --sep |, ;|a.json pasta
 ulv gen |pasta|a.json
 ulv diff |pasta|a.json
 ulv diff pasta |pasta|a.json

@@ -6,7 +6,7 @@
 
 #include "creatures/Creatures.h"
 #include "spawns/Spawns.h"
-#include "platform/HeldFolder.h"
+#include "platform/FolderLock.h"
 
 #include "CreatureFiles.h"
 #include "Privileges.h"

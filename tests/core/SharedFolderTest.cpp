@@ -6,7 +6,7 @@
 
 #include "creatures/Creatures.h"
 #include "spawns/Spawns.h"
-#include "platform/HeldFolder.h"
+#include "platform/OwnLinks.h"
 #include "platform/OldCopy.h"
 #include "platform/SafeSave.h"
 

@@ -8,7 +8,7 @@
 #include "ui/Guard.h"
 #include "app/MainWindow.h"
 #include "creatures/Creatures.h"
-#include "platform/HeldFolder.h"
+#include "platform/FolderLock.h"
 #include "platform/Numbers.h"
 
 #include "EditorWindow.h"
