@@ -233,12 +233,6 @@ bool isServerFolder(const QString& folder)
            QFileInfo(dir.filePath(QString::fromLatin1(Items::kDefaultPath))).isFile();
 }
 
-QSettings editorSettings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tools-Ulv"),
-                     QStringLiteral("tools-ulv"));
-}
-
 namespace {
 const QString kRecentKey = QStringLiteral("folders/recent");
 }

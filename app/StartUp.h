@@ -4,6 +4,8 @@
 // entering the folder, the recent folders kept in the settings file, and
 // Qt's own texts in Portuguese.
 
+#include "ui/Settings.h"
+
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -87,9 +89,5 @@ QString folderToStartIn(const FolderChooser& choose);
 // Loads Qt's own translations (standard buttons, the file and folder
 // choosers) for Brazilian Portuguese; false when they are not installed.
 bool loadQtTranslations();
-
-// The editor's settings file (~/.config/Tools-Ulv/tools-ulv.ini, under
-// $XDG_CONFIG_HOME when that is set).
-QSettings editorSettings();
 
 } // namespace ulv

@@ -65,12 +65,12 @@ InputFile::InputFile(const std::string& path)
         return;
     std::error_code ec;
     std::string name = (std::filesystem::temp_directory_path(ec) / "ulv-entrada-XXXXXX").string();
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
+    ulv::UniqueFd fd(::mkstemp(name.data()));
+    if (!fd.ok())
         return;
     temporary_ = name;
-    const bool written = ulv::writeAll(fd, bytes) == 0;
-    ::close(fd);
+    const bool written = ulv::writeAll(fd.get(), bytes) == 0;
+    fd.reset();
     if (written)
         path_ = temporary_;
 }
@@ -113,7 +113,9 @@ OutputFile::OutputFile(const std::string& path)
         // A device or pipe is opened through no link of another user (see
         // openStreamOutput); a name swapped for a regular file meanwhile goes
         // through the safe save.
-        const int error = ulv::openStreamOutput(path, fd_);
+        int fd = -1;
+        const int error = ulv::openStreamOutput(path, fd);
+        fd_.reset(fd);
         if (error != ulv::kRegularNow) {
             if (error)
                 fail(error);
@@ -124,11 +126,7 @@ OutputFile::OutputFile(const std::string& path)
     file_ = std::make_unique<ulv::SafeWriter>(path);
 }
 
-OutputFile::~OutputFile()
-{
-    if (fd_ >= 0)
-        ::close(fd_);
-}
+OutputFile::~OutputFile() = default;
 
 bool OutputFile::fail(int error)
 {
@@ -153,11 +151,11 @@ bool OutputFile::write(std::string_view bytes)
         return false;
     if (file_)
         return file_->write(bytes);
-    if (fd_ < 0) {
+    if (!fd_.ok()) {
         std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         return std::cout.good() || failStandardOutput();
     }
-    const int error = ulv::writeAll(fd_, bytes);
+    const int error = ulv::writeAll(fd_.get(), bytes);
     return error == 0 || fail(error);
 }
 
@@ -172,11 +170,10 @@ bool OutputFile::commit()
             warnUnconfirmed(path_, file_->lastError());
         return true;
     }
-    if (fd_ < 0)
+    if (!fd_.ok())
         return std::cout.flush().good() || failStandardOutput();
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 || fail(errno);
+    const int error = fd_.close();
+    return error == 0 || fail(error);
 }
 
 std::string OutputFile::lastError() const

@@ -3,6 +3,8 @@
 // output through the safe save or to standard output or a device, and the
 // messages about them.
 
+#include "platform/UniqueFd.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -66,7 +68,7 @@ private:
 
     std::string path_;                      // a regular file's, for its messages
     std::unique_ptr<ulv::SafeWriter> file_; // a regular file
-    int fd_ = -1;                           // a device or pipe; neither: standard output
+    ulv::UniqueFd fd_;                      // a device or pipe; neither: standard output
     int error_ = 0;
 };
 

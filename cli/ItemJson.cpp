@@ -135,19 +135,6 @@ void itemFromJson(const json& in, Item& item, const std::string& name, JsonField
     }
 }
 
-bool hasSeparator(const std::string& text)
-{
-    return text.find_first_of(" ,") != std::string::npos;
-}
-
-bool isBare(const Item& item)
-{
-    Item bare;
-    bare.number = item.number;
-    bare.meshId = item.meshId;
-    return item == bare;
-}
-
 std::string number(long long value) { return std::to_string(value); }
 
 } // namespace
@@ -215,47 +202,41 @@ bool itemsFromJson(const json& document, std::map<int, Item>& items, std::vector
 bool readLayoutText(const std::map<int, Item>& items, const AddOrder& order, std::string& text,
                     std::vector<std::string>& errors, std::vector<std::string>& warnings)
 {
+    using Kind = ReadLayoutFault::Kind;
     std::size_t before = errors.size();
     text.clear();
     for (const auto& [key, item] : items) {
         std::string where = JsonFields::at("items", static_cast<std::size_t>(key));
-        auto fail = [&](const std::string& message) { errors.push_back(where + ": " + message); };
         if (item.meshId != 0)
             warnings.push_back(where + ".meshId: " + number(item.meshId) +
                                ": o layout de leitura não tem essa coluna; quem lê a lista fica com 0");
-        if (item.number < 1)
-            fail("o número " + number(item.number) + " é menor que 1: quem lê a lista descarta a linha");
-        // A line of the number alone gives a record with nothing else; a name
-        // is needed for any later column to land in its place.
-        if (isBare(item) && item.name.empty()) {
-            text += number(item.number) + "\r\n";
-            continue;
+        std::vector<ReadLayoutFault> faults;
+        appendReadLayoutLine(text, item, orderedAdds(item, order, key), faults);
+        for (const ReadLayoutFault& fault : faults) {
+            std::string message;
+            switch (fault.kind) {
+            case Kind::numberBelowOne:
+                message = "o número " + number(item.number) + " é menor que 1: quem lê a lista descarta a linha";
+                break;
+            case Kind::emptyName:
+                message = "o nome está vazio: no layout de leitura a coluna seguinte tomaria o seu lugar";
+                break;
+            case Kind::nameSeparator:
+                message = "o nome " + json(utf8(fault.name)).dump() +
+                          " tem espaço ou vírgula, que no layout de leitura separam as colunas";
+                break;
+            case Kind::addSeparator:
+                message = "o efeito " + json(utf8(fault.name)).dump() +
+                          " tem espaço ou vírgula, que no layout de leitura separam as colunas";
+                break;
+            case Kind::lineTooLong:
+                message = "a linha teria " + number(static_cast<long long>(fault.length)) +
+                          " caracteres; quem lê a lista lê no máximo " + number(kItemLineBuffer - 1) +
+                          " de uma vez e toma o resto por outra linha";
+                break;
+            }
+            errors.push_back(where + ": " + message);
         }
-        if (item.name.empty())
-            fail("o nome está vazio: no layout de leitura a coluna seguinte tomaria o seu lugar");
-        else if (hasSeparator(item.name))
-            fail("o nome " + json(utf8(item.name)).dump() +
-                 " tem espaço ou vírgula, que no layout de leitura separam as colunas");
-        std::string line = number(item.number) + "," + item.name + "," + number(item.dotFirst);
-        if (item.dotSecond)
-            line.append(".").append(number(item.dotSecond));
-        line += ',';
-        for (const ItemField& field : kItemReqGroup)
-            line.append(&field == kItemReqGroup.data() ? "" : ".").append(number(field.get(item)));
-        for (const ItemField* field : kItemTrailer)
-            line.append(",").append(number(field->get(item)));
-        for (const auto& [name, value] : orderedAdds(item, order, key)) {
-            if (hasSeparator(name))
-                fail("o efeito " + json(utf8(name)).dump() +
-                     " tem espaço ou vírgula, que no layout de leitura separam as colunas");
-            line += "," + name + "," + number(value);
-        }
-        // One read takes at most kItemLineBuffer - 1 characters, line feed included.
-        if (line.size() + 1 > kItemLineBuffer - 1)
-            fail("a linha teria " + number(static_cast<long long>(line.size() + 1)) +
-                 " caracteres; quem lê a lista lê no máximo " + number(kItemLineBuffer - 1) +
-                 " de uma vez e toma o resto por outra linha");
-        text += line + "\r\n";
     }
     return errors.size() == before;
 }

@@ -348,6 +348,66 @@ void appendItemLine(std::string& out, const Item& item)
     line.finish();
 }
 
+namespace {
+
+bool hasSeparator(const std::string& text)
+{
+    return text.find_first_of(" ,") != std::string::npos;
+}
+
+// A record with nothing but its number (a meshId, which the read layout
+// drops, aside).
+bool isBare(const Item& item)
+{
+    Item bare;
+    bare.number = item.number;
+    bare.meshId = item.meshId;
+    return item == bare;
+}
+
+} // namespace
+
+void appendReadLayoutLine(std::string& out, const Item& item, const ItemAddList& adds,
+                          std::vector<ReadLayoutFault>& faults)
+{
+    using Kind = ReadLayoutFault::Kind;
+    const auto number = [](long long value) { return std::to_string(value); };
+    if (item.number < 1)
+        faults.push_back({Kind::numberBelowOne, {}});
+    // A line of the number alone gives a record with nothing else; a name
+    // is needed for any later column to land in its place.
+    if (isBare(item) && item.name.empty()) {
+        out += number(item.number) + "\r\n";
+        return;
+    }
+    if (item.name.empty())
+        faults.push_back({Kind::emptyName, {}});
+    else if (hasSeparator(item.name))
+        faults.push_back({Kind::nameSeparator, item.name});
+    std::string line = number(item.number) + "," + item.name + "," + number(item.dotFirst);
+    if (item.dotSecond)
+        line.append(".").append(number(item.dotSecond));
+    line += ',';
+    for (const ItemField& field : kItemReqGroup)
+        line.append(&field == kItemReqGroup.data() ? "" : ".").append(number(field.get(item)));
+    for (const ItemField* field : kItemTrailer)
+        line.append(",").append(number(field->get(item)));
+    for (const auto& [name, value] : adds) {
+        if (hasSeparator(name))
+            faults.push_back({Kind::addSeparator, name});
+        line += "," + name + "," + number(value);
+    }
+    // One read takes at most kItemLineBuffer - 1 characters, line feed included.
+    if (line.size() + 1 > kItemLineBuffer - 1)
+        faults.push_back({Kind::lineTooLong, {}, line.size() + 1});
+    out += line + "\r\n";
+}
+
+void appendReadLayoutLine(std::string& out, const Item& item, std::vector<ReadLayoutFault>& faults)
+{
+    appendReadLayoutLine(out, item, ItemAddList(item.adds.begin(), item.adds.end()), faults);
+}
+
 std::string savedFileName(const std::string& path, long long seconds)
 {
     return path + "[" + std::to_string(seconds) + "]";

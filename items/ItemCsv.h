@@ -20,6 +20,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace ulv {
 
@@ -61,6 +63,38 @@ void appendItemLine(std::string& out, const Item& item);
 // about 64 KiB, the last one at the end (empty when there is nothing). False
 // when `take` refuses a piece; it is offered nothing after that.
 bool writeItemLines(const std::map<int, Item>& items, const std::function<bool(std::string_view)>& take);
+
+// The two layouts a list is saved in: the editor's written layout, or the
+// read layout that the server takes.
+enum class ItemListLayout { written, read };
+
+// What keeps a record from coming back whole from its line in the read layout.
+struct ReadLayoutFault {
+    enum class Kind {
+        numberBelowOne, // the reader drops the line
+        emptyName,      // the next column would take the name's place
+        nameSeparator,  // a space or a comma in the name splits its column
+        addSeparator,   // the same in the name of an add (`name`)
+        lineTooLong,    // `length` characters, line feed included, are more than one read
+    };
+    Kind kind;
+    std::string name;
+    std::size_t length = 0;
+};
+
+// An item's adds as (name, value), in the order its line gives them.
+using ItemAddList = std::vector<std::pair<std::string, std::int16_t>>;
+
+// Appends the record's line in the read layout, CR LF included, with `adds`
+// in their order: number, name, the dot group (its second number only when
+// it is not 0), the requirement group, the five numbers and the add pairs,
+// comma-separated; a record of its number alone is that number alone. The
+// layout has no meshId column. What the reader would not give back is
+// added to `faults`, in the order of the line; the line is appended anyway.
+void appendReadLayoutLine(std::string& out, const Item& item, const ItemAddList& adds,
+                          std::vector<ReadLayoutFault>& faults);
+// The same with the record's adds in name order.
+void appendReadLayoutLine(std::string& out, const Item& item, std::vector<ReadLayoutFault>& faults);
 
 // The name of a written file: the list's path followed by "[seconds]".
 std::string savedFileName(const std::string& path, long long seconds);

@@ -124,19 +124,62 @@ Counted Items::readCsv(const Progress& progress)
     return {true, taken};
 }
 
-Counted Items::save()
+namespace {
+
+// Why a record cannot go into the read layout, in Portuguese; the record is
+// named by its line and number, as its name may be what is at fault.
+std::string readLayoutRefusal(int line, const Item& item, const ReadLayoutFault& fault)
+{
+    const std::string which = "o item " + std::to_string(item.number) + ", na linha " + std::to_string(line) + ",";
+    switch (fault.kind) {
+    case ReadLayoutFault::Kind::numberBelowOne:
+        return which + " tem número menor que 1, e o servidor descarta essa linha";
+    case ReadLayoutFault::Kind::emptyName:
+        return which + " não tem nome, e no layout do servidor a coluna seguinte tomaria o seu lugar";
+    case ReadLayoutFault::Kind::nameSeparator:
+        return which + " tem espaço ou vírgula no nome, que no layout do servidor separam as colunas";
+    case ReadLayoutFault::Kind::addSeparator:
+        return which + " tem espaço ou vírgula no nome de um efeito, que no layout do servidor separam as colunas";
+    case ReadLayoutFault::Kind::lineTooLong:
+        return which + " teria " + std::to_string(fault.length) + " caracteres, e o servidor lê no máximo " +
+               std::to_string(kItemLineBuffer - 1) + " de uma vez";
+    }
+    return {};
+}
+
+} // namespace
+
+Counted Items::save(ItemListLayout layout)
 {
     // A file saved before under the same name, in this second or by a clock
     // that was set back, is kept: the next free second names this one.
     const long long now = static_cast<long long>(clock_());
     auto nameOf = [this](long long seconds) { return savedFileName(path_, seconds); };
+    const Counted result{false, static_cast<int>(items_.size())};
+    // The read layout is checked whole before a file is made.
+    std::string text;
+    if (layout == ItemListLayout::read) {
+        std::vector<ReadLayoutFault> faults;
+        int line = 0;
+        for (const auto& [key, item] : items_) {
+            ++line;
+            appendReadLayoutLine(text, item, faults);
+            if (!faults.empty()) {
+                lastSavedFile_ = nameOf(now);
+                lastError_ = readLayoutRefusal(line, item, faults.front());
+                return result;
+            }
+        }
+    }
     SafeWriter file(nameOf(now), FileKind::newFile);
-    const bool ok = writeItemLines(items_, [&](std::string_view piece) { return file.write(piece); });
+    const bool ok = layout == ItemListLayout::read
+                        ? file.write(text)
+                        : writeItemLines(items_, [&](std::string_view piece) { return file.write(piece); });
     if (ok)
         file.commitNew(nameOf, now);
     lastSavedFile_ = file.path();
     lastError_ = file.lastError();
-    return {lastError_.empty(), static_cast<int>(items_.size())};
+    return {lastError_.empty(), result.count};
 }
 
 } // namespace ulv

@@ -5,6 +5,7 @@
 // as it starts; when it fails, lastError() says why.
 
 #include "items/Item.h"
+#include "items/ItemCsv.h"
 #include "platform/Counted.h"
 #include "platform/Progress.h"
 
@@ -52,7 +53,10 @@ public:
     // free second names the new one. Ok when the file was written
     // completely (when not, lastError() says why and no file is left
     // behind); its count is the number of records held, written or not.
-    Counted save();
+    // In the read layout, the server's, a record that its line would not
+    // give back whole (see appendReadLayoutLine) fails the save before
+    // anything is written.
+    Counted save(ItemListLayout layout = ItemListLayout::written);
 
     // The file the last save wrote (or tried to).
     const std::string& lastSavedFile() const { return lastSavedFile_; }

@@ -4,18 +4,30 @@
 #include "ui/Controls.h"
 #include "ui/Guard.h"
 #include "ui/Keyboard.h"
+#include "ui/Settings.h"
 #include "ui_ItemPage.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace ulv {
+
+namespace {
+
+const QString kSaveLayoutKey = QStringLiteral("items/saveLayout");
+const QString kServerLayout = QStringLiteral("servidor");
+
+} // namespace
 
 // The lists the editor saves are named "itemlist.csv[<time>]": "[[]" stands
 // for the bracket itself, as "[" opens a class in a name filter. The
@@ -38,6 +50,7 @@ ItemLoadBox::ItemLoadBox(const Ui::ItemPage& form, QObject* parent, std::functio
     // pixel font; its style sheet draws the double border and the green.
     box_->setFont(QApplication::font());
     connectClicked(choosePathButton_, this, &ItemLoadBox::choosePath);
+    addSaveLayoutChoice();
     answerLikeDialog(box_, okButton_, cancelButton_);
 }
 
@@ -75,6 +88,44 @@ void ItemLoadBox::setPath(const QString& path)
 std::uint8_t ItemLoadBox::layout() const
 {
     return csvRadio_->isChecked() ? 0 : binRadio_->isChecked() ? 1 : 2;
+}
+
+// The choice sits in the row under the path, lined up with the path edit's
+// columns; "Ok" and "Cancel" move down by one row, and the box with them.
+void ItemLoadBox::addSaveLayoutChoice()
+{
+    const int row = okButton_->y();
+    const int step = okButton_->height() + 4;
+    auto* label = new QLabel(QStringLiteral("Layout da gravação:"), box_);
+    label->setObjectName(QStringLiteral("caption_ComboSaveLayout"));
+    saveLayoutCombo_ = new QComboBox(box_);
+    saveLayoutCombo_->setObjectName(QStringLiteral("ComboSaveLayout"));
+    saveLayoutCombo_->addItems({QStringLiteral("editor"), kServerLayout});
+    saveLayoutCombo_->setAccessibleName(QStringLiteral("Layout da gravação"));
+    label->setBuddy(saveLayoutCombo_);
+    // The label is shown whole in any font; the choice takes the rest of the
+    // row, and the box grows wider only when that is too narrow for it.
+    const int labelWidth = label->sizeHint().width();
+    const int comboLeft = std::max(cancelButton_->x(), okButton_->x() + labelWidth + 6);
+    const int right = cancelButton_->geometry().right();
+    const int comboWidth = std::max(right - comboLeft + 1, saveLayoutCombo_->sizeHint().width());
+    label->setGeometry(okButton_->x(), row, labelWidth, pathEdit_->height());
+    saveLayoutCombo_->setGeometry(comboLeft, row, comboWidth, pathEdit_->height() + 2);
+    for (QPushButton* button : {okButton_, cancelButton_})
+        button->move(button->x(), row + step);
+    box_->resize(box_->width() + std::max(0, comboLeft + comboWidth - 1 - right), box_->height() + step);
+    // The tab order runs from the path through the choice to the buttons.
+    QWidget::setTabOrder(choosePathButton_, saveLayoutCombo_);
+    QWidget::setTabOrder(saveLayoutCombo_, okButton_);
+
+    saveLayoutCombo_->setCurrentIndex(editorSettings().value(kSaveLayoutKey).toString() == kServerLayout ? 1 : 0);
+    connect(saveLayoutCombo_, &QComboBox::currentIndexChanged, this,
+            [this] { editorSettings().setValue(kSaveLayoutKey, saveLayoutCombo_->currentText()); });
+}
+
+ItemListLayout ItemLoadBox::saveLayout() const
+{
+    return saveLayoutCombo_->currentText() == kServerLayout ? ItemListLayout::read : ItemListLayout::written;
 }
 
 void ItemLoadBox::reset()

@@ -1,7 +1,10 @@
 #pragma once
 // The item page's input/output box: the server version and the layout of the
-// list, its path and the button that chooses it, and "OK" and "Cancelar",
-// whose clicks the page handles.
+// list, its path and the button that chooses it, the layout "Salvar" writes
+// (kept in the settings), and "OK" and "Cancelar", whose clicks the page
+// handles.
+
+#include "items/ItemCsv.h"
 
 #include <QObject>
 #include <QString>
@@ -9,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 
+class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -42,7 +46,11 @@ public:
     void setPath(const QString& path);
     // The chosen layout (0, 1, 2 for csv, bin, xml), as the store takes it.
     std::uint8_t layout() const;
-    // The choices and the path the page was built with.
+    // The layout "Salvar" writes: the editor's, or the server's (the read
+    // layout), as "Layout da gravação" chooses it.
+    ItemListLayout saveLayout() const;
+    // The choices and the path the page was built with; the save layout
+    // stays as the settings keep it.
     void reset();
 
     QPushButton* okButton() const { return okButton_; }
@@ -50,6 +58,8 @@ public:
 
 private:
     void choosePath();
+    // "Layout da gravação" below the path, the box grown to hold it.
+    void addSaveLayoutChoice();
 
     std::function<QString(const QString&)> choose_;
     QGroupBox* box_ = nullptr;
@@ -60,6 +70,7 @@ private:
     QToolButton* choosePathButton_ = nullptr; // chooses the file that pathEdit_ names
     QPushButton* okButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
+    QComboBox* saveLayoutCombo_ = nullptr; // "editor" or "servidor"
 };
 
 } // namespace ulv

@@ -456,10 +456,11 @@ void ItemPage::saveList()
 bool ItemPage::writeList()
 {
     bool saved = false;
+    const ItemListLayout layout = loadBox_->saveLayout();
     {
         // The save waits on the disk, and on another instance's lock.
         Busy busy(window());
-        busy.run([&](const Progress&) { saved = items_.save().ok; });
+        busy.run([&](const Progress&) { saved = items_.save(layout).ok; });
     }
     const QString file = fromPath(items_.lastSavedFile());
     if (!saved)
@@ -467,7 +468,9 @@ bool ItemPage::writeList()
                                                  .arg(file, QString::fromStdString(items_.lastError()))));
     undoStack().setClean();
     setListChanged(false);
-    return reportWrite(*this, wrote(QStringLiteral("%1 gravado.").arg(file)));
+    return reportWrite(*this, wrote((layout == ItemListLayout::read ? QStringLiteral("%1 gravado (layout do servidor).")
+                                                                    : QStringLiteral("%1 gravado."))
+                                        .arg(file)));
 }
 
 // The typed edits of the open item belong to the list: "Salvar" confirms
