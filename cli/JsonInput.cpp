@@ -326,7 +326,8 @@ private:
 
 // The token the reader stopped on as a message shows it, its last 37
 // characters when it is long; a byte that is no UTF-8 in hex where that is
-// the fault.
+// the fault, and controls escaped as every text from a file is
+// (escapeControlText).
 std::string shownToken(const std::string& read, bool hexHighBytes)
 {
     std::string near;
