@@ -3,6 +3,7 @@
 #include "creatures/MobFields.h"
 #include "platform/CharClass.h"
 #include "platform/CodePage.h"
+#include "platform/Hex.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -243,12 +244,9 @@ void plainLines(const ordered_json& value, const std::string& path, std::string&
 
 std::string hexText(const unsigned char* at, int count)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
     std::string text;
-    for (int i = 0; i < count; ++i) {
-        text += kDigits[at[i] >> 4];
-        text += kDigits[at[i] & 0xF];
-    }
+    for (int i = 0; i < count; ++i)
+        appendHexByte(text, at[i]);
     return text;
 }
 

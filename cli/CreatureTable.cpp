@@ -8,6 +8,7 @@
 #include "platform/CodePage.h"
 #include "platform/ControlText.h"
 #include "platform/Hash128.h"
+#include "platform/Hex.h"
 
 #include <algorithm>
 #include <charconv>
@@ -130,11 +131,10 @@ bool startsLikeDate(std::string_view text)
 char* appendVersion(char* at, std::string_view image)
 {
     const Hash128 hash = hash128(image);
-    static constexpr char kDigits[] = "0123456789abcdef";
     *at++ = 'x';
     for (int i = 0; i < 16; ++i) {
-        at[i] = kDigits[(hash.high >> (60 - 4 * i)) & 15];
-        at[16 + i] = kDigits[(hash.low >> (60 - 4 * i)) & 15];
+        at[i] = ulv::hexDigit(static_cast<unsigned>(hash.high >> (60 - 4 * i)));
+        at[16 + i] = ulv::hexDigit(static_cast<unsigned>(hash.low >> (60 - 4 * i)));
     }
     return at + 32;
 }

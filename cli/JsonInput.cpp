@@ -3,6 +3,7 @@
 #include "cli/Files.h"
 #include "platform/CharClass.h"
 #include "platform/ControlText.h"
+#include "platform/Hex.h"
 
 #include <cstdio>
 #include <iostream>
@@ -42,8 +43,9 @@ int nestingDepth(const std::string& text)
 
 std::string hexByte(unsigned char c)
 {
-    static const char* const kHex = "0123456789abcdef";
-    return {kHex[c >> 4], kHex[c & 15]};
+    std::string text;
+    ulv::appendHexByte(text, c);
+    return text;
 }
 
 // "linha L, coluna C" of the byte at `stop`, the column in characters.
