@@ -1,6 +1,7 @@
 #include "compare/FolderCompare.h"
 
 #include "creatures/CreatureFolder.h"
+#include "creatures/MobColumns.h"
 #include "creatures/MobFields.h"
 #include "items/ItemFields.h"
 #include "items/Items.h"
@@ -13,50 +14,11 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <span>
 #include <system_error>
 
 namespace ulv {
 
 namespace {
-
-// One creature field as a column: a single number (element `index` of its
-// list or of its group's records), a text or a run of kept bytes.
-struct CreatureColumn {
-    std::string name;
-    const Field<Mob>* field;
-    int index;
-};
-
-void addColumns(std::span<const Field<Mob>> fields, int element, const std::string& prefix,
-                std::vector<CreatureColumn>& out)
-{
-    for (const Field<Mob>& f : fields) {
-        const std::string name = prefix + std::string(f.name);
-        if (f.kind == FieldKind::Group) {
-            if (f.count == 1)
-                addColumns(f.fields, 0, name + ".", out);
-            else
-                for (int i = 0; i < f.count; ++i)
-                    addColumns(f.fields, i, name + "[" + std::to_string(i) + "].", out);
-        } else if (f.kind == FieldKind::Number && f.count > 1) {
-            for (int i = 0; i < f.count; ++i)
-                out.push_back({name + "[" + std::to_string(i) + "]", &f, i});
-        } else {
-            out.push_back({name, &f, element});
-        }
-    }
-}
-
-const std::vector<CreatureColumn>& creatureColumns()
-{
-    static const std::vector<CreatureColumn> columns = [] {
-        std::vector<CreatureColumn> out;
-        addColumns(kMobFields, 0, "", out);
-        return out;
-    }();
-    return columns;
-}
 
 CompareValue numberValue(long long number)
 {
@@ -297,7 +259,7 @@ const std::vector<std::string>& compareCreatureColumns()
 {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> out;
-        for (const CreatureColumn& c : creatureColumns())
+        for (const MobColumn& c : mobColumns())
             out.push_back(c.name);
         return out;
     }();
@@ -312,7 +274,7 @@ std::vector<FieldChange> compareCreatureImages(std::string_view a, std::string_v
     Mob ra, rb;
     std::memcpy(&ra, a.data(), sizeof ra);
     std::memcpy(&rb, b.data(), sizeof rb);
-    const std::vector<CreatureColumn>& columns = creatureColumns();
+    const std::vector<MobColumn>& columns = mobColumns();
     for (std::size_t i = 0; i < columns.size(); ++i)
         compareField(*columns[i].field, columns[i].index, ra, rb, columns[i].name, static_cast<int>(i), changes);
     return changes;
