@@ -4,6 +4,7 @@
 #include "platform/Hex.h"
 #include "platform/LastError.h"
 #include "platform/SystemError.h"
+#include "platform/TrashPlaces.h"
 #include "platform/UniqueFd.h"
 
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <pwd.h>
 #include <string_view>
 #include <utility>
 #include <sys/stat.h>
@@ -20,6 +20,11 @@
 namespace ulv {
 
 namespace {
+
+using trash::dataHome;
+using trash::joined;
+using trash::parentOf;
+using trash::topdirOf;
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
@@ -30,32 +35,6 @@ UniqueFd subfolder(int parent, const char* name)
     if (::mkdirat(parent, name, 0700) != 0 && errno != EEXIST)
         return UniqueFd();
     return UniqueFd(::openat(parent, name, kFolderFlags));
-}
-
-std::string parentOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
-std::string joined(const std::string& folder, const std::string& name)
-{
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
-// Where the user's data lives: $XDG_DATA_HOME when it is an absolute path,
-// else ~/.local/share.
-std::string dataHome()
-{
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/')
-        return xdg;
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        const passwd* user = ::getpwuid(::getuid());
-        home = user ? user->pw_dir : "/";
-    }
-    return joined(home, ".local/share");
 }
 
 // The device of `path`, or of its nearest folder that exists.
@@ -75,21 +54,6 @@ UniqueFd makeFolders(const std::string& path)
         ::mkdir(path.substr(0, end).c_str(), 0700);
     ::mkdir(path.c_str(), 0700);
     return UniqueFd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-}
-
-// The top folder of the file system holding `folder` (an absolute path with
-// no links): its highest ancestor on the same device.
-std::string topdirOf(const std::string& folder, dev_t device)
-{
-    std::string top = folder;
-    while (top != "/") {
-        const std::string up = parentOf(top);
-        struct stat st {};
-        if (::stat(up.c_str(), &st) != 0 || st.st_dev != device)
-            break;
-        top = up;
-    }
-    return top;
 }
 
 // Whether the open folder is the user's alone: a folder of the user's with

@@ -2,6 +2,7 @@
 
 #include "platform/LastError.h"
 #include "platform/SystemError.h"
+#include "platform/TrashPlaces.h"
 #include "platform/UniqueFd.h"
 
 #include <cerrno>
@@ -10,7 +11,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
-#include <pwd.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,45 +18,10 @@
 namespace ulv {
 namespace {
 
-std::string parentOf(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
-}
-
-std::string joined(const std::string& folder, const std::string& name)
-{
-    return folder == "/" ? "/" + name : folder + "/" + name;
-}
-
-// $XDG_DATA_HOME when it is an absolute path, else ~/.local/share: where
-// moveToTrash keeps the home trash.
-std::string dataHome()
-{
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/')
-        return xdg;
-    const char* home = std::getenv("HOME");
-    if (!home || home[0] != '/') {
-        const passwd* user = ::getpwuid(::getuid());
-        home = user ? user->pw_dir : "/";
-    }
-    return joined(home, ".local/share");
-}
-
-// The highest ancestor of `folder` on the same device: its file system's top folder.
-std::string topdirOf(const std::string& folder, dev_t device)
-{
-    std::string top = folder;
-    while (top != "/") {
-        const std::string up = parentOf(top);
-        struct stat st {};
-        if (::stat(up.c_str(), &st) != 0 || st.st_dev != device)
-            break;
-        top = up;
-    }
-    return top;
-}
+using trash::dataHome;
+using trash::joined;
+using trash::parentOf;
+using trash::topdirOf;
 
 std::string percentDecoded(std::string_view text)
 {
