@@ -201,8 +201,7 @@ QVariant CreatureTableModel::compareToolTip(int row, int column) const
     switch (compare_->mark(r.key, r.other ? nullptr : r.record)) {
     case CompareMark::same: return {};
     case CompareMark::onlyHere: return QStringLiteral("Só nesta pasta: a outra não tem npc/%1.").arg(fromCp1252(r.key));
-    case CompareMark::onlyThere:
-        return QStringLiteral("Só na outra pasta: \"Copiar do outro lado\" a traz para esta.");
+    case CompareMark::onlyThere: return QStringLiteral("Só na outra pasta: \"Copiar do outro lado\" a traz para esta.");
     case CompareMark::differs: break;
     }
     const std::vector<int>& changed = compare_->columns(r.key, r.record);
@@ -217,10 +216,9 @@ QVariant CreatureTableModel::compareToolTip(int row, int column) const
         QString list = names.join(QStringLiteral(", "));
         if (changed.size() > kFieldsNamed)
             list += QStringLiteral(" e mais %1").arg(changed.size() - kFieldsNamed);
-        lines << (changed.size() == 1 ? QStringLiteral("Difere da outra pasta em 1 campo: %1").arg(list)
-                                      : QStringLiteral("Difere da outra pasta em %1 campos: %2")
-                                            .arg(changed.size())
-                                            .arg(list));
+        lines << (changed.size() == 1
+                      ? QStringLiteral("Difere da outra pasta em 1 campo: %1").arg(list)
+                      : QStringLiteral("Difere da outra pasta em %1 campos: %2").arg(changed.size()).arg(list));
     }
     return lines.isEmpty() ? QVariant() : QVariant(lines.join(QLatin1Char('\n')));
 }

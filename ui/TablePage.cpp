@@ -550,8 +550,8 @@ void TablePage::bulkEdit()
 
 void TablePage::chooseCompareFolder()
 {
-    const QString start = compare_ ? QFile::decodeName(QByteArray::fromStdString(compare_->folder()))
-                                   : QDir::currentPath();
+    const QString start =
+        compare_ ? QFile::decodeName(QByteArray::fromStdString(compare_->folder())) : QDir::currentPath();
     const QString folder = chooseServerFolder(start);
     if (!folder.isEmpty())
         compareWith(folder);
@@ -575,8 +575,8 @@ bool TablePage::showCompare(std::unique_ptr<TableCompare> compare, const std::st
     bool read = false;
     std::string error;
     {
-        Busy busy(window(), QStringLiteral("Lendo %1 para comparar…")
-                                .arg(QString::fromStdString(escapeControlText(folder))));
+        Busy busy(window(),
+                  QStringLiteral("Lendo %1 para comparar…").arg(QString::fromStdString(escapeControlText(folder))));
         busy.run([&](const Progress&) {
             read = compare->read(folder, error);
             if (read)

@@ -132,7 +132,10 @@ class TableCompareTest : public QObject {
                 return r;
         return -1;
     }
-    QModelIndex at(const std::string& key, const QString& name) const { return rows()->index(rowOf(key), column(name)); }
+    QModelIndex at(const std::string& key, const QString& name) const
+    {
+        return rows()->index(rowOf(key), column(name));
+    }
     QStringList names() const
     {
         QStringList shown;
@@ -209,8 +212,7 @@ private slots:
         });
         changeBackup(onlyKept, [](ulv::Mob& mob) { keptColumn().field->setBytes(mob, "\x7f\x7f\x7f\x7f"); });
         fs::remove(backup / "npc" / onlyHere);
-        WorkDir::write(backup / "npc" / onlyThere,
-                       withName(WorkDir::read(backup / "npc" / keys[5]), onlyThere));
+        WorkDir::write(backup / "npc" / onlyThere, withName(WorkDir::read(backup / "npc" / keys[5]), onlyThere));
         backupBytes = snapshot(backup);
         tools = openEditor("PageTable");
         findControl<QPushButton>(*tools, "Button29")->click();
@@ -276,8 +278,8 @@ private slots:
         differing.sort();
         QCOMPARE(shown, differing);
         QCOMPARE(findControl<QLabel>(*tools, "LabelTableCount")->text(), QStringLiteral("5 de 31"));
-        findControl<QLineEdit>(*tools, "EditTableFilter")->setText(
-            QStringLiteral("name~%1").arg(QString::fromStdString(changedGold)));
+        findControl<QLineEdit>(*tools, "EditTableFilter")
+            ->setText(QStringLiteral("name~%1").arg(QString::fromStdString(changedGold)));
         QCOMPARE(names(), QStringList({QString::fromStdString(changedGold)}));
         findControl<QLineEdit>(*tools, "EditTableFilter")->clear();
 
@@ -429,9 +431,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("not there") << "missing" << "Não foi possível ler %1: não existe.";
-        QTest::newRow("a file") << "a-file" << "Não foi possível ler %1: não é uma pasta.";
-        QTest::newRow("no npc/") << "empty" << "%1 não é uma pasta de servidor: não há npc/ nela.";
+        QTest::newRow("not there") << "missing"
+                                   << "Não foi possível ler %1: não existe.";
+        QTest::newRow("a file") << "a-file"
+                                << "Não foi possível ler %1: não é uma pasta.";
+        QTest::newRow("no npc/") << "empty"
+                                 << "%1 não é uma pasta de servidor: não há npc/ nela.";
     }
     void aFolderThatCannotBeComparedIsNamed()
     {
