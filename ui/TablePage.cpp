@@ -268,11 +268,15 @@ void TablePage::storeChanged(const QStringList& keys)
         model_->refresh(keys);
     }
     showCount();
+    showCompareCount();
 }
 
+// The compare's count follows every change of the store, whichever page
+// made it.
 void TablePage::showUnsavedMarks()
 {
     model_->sync();
+    showCompareCount();
     names_->viewport()->update();
     table_->viewport()->update();
 }
@@ -296,7 +300,6 @@ void TablePage::showCount()
     countLabel_->setText(filterError_.isEmpty()
                              ? QStringLiteral("%1 de %2").arg(proxy_->rowCount()).arg(model_->rowCount())
                              : filterError_);
-    showCompareCount();
 }
 
 QStringList TablePage::hiddenColumns() const
@@ -594,6 +597,7 @@ bool TablePage::showCompare(std::unique_ptr<TableCompare> compare, const std::st
         action->setEnabled(true);
     proxy_->invalidate();
     showCount();
+    showCompareCount();
     return true;
 }
 
@@ -636,29 +640,37 @@ bool TablePage::copyFromOther(CopyScope scope)
     };
     std::map<int, Take> takes; // by row of the model
     const QModelIndex current = proxy_->mapToSource(selection.currentIndex());
+    const int lastColumn = model_->columnCount() - 1;
+    // The selection as its ranges: a whole folder selected is one range,
+    // not a few million cells.
+    const auto eachSelected = [&](const std::function<void(int row, int left, int right)>& take) {
+        for (const QItemSelectionRange& range : selection.selection())
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                take(proxy_->mapToSource(proxy_->index(row, 0)).row(), range.left(), range.right());
+    };
     switch (scope) {
     case CopyScope::cell:
         if (current.isValid())
             takes[current.row()].columns.insert(model_->mobIndex(current.column()));
         break;
     case CopyScope::rows:
-        for (const QModelIndex& index : selection.selectedIndexes())
-            takes[proxy_->mapToSource(index).row()].whole = true;
+        eachSelected([&](int row, int, int) { takes[row].whole = true; });
         if (takes.empty() && current.isValid())
             takes[current.row()].whole = true;
         break;
     case CopyScope::selection:
-        for (const QModelIndex& index : selection.selectedIndexes()) {
-            Take& take = takes[proxy_->mapToSource(index).row()];
-            if (selection.isRowSelected(index.row(), index.parent()))
+        eachSelected([&](int row, int left, int right) {
+            Take& take = takes[row];
+            if (left == 0 && right == lastColumn)
                 take.whole = true;
-            else
-                take.columns.insert(model_->mobIndex(proxy_->mapToSource(index).column()));
-        }
+            for (int c = left; c <= right && !take.whole; ++c)
+                take.columns.insert(model_->mobIndex(c));
+        });
         if (takes.empty() && current.isValid())
             takes[current.row()].columns.insert(model_->mobIndex(current.column()));
         break;
     }
+
     std::vector<Change> changes;
     std::vector<std::string> refused;
     for (const auto& [row, take] : takes) {

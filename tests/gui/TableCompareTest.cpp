@@ -396,6 +396,24 @@ private slots:
         QVERIFY(recorder->messages.isEmpty() && recorder->errors.isEmpty());
     }
 
+    // Everything selected: the store becomes the other folder's, but for the
+    // creature only here, which stays.
+    void aWholeFolderSelectedTakesEveryDifference()
+    {
+        compareWithBackup();
+        const std::string hereBefore = imageOf(*record(onlyHere));
+        table()->selectAll();
+        findControl<QPushButton>(*tools, "ButtonCopyFromOther")->click();
+        QCOMPARE(history()->count(), 1);
+        QCOMPARE(history()->undoText(), QStringLiteral("4 criaturas do outro lado"));
+        for (const auto& entry : fs::directory_iterator(backup / "npc")) {
+            const std::string key = entry.path().filename().string();
+            QVERIFY2(record(key) && imageOf(*record(key)) == imageOf(theirs(key)), key.c_str());
+        }
+        QCOMPARE(imageOf(*record(onlyHere)), hereBefore);
+        QVERIFY(compareText().endsWith(": 0 diferem, 1 só nesta pasta, 0 só na outra"));
+    }
+
     // The compare neither takes the other folder's lock nor waits for it.
     void aFolderLockedByAnotherProcessIsCompared()
     {
