@@ -445,6 +445,18 @@ private slots:
         QCOMPARE(rows()->rowCount(), 31);
     }
 
+    // Another working folder forgets the compare with the store's records.
+    void anotherFolderEndsTheCompare()
+    {
+        compareWithBackup();
+        const fs::path elsewhere = backup / "elsewhere";
+        fs::create_directory(elsewhere);
+        QVERIFY(tools->openFolder(QString::fromStdString(elsewhere.string())));
+        QVERIFY(!findControl<QWidget>(*tools, "CompareBar")->isVisible());
+        QCOMPARE(rows()->rowCount(), 0);
+        QVERIFY(!findControl<QAction>(*tools, "ActionCopyRow")->isEnabled());
+    }
+
     void aFolderThatCannotBeComparedIsNamed_data()
     {
         QTest::addColumn<QString>("name");
