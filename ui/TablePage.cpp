@@ -6,8 +6,8 @@
 
 #include "creatures/Creatures.h"
 #include "creatures/MobColumns.h"
-#include "platform/FixedText.h"
 #include "platform/ControlText.h"
+#include "platform/FixedText.h"
 #include "platform/Numbers.h"
 #include "ui/Binding.h"
 #include "ui/Busy.h"
@@ -23,10 +23,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -212,7 +212,7 @@ TablePage::TablePage(Creatures& creatures, QWidget* parent) : EditorPage(parent)
     const auto addCopy = [this](const QString& text, const char* name, CopyScope scope) {
         auto* action = new QAction(text, this);
         action->setObjectName(QString::fromLatin1(name));
-        action->setEnabled(false);
+        action->setVisible(false);
         connectGuarded(action, &QAction::triggered, this, [this, scope] { copyFromOther(scope); });
         for (QTableView* view : {names_, table_})
             view->addAction(action);
@@ -562,19 +562,20 @@ void TablePage::chooseCompareFolder()
 
 bool TablePage::compareWith(const QString& folder)
 {
-    return showCompare(std::make_unique<TableCompare>(), QFile::encodeName(folder).toStdString());
+    return showCompare(QFile::encodeName(folder).toStdString());
 }
 
 bool TablePage::reloadCompare()
 {
-    return compare_ && showCompare(std::make_unique<TableCompare>(), compare_->folder());
+    return compare_ && showCompare(compare_->folder());
 }
 
 // The other folder is read, and every record compared, beside the event
-// loop: at server scale that is most of a second. A compare that cannot be
+// loop: a slow or distant disk may take seconds. A compare that cannot be
 // read leaves the one shown as it was.
-bool TablePage::showCompare(std::unique_ptr<TableCompare> compare, const std::string& folder)
+bool TablePage::showCompare(const std::string& folder)
 {
+    auto compare = std::make_unique<TableCompare>();
     bool read = false;
     std::string error;
     {
@@ -594,8 +595,7 @@ bool TablePage::showCompare(std::unique_ptr<TableCompare> compare, const std::st
     compare_ = std::move(compare);
     compareBar_->show();
     for (QAction* action : {copyValue_, copyRows_, copySelection_})
-        action->setEnabled(true);
-    proxy_->invalidate();
+        action->setVisible(true);
     showCount();
     showCompareCount();
     return true;
@@ -610,7 +610,7 @@ void TablePage::endCompare()
     compare_.reset();
     compareBar_->hide();
     for (QAction* action : {copyValue_, copyRows_, copySelection_})
-        action->setEnabled(false);
+        action->setVisible(false);
     showCount();
 }
 

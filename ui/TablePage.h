@@ -132,8 +132,9 @@ private:
     void chooseColumns(const QPoint& at);
     // The keys of the selected rows, or of every row the filter keeps.
     std::vector<std::string> chosenKeys() const;
-    // Shows a compare read by `read`, or says why it could not be read.
-    bool showCompare(std::unique_ptr<TableCompare> compare, const std::string& folder);
+    // Reads `folder` and shows the compare with it, or says why it could
+    // not be read.
+    bool showCompare(const std::string& folder);
     void showCompareCount();
 
     Creatures& creatures_;

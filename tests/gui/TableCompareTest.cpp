@@ -454,7 +454,7 @@ private slots:
         QVERIFY(tools->openFolder(QString::fromStdString(elsewhere.string())));
         QVERIFY(!findControl<QWidget>(*tools, "CompareBar")->isVisible());
         QCOMPARE(rows()->rowCount(), 0);
-        QVERIFY(!findControl<QAction>(*tools, "ActionCopyRow")->isEnabled());
+        QVERIFY(!findControl<QAction>(*tools, "ActionCopyRow")->isVisible());
     }
 
     void aFolderThatCannotBeComparedIsNamed_data()
