@@ -350,6 +350,23 @@ void ItemPage::openSelected()
     noteShownTexts();
 }
 
+void ItemPage::showOpen(int key)
+{
+    Item* record = key >= 0 && key < list_->count() ? items_.find(key) : nullptr;
+    open_ = record;
+    openRow_ = record ? key : -1;
+    if (!record) {
+        list_->setCurrentRow(-1);
+        clearRecord();
+        noteShownTexts();
+        return;
+    }
+    list_->setCurrentRow(key);
+    list_->scrollToItem(list_->item(key));
+    showRecord(*record);
+    noteShownTexts();
+}
+
 bool ItemPage::mayLeaveOpen()
 {
     if (!hasTypedEdits())
@@ -546,7 +563,8 @@ void ItemPage::search()
 
 // A new item with the next free number and nothing else, at the end of the
 // list, open and selected; the list then has work that is not written. It
-// belongs to a list: before the first load there is none to add it to.
+// belongs to a list: before the first load there is none to add it to. Its
+// undo takes it away and shows the item that was open before.
 void ItemPage::newItem()
 {
     if (items_.path().empty()) {
@@ -555,18 +573,12 @@ void ItemPage::newItem()
     }
     if (!mayLeaveOpen())
         return;
-    Item* record = items_.add(items_.nextFreeNumber());
+    const int wasOpen = open_ ? openRow_ : -1;
+    items_.add(items_.nextFreeNumber());
     const int row = static_cast<int>(items_.items().size()) - 1;
     refillList();
-    list_->setCurrentRow(row);
-    list_->scrollToItem(list_->item(row));
-    open_ = record;
-    openRow_ = row;
-    showRecord(*record);
-    noteShownTexts();
-    // The new item has no step of its own: no undo may take the list back to
-    // the clean point while it is not written.
-    undoStack().resetClean();
+    showOpen(row);
+    pushNewStep(row, wasOpen);
     setListChanged(true);
 }
 

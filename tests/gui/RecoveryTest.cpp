@@ -188,6 +188,20 @@ private slots:
         QCOMPARE(findControl<QLineEdit>(*tools, "item_gold")->text(), QStringLiteral("555"));
         QVERIFY(unsaved(*tools, "ItemPage"));
         QCOMPARE(WorkDir::read("itemlist.csv"), std::string("7,Espada,1609.2,10.1.2.0.0,3,1500,6,0,4,EF_B,2\r\n"));
+
+        // The lists put back are not what their files hold: a step on them,
+        // undone, leaves them unsaved.
+        button(*tools, "item_SaveItem")->click();
+        findControl<EditorPage>(*tools, "ItemPage")->undoStack().undo();
+        QCOMPARE(tools->items().find(0)->gold, 999);
+        QVERIFY(unsaved(*tools, "ItemPage"));
+        showPage(*tools, "SpawnPage");
+        doubleClickRow(findControl<QListWidget>(*tools, "ListBoxSpawn"), 0);
+        type(*tools, "EditMaxNumMob", QStringLiteral("12"));
+        button(*tools, "Confirm")->click();
+        findControl<EditorPage>(*tools, "SpawnPage")->undoStack().undo();
+        QCOMPARE(tools->spawns().entries().size(), std::size_t{2});
+        QVERIFY(unsaved(*tools, "SpawnPage"));
     }
 
     // "Não" removes the file; the work is gone and nothing was written.
