@@ -286,6 +286,56 @@ private slots:
         QVERIFY(unsaved(*tools, "CreaturePage"));
     }
 
+    // The session's end: the work goes to the recovery file first; where the
+    // session manager lets the user be asked, the usual question, whose
+    // "Cancelar" asks the manager to go on with the session and keeps the
+    // file, while "Salvar" and "Descartar" leave no file behind. Where it
+    // may not ask, nothing is asked and the file stays. The window stays
+    // until the manager ends the process, "Descartar" leaving the work in it.
+    void sessionEndAsksWhereItMayAndKeepsTheFileElse()
+    {
+        struct ManagerEnd : SessionEnd {
+            bool interaction = false;
+            bool released = false;
+            bool cancelled = false;
+            bool allowsInteraction() override { return interaction; }
+            void release() override { released = true; }
+            void cancel() override { cancelled = true; }
+        };
+        const struct {
+            const char* what;
+            bool interaction;
+            QList<SaveAnswer> answers;
+            bool cancelled;
+            bool fileStays;
+        } cases[] = {
+            {"no interaction", false, {}, false, true},
+            {"Cancelar", true, {SaveAnswer::cancel}, true, true},
+            {"Descartar", true, {SaveAnswer::discard}, false, false},
+            {"Salvar", true, {SaveAnswer::save}, false, false},
+        };
+        for (const auto& c : cases) {
+            cleanup();
+            init();
+            recoveryOf(*tools).setPeriod(60'000);
+            leaveCreatureWork();
+            QVERIFY2(!QFileInfo::exists(recoveryFile), c.what);
+            recorder->saveQuestions.clear();
+            recorder->saveAnswers = c.answers;
+            ManagerEnd end;
+            end.interaction = c.interaction;
+            tools->endSession(end);
+            QVERIFY2(recorder->saveQuestions.size() == (c.interaction ? 1 : 0), c.what);
+            QVERIFY2(end.released == c.interaction, c.what);
+            QVERIFY2(end.cancelled == c.cancelled, c.what);
+            QVERIFY2(QFileInfo::exists(recoveryFile) == c.fileStays, c.what);
+            const bool written = QLatin1String(c.what) == QLatin1String("Salvar");
+            QVERIFY2(unsaved(*tools, "CreaturePage") != written, c.what);
+            QVERIFY2(tools->isVisible(), c.what);
+            QVERIFY2((readCreature("Kobold") == creatureFile("Kobold", Fill{0})) != written, c.what);
+        }
+    }
+
     // The built editor, ended by SIGTERM while it offers an earlier run's
     // work, ends and leaves that work's file as it was.
     void builtEditorKeepsTheFileOnSigterm()
