@@ -564,7 +564,7 @@ private slots:
         QCOMPARE(itemState(*tools).fields, before.fields);
     }
 
-    // An item made by "Novo" is not written: undoing the steps before it
+    // "Novo" after a change that was written and one that was not: its undo
     // leaves the list unsaved, so that leaving it still asks.
     void undoAfterNovoKeepsTheListUnsaved()
     {
