@@ -556,6 +556,39 @@ private slots:
         setMessageSink(sink);
     }
 
+    // A yes/no question: "Sim" and "Não", Escape for "Não" always, Enter for
+    // the button the question chose ("Não" unless it says "Sim").
+    void theYesNoQuestionsKeys()
+    {
+        MessageSink* sink = setMessageSink(nullptr);
+        const struct {
+            YesNoDefault chosen;
+            Qt::Key key;
+            bool answer;
+        } presses[] = {{YesNoDefault::no, Qt::Key_Return, false},
+                       {YesNoDefault::no, Qt::Key_Escape, false},
+                       {YesNoDefault::yes, Qt::Key_Return, true},
+                       {YesNoDefault::yes, Qt::Key_Escape, false}};
+        for (const auto& press : presses) {
+            QStringList buttons;
+            QTimer answerer;
+            connect(&answerer, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                answerer.stop();
+                for (QAbstractButton* button : box->buttons())
+                    buttons << button->text();
+                QTest::keyClick(box, press.key);
+            });
+            answerer.start(10);
+            QCOMPARE(askYesNo(QStringLiteral("Gravar mesmo assim?"), press.chosen), press.answer);
+            buttons.sort();
+            QCOMPARE(buttons, QStringList({"Não", "Sim"}));
+        }
+        setMessageSink(sink);
+    }
+
     // "Salvar todos" takes what the open creature's fields hold, as "Salvar"
     // does, and says what it wrote; "Salvar" says which creature it wrote.
     void savesTakeTypedEditsAndSayWhatTheyWrote()
