@@ -522,11 +522,11 @@ bool ItemPage::writeList()
 {
     bool saved = false;
     const ItemListLayout layout = loadBox_->saveLayout();
-    // The items in memory keep what the file would lose, and the list it was
-    // read from stays as it is: "Sim" is the answer Enter gives.
+    // A file that would lose fields is written only on a "Sim" given on
+    // purpose: "Não" is the default, as in every question of the kind.
     if (layout == ItemListLayout::read)
         if (const QString question = readLayoutLossQuestion(items_);
-            !question.isEmpty() && !askYesNo(question, YesNoDefault::yes))
+            !question.isEmpty() && !askYesNo(question))
             return reportWrite(*this, notWritten());
     {
         // The save waits on the disk, and on another instance's lock.

@@ -35,7 +35,7 @@ void showError(const QString& text)
         showBox(QMessageBox::Critical, text);
 }
 
-bool askYesNo(const QString& text, YesNoDefault chosen)
+bool askYesNo(const QString& text)
 {
     if (installedSink)
         return installedSink->ask(text);
@@ -44,7 +44,7 @@ bool askYesNo(const QString& text, YesNoDefault chosen)
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
     box.button(QMessageBox::No)->setText(QStringLiteral("Não"));
-    box.setDefaultButton(chosen == YesNoDefault::yes ? QMessageBox::Yes : QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

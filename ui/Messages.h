@@ -51,11 +51,9 @@ public:
 void showMessage(const QString& text);
 // The standard error box (an error ended an event handler).
 void showError(const QString& text);
-// The button of a yes/no question that Enter presses.
-enum class YesNoDefault { no, yes };
-// A question with the buttons "Sim" and "Não" ("Não" chosen by Esc, and by
-// default unless `chosen` says "Sim"); true when the answer is "Sim".
-bool askYesNo(const QString& text, YesNoDefault chosen = YesNoDefault::no);
+// A question with the buttons "Sim" and "Não" ("Não" chosen by default and
+// by Esc); true when the answer is "Sim".
+bool askYesNo(const QString& text);
 // Before work that is not written would be dropped: the buttons "Salvar",
 // "Descartar" and "Cancelar" ("Salvar" chosen by default, Esc for
 // "Cancelar").

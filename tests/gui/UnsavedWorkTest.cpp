@@ -556,19 +556,15 @@ private slots:
         setMessageSink(sink);
     }
 
-    // A yes/no question: "Sim" and "Não", Escape for "Não" always, Enter for
-    // the button the question chose ("Não" unless it says "Sim").
+    // A yes/no question: "Sim" and "Não", Enter and Escape both for "Não"
+    // (a "Sim" is given on purpose).
     void theYesNoQuestionsKeys()
     {
         MessageSink* sink = setMessageSink(nullptr);
         const struct {
-            YesNoDefault chosen;
             Qt::Key key;
             bool answer;
-        } presses[] = {{YesNoDefault::no, Qt::Key_Return, false},
-                       {YesNoDefault::no, Qt::Key_Escape, false},
-                       {YesNoDefault::yes, Qt::Key_Return, true},
-                       {YesNoDefault::yes, Qt::Key_Escape, false}};
+        } presses[] = {{Qt::Key_Return, false}, {Qt::Key_Escape, false}};
         for (const auto& press : presses) {
             QStringList buttons;
             QTimer answerer;
@@ -582,7 +578,7 @@ private slots:
                 QTest::keyClick(box, press.key);
             });
             answerer.start(10);
-            QCOMPARE(askYesNo(QStringLiteral("Gravar mesmo assim?"), press.chosen), press.answer);
+            QCOMPARE(askYesNo(QStringLiteral("Gravar mesmo assim?")), press.answer);
             buttons.sort();
             QCOMPARE(buttons, QStringList({"Não", "Sim"}));
         }

@@ -356,10 +356,10 @@ modified() { xdotool getwindowname "$main" | grep -q '[*]$'; }
 
 # "Layout da gravação: servidor" (as the settings keep it) and an item given
 # a meshId, for which that layout has no column: "Salvar" names the item and
-# asks first. Escape is "Não": no file, and the list stays unsaved. Enter is
-# "Sim": the new file holds the same items with the meshId left out, the
-# bytes `ulv items pack --layout read` writes of them, and the list the
-# editor read stays as it was.
+# asks first. Escape and Enter are "Não": no file, and the list stays
+# unsaved. "Sim" (Tab, then space): the new file holds the same items with the
+# meshId left out, the bytes `ulv items pack --layout read` writes of them,
+# and the list the editor read stays as it was.
 case_name=server-layout-question
 settings=$XDG_CONFIG_HOME/Tools-Ulv/tools-ulv.ini
 [ -f "$settings" ] && cp "$settings" "$work/settings.ini"
@@ -392,6 +392,14 @@ question=$(await_dialog "$before") || fail "the second Salvar asked nothing"
 focus "$question"
 key Return
 poll 5 gone "$question" || fail "Enter did not answer the question"
+sleep 0.5
+[ -z "$(saved_lists)" ] || fail "Enter wrote $(saved_lists)"
+modified || fail "Enter left the list as saved"
+click "$main" $item_save
+question=$(await_dialog "$before") || fail "the third Salvar asked nothing"
+focus "$question"
+key Tab space
+poll 5 gone "$question" || fail "Tab and space did not answer the question"
 poll 5 sh -c 'ls "$1" | grep -qF "itemlist.csv["' _ "$folder" || fail "Sim wrote no file"
 saved=$folder/$(saved_lists)
 poll 5 sh -c '! xdotool getwindowname "$1" | grep -q "[*]$"' _ "$main" || fail "the list is unsaved after Sim"
