@@ -879,6 +879,14 @@ std::vector<Stall> measureTable(const DataSize& size, int repetitions, const std
         missing.note = "the window has no \"Tabela\" page with its grid, filter and Alterar campo… yet";
         return {missing};
     }
+    // The memory row comes with any of the others, as they all need the Load.
+    const std::string memoryRow = "creature, \"Tabela\" shown (" + size.name + ")";
+    std::vector<TableAction> actions;
+    for (TableAction& action : tableActions(*window, controls, size.creatures > 20'000))
+        if (action.name.find(only) != std::string::npos)
+            actions.push_back(std::move(action));
+    if (actions.empty() && memoryRow.find(only) == std::string::npos)
+        return {};
     window->findChild<QTabWidget*>("PageControl1")->setCurrentWidget(page);
     QCoreApplication::processEvents();
     // What the window holds once the creature page's Load has filled the
@@ -896,14 +904,13 @@ std::vector<Stall> measureTable(const DataSize& size, int repetitions, const std
         reportProblem("table: " + std::to_string(controls.table->model()->rowCount()) + " rows, expected " +
                       std::to_string(size.creatures));
     if (creatures > 0)
-        held.push_back({"creature, \"Tabela\" shown (" + size.name + ")", creatures,
+        held.push_back({memoryRow, creatures,
                         static_cast<double>(after - before) / static_cast<double>(creatures),
                         static_cast<double>(sizeof(Mob)), 2});
 
     std::vector<Stall> stalls;
-    for (const TableAction& action : tableActions(*window, controls, size.creatures > 20'000))
-        if (action.name.find(only) != std::string::npos)
-            stalls.push_back(measureTableAction(*window, action, size.name, repetitions));
+    for (const TableAction& action : actions)
+        stalls.push_back(measureTableAction(*window, action, size.name, repetitions));
     if (!messages.last.isEmpty())
         reportProblem("the editor showed: " + messages.last.toStdString());
     return stalls;
