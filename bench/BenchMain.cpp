@@ -55,23 +55,22 @@ struct Options {
     std::string only;   // measure only the workloads whose name holds this
 };
 
-const char* kUsage =
-    "usage: ulv-bench [--sizes server,large] [--repetitions N] [--dir PATH] [--huge]\n"
-    "                 [--only TEXT] [--python PATH] [--no-gui] [--quick]\n"
-    "  --sizes        sizes to measure, of tiny (20/20/65), server (2000/2000/6500)\n"
-    "                 and large (20000/20000/65000 creatures/spawns/items)\n"
-    "  --repetitions  runs of each workload and of what it is compared with,\n"
-    "                 interleaved (default 11); clicks whose stalls are measured\n"
-    "                 run at most 5 times (3 at 200,000 creatures)\n"
-    "  --dir          also run the disk-bound workloads in a temporary folder\n"
-    "                 inside PATH (a real disk); the rest runs in memory\n"
-    "  --huge         also measure the creature page's and the \"Tabela\" page's\n"
-    "                 stalls at 200,000 creatures (slow)\n"
-    "  --only         measure only the workloads whose name holds TEXT (for profiling)\n"
-    "  --python       the Python interpreter of the peer readers (default\n"
-    "                 /usr/bin/python3); those rows say so when it is missing\n"
-    "  --no-gui       leave out the editor's buttons\n"
-    "  --quick        one run at size tiny: checks that everything runs\n";
+const char* kUsage = "usage: ulv-bench [--sizes server,large] [--repetitions N] [--dir PATH] [--huge]\n"
+                     "                 [--only TEXT] [--python PATH] [--no-gui] [--quick]\n"
+                     "  --sizes        sizes to measure, of tiny (20/20/65), server (2000/2000/6500)\n"
+                     "                 and large (20000/20000/65000 creatures/spawns/items)\n"
+                     "  --repetitions  runs of each workload and of what it is compared with,\n"
+                     "                 interleaved (default 11); clicks whose stalls are measured\n"
+                     "                 run at most 5 times (3 at 200,000 creatures)\n"
+                     "  --dir          also run the disk-bound workloads in a temporary folder\n"
+                     "                 inside PATH (a real disk); the rest runs in memory\n"
+                     "  --huge         also measure the creature page's and the \"Tabela\" page's\n"
+                     "                 stalls at 200,000 creatures (slow)\n"
+                     "  --only         measure only the workloads whose name holds TEXT (for profiling)\n"
+                     "  --python       the Python interpreter of the peer readers (default\n"
+                     "                 /usr/bin/python3); those rows say so when it is missing\n"
+                     "  --no-gui       leave out the editor's buttons\n"
+                     "  --quick        one run at size tiny: checks that everything runs\n";
 
 bool parseSizes(const std::string& list, std::vector<DataSize>& sizes)
 {

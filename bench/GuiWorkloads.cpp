@@ -904,8 +904,7 @@ std::vector<Stall> measureTable(const DataSize& size, int repetitions, const std
         reportProblem("table: " + std::to_string(controls.table->model()->rowCount()) + " rows, expected " +
                       std::to_string(size.creatures));
     if (creatures > 0)
-        held.push_back({memoryRow, creatures,
-                        static_cast<double>(after - before) / static_cast<double>(creatures),
+        held.push_back({memoryRow, creatures, static_cast<double>(after - before) / static_cast<double>(creatures),
                         static_cast<double>(sizeof(Mob)), 2});
 
     std::vector<Stall> stalls;
