@@ -120,7 +120,7 @@ void CreatureTableProxy::setFilter(CreatureFilter filter)
 void CreatureTableProxy::setOnlyDifferences(bool only)
 {
     onlyDifferences_ = only;
-    invalidateFilter();
+    invalidate();
 }
 
 bool CreatureTableProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const
