@@ -167,8 +167,7 @@ bool isVersion(const struct stat& st, const FileIdentity& expected, bool exchang
     if (!exchanged)
         return now == expected;
     return now.device == expected.device && now.inode == expected.inode && now.size == expected.size &&
-           now.modifiedSeconds == expected.modifiedSeconds &&
-           now.modifiedNanoseconds == expected.modifiedNanoseconds;
+           now.modifiedSeconds == expected.modifiedSeconds && now.modifiedNanoseconds == expected.modifiedNanoseconds;
 }
 
 } // namespace
@@ -206,7 +205,8 @@ int Pending::replaceVersion(const std::string& name, const FileIdentity& version
     }
     const bool same = ::fstatat(at, tempName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && isVersion(st, version, true);
     if (!same) {
-        const int e = ::renameat2(at, tempName.c_str(), at, name.c_str(), RENAME_EXCHANGE) == 0 ? kChangedOnDisk : errno;
+        const int e =
+            ::renameat2(at, tempName.c_str(), at, name.c_str(), RENAME_EXCHANGE) == 0 ? kChangedOnDisk : errno;
         // Where the names could not be given back, the other version stays
         // under the temporary name: never removed as ours.
         if (e != kChangedOnDisk)

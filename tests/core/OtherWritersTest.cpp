@@ -208,8 +208,8 @@ void serverChangesOneByte()
 TEST(OtherWriters, AChangeRightBeforeTheRenameIsNeverWrittenOver)
 {
     const struct {
-        const char* at;  // the step of the batch the change comes in
-        int renames;     // the renames the batch then begins: Aranha's too, where it is caught after its check
+        const char* at; // the step of the batch the change comes in
+        int renames;    // the renames the batch then begins: Aranha's too, where it is caught after its check
     } moments[] = {{"flush file system", 1}, {"rename", 2}};
     for (const auto& moment : moments)
         for (const bool unnamed : {true, false})
