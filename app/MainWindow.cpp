@@ -502,18 +502,33 @@ void MainWindow::endOnRequest()
         recovery_->setEnding(false);
 }
 
-void MainWindow::commitData(QSessionManager& manager)
+void MainWindow::endSession(SessionEnd& end)
 {
     recovery_->writeNow();
-    if (!manager.allowsInteraction())
+    if (!end.allowsInteraction())
         return;
     bool dropped = false;
     runGuarded([&] { dropped = askToDropUnsaved(editorPages()); });
-    manager.release();
+    end.release();
     if (dropped)
         recovery_->drop();
     else
-        manager.cancel();
+        end.cancel();
+}
+
+void MainWindow::commitData(QSessionManager& manager)
+{
+    class ManagerEnd : public SessionEnd {
+    public:
+        explicit ManagerEnd(QSessionManager& manager) : manager_(manager) {}
+        bool allowsInteraction() override { return manager_.allowsInteraction(); }
+        void release() override { manager_.release(); }
+        void cancel() override { manager_.cancel(); }
+
+    private:
+        QSessionManager& manager_;
+    } end(manager);
+    endSession(end);
 }
 
 } // namespace ulv

@@ -89,15 +89,25 @@ CreatureTableProxy::CreatureTableProxy(CreatureTableModel& model, QObject* paren
     setSourceModel(&model);
 }
 
+// A new filter keeps and drops rows all over the table. The views take it
+// as one new layout: told run by run of rows, as a refilter tells them,
+// they would go over every row once for each run.
 void CreatureTableProxy::setFilter(CreatureFilter filter)
 {
     filter_ = std::move(filter);
-    invalidateFilter();
+    invalidate();
 }
 
 bool CreatureTableProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 {
     return filter_.matches(model_.record(sourceRow));
+}
+
+// The records' values themselves, not the cells' variants: a sort of a
+// whole folder makes millions of comparisons.
+bool CreatureTableProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    return model_.column(left.column()).less(model_.record(left.row()), model_.record(right.row()));
 }
 
 TablePage::TablePage(Creatures& creatures, QWidget* parent) : EditorPage(parent), creatures_(creatures)
@@ -356,9 +366,12 @@ void TablePage::apply(const std::vector<Change>& changes, bool undo)
 
 std::vector<std::string> TablePage::chosenKeys() const
 {
+    // By the selection's ranges: rows chosen on their headers hold every
+    // column, a cell each, hundreds of thousands of them.
     std::set<int> rows;
-    for (const QModelIndex& index : names_->selectionModel()->selectedIndexes())
-        rows.insert(proxy_->mapToSource(index).row());
+    for (const QItemSelectionRange& range : names_->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.insert(proxy_->mapToSource(proxy_->index(row, 0)).row());
     if (rows.empty())
         for (int row = 0; row < proxy_->rowCount(); ++row)
             rows.insert(proxy_->mapToSource(proxy_->index(row, 0)).row());
