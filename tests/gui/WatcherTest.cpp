@@ -203,6 +203,8 @@ private slots:
         }
         const auto during = openDescriptors();
         QVERIFY2(during - before < 4, qPrintable(QStringLiteral("%1 descriptors more").arg(during - before)));
+        // A change before its watch is made goes unheard: the watches first.
+        QTRY_VERIFY_WITH_TIMEOUT(openDescriptors() - before >= 8, 5000);
         const std::string last = "c" + std::to_string(kCreatures - 1);
         writeByAnotherProgram("npc/" + last, creatureFile(last, Fill{3}), Write::inPlace);
         QTRY_COMPARE_WITH_TIMEOUT(bar(*tools)->text(), QStringLiteral("npc/%1 mudou no disco.").arg(QString::fromStdString(last)), 5000);
