@@ -207,7 +207,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(openDescriptors() - before >= 8, 5000);
         const std::string last = "c" + std::to_string(kCreatures - 1);
         writeByAnotherProgram("npc/" + last, creatureFile(last, Fill{3}), Write::inPlace);
-        QTRY_COMPARE_WITH_TIMEOUT(bar(*tools)->text(), QStringLiteral("npc/%1 mudou no disco.").arg(QString::fromStdString(last)), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(bar(*tools)->text(),
+                                  QStringLiteral("npc/%1 mudou no disco.").arg(QString::fromStdString(last)), 5000);
     }
 
     // The spawn list's change names the list; with the list changed in memory
