@@ -259,7 +259,7 @@ void FileWatcher::clear()
     watchFolders();
     itemSeen_ = {};
     heardCreatures_.clear();
-    heardAll_ = false;
+    heardAll_ = sweeping_ = false;
     changedCreatures_.clear();
     spawnsChanged_ = itemsChanged_ = false;
     ignored_.clear();
@@ -288,6 +288,16 @@ void FileWatcher::lookAtCreature(const std::string& key)
         changedCreatures_.erase(key);
 }
 
+void FileWatcher::lookAgain(const std::string& key)
+{
+    lookAtCreature(key);
+    const std::string path = creatures_.folder() + key;
+    if (notices_)
+        follow(path, List::creature, key);
+    else if (!rewatch(watchPath(path)))
+        unwatched_.insert(watchPath(path));
+}
+
 void FileWatcher::lookAtLists()
 {
     if (!spawnPath_.isEmpty())
@@ -312,8 +322,8 @@ void FileWatcher::look()
     if (std::exchange(heardAll_, false)) {
         if (notices_) {
             watchFolders();
-            for (const auto& [key, record] : creatures_.records())
-                heardCreatures_.insert(heardCreatures_.end(), key);
+            sweeping_ = true;
+            sweepFrom_.clear();
         } else {
             for (const QString& path : unwatched_.values())
                 if (creatureOf_.contains(path) && rewatch(path))
@@ -322,20 +332,25 @@ void FileWatcher::look()
                 heardCreatures_.insert(creatureOf_.value(path));
         }
     }
-    // A save of every creature is heard of as thousands of files: they are
-    // looked at a slice a turn, so the loop keeps turning meanwhile.
-    for (std::size_t n = 0; n < kSlice && !heardCreatures_.empty(); ++n) {
-        const std::string key = std::move(heardCreatures_.extract(heardCreatures_.begin()).value());
-        if (!creatures_.records().count(key))
-            continue;
-        lookAtCreature(key);
-        const std::string path = creatures_.folder() + key;
-        if (notices_)
-            follow(path, List::creature, key);
-        else if (!rewatch(watchPath(path)))
-            unwatched_.insert(watchPath(path));
+    // A save of every creature is heard of as thousands of files, and a look
+    // at all of them goes through the whole store: they are looked at a
+    // slice a turn, so the loop keeps turning meanwhile.
+    std::size_t looked = 0;
+    if (sweeping_) {
+        const auto& records = creatures_.records();
+        auto it = records.lower_bound(sweepFrom_);
+        for (; it != records.end() && looked < kSlice; ++it, ++looked)
+            lookAgain(it->first);
+        sweeping_ = it != records.end();
+        if (sweeping_)
+            sweepFrom_ = it->first;
     }
-    if (!heardCreatures_.empty())
+    for (; looked < kSlice && !heardCreatures_.empty(); ++looked) {
+        const std::string key = std::move(heardCreatures_.extract(heardCreatures_.begin()).value());
+        if (creatures_.records().count(key))
+            lookAgain(key);
+    }
+    if (sweeping_ || !heardCreatures_.empty())
         QTimer::singleShot(0, this, &FileWatcher::look);
     if (notices_) {
         if (!spawnPath_.isEmpty())

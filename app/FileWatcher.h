@@ -83,6 +83,8 @@ private:
     void heardPath(const QString& path);
     void look();
     void lookAtCreature(const std::string& key);
+    // Looks at the creature and watches its file again as it is now.
+    void lookAgain(const std::string& key);
     void lookAtLists();
     bool ignored(const std::string& path) const;
 
@@ -126,8 +128,12 @@ private:
     FileIdentity itemSeen_;
 
     std::set<std::string> heardCreatures_;
-    // Anything may have changed (a folder's own change, notices lost).
+    // Anything may have changed (a folder's own change, notices lost); with
+    // the folder watch every creature is then looked at, in key order from
+    // sweepFrom_.
     bool heardAll_ = false;
+    bool sweeping_ = false;
+    std::string sweepFrom_;
     std::set<std::string> changedCreatures_;
     bool spawnsChanged_ = false;
     bool itemsChanged_ = false;

@@ -306,6 +306,23 @@ private slots:
                                   QStringLiteral("npc/%1 mudou no disco.").arg(QString::fromStdString(last)), 5000);
     }
 
+    // More changes at once than the system's queue of notices holds (16384
+    // by default) while the loop does not turn: the notices dropped, every
+    // creature is looked at, and each changed file counted.
+    void droppedNoticesLookAtEveryCreature()
+    {
+        constexpr int kCreatures = 10000;
+        for (int i = 0; i < kCreatures; ++i)
+            writeCreature("c" + std::to_string(i), creatureFile("c" + std::to_string(i), Fill{0}));
+        button(*tools, "Button29")->click();
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("sh"),
+                              {QStringLiteral("-c"), QStringLiteral("for f in npc/c*; do printf x >> \"$f\"; done")}),
+            0);
+        QTRY_COMPARE_WITH_TIMEOUT(bar(*tools)->text(), QStringLiteral("%1 criaturas mudaram no disco.").arg(kCreatures),
+                                  10000);
+    }
+
     // The spawn list's change names the list; with the list changed in memory
     // "Recarregar" asks first, and "Cancelar" keeps the work and the bar.
     // "Ignorar" hides the bar until the file changes again.
