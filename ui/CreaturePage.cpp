@@ -335,6 +335,8 @@ void CreaturePage::editDropSlot(QObject* sender)
 
 void CreaturePage::showEditedElsewhere(const QStringList& keys)
 {
+    for (const QString& key : keys)
+        creatures_.noteChanged(toCp1252(key));
     if (open_ && keys.contains(openKey_))
         showUntypedFields();
     refreshUnsavedMarks();

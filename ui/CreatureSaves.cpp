@@ -248,9 +248,12 @@ bool CreaturePage::writeOpen()
 // stored: that much is a step too.
 void CreaturePage::readTypedIntoOpen(std::vector<CreatureChange>& step)
 {
+    const std::string key = toCp1252(openKey_);
     try {
         readRecord(*open_);
+        creatures_.noteChanged(key);
     } catch (...) {
+        creatures_.noteChanged(key);
         pushStep(std::move(step));
         refreshUnsavedMarks();
         throw;

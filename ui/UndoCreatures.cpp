@@ -215,6 +215,8 @@ void CreaturePage::noteSlotBefore()
 
 void CreaturePage::pushSlotStep()
 {
+    if (open_)
+        creatures_.noteChanged(toCp1252(openKey_));
     pushStep(std::exchange(slotBefore_, {}));
     refreshUnsavedMarks();
 }
