@@ -77,6 +77,14 @@ CreaturePage::CreaturePage(Creatures& creatures, ItemSlotDialog& slotDialog, QWi
     newButton_ = form.NewMob;
     list_ = form.ListBox1;
     list_->setLook(RecordList::Look::Teal);
+    // The rows by their texts are found again once rows come, go or move.
+    const auto rowsMoved = [this] { rowsByTextStale_ = true; };
+    QAbstractItemModel* rows = list_->model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, rowsMoved);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, rowsMoved);
+    connect(rows, &QAbstractItemModel::rowsMoved, this, rowsMoved);
+    connect(rows, &QAbstractItemModel::modelReset, this, rowsMoved);
+    connect(rows, &QAbstractItemModel::layoutChanged, this, rowsMoved);
     newNameEdit_ = form.NameOnUseMob;
     countLabel_ = form.Label62;
     progressBar_ = form.ProgressBar1;

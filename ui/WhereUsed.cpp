@@ -83,9 +83,13 @@ void WhereUsedList::refresh()
     pending_ = false;
     list_->clear();
     const WhereUsedRows rows = fill_();
+    // Made whole before they join the list: an item made inside the list
+    // costs time that grows with the rows already there, tens of thousands
+    // for an item that many creatures carry.
     for (int i = 0; i < rows.texts.size(); ++i) {
-        auto* row = new QListWidgetItem(rows.texts[i], list_);
+        auto* row = new QListWidgetItem(rows.texts[i]);
         row->setToolTip(i < rows.tips.size() ? rows.tips[i] : rows.texts[i]);
+        list_->addItem(row);
     }
 }
 
