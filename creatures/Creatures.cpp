@@ -336,8 +336,8 @@ bool Creatures::save(Mob& record)
     if (find(fileName) == &record) {
         noteSettled(fileName);
     } else {
-        const auto key = std::find_if(unsaved_.begin(), unsaved_.end(),
-                                      [&](const std::string& k) { return find(k) == &record; });
+        const auto key =
+            std::find_if(unsaved_.begin(), unsaved_.end(), [&](const std::string& k) { return find(k) == &record; });
         if (key != unsaved_.end())
             noteSettled(std::string(*key));
     }

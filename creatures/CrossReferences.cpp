@@ -31,8 +31,7 @@ std::vector<CreatureName> creatureNamesOf(const Spawn& entry)
 namespace {
 
 // Calls `carried(group, slot, item)` for each slot that holds an item.
-template <typename Carried>
-void forEachCarried(const Mob& creature, Carried carried)
+template <typename Carried> void forEachCarried(const Mob& creature, Carried carried)
 {
     auto group = [&](SlotGroup which, const ItemSlot* slots, int count) {
         for (int i = 0; i < count; ++i)
@@ -48,8 +47,9 @@ void forEachCarried(const Mob& creature, Carried carried)
 std::vector<CarriedItem> itemsCarriedBy(const Mob& creature)
 {
     std::vector<CarriedItem> items;
-    forEachCarried(creature,
-                   [&](SlotGroup group, int slot, std::int32_t item) { items.push_back({group, slot, item}); });
+    forEachCarried(creature, [&](SlotGroup group, int slot, std::int32_t item) {
+        items.push_back({group, slot, item});
+    });
     return items;
 }
 

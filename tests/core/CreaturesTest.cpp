@@ -327,10 +327,20 @@ TEST_F(CreaturesTest, UnsavedKeysAreWhatEveryRecordSaysAfterEachOperation)
     };
     const Step steps[] = {
         {"an edit", [&] { edit("troll", 1); }, {"troll"}},
-        {"two more", [&] { edit("orc", 5); edit("elfo", 2); }, {"elfo", "orc", "troll"}},
+        {"two more",
+         [&] {
+             edit("orc", 5);
+             edit("elfo", 2);
+         },
+         {"elfo", "orc", "troll"}},
         {"an edit back to the file's value", [&] { edit("elfo", -2); }, {"orc", "troll"}},
         {"a restore of the loaded image", [&] { store.restore("orc", orcAsLoaded); }, {"troll"}},
-        {"a restore of another image", [&] { Mob other = orcAsLoaded; ++other.exp; store.restore("orc", other); },
+        {"a restore of another image",
+         [&] {
+             Mob other = orcAsLoaded;
+             ++other.exp;
+             store.restore("orc", other);
+         },
          {"orc", "troll"}},
         {"a load of the file again", [&] { ASSERT_TRUE(store.load("orc")); }, {"troll"}},
         {"a create", [&] { ASSERT_NE(store.create("lobo"), nullptr); }, {"lobo", "troll"}},
@@ -343,7 +353,11 @@ TEST_F(CreaturesTest, UnsavedKeysAreWhatEveryRecordSaysAfterEachOperation)
              ASSERT_TRUE(store.save(troll));
          },
          {}},
-        {"an edit, then a save of that record", [&] { edit("elfo", 9); ASSERT_TRUE(store.save(*store.find("elfo"))); },
+        {"an edit, then a save of that record",
+         [&] {
+             edit("elfo", 9);
+             ASSERT_TRUE(store.save(*store.find("elfo")));
+         },
          {}},
         {"edits, then a save all that cannot write one of them",
          [&] {
@@ -354,7 +368,12 @@ TEST_F(CreaturesTest, UnsavedKeysAreWhatEveryRecordSaysAfterEachOperation)
          },
          {"elfo"}},
         {"a remove", [&] { ASSERT_TRUE(store.remove("elfo", true)); }, {}},
-        {"an edit, then a scan", [&] { edit("orc", 1); store.scan(Creatures::kDefaultFolder); }, {}},
+        {"an edit, then a scan",
+         [&] {
+             edit("orc", 1);
+             store.scan(Creatures::kDefaultFolder);
+         },
+         {}},
     };
     for (const Step& step : steps) {
         step.run();
