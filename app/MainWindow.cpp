@@ -195,6 +195,8 @@ void MainWindow::connectTablePage()
     connect(tablePage_, &TablePage::recordsEdited, creaturePage_, &CreaturePage::showEditedElsewhere);
     connect(tablePage_, &TablePage::saveAllRequested, creaturePage_,
             [this] { runGuarded([this] { creaturePage_->saveUnsavedWork(); }); });
+    connect(tablePage_, &EditorPage::notice, this,
+            [this](const QString& text) { statusBar()->showMessage(text, kSavedSignMs); });
     const QString hiddenKey = QStringLiteral("table/hiddenColumns");
     if (editorSettings().contains(hiddenKey))
         tablePage_->setHiddenColumns(editorSettings().value(hiddenKey).toStringList());
@@ -276,6 +278,11 @@ void MainWindow::buildMenuBar()
     connect(menuBar_->aboutAction(), &QAction::triggered, this, [] { runGuarded([] { showMessage(aboutText()); }); });
     // The pop-up menu's "Abrir pasta…" does what both entries do.
     connect(menuBar_->openFolderAction(), &QAction::triggered, popupMenu_->openFolderAction(), &QAction::trigger);
+    // The compare is shown on the table.
+    connectGuarded(menuBar_->compareAction(), &QAction::triggered, this, [this] {
+        pageControl_->setCurrentWidget(tablePage_);
+        tablePage_->chooseCompareFolder();
+    });
     connect(menuBar_, &MenuBar::recentFolderChosen, this,
             [this](const QString& folder) { runGuarded([&] { openFolder(folder); }); });
     connect(menuBar_, &MenuBar::addressChosen, this, [](const QUrl& address) { ulv::openAddress(address); });

@@ -343,6 +343,68 @@ poll 5 has_level 77 || fail "Salvar did not write the typed level"
 end_editor
 pass
 
+# ---- the compare with another folder ----------------------------------------
+
+# Waits for a shown window whose caption is CAPTION (a pattern), and prints
+# its id.
+await_window() {
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+chooser_caption='^Escolha a pasta de trabalho do servidor$'
+# "Comparar com pasta…" from the menu bar's "Arquivo", by its keys.
+choose_compare() {
+    focus "$main"
+    key alt+a
+    sleep 0.3
+    key c
+    await_window "$chooser_caption"
+}
+
+# "Comparar com pasta…" asks for the folder: Escape gives the chooser up
+# without a word; a folder that is no server folder is named in a message
+# that Enter closes; another server folder whose lock another process holds
+# is compared at once (no lock wait), and nothing is written in it.
+case_name=compare-folder
+start_editor
+other=$work/$case_name.other
+"$ulv" gen "$other" --creatures 5 --spawns 3 --items 5 --seed 2 >/dev/null || fail "ulv gen failed"
+cp -a "$other" "$work/$case_name.other-before"
+mkdir "$work/$case_name.empty"
+(cd "$other" && exec flock --no-fork -x . sleep 600) &
+holder=$!
+poll 10 sh -c '! flock -n "$1" true' _ "$other" || fail "the holder did not take the lock"
+before=$(dialogs)
+chooser=$(choose_compare) || fail "Comparar com pasta… showed no folder chooser"
+key Escape
+poll 5 sh -c '! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1' _ "$chooser_caption" ||
+    fail "Escape did not close the chooser"
+sleep 0.3
+[ -z "$(new_dialog "$before")" ] || fail "giving the chooser up showed a message"
+chooser=$(choose_compare) || fail "the second Comparar com pasta… showed no chooser"
+xdotool type "$work/$case_name.empty"
+key Return
+said=$(await_dialog "$before") || fail "a folder without npc/ was not named"
+focus "$said"
+key Return
+poll 5 gone "$said" || fail "Enter did not close the message"
+chooser=$(choose_compare) || fail "the third Comparar com pasta… showed no chooser"
+xdotool type "$other"
+key Return
+sleep 1
+[ -z "$(new_dialog "$before")" ] || fail "the compare with a locked folder showed a dialog"
+kill -0 "$holder" || fail "the holder let go too early"
+diff -r "$other" "$work/$case_name.other-before" >/dev/null || fail "the compare wrote in the other folder"
+stop "$holder"
+holder=
+end_editor
+pass
+
 # ---- the item page's save in the server's layout ------------------------------
 
 # Where the item page's controls are; the editor started on the item list
