@@ -523,7 +523,7 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)
     }
     // A list over the size limit is refused by the size of the file opened,
     // before any of it is read; no backup is written of it.
-    if (std::string tooLarge = listSizeRefusal(file.status().st_size); !tooLarge.empty()) {
+    if (std::string tooLarge = listSizeRefusal(file.size()); !tooLarge.empty()) {
         if (notes) {
             notes->fault = std::move(tooLarge);
             notes->tooLarge = true;

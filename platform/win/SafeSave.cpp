@@ -146,6 +146,8 @@ struct Pending {
     int prepare(const std::string& path, FileKind fileKind, const SaveOptions& options)
     {
         kind = fileKind;
+        if (path.empty())
+            return ENOENT;
         std::string name;
         if (kind == FileKind::data) {
             UniqueFd folderFd;

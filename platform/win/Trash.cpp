@@ -62,6 +62,17 @@ int recycle(const std::wstring& path)
         operation->Release();
     if (SUCCEEDED(started))
         ::CoUninitialize();
+    if (error) {
+        // The older shell call, where IFileOperation is missing or refuses.
+        std::wstring from = path;
+        from.push_back(L'\0'); // a list of names, ended by an empty one
+        SHFILEOPSTRUCTW remove{};
+        remove.wFunc = FO_DELETE;
+        remove.pFrom = from.c_str();
+        remove.fFlags = FOF_ALLOWUNDO | FOF_NO_UI;
+        if (::SHFileOperationW(&remove) == 0 && !remove.fAnyOperationsAborted)
+            error = 0;
+    }
     if (error == 0 && ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
         error = kOpenElsewhere;
     return error;

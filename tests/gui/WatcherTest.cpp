@@ -13,6 +13,7 @@
 #include "ui/ChangedBar.h"
 
 #include "EditorWindow.h"
+#include "LinuxOnly.h"
 #include "SpawnListText.h"
 #include "WorkDir.h"
 
@@ -127,6 +128,7 @@ private slots:
     }
     void anotherProgramsChangeBringsTheBarAndReloads()
     {
+        ULV_LINUX_ONLY_QTEST("the other program is a Linux shell");
         QFETCH(Write, how);
         writeByAnotherProgram("npc/Kobold", koboldWithGold(77), how);
         QTRY_VERIFY_WITH_TIMEOUT(bar(*tools)->isVisible(), 3000);
@@ -145,6 +147,7 @@ private slots:
     // Several creatures are counted; the open one shows its new bytes.
     void severalCreaturesAreCounted()
     {
+        ULV_LINUX_ONLY_QTEST("the other program is a Linux shell");
         openNamed(*tools, "Kobold");
         QCOMPARE(openCreature(*tools), tools->creatures().find("Kobold"));
         writeByAnotherProgram("npc/Kobold", koboldWithGold(5), Write::byRename);
@@ -183,6 +186,7 @@ private slots:
     // "Ignorar" hides the bar until the file changes again.
     void spawnListAsksBeforeReloadingUnsavedWork()
     {
+        ULV_LINUX_ONLY_QTEST("the other program is Linux's mv");
         showPage(*tools, "SpawnPage");
         button(*tools, "LoaderSpawn")->click();
         button(*tools, "NewSpawn")->click();
@@ -217,6 +221,7 @@ private slots:
     // typed edits go, the file keeps the other program's bytes.
     void overwriteQuestionReloadsFromDisk()
     {
+        ULV_LINUX_ONLY_QTEST("the other program is a Linux shell");
         openNamed(*tools, "Kobold");
         findControl<QLineEdit>(*tools, "EditMobGold")->setText(QStringLiteral("99"));
         writeByAnotherProgram("npc/Kobold", koboldWithGold(55), Write::inPlace);
