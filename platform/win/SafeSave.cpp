@@ -116,6 +116,7 @@ struct Pending {
     std::wstring target; // the file replaced or made
     std::wstring temp;   // the temporary file beside it
     std::string folderPath;
+    std::string name;     // the file's name in its folder
     HANDLE file = INVALID_HANDLE_VALUE; // the temporary file while it is open
     bool exists = false;
     bool inPlace = false;
@@ -148,7 +149,6 @@ struct Pending {
         kind = fileKind;
         if (path.empty())
             return ENOENT;
-        std::string name;
         if (kind == FileKind::data) {
             UniqueFd folderFd;
             if (const int e = resolveFollowingOwnLinks(options.folderFd, path, folderFd, name))
@@ -311,7 +311,6 @@ struct Pending {
             ::CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         folderFd.reset(win::adopt(folderHandle, true));
-        const std::string name = win::narrow(target.substr(folder.size() + (folderPath.back() == '/' ? 0 : 1)));
         if (const int e = folderFd.ok() ? keepOldCopy(folderFd.get(), name, fd.get(), copy) : EIO)
             return e;
         LARGE_INTEGER size{};
@@ -417,7 +416,8 @@ bool SafeWriter::commitNew(const std::function<std::string(long long)>& nameOf, 
         std::string candidate = nameOf(first + i);
         if (folderOf(candidate) != folderOf(path_))
             return fail(EXDEV);
-        s.file.target = win::wide(win::joined(s.file.folderPath, ulv::nameOf(candidate)));
+        s.file.name = ulv::nameOf(candidate);
+        s.file.target = win::wide(win::joined(s.file.folderPath, s.file.name));
         const int e = s.file.install();
         if (e == EEXIST)
             continue;
