@@ -116,7 +116,7 @@ struct Pending {
     std::wstring target; // the file replaced or made
     std::wstring temp;   // the temporary file beside it
     std::string folderPath;
-    std::string name;     // the file's name in its folder
+    std::string name;                   // the file's name in its folder
     HANDLE file = INVALID_HANDLE_VALUE; // the temporary file while it is open
     bool exists = false;
     bool inPlace = false;
