@@ -195,6 +195,8 @@ void MainWindow::connectTablePage()
     connect(tablePage_, &TablePage::recordsEdited, creaturePage_, &CreaturePage::showEditedElsewhere);
     connect(tablePage_, &TablePage::saveAllRequested, creaturePage_,
             [this] { runGuarded([this] { creaturePage_->saveUnsavedWork(); }); });
+    connect(tablePage_, &EditorPage::notice, this,
+            [this](const QString& text) { statusBar()->showMessage(text, kSavedSignMs); });
     const QString hiddenKey = QStringLiteral("table/hiddenColumns");
     if (editorSettings().contains(hiddenKey))
         tablePage_->setHiddenColumns(editorSettings().value(hiddenKey).toStringList());
@@ -276,6 +278,11 @@ void MainWindow::buildMenuBar()
     connect(menuBar_->aboutAction(), &QAction::triggered, this, [] { runGuarded([] { showMessage(aboutText()); }); });
     // The pop-up menu's "Abrir pasta…" does what both entries do.
     connect(menuBar_->openFolderAction(), &QAction::triggered, popupMenu_->openFolderAction(), &QAction::trigger);
+    // The compare is shown on the table.
+    connectGuarded(menuBar_->compareAction(), &QAction::triggered, this, [this] {
+        pageControl_->setCurrentWidget(tablePage_);
+        tablePage_->chooseCompareFolder();
+    });
     connect(menuBar_, &MenuBar::recentFolderChosen, this,
             [this](const QString& folder) { runGuarded([&] { openFolder(folder); }); });
     connect(menuBar_, &MenuBar::addressChosen, this, [](const QUrl& address) { ulv::openAddress(address); });
@@ -502,18 +509,33 @@ void MainWindow::endOnRequest()
         recovery_->setEnding(false);
 }
 
-void MainWindow::commitData(QSessionManager& manager)
+void MainWindow::endSession(SessionEnd& end)
 {
     recovery_->writeNow();
-    if (!manager.allowsInteraction())
+    if (!end.allowsInteraction())
         return;
     bool dropped = false;
     runGuarded([&] { dropped = askToDropUnsaved(editorPages()); });
-    manager.release();
+    end.release();
     if (dropped)
         recovery_->drop();
     else
-        manager.cancel();
+        end.cancel();
+}
+
+void MainWindow::commitData(QSessionManager& manager)
+{
+    class ManagerEnd : public SessionEnd {
+    public:
+        explicit ManagerEnd(QSessionManager& manager) : manager_(manager) {}
+        bool allowsInteraction() override { return manager_.allowsInteraction(); }
+        void release() override { manager_.release(); }
+        void cancel() override { manager_.cancel(); }
+
+    private:
+        QSessionManager& manager_;
+    } end(manager);
+    endSession(end);
 }
 
 } // namespace ulv

@@ -39,6 +39,7 @@ class TablePage;
 class ChangedBar;
 class FileWatcher;
 class Recovery;
+class SessionEnd;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -78,6 +79,12 @@ public:
     // SIGTERM: the unsaved work goes to the recovery file, then the window
     // closes with the usual question; without an answer the file stays.
     void endOnRequest();
+    // The session's end (the session manager's commitDataRequest): the
+    // unsaved work goes to the recovery file, then the usual question where
+    // the manager lets it be asked. "Cancelar" asks the manager not to end
+    // the session; written or dropped, the work leaves no file behind;
+    // without a question the file stays.
+    void endSession(SessionEnd& end);
 
 protected:
     // Closing with work not written asks first; "Cancelar" keeps the window.
@@ -119,8 +126,7 @@ private:
     // The watch over the loaded files, its bar and the recovery file.
     void buildGuards();
     void reloadChanged();
-    // The session's end: asks where the session manager lets it, else
-    // keeps the recovery file.
+    // The session manager's commitDataRequest, as endSession takes it.
     void commitData(QSessionManager& manager);
 
     WebLinks links_;

@@ -52,6 +52,7 @@ void MenuBar::addFileMenu()
     // Another window of the editor may have worked in a folder since.
     connect(file, &QMenu::aboutToShow, this, &MenuBar::refreshRecentFolders);
     refreshRecentFolders();
+    compare_ = addNamed(file, QStringLiteral("&Comparar com pasta…"), "ActionCompare");
     file->addSeparator();
     save_ = addNamed(file, QStringLiteral("&Salvar"), "ActionSave", QKeySequence(Qt::CTRL | Qt::Key_S));
     saveAll_ = addNamed(file, QStringLiteral("Salvar &todos"), "ActionSaveAll",

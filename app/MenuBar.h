@@ -1,6 +1,6 @@
 #pragma once
 // The main window's menu bar, in the desktop's order: "Arquivo" (a folder to
-// work in, the recent folders, the saves, "Sair"), "Editar" (undo and redo of
+// work in, the recent folders, a folder to compare with, the saves, "Sair"), "Editar" (undo and redo of
 // the shown page, the history, the search) and "Ajuda" (the pop-up menu's
 // links and "Sobre"). Each key of the window belongs to one action here; the
 // window says what the actions do.
@@ -30,6 +30,7 @@ public:
     MenuBar(const WebLinks& links, QUndoGroup& history, QAction* historyView, QWidget* parent);
 
     QAction* openFolderAction() const { return openFolder_; }
+    QAction* compareAction() const { return compare_; }
     QAction* saveAction() const { return save_; }
     QAction* saveAllAction() const { return saveAll_; }
     QAction* quitAction() const { return quit_; }
@@ -49,6 +50,7 @@ private:
 
     QAction* openFolder_ = nullptr;
     QMenu* recent_ = nullptr;
+    QAction* compare_ = nullptr;
     QAction* save_ = nullptr;
     QAction* saveAll_ = nullptr;
     QAction* quit_ = nullptr;

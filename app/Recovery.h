@@ -5,7 +5,7 @@
 // once everything is written or dropped. The next start in that folder
 // offers it back; what is put back is unsaved work in memory, never written
 // by itself. And the end of the process by SIGTERM, through a handler that
-// turns the signal into an event of the loop.
+// turns the signal into an event of the loop, and the end of the session.
 
 #include "ui/PageRecovery.h"
 
@@ -86,5 +86,18 @@ private:
 
 // Calls `handler` from the event loop each time the process gets SIGTERM.
 void onTerminationRequest(QObject* owner, std::function<void()> handler);
+
+// What the session manager lets the window do when the session ends (its
+// QSessionManager, which only Qt makes; tests give their own).
+class SessionEnd {
+public:
+    virtual ~SessionEnd() = default;
+    // Whether the user may be asked now; the manager may say no.
+    virtual bool allowsInteraction() = 0;
+    // The questions are over: other programs may ask theirs.
+    virtual void release() = 0;
+    // The session is not to end.
+    virtual void cancel() = 0;
+};
 
 } // namespace ulv

@@ -55,23 +55,22 @@ struct Options {
     std::string only;   // measure only the workloads whose name holds this
 };
 
-const char* kUsage =
-    "usage: ulv-bench [--sizes server,large] [--repetitions N] [--dir PATH] [--huge]\n"
-    "                 [--only TEXT] [--python PATH] [--no-gui] [--quick]\n"
-    "  --sizes        sizes to measure, of tiny (20/20/65), server (2000/2000/6500)\n"
-    "                 and large (20000/20000/65000 creatures/spawns/items)\n"
-    "  --repetitions  runs of each workload and of what it is compared with,\n"
-    "                 interleaved (default 11); clicks whose stalls are measured\n"
-    "                 run at most 5 times (3 at 200,000 creatures)\n"
-    "  --dir          also run the disk-bound workloads in a temporary folder\n"
-    "                 inside PATH (a real disk); the rest runs in memory\n"
-    "  --huge         also measure the creature page's stalls at 200,000 creatures\n"
-    "                 (slow)\n"
-    "  --only         measure only the workloads whose name holds TEXT (for profiling)\n"
-    "  --python       the Python interpreter of the peer readers (default\n"
-    "                 /usr/bin/python3); those rows say so when it is missing\n"
-    "  --no-gui       leave out the editor's buttons\n"
-    "  --quick        one run at size tiny: checks that everything runs\n";
+const char* kUsage = "usage: ulv-bench [--sizes server,large] [--repetitions N] [--dir PATH] [--huge]\n"
+                     "                 [--only TEXT] [--python PATH] [--no-gui] [--quick]\n"
+                     "  --sizes        sizes to measure, of tiny (20/20/65), server (2000/2000/6500)\n"
+                     "                 and large (20000/20000/65000 creatures/spawns/items)\n"
+                     "  --repetitions  runs of each workload and of what it is compared with,\n"
+                     "                 interleaved (default 11); clicks whose stalls are measured\n"
+                     "                 run at most 5 times (3 at 200,000 creatures)\n"
+                     "  --dir          also run the disk-bound workloads in a temporary folder\n"
+                     "                 inside PATH (a real disk); the rest runs in memory\n"
+                     "  --huge         also measure the creature page's and the \"Tabela\" page's\n"
+                     "                 stalls at 200,000 creatures (slow)\n"
+                     "  --only         measure only the workloads whose name holds TEXT (for profiling)\n"
+                     "  --python       the Python interpreter of the peer readers (default\n"
+                     "                 /usr/bin/python3); those rows say so when it is missing\n"
+                     "  --no-gui       leave out the editor's buttons\n"
+                     "  --quick        one run at size tiny: checks that everything runs\n";
 
 bool parseSizes(const std::string& list, std::vector<DataSize>& sizes)
 {
@@ -247,29 +246,37 @@ void printStalls(const std::vector<Stall>& stalls)
 {
     if (stalls.empty())
         return;
-    std::cout << "\nLongest time between two turns of the editor's event loop during a click (offscreen; "
-                 "median of the runs, and the worst run), target ≤ "
-              << formatSeconds(kStallTarget)
-              << " (an undo or redo of one step: its own) at \"large\" and at 200,000 creatures:\n\n"
-              << "| click | size | where | click until idle (median) | longest stall (median) | worst | met |\n"
-              << "|---|---|---|---:|---:|---:|---|\n";
+    std::cout
+        << "\nLongest time between two turns of the editor's event loop during a click (offscreen; "
+           "median of the runs, and the worst run), target ≤ "
+        << formatSeconds(kStallTarget)
+        << " unless the row's target says otherwise, at \"large\" and at 200,000 creatures. For the "
+           "\"Tabela\" rows of many steps (pages, keys) \"until idle\" is the slowest step's:\n\n"
+        << "| click | size | where | click until idle (median) | longest stall (median) | worst | target | met |\n"
+        << "|---|---|---|---:|---:|---:|---|---|\n";
     for (const Stall& s : stalls) {
+        const double stallTarget = s.target > 0 ? s.target : kStallTarget;
+        std::string target = "stall ≤ " + formatSeconds(stallTarget);
+        if (s.clickTarget > 0)
+            target = "until idle ≤ " + formatSeconds(s.clickTarget) + ", " + target;
         std::cout << "| " << s.action << " | " << s.size << " | " << s.where << " | ";
         if (!s.available) {
-            std::cout << "n/a | n/a | n/a | " << s.note << " |\n";
+            std::cout << "n/a | n/a | n/a | " << target << " | " << s.note << " |\n";
             continue;
         }
         const bool judged = s.size == "large" || s.size == kHuge.name;
+        const bool met = s.longest <= stallTarget && (s.clickTarget <= 0 || s.click <= s.clickTarget);
         std::cout << formatSeconds(s.click) << " | " << formatSeconds(s.longest) << " | " << formatSeconds(s.worst)
-                  << " | " << (judged ? verdict(s.longest <= (s.target > 0 ? s.target : kStallTarget)) : "") << " |\n";
+                  << " | " << target << " | " << (judged ? verdict(met) : "") << " |\n";
     }
 }
 
-void printHeld(const std::string& size, const std::vector<Held>& held)
+void printHeld(const std::string& title, const std::vector<Held>& held)
 {
     if (held.empty())
         return;
-    std::cout << "\nMemory held per record after loading \"" << size << "\" (heap in use, store just loaded):\n\n"
+    std::cout << "\n"
+              << title << ":\n\n"
               << "| record | records | held per record | file bytes per record | held / file | target | met |\n"
               << "|---|---:|---:|---:|---:|---:|---|\n";
     for (const Held& h : held) {
@@ -313,6 +320,7 @@ struct Results {
     std::vector<Stall> stalls;
     std::string heldSize;
     std::vector<Held> held;
+    std::vector<Held> tableHeld; // the window with the "Tabela" page shown, at each size
 };
 
 // Generates `size` in the scratch folder and makes it the current folder
@@ -349,7 +357,7 @@ void runPlace(const fs::path& root, bool everything, const Options& options, con
 {
     ScratchFolder scratch(root);
     const std::string where = placeOf(scratch.path());
-        const int stallRuns = std::min(options.repetitions, 5);
+    const int stallRuns = std::min(options.repetitions, 5);
     for (const DataSize& size : options.sizes) {
         WorkingFolder folder(scratch, size);
         CoreBench core(size, programs);
@@ -378,6 +386,11 @@ void runPlace(const fs::path& root, bool everything, const Options& options, con
             s.where = where;
             results.stalls.push_back(std::move(s));
         }
+        if (everything)
+            for (Stall& s : measureTable(size, stallRuns, options.only, results.tableHeld)) {
+                s.where = where;
+                results.stalls.push_back(std::move(s));
+            }
     }
     if (options.huge && options.gui) {
         WorkingFolder folder(scratch, kHuge);
@@ -387,6 +400,11 @@ void runPlace(const fs::path& root, bool everything, const Options& options, con
             s.where = where;
             results.stalls.push_back(std::move(s));
         }
+        if (everything)
+            for (Stall& s : measureTable(kHuge, stallRuns, options.only, results.tableHeld)) {
+                s.where = where;
+                results.stalls.push_back(std::move(s));
+            }
     }
 }
 
@@ -417,7 +435,11 @@ int run(int argc, char** argv, const Options& options)
     printRows(results.rows);
     printGrowth(results.rows);
     printStalls(results.stalls);
-    printHeld(results.heldSize, results.held);
+    printHeld("Memory held per record after loading \"" + results.heldSize + "\" (heap in use, store just loaded)",
+              results.held);
+    printHeld("Memory the editor holds per creature with the \"Tabela\" page shown, after the creature page's Load "
+              "(every malloc in use, Qt's included)",
+              results.tableHeld);
     if (options.gui && !guiBuilt())
         std::cout << "\nThis build has no editor (ULV_GUI off): no GUI rows.\n";
     for (const std::string& p : problems())

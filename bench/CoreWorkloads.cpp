@@ -20,6 +20,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +36,9 @@ const std::string kCreatureFolder = Creatures::kDefaultFolder;
 const std::string kCreatureFloorFolder = "./npc-floor/";
 const std::string kSpawnList = Spawns::kDefaultPath;
 const std::string kItemList = Items::kDefaultPath;
+// The other folder of the folder compare, inside the working folder so
+// that it goes with it.
+const std::string kOtherFolder = "./other";
 
 // The peer readers: what a script that reads the same file into rows does.
 // Both take every byte as one character (latin-1), the cheapest decoding
@@ -490,36 +495,70 @@ Workload CoreBench::creatureApplyUnchanged()
     return w;
 }
 
+std::size_t CoreBench::makeChangedCopy()
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::remove_all(kOtherFolder, ec);
+    fs::create_directories(kOtherFolder + "/npc", ec);
+    fs::copy(kCreatureFolder, kOtherFolder + "/npc", fs::copy_options::recursive, ec);
+    fs::copy_file(kSpawnList, kOtherFolder + "/NPCGener.txt", ec);
+    fs::copy_file(kItemList, kOtherFolder + "/itemlist.csv", ec);
+    if (ec)
+        reportProblem("folder compare: the copy was not made: " + ec.message());
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < everyCreature_.size(); i += 100) {
+        Mob image = *everyCreature_[i];
+        image.statusCopy = image.status;
+        ++image.gold;
+        const std::string path = kOtherFolder + "/npc/" + ulv::getFixed(image.name);
+        const ulv::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        changed +=
+            fd.ok() && writeAll(fd.get(), std::string_view(reinterpret_cast<const char*>(&image), sizeof image)) == 0;
+    }
+    return changed;
+}
+
 Workload CoreBench::folderCompare()
 {
     Workload w;
-    w.name = "folder compare (ulv diff)";
+    w.name = "folder compare (ulv diff), a copy with 1 % of the creatures changed";
     w.reference = "floor: reading both folders";
     w.target = 2;
-    w.ours.run = [this] {
+    // Made at the first run, after the save workloads have written the
+    // working folder.
+    auto changed = std::make_shared<std::optional<std::size_t>>();
+    const auto copyOnce = [this, changed] {
+        if (!*changed)
+            *changed = makeChangedCopy();
+    };
+    w.ours.before = copyOnce;
+    w.floor.before = copyOnce;
+    w.ours.run = [this, changed] {
         FolderComparison comparison;
         std::string error;
-        if (!compareFolders(".", ".", comparison, error))
+        if (!compareFolders(".", kOtherFolder, comparison, error))
             reportProblem("folder compare: " + error);
-        else if (!comparison.equal() || comparison.creaturesA != creatureCount_)
-            reportProblem("folder compare: a folder differs from itself, or " + std::to_string(comparison.creaturesA) +
-                          " creatures for " + std::to_string(creatureCount_));
+        else if (comparison.creatures.differences.size() != **changed || !comparison.spawns.equal() ||
+                 !comparison.items.equal() || comparison.creaturesA != creatureCount_)
+            reportProblem("folder compare: " + std::to_string(comparison.creatures.differences.size()) +
+                          " creatures differ, expected " + std::to_string(**changed) + ", or the lists differ");
     };
     // Reading both folders as the compare reads them, with nothing kept.
     w.floor.run = [this] {
-        for (int side = 0; side < 2; ++side) {
+        for (const std::string& folder : {std::string("."), kOtherFolder}) {
             CreatureFolder npc;
             std::size_t creatures = 0;
-            if (!npc.open(kCreatureFolder) ||
+            if (!npc.open(folder + "/npc/") ||
                 !npc.readAll([&](const std::string&, const std::string&) { ++creatures; }))
-                reportProblem("folder compare floor: npc/ not read");
+                reportProblem("folder compare floor: " + folder + "/npc/ not read");
             expectCount("folder compare floor", creatures, creatureCount_);
             std::vector<std::unique_ptr<Spawn>> entries;
             readSpawnList(
-                kSpawnList, [&entries](int) { return entries.emplace_back(std::make_unique<Spawn>()).get(); },
-                std::nullopt);
+                folder + "/NPCGener.txt",
+                [&entries](int) { return entries.emplace_back(std::make_unique<Spawn>()).get(); }, std::nullopt);
             Items items;
-            items.setSource(0, kItemList);
+            items.setSource(0, folder + "/itemlist.csv");
             items.load();
         }
     };

@@ -22,10 +22,18 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -463,6 +471,252 @@ std::vector<Stall> measureGuards(MainWindow& window, const std::string& size, in
     return stalls;
 }
 
+// ---- the "Tabela" page ----------------------------------------------------
+
+// The column of the table whose header reads `name`, or -1.
+int tableColumn(const QTableView& view, const char* name)
+{
+    const QAbstractItemModel* model = view.model();
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (model->headerData(c, Qt::Horizontal).toString() == QLatin1String(name))
+            return c;
+    return -1;
+}
+
+// What the table's rows stand on: the view, its name column, the filter
+// field and "Alterar campo…", found by name.
+struct TableControls {
+    QTableView* table = nullptr;
+    QTableView* names = nullptr;
+    QLineEdit* filter = nullptr;
+    QAbstractButton* bulk = nullptr;
+
+    explicit TableControls(MainWindow& w)
+        : table(w.findChild<QTableView*>("TableCreatures")), names(w.findChild<QTableView*>("TableCreatureNames")),
+          filter(w.findChild<QLineEdit*>("EditTableFilter")), bulk(w.findChild<QAbstractButton*>("ButtonBulkEdit"))
+    {
+    }
+    bool ok() const { return table && names && filter && bulk; }
+};
+
+// A table action of many steps (a page scrolled, a key typed): each run is
+// prepared untimed, then takes every step and lets the window handle what
+// the step asked for before the next.
+struct TableAction {
+    std::string name;
+    int steps = 1;
+    std::function<void(int step)> step;
+    std::function<void()> prepare = [] {};
+    std::function<void()> check = [] {};
+    double stallTarget = 0.1; // the longest stall it may have
+    double stepTarget = 0;    // the longest one step may take until idle; 0 for none
+};
+
+// `click` is the slowest step until idle (the median over the runs),
+// `longest` the longest stall.
+Stall measureTableAction(MainWindow& window, const TableAction& action, const std::string& size, int repetitions)
+{
+    Stall stall;
+    stall.action = action.name;
+    stall.size = size;
+    LoopTurns turns;
+    std::vector<double> slowest, longest;
+    for (int i = 0; i < repetitions; ++i) {
+        action.prepare();
+        QCoreApplication::processEvents();
+        double slowestStep = 0;
+        turns.start();
+        for (int s = 0; s < action.steps; ++s) {
+            QElapsedTimer clock;
+            clock.start();
+            action.step(s);
+            QCoreApplication::processEvents();
+            while (busy(window))
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            slowestStep = std::max(slowestStep, static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        }
+        longest.push_back(turns.stop());
+        slowest.push_back(slowestStep);
+        action.check();
+    }
+    stall.click = median(slowest);
+    stall.longest = median(longest);
+    stall.worst = *std::max_element(longest.begin(), longest.end());
+    stall.target = action.stallTarget;
+    stall.clickTarget = action.stepTarget;
+    return stall;
+}
+
+// A key typed into the focused field, as the keyboard types it.
+void typeKey(QWidget& field, QChar key)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(key));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(key));
+    QCoreApplication::sendEvent(&field, &press);
+    QCoreApplication::sendEvent(&field, &release);
+}
+
+// "Alterar campo…" on the chosen rows: the dialog it opens is filled in
+// as a user fills it (gold, "Somar", 1) and confirmed.
+void bulkAddOneGold(MainWindow& window, QAbstractButton& bulk)
+{
+    QTimer::singleShot(0, &window, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* field = dialog ? dialog->findChild<QComboBox*>("ComboBulkField") : nullptr;
+        auto* operation = dialog ? dialog->findChild<QComboBox*>("ComboBulkOperation") : nullptr;
+        auto* value = dialog ? dialog->findChild<QLineEdit*>("EditBulkValue") : nullptr;
+        auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>() : nullptr;
+        if (!field || !operation || !value || !buttons) {
+            reportProblem("Alterar campo: no dialog with a field, an operation and a value");
+            if (dialog)
+                dialog->reject();
+            return;
+        }
+        field->setCurrentIndex(field->findText(QStringLiteral("gold")));
+        operation->setCurrentIndex(operation->findText(QStringLiteral("Somar")));
+        value->setText(QStringLiteral("1"));
+        buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    bulk.click();
+}
+
+// The gold of every creature the store holds, in key order.
+std::vector<std::int32_t> everyGold(MainWindow& w)
+{
+    std::vector<std::int32_t> gold;
+    gold.reserve(w.creatures().records().size());
+    for (const auto& [name, record] : w.creatures().records())
+        gold.push_back(record->gold);
+    return gold;
+}
+
+std::vector<TableAction> tableActions(MainWindow& window, const TableControls& c, bool huge)
+{
+    std::vector<TableAction> actions;
+    QScrollBar* scroll = c.table->verticalScrollBar();
+    const auto unsorted = [c] { c.table->sortByColumn(-1, Qt::AscendingOrder); };
+    const auto unfiltered = [c] { c.filter->clear(); };
+    const auto reset = [unsorted, unfiltered, c] {
+        unfiltered();
+        unsorted();
+        c.names->clearSelection();
+        c.table->verticalScrollBar()->setValue(0);
+    };
+
+    // A page down at a time from the top, the end at once, then a page up
+    // at a time from the end.
+    constexpr int kPages = 300;
+    actions.push_back({"table scroll, 300 pages down, to the end, 300 pages up", 2 * kPages + 1,
+                       [scroll](int step) {
+                           if (step < kPages)
+                               scroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
+                           else if (step == kPages)
+                               scroll->triggerAction(QAbstractSlider::SliderToMaximum);
+                           else
+                               scroll->triggerAction(QAbstractSlider::SliderPageStepSub);
+                       },
+                       reset,
+                       [c] {
+                           const QModelIndex last = c.table->model()->index(c.table->model()->rowCount() - 1, 0);
+                           c.table->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+                           QCoreApplication::processEvents();
+                           if (last.isValid() && !c.names->viewport()->rect().intersects(c.names->visualRect(last)))
+                               reportProblem("table scroll: the end does not show the last row");
+                       },
+                       0.016});
+
+    const QString typed = QStringLiteral("level>=50 race=3 name~lobo");
+    const auto typeFilter = [c, typed](int step) { typeKey(*c.filter, typed[step]); };
+    const auto checkFilter = [c, typed] {
+        if (c.filter->text() != typed)
+            reportProblem("table filter: the field holds \"" + c.filter->text().toStdString() + "\"");
+    };
+    actions.push_back({"table filter, a key at a time: " + typed.toStdString(), int(typed.size()), typeFilter,
+                       [reset, c] {
+                           reset();
+                           c.filter->setFocus();
+                       },
+                       checkFilter, 0.1, 0.05});
+    const int level = tableColumn(*c.table, "status.level");
+    const int name = tableColumn(*c.table, "name");
+    actions.push_back({"table filter, a key at a time, sorted by name", int(typed.size()), typeFilter,
+                       [reset, c, name] {
+                           reset();
+                           c.table->sortByColumn(name, Qt::AscendingOrder);
+                           c.filter->setFocus();
+                       },
+                       checkFilter, 0.1, 0.05});
+
+    // Each sort starts from the rows in key order.
+    const auto sortBy = [&](const char* caption, int column) {
+        actions.push_back({std::string("table sort by ") + caption, 1,
+                           [c, column](int) { c.table->sortByColumn(column, Qt::AscendingOrder); }, reset,
+                           [c, column, caption] {
+                               if (c.table->model()->rowCount() < 2)
+                                   return;
+                               const QVariant first = c.table->model()->index(0, column).data();
+                               const QVariant last =
+                                   c.table->model()->index(c.table->model()->rowCount() - 1, column).data();
+                               if (QVariant::compare(first, last) == QPartialOrdering::Greater)
+                                   reportProblem(std::string("table sort by ") + caption + ": not in order");
+                           },
+                           0.1, 0.3});
+    };
+    sortBy("a number (status.level)", level);
+    sortBy("the name", name);
+
+    // "Alterar campo…" adds 1 to the gold of 20,000 rows: at 20,000
+    // creatures every row the filter keeps (none selected), at 200,000 the
+    // first 20,000 rows selected on their row headers. Then its undo.
+    constexpr int kBulkRows = 20'000;
+    const auto chooseRows = [c, huge, reset] {
+        reset();
+        if (!huge)
+            return;
+        QAbstractItemModel* rows = c.names->model();
+        c.names->selectionModel()->select(QItemSelection(rows->index(0, 0), rows->index(kBulkRows - 1, 0)),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    };
+    auto goldBefore = std::make_shared<std::vector<std::int32_t>>();
+    const std::string bulkName =
+        std::string("table Alterar campo… gold +1 on 20,000 rows") + (huge ? " (selected)" : " (all)");
+    actions.push_back({bulkName, 1, [&window, c](int) { bulkAddOneGold(window, *c.bulk); },
+                       [&window, chooseRows, goldBefore] {
+                           chooseRows();
+                           *goldBefore = everyGold(window);
+                       },
+                       [&window, goldBefore] {
+                           const std::vector<std::int32_t> now = everyGold(window);
+                           std::size_t changed = 0;
+                           for (std::size_t i = 0; i < now.size() && i < goldBefore->size(); ++i)
+                               changed += now[i] == (*goldBefore)[i] + 1;
+                           if (changed != std::min<std::size_t>(now.size(), kBulkRows))
+                               reportProblem("table Alterar campo: " + std::to_string(changed) +
+                                             " creatures with their gold one higher");
+                       },
+                       0.1, 0.2});
+    actions.push_back({"table undo of that Alterar campo… (Ctrl+Z)", 1,
+                       [&window](int) { triggerAction("ActionUndo")(window); },
+                       [&window, c, chooseRows, goldBefore] {
+                           chooseRows();
+                           *goldBefore = everyGold(window);
+                           bulkAddOneGold(window, *c.bulk);
+                           QCoreApplication::processEvents();
+                       },
+                       [&window, goldBefore] {
+                           if (everyGold(window) != *goldBefore)
+                               reportProblem("table undo of Alterar campo: the gold did not come back");
+                       },
+                       0.1, 0.2});
+    // No stall over 100 ms holds at 20,000 creatures; at 200,000 an action
+    // may stand the loop still for as long as it may take.
+    if (huge)
+        for (TableAction& action : actions)
+            if (action.stepTarget > 0)
+                action.stallTarget = action.stepTarget;
+    return actions;
+}
+
 } // namespace
 
 bool guiBuilt()
@@ -603,6 +857,59 @@ std::vector<Stall> measureStalls(const DataSize& size, std::size_t items, int re
     if (creaturePage && creatureLoad)
         for (Stall& stall : measureGuards(*window, size.name, repetitions, only))
             stalls.push_back(std::move(stall));
+    if (!messages.last.isEmpty())
+        reportProblem("the editor showed: " + messages.last.toStdString());
+    return stalls;
+}
+
+std::vector<Stall> measureTable(const DataSize& size, int repetitions, const std::string& only, std::vector<Held>& held)
+{
+    if (!g_app)
+        return {};
+    MessageCounter messages;
+    auto window = shownWindow();
+    const TableControls controls(*window);
+    auto* page = window->findChild<QWidget*>("PageTable");
+    auto* load = window->findChild<QAbstractButton*>("Button29");
+    if (!controls.ok() || !page || !load) {
+        Stall missing;
+        missing.action = "table";
+        missing.size = size.name;
+        missing.available = false;
+        missing.note = "the window has no \"Tabela\" page with its grid, filter and Alterar campo… yet";
+        return {missing};
+    }
+    // The memory row comes with any of the others, as they all need the Load.
+    const std::string memoryRow = "creature, \"Tabela\" shown (" + size.name + ")";
+    std::vector<TableAction> actions;
+    for (TableAction& action : tableActions(*window, controls, size.creatures > 20'000))
+        if (action.name.find(only) != std::string::npos)
+            actions.push_back(std::move(action));
+    if (actions.empty() && memoryRow.find(only) == std::string::npos)
+        return {};
+    window->findChild<QTabWidget*>("PageControl1")->setCurrentWidget(page);
+    QCoreApplication::processEvents();
+    // What the window holds once the creature page's Load has filled the
+    // table shown, over what it held before.
+    const long long before = mallocBytesInUse();
+    clickAndWait(*window, *load);
+    // The Load has the file watches set a thousand files a turn.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const long long after = mallocBytesInUse();
+    const auto creatures = static_cast<long long>(window->creatures().records().size());
+    if (controls.table->model()->rowCount() != size.creatures)
+        reportProblem("table: " + std::to_string(controls.table->model()->rowCount()) + " rows, expected " +
+                      std::to_string(size.creatures));
+    if (creatures > 0)
+        held.push_back({memoryRow, creatures, static_cast<double>(after - before) / static_cast<double>(creatures),
+                        static_cast<double>(sizeof(Mob)), 2});
+
+    std::vector<Stall> stalls;
+    for (const TableAction& action : actions)
+        stalls.push_back(measureTableAction(*window, action, size.name, repetitions));
     if (!messages.last.isEmpty())
         reportProblem("the editor showed: " + messages.last.toStdString());
     return stalls;

@@ -227,6 +227,12 @@ long long heapBytesInUse()
     return g_heapNow.load();
 }
 
+long long mallocBytesInUse()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return static_cast<long long>(info.uordblks + info.hblkhd);
+}
+
 void reportProblem(const std::string& text)
 {
     if (std::find(g_problems.begin(), g_problems.end(), text) == g_problems.end())

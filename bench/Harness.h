@@ -62,6 +62,8 @@ struct Stall {
     bool available = true;
     std::string note;
     double target = 0; // the longest stall it may have, in seconds; 0 for the table's own
+    // The longest the click may take until idle, in seconds; 0 for none.
+    double clickTarget = 0;
 };
 
 // Runs both sides `repetitions` times, alternating which goes first, and
@@ -90,6 +92,9 @@ void flushFileSystem();
 // allocation still held (as the allocator rounds them).
 long long residentBytes();
 long long heapBytesInUse();
+// Every byte the allocator has handed out and not got back: the C++
+// allocations and what libraries take with malloc (Qt's lists and texts).
+long long mallocBytesInUse();
 
 // A problem seen while measuring (a wrong count, a failed save): printed
 // after the table, and the program ends with status 1.

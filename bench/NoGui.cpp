@@ -22,4 +22,9 @@ std::vector<Stall> measureStalls(const DataSize&, std::size_t, int, bool, const 
     return {};
 }
 
+std::vector<Stall> measureTable(const DataSize&, int, const std::string&, std::vector<Held>&)
+{
+    return {};
+}
+
 } // namespace ulv::bench

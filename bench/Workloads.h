@@ -76,10 +76,14 @@ private:
     // changes nothing, against reading every creature file.
     Workload creatureTable();
     Workload creatureApplyUnchanged();
-    // The compare of two working folders (here the folder with itself, so
-    // that every record is read twice and compared whole) against reading
-    // both folders with the same readers, keeping nothing.
+    // The compare of two working folders (this one and a copy of it with a
+    // few creatures changed) against reading both folders with the same
+    // readers, keeping nothing.
     Workload folderCompare();
+    // Makes that copy: the creature folder, the spawn list and the item
+    // list, with the gold of every hundredth creature one higher; the number
+    // of creatures changed.
+    std::size_t makeChangedCopy();
     // A workload of ulv's timed against reading every creature file.
     Workload ulvAgainstReads(const std::string& name);
     // Where those workloads keep the table, beside the working folder.
@@ -127,6 +131,12 @@ std::vector<Row> measureGui(const DataSize& size, const CoreBench& core, int rep
 // `items` records). Only the creature page's buttons unless `everyPage`.
 std::vector<Stall> measureStalls(const DataSize& size, std::size_t items, int repetitions,
                                  bool everyPage, const std::string& only);
+// The "Tabela" page with every creature of the working folder of `size`:
+// scrolling page by page, a filter typed key by key, sorts, "Alterar campo…"
+// and its undo. `held` gets the memory the window holds per creature with
+// the table shown.
+std::vector<Stall> measureTable(const DataSize& size, int repetitions, const std::string& only,
+                                std::vector<Held>& held);
 bool guiBuilt();
 // The application object of the GUI rows, for as long as this lives. Made
 // before anything else touches Qt. The editor's settings file and Qt's

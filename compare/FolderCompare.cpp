@@ -266,6 +266,15 @@ const std::vector<std::string>& compareCreatureColumns()
     return names;
 }
 
+bool readCreatureImages(const std::string& folder, std::map<std::string, std::string>& images, bool& present,
+                        std::string& error)
+{
+    images.clear();
+    present = false;
+    error.clear();
+    return isFolder(folder, error) && readCreatures(folder, images, present, error);
+}
+
 std::vector<FieldChange> compareCreatureImages(std::string_view a, std::string_view b)
 {
     std::vector<FieldChange> changes;

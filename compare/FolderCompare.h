@@ -80,6 +80,13 @@ const std::vector<std::string>& compareCreatureColumns();
 // The differences of two creature images of 756 bytes, field by field.
 std::vector<FieldChange> compareCreatureImages(std::string_view a, std::string_view b);
 
+// The creature files of the working folder `folder`'s npc/ by file name, as
+// compareFolders reads them (without a lock, writing nothing); `present`
+// says whether it has an npc/. False, `error` saying why in Portuguese,
+// when the folder or its npc/ cannot be read.
+bool readCreatureImages(const std::string& folder, std::map<std::string, std::string>& images, bool& present,
+                        std::string& error);
+
 // Compares the working folders `a` and `b`. False when one of them, or a
 // file of theirs that is there, cannot be read; `error` then says which and
 // why, in Portuguese. A folder without npc/, NPCGener.txt or itemlist.csv

@@ -1,7 +1,10 @@
 #include "creatures/MobColumns.h"
 
 #include "creatures/MobFields.h"
+#include "platform/CodePage.h"
 
+#include <algorithm>
+#include <cstring>
 #include <span>
 
 namespace ulv {
@@ -36,6 +39,18 @@ const std::vector<MobColumn>& mobColumns()
         return out;
     }();
     return columns;
+}
+
+bool MobColumn::less(const Mob& a, const Mob& b) const
+{
+    if (isNumber())
+        return number(a) < number(b);
+    const std::string bytesA = field->bytes(a), bytesB = field->bytes(b);
+    const std::string_view textA(bytesA.data(), ::strnlen(bytesA.data(), bytesA.size()));
+    const std::string_view textB(bytesB.data(), ::strnlen(bytesB.data(), bytesB.size()));
+    return std::lexicographical_compare(textA.begin(), textA.end(), textB.begin(), textB.end(), [](char x, char y) {
+        return cp1252CodePoint(static_cast<unsigned char>(x)) < cp1252CodePoint(static_cast<unsigned char>(y));
+    });
 }
 
 int mobColumnIndex(std::string_view name)

@@ -23,6 +23,9 @@ struct MobColumn {
     bool isKept() const { return field->kind == FieldKind::Kept; }
     long long number(const Mob& record) const { return field->get(record, index); }
     void setNumber(Mob& record, long long value) const { field->set(record, index, value); }
+    // Whether `a` comes before `b` in this column: numbers as numbers,
+    // texts character by character, as their decoded texts compare.
+    bool less(const Mob& a, const Mob& b) const;
 };
 
 // Every column of the record, the unused bytes' runs included.

@@ -407,6 +407,28 @@ void appendReadLayoutLine(std::string& out, const Item& item, std::vector<ReadLa
     appendReadLayoutLine(out, item, ItemAddList(item.adds.begin(), item.adds.end()), faults);
 }
 
+std::vector<std::string> readLayoutLosses(const Item& item, std::vector<ReadLayoutFault>& faults)
+{
+    const std::size_t known = faults.size();
+    std::string line;
+    appendReadLayoutLine(line, item, faults);
+    std::vector<std::string> lost;
+    if (faults.size() != known) {
+        if (item.meshId != 0)
+            lost.emplace_back(itemField<&Item::meshId>().name);
+        return lost;
+    }
+    line.erase(line.size() - 2, 1); // as text mode hands it to the reader
+    Item back;
+    parseItemText(line, back);
+    for (const ItemField& field : kItemFields)
+        if (field.isText() ? field.bytes(item) != field.bytes(back) : field.get(item) != field.get(back))
+            lost.emplace_back(field.name);
+    if (item.adds != back.adds)
+        lost.emplace_back("adds");
+    return lost;
+}
+
 std::string savedFileName(const std::string& path, long long seconds)
 {
     return path + "[" + std::to_string(seconds) + "]";

@@ -96,6 +96,14 @@ void appendReadLayoutLine(std::string& out, const Item& item, const ItemAddList&
 // The same with the record's adds in name order.
 void appendReadLayoutLine(std::string& out, const Item& item, std::vector<ReadLayoutFault>& faults);
 
+// The fields of a record that its line in the read layout (adds in name
+// order) would not give back, by their names in kItemFields, and "adds":
+// the meshId whenever it is not 0, as the layout has no column for it, and
+// any other field that the line, read back as the server reads it, would
+// not hold as it is. The line's faults are added to `faults`; a line with
+// one names only the meshId, as the fault is what keeps it from the file.
+std::vector<std::string> readLayoutLosses(const Item& item, std::vector<ReadLayoutFault>& faults);
+
 // The name of a written file: the list's path followed by "[seconds]".
 std::string savedFileName(const std::string& path, long long seconds);
 

@@ -6,6 +6,7 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,14 @@ Item* Items::add(int number)
     auto it = items_.emplace_hint(items_.end(), key, Item{});
     it->second.number = number;
     return &it->second;
+}
+
+bool Items::dropLast()
+{
+    if (items_.empty())
+        return false;
+    items_.erase(std::prev(items_.end()));
+    return true;
 }
 
 Item* Items::find(int key)

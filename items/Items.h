@@ -37,6 +37,9 @@ public:
     // A new record with this item number and everything else empty, entered
     // under the next position key.
     Item* add(int number);
+    // Drops the record under the highest key, the one the last add made (an
+    // undone "Novo"); false when there is none.
+    bool dropLast();
     // The record under a position key, or null.
     Item* find(int key);
     // The key of the first record after the key `after` for which `wanted`

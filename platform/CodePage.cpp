@@ -73,6 +73,11 @@ char32_t nextCodePoint(std::string_view s, std::size_t& i)
 
 } // namespace
 
+char32_t cp1252CodePoint(unsigned char byte)
+{
+    return toCodePoint(byte);
+}
+
 std::string cp1252ToUtf8(std::string_view bytes)
 {
     std::string out;

@@ -10,6 +10,8 @@
 namespace ulv {
 
 std::string cp1252ToUtf8(std::string_view bytes);
+// The character of one byte of the code page.
+char32_t cp1252CodePoint(unsigned char byte);
 // Whether the byte is a control character in the code page: C0, DEL, or
 // one of the five bytes that map to C1 controls (0x81, 0x8D, 0x8F, 0x90,
 // 0x9D; U+009D starts a terminal's command string).

@@ -19,7 +19,7 @@ roda: cada medida contra aquilo com que é comparada, nos tamanhos "server" e
 pasta temporária na memória (/dev/shm; TMPDIR escolhe outra), apagada no fim.
 Opções mais usadas de ulv-bench (todas: build-bench/bench/ulv-bench --help):
   --dir PASTA      mede de novo, num disco de verdade em PASTA, o que depende do disco
-  --huge           mede também as pausas da página de criaturas com 200.000 criaturas (lento)
+  --huge           mede também as pausas da página de criaturas e da "Tabela" com 200.000 criaturas (lento)
   --sizes LISTA    os tamanhos, entre tiny, server e large (ex.: --sizes large)
   --repetitions N  rodadas de cada medida (11 se omitido)
   --only TEXTO     só as medidas cujo nome contém TEXTO

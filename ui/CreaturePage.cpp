@@ -333,8 +333,27 @@ void CreaturePage::editDropSlot(QObject* sender)
         slotDialog_.editSlot(open_->inventory[tag], qobject_cast<QAbstractButton*>(sender));
 }
 
+// A creature the other page brought into the store or took out of it (a
+// copy from a compared folder, its undo) comes into the list or leaves it.
 void CreaturePage::showEditedElsewhere(const QStringList& keys)
 {
+    QSet<QString> gone, came;
+    for (const QString& key : keys)
+        (creatures_.find(toCp1252(key)) ? came : gone).insert(key);
+    if (!gone.isEmpty() || static_cast<int>(creatures_.records().size()) != list_->count()) {
+        if (open_ && gone.contains(openKey_)) {
+            setOpen(nullptr);
+            clearRecord();
+        }
+        for (int row = list_->count() - 1; row >= 0; --row) {
+            came.remove(list_->item(row)->text());
+            if (gone.contains(list_->item(row)->text()))
+                delete list_->takeItem(row);
+        }
+        for (const QString& key : keys)
+            if (came.contains(key))
+                list_->addItem(key);
+    }
     if (open_ && keys.contains(openKey_))
         showUntypedFields();
     refreshUnsavedMarks();

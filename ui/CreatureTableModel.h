@@ -3,7 +3,9 @@
 // record (mobColumns without the unused bytes). Cells are read from the
 // records when a view asks for them; the model keeps only the keys and the
 // records' addresses, which it takes again whenever it is told that the
-// store changed (reload, refresh).
+// store changed (reload, refresh). While a compare with another folder is
+// shown, the rows of the creatures only there come in among the others (not
+// editable), and the cells say how they stand against the other folder.
 
 #include "creatures/MobColumns.h"
 
@@ -17,6 +19,7 @@
 namespace ulv {
 
 class Creatures;
+class TableCompare;
 struct Mob;
 
 class CreatureTableModel : public QAbstractTableModel {
@@ -49,6 +52,16 @@ public:
     // it has freed.
     void sync();
 
+    // Shows `compare` (null for none) from now on; the rows are taken again.
+    void setCompare(const TableCompare* compare);
+    const TableCompare* compare() const { return compare_; }
+    // Whether a row is a creature of the other folder only.
+    bool isOther(int row) const { return rows_[std::size_t(row)].other; }
+    // Whether a row differs from the other folder, or is only on one side.
+    bool differs(int row) const;
+    // The column's index in mobColumns().
+    int mobIndex(int column) const { return mobIndexes_[std::size_t(column)]; }
+
     const MobColumn& column(int column) const { return *columns_[std::size_t(column)]; }
     // The column's index by its name, or -1.
     int columnNamed(const QString& name) const;
@@ -60,11 +73,20 @@ public:
 private:
     struct Row {
         std::string key;
-        Mob* record;
+        const Mob* record;
+        bool other = false; // the other folder's, the store having none
     };
+    // Every row there should be, in key order.
+    template <typename Take> void forEachWanted(const Take& take) const;
+    // The record a row of `key` shows: the store's, else the other folder's.
+    const Mob* wanted(const std::string& key, bool& other) const;
+    QVariant compareBackground(int row, int column) const;
+    QVariant compareToolTip(int row, int column) const;
 
     Creatures& creatures_;
+    const TableCompare* compare_ = nullptr;
     std::vector<const MobColumn*> columns_;
+    std::vector<int> mobIndexes_;
     std::vector<Row> rows_;
     EditHandler editHandler_;
 };

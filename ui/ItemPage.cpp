@@ -9,6 +9,7 @@
 #include "items/ItemFields.h"
 #include "items/Items.h"
 #include "platform/CodePage.h"
+#include "platform/ControlText.h"
 #include "ui/Binding.h"
 #include "ui/Busy.h"
 #include "ui/Choosers.h"
@@ -19,6 +20,7 @@
 #include "ui/ItemLoadBox.h"
 #include "ui/ItemPositionsBox.h"
 #include "ui/ListFilter.h"
+#include "ui/Messages.h"
 #include "ui/SaveConversation.h"
 #include "ui/WhereUsed.h"
 #include "ui_ItemPage.h"
@@ -35,6 +37,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace ulv {
 namespace {
@@ -65,6 +68,51 @@ bool isValidItemName(const std::string& name)
 }
 
 using ItemRow = Row<ItemPage, ItemField>;
+
+// A name from the list as a question shows it: controls written out.
+QString shownName(const std::string& name)
+{
+    return QString::fromStdString(escapeControlText(fromCp1252(name).toStdString()));
+}
+
+// Before "Salvar" writes the server's layout: the items that would lose a
+// field there (a meshId, for which it has no column), the first few named
+// as their rows show them, with what each would lose. Empty when none
+// would lose one, and when an item cannot go into that layout at all: the
+// save then refuses and says why.
+QString readLayoutLossQuestion(const Items& items)
+{
+    constexpr int kListed = 5;
+    QStringList listed;
+    int losing = 0;
+    std::vector<ReadLayoutFault> faults;
+    for (const auto& [key, item] : items.items()) {
+        const std::vector<std::string> lost = readLayoutLosses(item, faults);
+        if (!faults.empty())
+            return QString();
+        if (lost.empty() || ++losing > kListed)
+            continue;
+        QStringList fields;
+        for (const std::string& name : lost) {
+            QString text = QString::fromStdString(name);
+            for (const ItemField& field : kItemFields)
+                if (field.name == name && !field.isText())
+                    text += QLatin1Char(' ') + QString::number(field.get(item));
+            fields.append(text);
+        }
+        listed.append(QStringLiteral("%1 - [%2]: %3").arg(item.number).arg(shownName(item.name), fields.join(", ")));
+    }
+    if (losing == 0)
+        return QString();
+    QString text =
+        losing == 1
+            ? QStringLiteral("1 item perderia, no layout do servidor, campos que ele não guarda:\n")
+            : QStringLiteral("%1 itens perderiam, no layout do servidor, campos que ele não guarda:\n").arg(losing);
+    text += listed.join(QLatin1Char('\n'));
+    if (losing > kListed)
+        text += QStringLiteral("\n… e mais %1.").arg(losing - kListed);
+    return text + QStringLiteral("\nGravar mesmo assim?");
+}
 
 } // namespace
 
@@ -350,6 +398,23 @@ void ItemPage::openSelected()
     noteShownTexts();
 }
 
+void ItemPage::showOpen(int key)
+{
+    Item* record = key >= 0 && key < list_->count() ? items_.find(key) : nullptr;
+    open_ = record;
+    openRow_ = record ? key : -1;
+    if (!record) {
+        list_->setCurrentRow(-1);
+        clearRecord();
+        noteShownTexts();
+        return;
+    }
+    list_->setCurrentRow(key);
+    list_->scrollToItem(list_->item(key));
+    showRecord(*record);
+    noteShownTexts();
+}
+
 bool ItemPage::mayLeaveOpen()
 {
     if (!hasTypedEdits())
@@ -457,6 +522,12 @@ bool ItemPage::writeList()
 {
     bool saved = false;
     const ItemListLayout layout = loadBox_->saveLayout();
+    // A file that would lose fields is written only on a "Sim" given on
+    // purpose: "Não" is the default, as in every question of the kind.
+    if (layout == ItemListLayout::read)
+        if (const QString question = readLayoutLossQuestion(items_);
+            !question.isEmpty() && !askYesNo(question))
+            return reportWrite(*this, notWritten());
     {
         // The save waits on the disk, and on another instance's lock.
         Busy busy(window());
@@ -546,7 +617,8 @@ void ItemPage::search()
 
 // A new item with the next free number and nothing else, at the end of the
 // list, open and selected; the list then has work that is not written. It
-// belongs to a list: before the first load there is none to add it to.
+// belongs to a list: before the first load there is none to add it to. Its
+// undo takes it away and shows the item that was open before.
 void ItemPage::newItem()
 {
     if (items_.path().empty()) {
@@ -555,18 +627,12 @@ void ItemPage::newItem()
     }
     if (!mayLeaveOpen())
         return;
-    Item* record = items_.add(items_.nextFreeNumber());
+    const int wasOpen = open_ ? openRow_ : -1;
+    items_.add(items_.nextFreeNumber());
     const int row = static_cast<int>(items_.items().size()) - 1;
     refillList();
-    list_->setCurrentRow(row);
-    list_->scrollToItem(list_->item(row));
-    open_ = record;
-    openRow_ = row;
-    showRecord(*record);
-    noteShownTexts();
-    // The new item has no step of its own: no undo may take the list back to
-    // the clean point while it is not written.
-    undoStack().resetClean();
+    showOpen(row);
+    pushNewStep(row, wasOpen);
     setListChanged(true);
 }
 

@@ -125,7 +125,15 @@ private:
     // now; nothing when it did not change. An empty `text` names it after
     // the change.
     void pushStep(const Item& before, QString text = QString());
-    void applyImages(const std::vector<ItemChange>& changes, bool undo);
+    // Pushes "Novo" of the item under `key`; its undo shows the item under
+    // `wasOpen` again (none for -1).
+    void pushNewStep(int key, int wasOpen);
+    // Puts the images in place; an item without an image goes, and then the
+    // item under `undoFocus` is shown.
+    void applyImages(const std::vector<ItemChange>& changes, bool undo, int undoFocus = -1);
+    // Opens the item under `key`, selected in the list; none for a key
+    // without an item, with the fields emptied.
+    void showOpen(int key);
     // "Limpar" as a step: the texts and choices it took, and those the page
     // had put there.
     void clearAsStep();

@@ -238,6 +238,9 @@ void SpawnPage::restoreRecovery(const PageRecovery& state)
     }
     if (!state.records.empty()) {
         refillList();
+        // The entries put back are no step: no undo may reach a point that
+        // counts as written while they are not.
+        undoStack().resetClean();
         setListChanged(true);
     }
     if (!state.open.isEmpty()) {
@@ -298,6 +301,9 @@ void ItemPage::restoreRecovery(const PageRecovery& state)
         loadList();
         items_.setPath(QFile::encodeName(original).toStdString());
         loadBox_->setPath(original);
+        // The list put back is no step: no undo may reach a point that counts
+        // as written while it is not.
+        undoStack().resetClean();
         setListChanged(true);
         emit loaded();
     } else if (items_.items().empty() && !state.file.isEmpty()) {

@@ -1,23 +1,32 @@
 // The "Tabela" page: the grid over the creature store, its filter, its
-// column choice, and the cell and bulk edits with their checks.
+// column choice, the cell and bulk edits with their checks, and the compare
+// with another folder with its copies from there.
 
 #include "ui/TablePage.h"
 
 #include "creatures/Creatures.h"
 #include "creatures/MobColumns.h"
+#include "platform/ControlText.h"
 #include "platform/FixedText.h"
 #include "platform/Numbers.h"
 #include "ui/Binding.h"
+#include "ui/Busy.h"
+#include "ui/Choosers.h"
 #include "ui/Controls.h"
 #include "ui/CreatureTableModel.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
+#include "ui/TableCompare.h"
 #include "ui/UndoStep.h"
 #include "ui_TablePage.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -36,6 +45,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -81,6 +91,15 @@ bool readDecimal(QString text, double& value)
     return ok && std::isfinite(value);
 }
 
+// A reason from the core as a sentence of its own.
+QString sentence(const std::string& reason)
+{
+    QString text = QString::fromStdString(escapeControlText(reason));
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    return text + QLatin1Char('.');
+}
+
 } // namespace
 
 CreatureTableProxy::CreatureTableProxy(CreatureTableModel& model, QObject* parent)
@@ -89,15 +108,31 @@ CreatureTableProxy::CreatureTableProxy(CreatureTableModel& model, QObject* paren
     setSourceModel(&model);
 }
 
+// A new filter keeps and drops rows all over the table. The views take it
+// as one new layout: told run by run of rows, as a refilter tells them,
+// they would go over every row once for each run.
 void CreatureTableProxy::setFilter(CreatureFilter filter)
 {
     filter_ = std::move(filter);
-    invalidateFilter();
+    invalidate();
+}
+
+void CreatureTableProxy::setOnlyDifferences(bool only)
+{
+    onlyDifferences_ = only;
+    invalidate();
 }
 
 bool CreatureTableProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const
 {
-    return filter_.matches(model_.record(sourceRow));
+    return (!onlyDifferences_ || model_.differs(sourceRow)) && filter_.matches(model_.record(sourceRow));
+}
+
+// The records' values themselves, not the cells' variants: a sort of a
+// whole folder makes millions of comparisons.
+bool CreatureTableProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
+{
+    return model_.column(left.column()).less(model_.record(left.row()), model_.record(right.row()));
 }
 
 TablePage::TablePage(Creatures& creatures, QWidget* parent) : EditorPage(parent), creatures_(creatures)
@@ -168,7 +203,40 @@ TablePage::TablePage(Creatures& creatures, QWidget* parent) : EditorPage(parent)
     connect(proxy_, &QAbstractItemModel::rowsRemoved, this, &TablePage::showCount);
     connect(proxy_, &QAbstractItemModel::modelReset, this, &TablePage::showCount);
     connect(proxy_, &QAbstractItemModel::layoutChanged, this, &TablePage::showCount);
+
+    compareBar_ = form.CompareBar;
+    compareBar_->hide();
+    compareLabel_ = form.LabelCompare;
+    onlyDifferences_ = form.CheckCompareDifferences;
+    copyButton_ = form.ButtonCopyFromOther;
+    connectClicked(form.ButtonCompare, this, &TablePage::chooseCompareFolder);
+    connectGuarded(form.ButtonCompareReload, &QAbstractButton::clicked, this, [this] { reloadCompare(); });
+    connectClicked(form.ButtonCompareEnd, this, &TablePage::endCompare);
+    connectGuarded(onlyDifferences_, &QAbstractButton::toggled, this, [this] {
+        proxy_->setOnlyDifferences(onlyDifferences_->isChecked());
+        showCount();
+    });
+    connectGuarded(copyButton_, &QAbstractButton::clicked, this, [this] { copyFromOther(CopyScope::selection); });
+    // The grid's right-click menu: the three ways to copy, while a compare
+    // is shown.
+    const auto addCopy = [this](const QString& text, const char* name, CopyScope scope) {
+        auto* action = new QAction(text, this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setVisible(false);
+        connectGuarded(action, &QAction::triggered, this, [this, scope] { copyFromOther(scope); });
+        for (QTableView* view : {names_, table_})
+            view->addAction(action);
+        return action;
+    };
+    copyValue_ = addCopy(QStringLiteral("Copiar valor do outro lado"), "ActionCopyValue", CopyScope::cell);
+    copyRows_ = addCopy(QStringLiteral("Copiar linha do outro lado"), "ActionCopyRow", CopyScope::rows);
+    copySelection_ =
+        addCopy(QStringLiteral("Copiar diferenças da seleção"), "ActionCopySelection", CopyScope::selection);
+    for (QTableView* view : {names_, table_})
+        view->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
+
+TablePage::~TablePage() = default;
 
 QAbstractButton* TablePage::saveButton() const
 {
@@ -185,6 +253,7 @@ QLineEdit* TablePage::searchField() const
 void TablePage::reset()
 {
     undoStack().clear();
+    endCompare();
     model_->clear();
     filterEdit_->clear();
 }
@@ -195,18 +264,29 @@ void TablePage::storeLoading()
     model_->clear();
 }
 
+// After a Load every record is another: their differences are worked out
+// beside the event loop, as the compare's first reading did.
 void TablePage::storeChanged(const QStringList& keys)
 {
-    if (keys.isEmpty())
+    if (keys.isEmpty()) {
+        if (compare_) {
+            Busy busy(window());
+            busy.run([this](const Progress&) { compare_->compareAll(creatures_); });
+        }
         model_->reload();
-    else
+    } else {
         model_->refresh(keys);
+    }
     showCount();
+    showCompareCount();
 }
 
+// The compare's count follows every change of the store, whichever page
+// made it.
 void TablePage::showUnsavedMarks()
 {
     model_->sync();
+    showCompareCount();
     names_->viewport()->update();
     table_->viewport()->update();
 }
@@ -344,10 +424,16 @@ void TablePage::apply(const std::vector<Change>& changes, bool undo)
     QStringList keys;
     for (const Change& change : changes) {
         const std::optional<Mob>& image = undo ? change.before : change.after;
-        if (Mob* record = creatures_.find(change.key); record && image) {
+        Mob* record = creatures_.find(change.key);
+        if (record && image)
             *record = *image;
-            keys << fromCp1252(change.key);
-        }
+        else if (image)
+            creatures_.restore(change.key, *image); // a creature copied in from the compared folder
+        else if (record)
+            creatures_.forget(change.key);
+        else
+            continue;
+        keys << fromCp1252(change.key);
     }
     model_->refresh(keys);
     showUnsavedMarks();
@@ -356,16 +442,20 @@ void TablePage::apply(const std::vector<Change>& changes, bool undo)
 
 std::vector<std::string> TablePage::chosenKeys() const
 {
+    // By the selection's ranges: rows chosen on their headers hold every
+    // column, a cell each, hundreds of thousands of them.
     std::set<int> rows;
-    for (const QModelIndex& index : names_->selectionModel()->selectedIndexes())
-        rows.insert(proxy_->mapToSource(index).row());
+    for (const QItemSelectionRange& range : names_->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.insert(proxy_->mapToSource(proxy_->index(row, 0)).row());
     if (rows.empty())
         for (int row = 0; row < proxy_->rowCount(); ++row)
             rows.insert(proxy_->mapToSource(proxy_->index(row, 0)).row());
     std::vector<std::string> keys;
     keys.reserve(rows.size());
     for (int row : rows)
-        keys.push_back(model_->key(row));
+        if (!model_->isOther(row))
+            keys.push_back(model_->key(row));
     return keys;
 }
 
@@ -470,6 +560,180 @@ void TablePage::bulkEdit()
     });
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     dialog.exec();
+}
+
+// ---- the compare with another folder ------------------------------------------
+
+void TablePage::chooseCompareFolder()
+{
+    const QString start =
+        compare_ ? QFile::decodeName(QByteArray::fromStdString(compare_->folder())) : QDir::currentPath();
+    const QString folder = chooseServerFolder(start);
+    if (!folder.isEmpty())
+        compareWith(folder);
+}
+
+bool TablePage::compareWith(const QString& folder)
+{
+    return showCompare(QFile::encodeName(folder).toStdString());
+}
+
+bool TablePage::reloadCompare()
+{
+    return compare_ && showCompare(compare_->folder());
+}
+
+// The other folder is read, and every record compared, beside the event
+// loop: a slow or distant disk may take seconds. A compare that cannot be
+// read leaves the one shown as it was.
+bool TablePage::showCompare(const std::string& folder)
+{
+    auto compare = std::make_unique<TableCompare>();
+    bool read = false;
+    std::string error;
+    {
+        Busy busy(window(),
+                  QStringLiteral("Lendo %1 para comparar…").arg(QString::fromStdString(escapeControlText(folder))));
+        busy.run([&](const Progress&) {
+            read = compare->read(folder, error);
+            if (read)
+                compare->compareAll(creatures_);
+        });
+    }
+    if (!read) {
+        showMessage(sentence(error));
+        return false;
+    }
+    model_->setCompare(compare.get());
+    compare_ = std::move(compare);
+    compareBar_->show();
+    for (QAction* action : {copyValue_, copyRows_, copySelection_})
+        action->setVisible(true);
+    showCount();
+    showCompareCount();
+    return true;
+}
+
+void TablePage::endCompare()
+{
+    if (!compare_)
+        return;
+    onlyDifferences_->setChecked(false);
+    model_->setCompare(nullptr);
+    compare_.reset();
+    compareBar_->hide();
+    for (QAction* action : {copyValue_, copyRows_, copySelection_})
+        action->setVisible(false);
+    showCount();
+}
+
+void TablePage::showCompareCount()
+{
+    if (!compare_)
+        return;
+    const TableCompare::Counts counts = compare_->counts(creatures_);
+    compareLabel_->setText(QStringLiteral("Comparando com %1: %2 diferem, %3 só nesta pasta, %4 só na outra")
+                               .arg(QString::fromStdString(escapeControlText(compare_->folder())))
+                               .arg(counts.differing)
+                               .arg(counts.onlyHere)
+                               .arg(counts.onlyThere));
+    compareLabel_->setToolTip(compareLabel_->text());
+}
+
+// What to take of each record: all of it, or the columns (of mobColumns())
+// named. A record the store lacks is taken whole, as a new creature.
+bool TablePage::copyFromOther(CopyScope scope)
+{
+    if (!compare_)
+        return false;
+    QItemSelectionModel& selection = *names_->selectionModel();
+    struct Take {
+        bool whole = false;
+        std::set<int> columns;
+    };
+    std::map<int, Take> takes; // by row of the model
+    const QModelIndex current = proxy_->mapToSource(selection.currentIndex());
+    const int lastColumn = model_->columnCount() - 1;
+    // The selection as its ranges: a whole folder selected is one range,
+    // not a few million cells.
+    const auto eachSelected = [&](const std::function<void(int row, int left, int right)>& take) {
+        for (const QItemSelectionRange& range : selection.selection())
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                take(proxy_->mapToSource(proxy_->index(row, 0)).row(), range.left(), range.right());
+    };
+    switch (scope) {
+    case CopyScope::cell:
+        if (current.isValid())
+            takes[current.row()].columns.insert(model_->mobIndex(current.column()));
+        break;
+    case CopyScope::rows:
+        eachSelected([&](int row, int, int) { takes[row].whole = true; });
+        if (takes.empty() && current.isValid())
+            takes[current.row()].whole = true;
+        break;
+    case CopyScope::selection:
+        eachSelected([&](int row, int left, int right) {
+            Take& take = takes[row];
+            if (left == 0 && right == lastColumn)
+                take.whole = true;
+            for (int c = left; c <= right && !take.whole; ++c)
+                take.columns.insert(model_->mobIndex(c));
+        });
+        if (takes.empty() && current.isValid())
+            takes[current.row()].columns.insert(model_->mobIndex(current.column()));
+        break;
+    }
+
+    std::vector<Change> changes;
+    std::vector<std::string> refused;
+    for (const auto& [row, take] : takes) {
+        const std::string key = model_->key(row);
+        const Mob* there = compare_->other(key);
+        if (!there)
+            continue;
+        Mob* here = creatures_.find(key);
+        if (!here) {
+            if (Creatures::isValidName(key))
+                changes.push_back({key, std::nullopt, *there});
+            else
+                refused.push_back(key);
+            continue;
+        }
+        Mob after = *here;
+        if (take.whole) {
+            after = *there;
+        } else {
+            const std::vector<int>& differing = compare_->columns(key, here);
+            for (const int c : take.columns) {
+                if (!std::binary_search(differing.begin(), differing.end(), c))
+                    continue;
+                const MobColumn& column = mobColumns()[std::size_t(c)];
+                if (column.isNumber())
+                    column.setNumber(after, column.number(*there));
+                else
+                    column.field->setBytes(after, column.field->bytes(*there));
+            }
+        }
+        if (std::memcmp(here, &after, sizeof(Mob)) != 0)
+            changes.push_back({key, *here, after});
+    }
+    if (!refused.empty())
+        showMessage(QStringLiteral("Nome de criatura inválido: %1. Nada foi copiado dessas criaturas.")
+                        .arg(QString::fromStdString(escapeControlText(firstKeys(refused).toStdString()))));
+    if (changes.empty()) {
+        emit notice(QStringLiteral("Nada a copiar: a seleção é igual nas duas pastas."));
+        return false;
+    }
+    QString text;
+    if (changes.size() > 1)
+        text = QStringLiteral("%1 criaturas do outro lado").arg(changes.size());
+    else if (!changes.front().before)
+        text = QStringLiteral("Novo: %1").arg(fromCp1252(changes.front().key));
+    else
+        text = changeText(fromCp1252(changes.front().key), labelledValues(*changes.front().before),
+                          labelledValues(*changes.front().after));
+    change(std::move(changes), text);
+    return true;
 }
 
 } // namespace ulv

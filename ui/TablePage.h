@@ -8,7 +8,9 @@
 // writes them as the creature page's does. The page shows the store the
 // creature page shows: the window tells it when that page changed the store
 // (storeLoading, storeChanged) and tells that page of its edits
-// (recordsEdited).
+// (recordsEdited). "Comparar com pasta…" shows how the store stands against
+// another working folder (TableCompare), and "Copiar do outro lado" takes
+// that folder's values into the store.
 
 #include "creatures/CreatureFilter.h"
 #include "creatures/Mob.h"
@@ -18,9 +20,12 @@
 #include <QSortFilterProxyModel>
 #include <QStringList>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class QAction;
+class QCheckBox;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -29,6 +34,7 @@ namespace ulv {
 
 class Creatures;
 class CreatureTableModel;
+class TableCompare;
 struct MobColumn;
 
 // The rows a filter keeps, sorted by the model's own values.
@@ -38,23 +44,34 @@ class CreatureTableProxy : public QSortFilterProxyModel {
 public:
     explicit CreatureTableProxy(CreatureTableModel& model, QObject* parent = nullptr);
     void setFilter(CreatureFilter filter);
+    // Keeps only the rows that differ from the compared folder.
+    void setOnlyDifferences(bool only);
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
 
 private:
     CreatureTableModel& model_;
     CreatureFilter filter_;
+    bool onlyDifferences_ = false;
 };
 
 // The ways "Alterar campo…" changes a field.
 enum class BulkOperation { set, add, multiply, percent };
+
+// What "Copiar do outro lado" takes from the compared folder: the current
+// cell's value, the whole records of the rows of the selection, or every
+// difference the selection holds (the cells selected, whole records for
+// whole rows selected).
+enum class CopyScope { cell, rows, selection };
 
 class TablePage : public EditorPage {
     Q_OBJECT
 
 public:
     TablePage(Creatures& creatures, QWidget* parent = nullptr);
+    ~TablePage() override;
 
     QAbstractButton* saveButton() const override;
     QLineEdit* searchField() const override;
@@ -77,6 +94,20 @@ public:
     // refuses the whole change, naming the rows. False when refused.
     bool changeField(const std::vector<std::string>& keys, const MobColumn& column, BulkOperation operation,
                      const QString& value);
+
+    // "Comparar com pasta…": asks for the folder, then compares with it.
+    void chooseCompareFolder();
+    // Reads the working folder `folder` (its creatures, once, without its
+    // lock and writing nothing there) and shows how the store stands
+    // against it; false, saying why, when it cannot be read.
+    bool compareWith(const QString& folder);
+    // "Recarregar": reads the compared folder again.
+    bool reloadCompare();
+    void endCompare();
+    bool comparing() const { return compare_ != nullptr; }
+    // "Copiar do outro lado" as one step of the page's history; false when
+    // there was nothing to take.
+    bool copyFromOther(CopyScope scope);
 
 signals:
     // The page changed these records in memory.
@@ -102,6 +133,10 @@ private:
     void chooseColumns(const QPoint& at);
     // The keys of the selected rows, or of every row the filter keeps.
     std::vector<std::string> chosenKeys() const;
+    // Reads `folder` and shows the compare with it, or says why it could
+    // not be read.
+    bool showCompare(const std::string& folder);
+    void showCompareCount();
 
     Creatures& creatures_;
     CreatureTableModel* model_ = nullptr;
@@ -113,6 +148,15 @@ private:
     QPushButton* bulkButton_ = nullptr;
     QPushButton* saveAllButton_ = nullptr;
     QString filterError_;
+
+    std::unique_ptr<TableCompare> compare_;
+    QWidget* compareBar_ = nullptr;
+    QLabel* compareLabel_ = nullptr;
+    QCheckBox* onlyDifferences_ = nullptr;
+    QPushButton* copyButton_ = nullptr;
+    QAction* copyValue_ = nullptr;
+    QAction* copyRows_ = nullptr;
+    QAction* copySelection_ = nullptr;
 };
 
 } // namespace ulv

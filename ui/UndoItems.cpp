@@ -1,6 +1,6 @@
-// The item page's history: "Confirmar", an add inserted, changed or deleted
-// and a position turned on or off are steps holding the image of the one
-// item they changed, "Limpar" a step holding the texts it took from the
+// The item page's history: "Confirmar", "Novo", an add inserted, changed or
+// deleted and a position turned on or off are steps holding the image of the
+// one item they changed, "Limpar" a step holding the texts it took from the
 // fields. Undo and redo change the items in memory and never a file; the
 // list counts as unsaved wherever the history stands away from the point of
 // the last load or save.
@@ -52,17 +52,49 @@ void ItemPage::pushStep(const Item& before, QString text)
         }));
 }
 
+void ItemPage::pushNewStep(int key, int wasOpen)
+{
+    const Item* record = items_.find(key);
+    if (!record)
+        return;
+    std::vector<ItemChange> changes{{key, std::nullopt, *record}};
+    undoStack().push(new RecordStep<int, Item>(
+        QStringLiteral("Novo: Item %1").arg(record->number), std::move(changes),
+        [this, wasOpen](const std::vector<ItemChange>& steps, bool undo) { applyImages(steps, undo, wasOpen); }));
+}
+
 // The fields are compared with the open item before its image changes; when
 // they hold typed edits they stay (the adds and positions, which are never
-// typed, show the item as it is now), else the item changed is opened.
-void ItemPage::applyImages(const std::vector<ItemChange>& changes, bool undo)
+// typed, show the item as it is now), else the item changed is opened. An
+// item made by "Novo" is the last one whenever its step is undone or redone,
+// as the steps after it are undone first.
+void ItemPage::applyImages(const std::vector<ItemChange>& changes, bool undo, int undoFocus)
 {
     const bool typed = hasTypedEdits();
     const ItemChange& change = changes.front();
+    const int count = static_cast<int>(items_.items().size());
     Item* record = items_.find(change.key);
     const std::optional<Item>& image = undo ? change.before : change.after;
-    if (!record || !image)
+    if (!image) {
+        if (!record || change.key != count - 1)
+            return;
+        const bool wasOpen = record == open_;
+        if (wasOpen) {
+            open_ = nullptr;
+            openRow_ = -1;
+        }
+        items_.dropLast();
+        refillList();
+        // Typed edits of another item stay; those of the item gone go with it.
+        if (!typed || wasOpen)
+            showOpen(undoFocus);
         return;
+    }
+    if (!record) {
+        if (change.key != count)
+            return;
+        record = items_.add(image->number);
+    }
     *record = *image;
     refillList();
     if (typed) {
@@ -72,12 +104,7 @@ void ItemPage::applyImages(const std::vector<ItemChange>& changes, bool undo)
         }
         return;
     }
-    list_->setCurrentRow(change.key);
-    list_->scrollToItem(list_->item(change.key));
-    open_ = record;
-    openRow_ = change.key;
-    showRecord(*record);
-    noteShownTexts();
+    showOpen(change.key);
 }
 
 void ItemPage::clearAsStep()

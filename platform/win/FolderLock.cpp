@@ -34,10 +34,10 @@ struct HeldLock {
     int count = 0;
 };
 std::mutex g_locksMutex;
-std::map<std::pair<unsigned long long, unsigned long long>, HeldLock> g_locks;
+std::map<FolderLock::Key, HeldLock> g_locks;
 
 // The folder each lock's identity stands for, to name its holder.
-std::map<std::pair<unsigned long long, unsigned long long>, std::wstring> g_lockFiles;
+std::map<FolderLock::Key, std::wstring> g_lockFiles;
 
 HANDLE openLockFile(const std::wstring& path)
 {
@@ -106,14 +106,33 @@ std::string folderLockHolder(unsigned long long device, unsigned long long inode
     return holderOf(file);
 }
 
-FolderLock::FolderLock(int folderFd, const LockWait& wait)
+FolderLock::FolderLock(int folderFd, const LockWait& wait) : FolderLock(std::vector<int>{folderFd}, wait) {}
+
+FolderLock::FolderLock(const std::vector<int>& folderFds, const LockWait& wait)
 {
-    const FileIdentity folder = fileIdentity(folderFd);
-    if (!folder.exists)
-        return;
-    device_ = folder.device;
-    inode_ = folder.inode;
-    const std::pair<unsigned long long, unsigned long long> key{device_, inode_};
+    // Each folder once, in the order of its volume and id, as elsewhere.
+    std::map<Key, int> folders;
+    for (const int fd : folderFds) {
+        const FileIdentity folder = fileIdentity(fd);
+        if (fd >= 0 && folder.exists)
+            folders.try_emplace(Key{folder.device, folder.inode}, fd);
+    }
+    held_ = !folders.empty();
+    for (const auto& [key, fd] : folders) {
+        const Taken taken = take(fd, key, wait);
+        if (taken == Taken::gaveUp) {
+            gaveUp_ = true;
+            held_ = false;
+            release();
+            return;
+        }
+        if (taken == Taken::unlockable)
+            held_ = false;
+    }
+}
+
+FolderLock::Taken FolderLock::take(int folderFd, const Key& key, const LockWait& wait)
+{
     const std::wstring lockFile = win::pathAt(folderFd, kLockName);
     {
         std::lock_guard<std::mutex> guard(g_locksMutex);
@@ -125,48 +144,54 @@ FolderLock::FolderLock(int folderFd, const LockWait& wait)
             auto it = g_locks.find(key);
             if (it != g_locks.end()) {
                 ++it->second.count;
-                held_ = true;
-                return;
+                keys_.push_back(key);
+                return Taken::held;
             }
             // A lock file being deleted by the last holder opens again at
             // the next try.
             const HANDLE file = openLockFile(lockFile);
-            if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_ACCESS_DENIED &&
-                ::GetLastError() != ERROR_SHARING_VIOLATION)
-                return;
+            const DWORD openError = file == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+            if (file == INVALID_HANDLE_VALUE && openError != ERROR_ACCESS_DENIED &&
+                openError != ERROR_SHARING_VIOLATION)
+                return Taken::unlockable;
             if (file != INVALID_HANDLE_VALUE) {
                 OVERLAPPED whole{};
                 if (::LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &whole)) {
                     g_locks[key] = {file, 1};
-                    held_ = true;
-                    return;
+                    keys_.push_back(key);
+                    return Taken::held;
                 }
                 const DWORD code = ::GetLastError();
                 ::CloseHandle(file);
                 if (code != ERROR_LOCK_VIOLATION && code != ERROR_IO_PENDING)
-                    return;
+                    return Taken::unlockable;
             }
         }
+        // Polled rather than blocked on, so that a wait can end.
         if (polls % kPollsPerLookup == 0)
             holder_ = holderOf(lockFile);
-        if (wait && !wait(holder_)) {
-            gaveUp_ = true;
-            return;
-        }
+        if (wait && !wait(holder_))
+            return Taken::gaveUp;
         std::this_thread::sleep_for(kPollEvery);
     }
 }
 
+void FolderLock::release()
+{
+    std::lock_guard<std::mutex> guard(g_locksMutex);
+    for (const Key& key : keys_) {
+        auto it = g_locks.find(key);
+        if (it != g_locks.end() && --it->second.count == 0) {
+            ::CloseHandle(it->second.file); // releases the lock, and deletes the file with the last handle
+            g_locks.erase(it);
+        }
+    }
+    keys_.clear();
+}
+
 FolderLock::~FolderLock()
 {
-    if (!held_)
-        return;
-    std::lock_guard<std::mutex> guard(g_locksMutex);
-    auto it = g_locks.find({device_, inode_});
-    if (it == g_locks.end() || --it->second.count > 0)
-        return;
-    ::CloseHandle(it->second.file); // releases the lock, and deletes the file with the last handle
-    g_locks.erase(it);
+    release();
 }
 
 std::string FolderLock::lastError() const

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#include <optional>
 #include <random>
 
 namespace ulv {
@@ -120,6 +121,7 @@ struct Pending {
     HANDLE file = INVALID_HANDLE_VALUE; // the temporary file while it is open
     bool exists = false;
     bool inPlace = false;
+    std::optional<FileIdentity> expected; // the version the caller accepted
     std::string inPlaceBytes;
     long long written = 0;
     FileIdentity identity;
@@ -173,8 +175,8 @@ struct Pending {
         if (exists && kind == FileKind::data && (attributes.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             return EISDIR;
         if (options.expected && kind == FileKind::data) {
-            const FileIdentity now = exists ? identityAt(target) : FileIdentity{};
-            if (now != *options.expected)
+            expected = *options.expected;
+            if (!stillExpected())
                 return kChangedOnDisk;
         }
         if (exists && kind == FileKind::data) {
@@ -262,12 +264,25 @@ struct Pending {
         return 0;
     }
 
-    // Puts the flushed temporary file in place of the target.
+    // Whether the target is still the version the caller accepted.
+    bool stillExpected() const
+    {
+        if (!expected)
+            return true;
+        const bool there = ::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+        return (there ? identityAt(target) : FileIdentity{}) == *expected;
+    }
+
+    // Puts the flushed temporary file in place of the target, checked once
+    // more against the accepted version just before: in a batch, much time
+    // may have gone by since the file was prepared.
     int install()
     {
         step("rename");
         if (const int e = detail::injectedFailure("rename"))
             return e;
+        if (!stillExpected())
+            return kChangedOnDisk;
         bool moved = false;
         if (exists && kind == FileKind::data) {
             moved = ::ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
@@ -514,6 +529,13 @@ int SafeBatch::unconfirmed(std::size_t index) const
 FileIdentity SafeBatch::identity(std::size_t index) const
 {
     return saved(index) ? state_->files[index]->identity : FileIdentity{};
+}
+
+int SafeBatch::errorNumberOf(std::size_t index) const
+{
+    if (index >= state_->files.size() || state_->files[index]->saved)
+        return 0;
+    return state_->files[index]->error;
 }
 
 std::string SafeBatch::lastErrorOf(std::size_t index) const

@@ -118,3 +118,31 @@ TEST(MobColumns, NameEachValueOnceInFileOrder)
     mob.inventory[63].val3 = -7;
     EXPECT_EQ(columns[std::size_t(mobColumnIndex("inventory[63].val3"))].number(mob), -7);
 }
+
+// The sort's order: numbers as numbers, names by their characters, where the
+// bytes 0x80..0x9F stand for characters beyond the Latin-1 ones ("€" is
+// U+20AC, after "ã"), and a name before the longer names it begins.
+TEST(MobColumns, OrderNumbersAsNumbersAndNamesByTheirCharacters)
+{
+    struct Case {
+        const char* column;
+        Mob a, b;
+        bool less;
+    };
+    const Case cases[] = {
+        {"gold", creature("A", 1, 0, 9), creature("B", 1, 0, 10), true},
+        {"gold", creature("A", 1, 0, 10), creature("B", 1, 0, -5), false},
+        {"level", creature("A", 100, 0, 0), creature("B", 20, 0, 0), false},
+        {"name", creature("Lobo", 1, 0, 0), creature("Lobo_Cinzento", 1, 0, 0), true},
+        {"name", creature("Lobo", 1, 0, 0), creature("Lobo", 1, 0, 0), false},
+        {"name", creature("Zumbi", 1, 0, 0), creature("lobo", 1, 0, 0), true},
+        {"name", creature("Drag\xE3o", 1, 0, 0), creature("Drag\x80o", 1, 0, 0), true},
+        {"name", creature("Drag\x80o", 1, 0, 0), creature("Drag\xE3o", 1, 0, 0), false},
+    };
+    for (const Case& c : cases) {
+        const MobColumn* column = CreatureFilter::columnNamed(c.column);
+        ASSERT_NE(column, nullptr);
+        EXPECT_EQ(column->less(c.a, c.b), c.less)
+            << c.column << ": " << getFixed(c.a.name) << " / " << getFixed(c.b.name);
+    }
+}

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -228,4 +230,28 @@ TEST(FolderCompare, SaysWhatItDidNotTakeWhole)
     EXPECT_EQ(describe(comparison),
               (std::vector<std::string>{"item 7 gold 1500 99", "item 7 adds.EF_A 5 -", "item 7 adds.EF_B -6 -"}))
         << "the entries read are compared, and an item's later line counts";
+}
+
+// The editor's table compares with the creature files of a folder as
+// compareFolders reads them: by file name, the creature files only.
+TEST(FolderCompare, ReadsTheCreatureImagesOfOneFolder)
+{
+    WorkDir dir;
+    writeBoth();
+    WorkDir::write("a/npc/short", "not a creature");
+    std::map<std::string, std::string> images;
+    bool present = false;
+    std::string error;
+    ASSERT_TRUE(readCreatureImages("a", images, present, error)) << error;
+    EXPECT_TRUE(present);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images["Kobold"], kobold());
+    EXPECT_EQ(images["Orc"], creatureFile("Orc", Fill{1}));
+
+    std::filesystem::create_directory("empty");
+    EXPECT_TRUE(readCreatureImages("empty", images, present, error));
+    EXPECT_FALSE(present);
+    EXPECT_TRUE(images.empty());
+    EXPECT_FALSE(readCreatureImages("missing", images, present, error));
+    EXPECT_EQ(error, "não foi possível ler missing: não existe");
 }

@@ -187,6 +187,51 @@ TEST(ItemLineWriter, WrittenLinesReadBackInTheReadLayout)
                             .gold = 2, .type = 10, .posMask = 100, .adds = {{"0", 0}}}));
 }
 
+TEST(ItemListLayout, ReadLayoutLossesNameWhatTheServersLineDoesNotGiveBack)
+{
+    using Lost = std::vector<std::string>;
+    const struct {
+        Item item;
+        Lost lost;
+        std::size_t faults;
+        const char* why;
+    } cases[] = {
+        {{.number = 7,
+          .name = "Espada",
+          .dotFirst = 1609,
+          .dotSecond = 2,
+          .reqLevel = 10,
+          .gold = 1500,
+          .type = 3,
+          .posMask = 6,
+          .effectType = 4,
+          .adds = {{"EF_A", 1}, {"EF_B", -2}}},
+         {},
+         0,
+         "every field but the meshId has its column"},
+        {{.number = 7, .name = "Espada", .meshId = 1609, .gold = 5}, {"meshId"}, 0, "the layout has no meshId column"},
+        {{.number = 7, .meshId = -3}, {"meshId"}, 0, "the number alone, and the meshId lost"},
+        {{.number = 7, .name = "Arco", .adds = {{"", 5}, {"EF_B", 2}}},
+         {"adds"},
+         0,
+         "an add without a name: the reader pairs the next fields"},
+        {{.number = 7, .name = std::string("A\0B", 3), .gold = 5},
+         {"name", "gold"},
+         0,
+         "the reader ends the line at a zero byte"},
+        {{.number = 7, .name = "Duas palavras", .meshId = 4},
+         {"meshId"},
+         1,
+         "a fault stops the line: only the meshId is named beside it"},
+        {{.number = 7, .name = "Duas palavras"}, {}, 1, "a fault, nothing else named"},
+    };
+    for (const auto& c : cases) {
+        std::vector<ReadLayoutFault> faults;
+        EXPECT_EQ(readLayoutLosses(c.item, faults), c.lost) << c.why;
+        EXPECT_EQ(faults.size(), c.faults) << c.why;
+    }
+}
+
 TEST(ItemLineWriter, SavedFileName)
 {
     EXPECT_EQ(savedFileName("./itemlist.csv", 1700000000), "./itemlist.csv[1700000000]");

@@ -139,6 +139,21 @@ TEST_F(ItemsTest, AddEntersUnderTheNextKey)
     EXPECT_EQ(store.find(1), b);
 }
 
+TEST_F(ItemsTest, DropLastTakesTheLastAddedAndTheNextAddReusesItsKey)
+{
+    ASSERT_EQ(loadCsv("1,A\r\n2,B\r\n"), 2);
+    store.add(3);
+    EXPECT_TRUE(store.dropLast());
+    EXPECT_EQ(numbers(), (std::vector<int>{1, 2}));
+    const Item* again = store.add(9);
+    EXPECT_EQ(again, store.find(2)) << "the key of the dropped record is free again";
+    EXPECT_TRUE(store.dropLast());
+    EXPECT_TRUE(store.dropLast());
+    EXPECT_TRUE(store.dropLast());
+    EXPECT_FALSE(store.dropLast()) << "nothing left to drop";
+    EXPECT_TRUE(store.items().empty());
+}
+
 TEST_F(ItemsTest, SaveWritesANewFileAndLeavesTheListAlone)
 {
     const std::string original = "12,Bow,1.2,3.4.5.6.7,1,300,4,0,2,EF_B,9,EF_A,-1\r\n"

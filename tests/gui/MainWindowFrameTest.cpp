@@ -122,7 +122,8 @@ private slots:
             menus << action->text();
         QCOMPARE(menus, QStringList({"&Arquivo", "&Editar", "Aj&uda"}));
         QCOMPARE(entriesOf(*findControl<QMenu>(tools, "MenuFile")),
-                 QStringList({"&Abrir pasta…", "Pastas &recentes", "-", "&Salvar", "Salvar &todos", "-", "Sai&r"}));
+                 QStringList({"&Abrir pasta…", "Pastas &recentes", "&Comparar com pasta…", "-", "&Salvar",
+                              "Salvar &todos", "-", "Sai&r"}));
         QCOMPARE(entriesOf(*findControl<QMenu>(tools, "MenuEdit")),
                  QStringList({"Desfazer", "Refazer", "&Histórico", "-", "&Procurar"}));
         QCOMPARE(entriesOf(*findControl<QMenu>(tools, "MenuHelp")),

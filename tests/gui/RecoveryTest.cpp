@@ -188,6 +188,20 @@ private slots:
         QCOMPARE(findControl<QLineEdit>(*tools, "item_gold")->text(), QStringLiteral("555"));
         QVERIFY(unsaved(*tools, "ItemPage"));
         QCOMPARE(WorkDir::read("itemlist.csv"), std::string("7,Espada,1609.2,10.1.2.0.0,3,1500,6,0,4,EF_B,2\r\n"));
+
+        // The lists put back are not what their files hold: a step on them,
+        // undone, leaves them unsaved.
+        button(*tools, "item_SaveItem")->click();
+        findControl<EditorPage>(*tools, "ItemPage")->undoStack().undo();
+        QCOMPARE(tools->items().find(0)->gold, 999);
+        QVERIFY(unsaved(*tools, "ItemPage"));
+        showPage(*tools, "SpawnPage");
+        doubleClickRow(findControl<QListWidget>(*tools, "ListBoxSpawn"), 0);
+        type(*tools, "EditMaxNumMob", QStringLiteral("12"));
+        button(*tools, "Confirm")->click();
+        findControl<EditorPage>(*tools, "SpawnPage")->undoStack().undo();
+        QCOMPARE(tools->spawns().entries().size(), std::size_t{2});
+        QVERIFY(unsaved(*tools, "SpawnPage"));
     }
 
     // "Não" removes the file; the work is gone and nothing was written.
@@ -270,6 +284,56 @@ private slots:
         QVERIFY(QFileInfo::exists(recoveryFile));
         QVERIFY(tools->isVisible());
         QVERIFY(unsaved(*tools, "CreaturePage"));
+    }
+
+    // The session's end: the work goes to the recovery file first; where the
+    // session manager lets the user be asked, the usual question, whose
+    // "Cancelar" asks the manager to go on with the session and keeps the
+    // file, while "Salvar" and "Descartar" leave no file behind. Where it
+    // may not ask, nothing is asked and the file stays. The window stays
+    // until the manager ends the process, "Descartar" leaving the work in it.
+    void sessionEndAsksWhereItMayAndKeepsTheFileElse()
+    {
+        struct ManagerEnd : SessionEnd {
+            bool interaction = false;
+            bool released = false;
+            bool cancelled = false;
+            bool allowsInteraction() override { return interaction; }
+            void release() override { released = true; }
+            void cancel() override { cancelled = true; }
+        };
+        const struct {
+            const char* what;
+            bool interaction;
+            QList<SaveAnswer> answers;
+            bool cancelled;
+            bool fileStays;
+        } cases[] = {
+            {"no interaction", false, {}, false, true},
+            {"Cancelar", true, {SaveAnswer::cancel}, true, true},
+            {"Descartar", true, {SaveAnswer::discard}, false, false},
+            {"Salvar", true, {SaveAnswer::save}, false, false},
+        };
+        for (const auto& c : cases) {
+            cleanup();
+            init();
+            recoveryOf(*tools).setPeriod(60'000);
+            leaveCreatureWork();
+            QVERIFY2(!QFileInfo::exists(recoveryFile), c.what);
+            recorder->saveQuestions.clear();
+            recorder->saveAnswers = c.answers;
+            ManagerEnd end;
+            end.interaction = c.interaction;
+            tools->endSession(end);
+            QVERIFY2(recorder->saveQuestions.size() == (c.interaction ? 1 : 0), c.what);
+            QVERIFY2(end.released == c.interaction, c.what);
+            QVERIFY2(end.cancelled == c.cancelled, c.what);
+            QVERIFY2(QFileInfo::exists(recoveryFile) == c.fileStays, c.what);
+            const bool written = QLatin1String(c.what) == QLatin1String("Salvar");
+            QVERIFY2(unsaved(*tools, "CreaturePage") != written, c.what);
+            QVERIFY2(tools->isVisible(), c.what);
+            QVERIFY2((readCreature("Kobold") == creatureFile("Kobold", Fill{0})) != written, c.what);
+        }
     }
 
     // The built editor, ended by SIGTERM while it offers an earlier run's

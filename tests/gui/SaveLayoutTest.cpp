@@ -10,6 +10,7 @@
 #include "EditorWindow.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -43,9 +44,10 @@ std::string savedFile()
     return files.size() == 1 ? files[0] : std::string();
 }
 
-// Runs `ulv` with `arguments`, its output to `output` when one is given; its
-// exit code, or -1 when it did not end normally.
-int runUlv(const QStringList& arguments, const QString& output = QString())
+// Runs `ulv` with `arguments`, its output to `output` when one is given and
+// what it says on stderr to `said` when given; its exit code, or -1 when it
+// did not end normally.
+int runUlv(const QStringList& arguments, const QString& output = QString(), QString* said = nullptr)
 {
     QProcess ulv;
     if (!output.isEmpty())
@@ -53,6 +55,8 @@ int runUlv(const QStringList& arguments, const QString& output = QString())
     ulv.start(QStringLiteral(ULV_EXE), arguments);
     if (!ulv.waitForFinished(60000) || ulv.exitStatus() != QProcess::NormalExit)
         return -1;
+    if (said)
+        *said = QString::fromUtf8(ulv.readAllStandardError());
     return ulv.exitCode();
 }
 
@@ -194,6 +198,122 @@ private slots:
                                   .arg(savedName())}));
         QVERIFY(savedFile().empty());
         QVERIFY(tools->isWindowModified());
+    }
+
+    // A meshId that is not 0 has no column in the server's layout: "Salvar"
+    // asks first, naming the item and what it would lose. "Não" writes
+    // nothing and leaves the list unsaved; "Sim" writes the list without it,
+    // the bytes `ulv items pack --layout read` writes of the same items
+    // (and ulv says on stderr what it left out). The items keep the meshId.
+    void serverLayoutAsksBeforeDroppingAMeshId_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addRow("Não") << false;
+        QTest::addRow("Sim") << true;
+    }
+    void serverLayoutAsksBeforeDroppingAMeshId()
+    {
+        QFETCH(bool, answer);
+        load();
+        doubleClickRow(findControl<QListWidget>(*tools, "item_ListBox"), 0);
+        findControl<QLineEdit>(*tools, "item_meshid")->setText("1609");
+        findControl<QPushButton>(*tools, "item_SaveItem")->click();
+        // The editor's layout has the column: nothing is asked.
+        save();
+        QVERIFY(recorder->questions.isEmpty());
+        const std::string editorFile = savedName().toStdString();
+        QVERIFY(!tools->isWindowModified());
+        findControl<QLineEdit>(*tools, "item_gold")->setText("1501");
+        findControl<QPushButton>(*tools, "item_SaveItem")->click();
+
+        chooseLayout("servidor");
+        recorder->answers = {answer};
+        save();
+        QCOMPARE(recorder->questions,
+                 QStringList({"1 item perderia, no layout do servidor, campos que ele não guarda:\n"
+                              "7 - [Espada]: meshId 1609\n"
+                              "Gravar mesmo assim?"}));
+        QVERIFY(recorder->messages.isEmpty());
+        QCOMPARE(tools->items().find(0)->meshId, 1609);
+        std::vector<std::string> written;
+        for (const auto& entry : fs::directory_iterator("."))
+            if (entry.path().filename().string().starts_with("itemlist.csv[") &&
+                "./" + entry.path().filename().string() != editorFile)
+                written.push_back(entry.path().filename().string());
+        if (!answer) {
+            QVERIFY(written.empty());
+            QVERIFY(tools->isWindowModified());
+            return;
+        }
+        QCOMPARE(written.size(), std::size_t{1});
+        QVERIFY(!tools->isWindowModified());
+        QCOMPARE(status(), savedName() + QStringLiteral(" gravado (layout do servidor)."));
+        std::string expected = kCleanList;
+        expected.replace(expected.find("1500"), 4, "1501");
+        QCOMPARE(WorkDir::read(written[0]), expected);
+
+        QCOMPARE(runUlv({"items", "show", "--json", "--layout", "written", QString::fromStdString(editorFile)},
+                        "items.json"),
+                 0);
+        QString said;
+        QCOMPARE(runUlv({"items", "pack", "--layout", "read", "items.json", "packed.csv"}, QString(), &said), 0);
+        QVERIFY2(said.contains("items[0].meshId: 1609: o layout de leitura não tem essa coluna"), qPrintable(said));
+        std::string packed = WorkDir::read("packed.csv");
+        packed.replace(packed.find("1500"), 4, "1501");
+        QCOMPARE(WorkDir::read(written[0]), packed);
+    }
+
+    // Many items that would lose a field: the first five are named, the
+    // rest counted. A list with an item the layout cannot hold at all asks
+    // nothing: the save refuses it and says why.
+    void serverLayoutQuestionNamesTheFirstFive()
+    {
+        std::string list;
+        for (int n = 1; n <= 7; ++n)
+            list += std::to_string(n) + ",Item" + std::to_string(n) + "," + std::to_string(100 + n) + ",0,0,0,0,0,\r\n";
+        WorkDir::write("itemlist.csv", list);
+        load();
+        chooseLayout("servidor");
+        save();
+        QCOMPARE(recorder->questions,
+                 QStringList({"7 itens perderiam, no layout do servidor, campos que ele não guarda:\n"
+                              "1 - [Item1]: meshId 101\n"
+                              "2 - [Item2]: meshId 102\n"
+                              "3 - [Item3]: meshId 103\n"
+                              "4 - [Item4]: meshId 104\n"
+                              "5 - [Item5]: meshId 105\n"
+                              "… e mais 2.\n"
+                              "Gravar mesmo assim?"}));
+        QVERIFY(savedFile().empty());
+
+        recorder->questions.clear();
+        tools->items().find(3)->name = "Duas palavras";
+        save();
+        QVERIFY(recorder->questions.isEmpty());
+        QCOMPARE(recorder->messages,
+                 QStringList({QStringLiteral("Não foi possível salvar o arquivo %1: o item 4, na linha 4, tem espaço "
+                                             "ou vírgula no nome, que no layout do servidor separam as colunas.")
+                                  .arg(savedName())}));
+        QVERIFY(savedFile().empty());
+    }
+
+    // What the line would not give back beside the meshId is named too,
+    // with the name's controls written out: a zero byte ends the reader's
+    // line, and the fields after it.
+    void serverLayoutQuestionNamesOtherLosses()
+    {
+        load();
+        Item& espada = *tools->items().find(0);
+        espada.name = std::string("Esp\0ada", 7);
+        save(); // the editor's layout keeps the name up to the zero byte, as it always has
+        recorder->questions.clear();
+        chooseLayout("servidor");
+        save();
+        QCOMPARE(recorder->questions.size(), qsizetype{1});
+        QVERIFY2(recorder->questions[0].startsWith("1 item perderia, no layout do servidor, campos que ele não "
+                                                   "guarda:\n7 - [Esp\\x00ada]: name, dotFirst 1609, dotSecond 2, "),
+                 qPrintable(recorder->questions[0]));
+        QVERIFY(recorder->questions[0].endsWith(", adds\nGravar mesmo assim?"));
     }
 
     // The choice is kept in the settings: a new window, and a new folder,

@@ -568,7 +568,7 @@ private slots:
         QCOMPARE(itemState(*tools).fields, before.fields);
     }
 
-    // An item made by "Novo" is not written: undoing the steps before it
+    // "Novo" after a change that was written and one that was not: its undo
     // leaves the list unsaved, so that leaving it still asks.
     void undoAfterNovoKeepsTheListUnsaved()
     {
@@ -583,6 +583,102 @@ private slots:
         button(*tools, "item_NewItem")->click();
         undo(*tools);
         QVERIFY(itemState(*tools).unsaved);
+    }
+
+    // "Novo" on the item page is a step: undone, the new item leaves the
+    // store and the list, the item open before it is shown again and the
+    // list is as unsaved as it was before; redone, the new item is back and
+    // open. No file is written either way.
+    void itemNovoUndoneAndRedone()
+    {
+        struct Case {
+            const char* what;
+            std::function<void(MainWindow&)> before; // after the load
+            int openBefore;                          // the item open before "Novo", -1 for none
+            bool unsavedBefore;
+        };
+        const Case cases[] = {
+            {"Espada open, the list as read", [](MainWindow& w) { doubleClickRow(list(w, "item_ListBox"), 0); }, 0,
+             false},
+            {"nothing open", [](MainWindow&) {}, -1, false},
+            {"Escudo open, after a Confirmar",
+             [](MainWindow& w) {
+                 doubleClickRow(list(w, "item_ListBox"), 1);
+                 type(w, "item_gold", "99");
+                 button(w, "item_SaveItem")->click();
+             },
+             1, true},
+            {"Escudo open, after a Confirmar written by Salvar",
+             [](MainWindow& w) {
+                 doubleClickRow(list(w, "item_ListBox"), 1);
+                 type(w, "item_gold", "99");
+                 button(w, "item_SaveItem")->click();
+                 button(w, "item_SaveItemList")->click();
+             },
+             1, false},
+        };
+        for (const Case& c : cases) {
+            start();
+            showPage(*tools, "ItemPage");
+            button(*tools, "item_LoaderItemList")->click();
+            button(*tools, "item_IO_ButtonOk")->click();
+            c.before(*tools);
+            recorder->messages.clear();
+            const ListState before = itemState(*tools);
+            QVERIFY2(before.unsaved == c.unsavedBefore, c.what);
+
+            button(*tools, "item_NewItem")->click();
+            const ListState after = itemState(*tools);
+            QCOMPARE(history(*tools, "ItemPage").undoText(), QStringLiteral("Novo: Item 8"));
+            QVERIFY2(after.records.size() == before.records.size() + 1, c.what);
+            QVERIFY2(openItem(*tools) == tools->items().find(2), c.what);
+            QVERIFY2(after.unsaved, c.what);
+
+            undo(*tools);
+            const ListState undone = itemState(*tools);
+            QVERIFY2(undone.records == before.records, c.what);
+            QVERIFY2(undone.rows == before.rows, c.what);
+            // "Modificar"'s value belongs to the add last chosen, and "Novo"
+            // emptied it: with no item open before, nothing gives it back.
+            const auto withoutModifyValue = [](QStringList fields) {
+                fields.removeIf([](const QString& f) { return f.startsWith(QLatin1String("item_Mvalue=")); });
+                return fields;
+            };
+            QVERIFY2(withoutModifyValue(undone.fields) == withoutModifyValue(before.fields), c.what);
+            QVERIFY2(undone.unsaved == c.unsavedBefore, c.what);
+            QVERIFY2(undone.files == after.files, c.what);
+            QVERIFY2(openItem(*tools) == (c.openBefore < 0 ? nullptr : tools->items().find(c.openBefore)), c.what);
+            QVERIFY2(list(*tools, "item_ListBox")->currentRow() == c.openBefore, c.what);
+
+            redo(*tools);
+            const ListState redone = itemState(*tools);
+            QVERIFY2(redone.records == after.records, c.what);
+            QVERIFY2(redone.rows == after.rows, c.what);
+            QVERIFY2(redone.fields == after.fields, c.what);
+            QVERIFY2(redone.unsaved, c.what);
+            QVERIFY2(redone.files == after.files, c.what);
+            QVERIFY2(openItem(*tools) == tools->items().find(2), c.what);
+            QVERIFY2(list(*tools, "item_ListBox")->currentRow() == 2, c.what);
+            QVERIFY2(recorder->messages.isEmpty() && recorder->errors.isEmpty(), c.what);
+        }
+
+        // The steps on the new item go and come back with it, in turn.
+        start();
+        loadItemsAndOpenEspada();
+        button(*tools, "item_NewItem")->click();
+        type(*tools, "item_name", "Arco");
+        button(*tools, "item_SaveItem")->click();
+        QCOMPARE(history(*tools, "ItemPage").undoText(), QStringLiteral("name de Item 8:  → Arco"));
+        undo(*tools);
+        undo(*tools);
+        QCOMPARE(tools->items().items().size(), std::size_t{2});
+        QCOMPARE(openItem(*tools), tools->items().find(0));
+        redo(*tools);
+        redo(*tools);
+        QCOMPARE(tools->items().find(2)->name, std::string("Arco"));
+        QCOMPARE(tools->items().find(2)->number, 8);
+        QCOMPARE(openItem(*tools), tools->items().find(2));
+        QCOMPARE(list(*tools, "item_ListBox")->item(2)->text(), QStringLiteral("8 - [Arco]"));
     }
 
     // Load, on each page, and another folder start the history afresh, after

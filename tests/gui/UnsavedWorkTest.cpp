@@ -556,6 +556,35 @@ private slots:
         setMessageSink(sink);
     }
 
+    // A yes/no question: "Sim" and "Não", Enter and Escape both for "Não"
+    // (a "Sim" is given on purpose).
+    void theYesNoQuestionsKeys()
+    {
+        MessageSink* sink = setMessageSink(nullptr);
+        const struct {
+            Qt::Key key;
+            bool answer;
+        } presses[] = {{Qt::Key_Return, false}, {Qt::Key_Escape, false}};
+        for (const auto& press : presses) {
+            QStringList buttons;
+            QTimer answerer;
+            connect(&answerer, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                answerer.stop();
+                for (QAbstractButton* button : box->buttons())
+                    buttons << button->text();
+                QTest::keyClick(box, press.key);
+            });
+            answerer.start(10);
+            QCOMPARE(askYesNo(QStringLiteral("Gravar mesmo assim?")), press.answer);
+            buttons.sort();
+            QCOMPARE(buttons, QStringList({"Não", "Sim"}));
+        }
+        setMessageSink(sink);
+    }
+
     // "Salvar todos" takes what the open creature's fields hold, as "Salvar"
     // does, and says what it wrote; "Salvar" says which creature it wrote.
     void savesTakeTypedEditsAndSayWhatTheyWrote()

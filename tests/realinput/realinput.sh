@@ -6,7 +6,8 @@
 # its own made by `ulv gen` and checks the files it leaves.
 #
 # Usage: realinput.sh PATH-TO-tools-ulv PATH-TO-ulv
-# REALINPUT_DISPLAYS: the X display numbers to try (default 90 to 199).
+# REALINPUT_DISPLAYS: the X display numbers to try, numbers or ranges such
+# as 110-114 (default 90-199).
 # REALINPUT_SHOT: a file to save a picture of the lock wait in (ImageMagick).
 # REALINPUT_NO_WM=1: no window manager, even where openbox is installed.
 # Exits 77 (skipped) when no X server program is installed.
@@ -14,7 +15,13 @@ set -u
 command -v Xvfb >/dev/null || { echo "SKIP: no X server program (Xvfb) is installed"; exit 77; }
 bin=$(realpath "$1")
 ulv=$(realpath "$2")
-displays=${REALINPUT_DISPLAYS:-$(seq 90 199)}
+displays=
+for range in ${REALINPUT_DISPLAYS:-90-199}; do
+    case $range in
+    *-*) displays="$displays $(seq "${range%-*}" "${range#*-}")" ;;
+    *) displays="$displays $range" ;;
+    esac
+done
 for tool in xdotool xprop flock; do
     command -v "$tool" >/dev/null || { echo "$tool is missing: scripts/deps.sh installs it"; exit 1; }
 done
@@ -149,11 +156,16 @@ button_delete="51 $((111 + menu_bar))"
 edit_level="306 $((132 + menu_bar))" # near its left end, which stays where it is if it widens
 list_row() { echo "50 $((160 + menu_bar + 13 * $1))"; } # below the filter field; rows are 13 pixels high
 
-start_editor() {
+# Makes the case's working folder with `ulv gen` and starts the editor in
+# it, on the file FILE of it when one is given, then waits for its window.
+launch_editor() {
     folder=$work/$case_name
     "$ulv" gen "$folder" --creatures 5 --spawns 3 --items 5 >/dev/null || fail "ulv gen failed"
     cp -r "$folder/npc" "$work/$case_name.npc"
-    (cd "$folder" && exec "$bin" "$folder") >"$work/editor.log" 2>&1 &
+    cp "$folder/itemlist.csv" "$work/$case_name.itemlist.csv"
+    local target=$folder
+    [ -n "${1:-}" ] && target=$folder/$1
+    (cd "$folder" && exec "$bin" "$target") >"$work/editor.log" 2>&1 &
     editor=$!
     main=
     for _ in $(seq 300); do
@@ -165,6 +177,10 @@ start_editor() {
     [ -n "$main" ] || fail "the main window did not appear"
     focus "$main"
     sleep 0.3
+}
+# The editor in the case's folder, with the creatures loaded.
+start_editor() {
+    launch_editor
     click "$main" $tab_creatures
     click "$main" $button_load
     sleep 0.5
@@ -325,4 +341,137 @@ key Return
 poll 5 gone "$question" || fail "Enter did not answer the question"
 poll 5 has_level 77 || fail "Salvar did not write the typed level"
 end_editor
+pass
+
+# ---- the compare with another folder ----------------------------------------
+
+# Waits for a shown window whose caption is CAPTION (a pattern), and prints
+# its id.
+await_window() {
+    local id
+    for _ in $(seq 100); do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+chooser_caption='^Escolha a pasta de trabalho do servidor$'
+# "Comparar com pasta…" from the menu bar's "Arquivo", by its keys.
+choose_compare() {
+    focus "$main"
+    key alt+a
+    sleep 0.3
+    key c
+    await_window "$chooser_caption"
+}
+
+# "Comparar com pasta…" asks for the folder: Escape gives the chooser up
+# without a word; a folder that is no server folder is named in a message
+# that Enter closes; another server folder whose lock another process holds
+# is compared at once (no lock wait), and nothing is written in it.
+case_name=compare-folder
+start_editor
+other=$work/$case_name.other
+"$ulv" gen "$other" --creatures 5 --spawns 3 --items 5 --seed 2 >/dev/null || fail "ulv gen failed"
+cp -a "$other" "$work/$case_name.other-before"
+mkdir "$work/$case_name.empty"
+(cd "$other" && exec flock --no-fork -x . sleep 600) &
+holder=$!
+poll 10 sh -c '! flock -n "$1" true' _ "$other" || fail "the holder did not take the lock"
+before=$(dialogs)
+chooser=$(choose_compare) || fail "Comparar com pasta… showed no folder chooser"
+key Escape
+poll 5 sh -c '! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1' _ "$chooser_caption" ||
+    fail "Escape did not close the chooser"
+sleep 0.3
+[ -z "$(new_dialog "$before")" ] || fail "giving the chooser up showed a message"
+chooser=$(choose_compare) || fail "the second Comparar com pasta… showed no chooser"
+xdotool type "$work/$case_name.empty"
+key Return
+said=$(await_dialog "$before") || fail "a folder without npc/ was not named"
+focus "$said"
+key Return
+poll 5 gone "$said" || fail "Enter did not close the message"
+chooser=$(choose_compare) || fail "the third Comparar com pasta… showed no chooser"
+xdotool type "$other"
+key Return
+sleep 1
+[ -z "$(new_dialog "$before")" ] || fail "the compare with a locked folder showed a dialog"
+kill -0 "$holder" || fail "the holder let go too early"
+diff -r "$other" "$work/$case_name.other-before" >/dev/null || fail "the compare wrote in the other folder"
+stop "$holder"
+holder=
+end_editor
+pass
+
+# ---- the item page's save in the server's layout ------------------------------
+
+# Where the item page's controls are; the editor started on the item list
+# shows the page with its input/output box open.
+item_box_ok="166 $((380 + menu_bar))"
+item_confirm="51 $((84 + menu_bar))"
+item_save="51 $((112 + menu_bar))"
+edit_meshid="413 $((83 + menu_bar))" # near its left end
+saved_lists() { ls "$folder" | grep -F 'itemlist.csv['; }
+modified() { xdotool getwindowname "$main" | grep -q '[*]$'; }
+
+# "Layout da gravação: servidor" (as the settings keep it) and an item given
+# a meshId, for which that layout has no column: "Salvar" names the item and
+# asks first. Escape and Enter are "Não": no file, and the list stays
+# unsaved. "Sim" (Tab, then space): the new file holds the same items with the
+# meshId left out, the bytes `ulv items pack --layout read` writes of them,
+# and the list the editor read stays as it was.
+case_name=server-layout-question
+settings=$XDG_CONFIG_HOME/Tools-Ulv/tools-ulv.ini
+[ -f "$settings" ] && cp "$settings" "$work/settings.ini"
+mkdir -p "$XDG_CONFIG_HOME/Tools-Ulv"
+printf '[items]\nsaveLayout=servidor\n' >"$settings"
+launch_editor itemlist.csv
+click "$main" $item_box_ok
+sleep 0.5
+[ -z "$(dialogs)" ] || fail "loading the item list showed a message"
+double_click "$main" $(list_row 0)
+sleep 0.3
+click "$main" $edit_meshid
+key ctrl+a
+xdotool type 1609
+click "$main" $item_confirm
+sleep 0.3
+modified || fail "Confirmar left the list as it was"
+before=$(dialogs)
+click "$main" $item_save
+question=$(await_dialog "$before") || fail "Salvar asked nothing about the meshId"
+focus "$question"
+key Escape
+poll 5 gone "$question" || fail "Escape did not answer the question"
+sleep 0.5
+[ -z "$(new_dialog "$before")" ] || fail "Não showed a message"
+[ -z "$(saved_lists)" ] || fail "Não wrote $(saved_lists)"
+modified || fail "Não left the list as saved"
+click "$main" $item_save
+question=$(await_dialog "$before") || fail "the second Salvar asked nothing"
+focus "$question"
+key Return
+poll 5 gone "$question" || fail "Enter did not answer the question"
+sleep 0.5
+[ -z "$(saved_lists)" ] || fail "Enter wrote $(saved_lists)"
+modified || fail "Enter left the list as saved"
+click "$main" $item_save
+question=$(await_dialog "$before") || fail "the third Salvar asked nothing"
+focus "$question"
+key Tab space
+poll 5 gone "$question" || fail "Tab and space did not answer the question"
+poll 5 sh -c 'ls "$1" | grep -qF "itemlist.csv["' _ "$folder" || fail "Sim wrote no file"
+saved=$folder/$(saved_lists)
+poll 5 sh -c '! xdotool getwindowname "$1" | grep -q "[*]$"' _ "$main" || fail "the list is unsaved after Sim"
+cmp -s "$folder/itemlist.csv" "$work/$case_name.itemlist.csv" || fail "the list the editor read changed"
+"$ulv" items check "$saved" >/dev/null || fail "ulv items check finds problems in $saved"
+[ "$("$ulv" items show "$saved")" = "$("$ulv" items show "$folder/itemlist.csv")" ] ||
+    fail "the saved items are not the ones read, the meshId left out"
+"$ulv" items show --json "$saved" | "$ulv" items pack - "$work/packed.csv" --layout read ||
+    fail "ulv items pack failed"
+cmp -s "$saved" "$work/packed.csv" || fail "the saved bytes are not what ulv items pack --layout read writes"
+end_editor
+if [ -f "$work/settings.ini" ]; then cp "$work/settings.ini" "$settings"; else rm -f "$settings"; fi
 pass
