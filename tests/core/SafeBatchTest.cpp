@@ -3,7 +3,6 @@
 
 #include "platform/SafeSave.h"
 
-#include "LinuxOnly.h"
 #include "SaveFixtures.h"
 #include "WorkDir.h"
 
@@ -21,7 +20,6 @@ using namespace savetest;
 
 TEST(SafeBatch, ABatchIsFlushedOnceForAllItsFiles)
 {
-    ULV_LINUX_ONLY_GTEST("the steps of the POSIX save (one flush of the file system for the batch)");
     WorkDir dir;
     for (const char* name : {"npc/a", "npc/b", "npc/c"})
         WorkDir::write(name, "old");
@@ -46,7 +44,6 @@ TEST(SafeBatch, ABatchIsFlushedOnceForAllItsFiles)
 
 TEST(SafeBatch, ABatchReportsWhileItListsALargeFolder)
 {
-    ULV_LINUX_ONLY_GTEST("the POSIX save sweeps old temporary files while it lists the folder");
     // The first file of a batch lists its folder for leftovers: in a folder of
     // many files that takes a while, and the caller's window must be painted.
     WorkDir dir;

@@ -192,6 +192,7 @@ private slots:
     // once it is over: another program's change is heard.
     void noWatchIsMadeWhileBusy()
     {
+        ULV_LINUX_ONLY_QTEST("the other program is a Linux shell");
         constexpr int kCreatures = 8000; // eight watchers
         for (int i = 0; i < kCreatures; ++i)
             writeCreature("c" + std::to_string(i), creatureFile("c" + std::to_string(i), Fill{0}));
