@@ -461,13 +461,17 @@ std::vector<Stall> measureGuards(MainWindow& window, const std::string& size, in
         stalls.push_back(measureTurns(
             recovered, size, repetitions,
             [&window, recovery] {
-                for (auto& [name, record] : window.creatures().records())
+                for (auto& [name, record] : window.creatures().records()) {
                     ++record->gold;
+                    window.creatures().noteChanged(name);
+                }
                 QTimer::singleShot(0, recovery, [recovery] { recovery->writeNow(); });
             },
             300));
-        for (auto& [name, record] : window.creatures().records())
+        for (auto& [name, record] : window.creatures().records()) {
             record->gold -= repetitions;
+            window.creatures().noteChanged(name);
+        }
         recovery->writeNow();
     }
     return stalls;

@@ -14,6 +14,7 @@
 #include "ui/ChangedBar.h"
 
 #include "EditorWindow.h"
+#include "LinuxOnly.h"
 #include "SpawnListText.h"
 #include "WorkDir.h"
 
@@ -161,6 +162,7 @@ private slots:
     }
     void anotherProgramsChangeBringsTheBarAndReloads()
     {
+        ULV_LINUX_ONLY_QTEST("the other program is a Linux shell");
         QFETCH(Write, how);
         writeByAnotherProgram("npc/Kobold", koboldWithGold(77), how);
         QTRY_VERIFY_WITH_TIMEOUT(bar(*tools)->isVisible(), 3000);
@@ -179,6 +181,7 @@ private slots:
     // Several creatures are counted; the open one shows its new bytes.
     void severalCreaturesAreCounted()
     {
+        ULV_LINUX_ONLY_QTEST("the other program is a Linux shell");
         openNamed(*tools, "Kobold");
         QCOMPARE(openCreature(*tools), tools->creatures().find("Kobold"));
         writeByAnotherProgram("npc/Kobold", koboldWithGold(5), Write::byRename);
@@ -218,6 +221,7 @@ private slots:
     // the descriptors it found free. Another program's change is heard.
     void noWatchIsMadeWhileBusy()
     {
+        ULV_LINUX_ONLY_QTEST("the other program is a Linux shell");
         constexpr int kCreatures = 8000;
         for (int i = 0; i < kCreatures; ++i)
             writeCreature("c" + std::to_string(i), creatureFile("c" + std::to_string(i), Fill{0}));
@@ -249,6 +253,7 @@ private slots:
     }
     void oneOfManyFilesIsNamed()
     {
+        ULV_LINUX_ONLY_QTEST("the other program is a Linux shell");
         QFETCH(QString, command);
         for (int i = 0; i < 2000; ++i)
             writeCreature("c" + std::to_string(i), creatureFile("c" + std::to_string(i), Fill{0}));
@@ -264,6 +269,7 @@ private slots:
     // rename over it, brings the bar, and "Recarregar" reads it.
     void linkedFileIsWatched()
     {
+        ULV_LINUX_ONLY_QTEST("wine makes no symbolic links");
         // Made before the editor starts, so that its Load finds the link.
         tools.reset();
         fs::create_directory("outside");
@@ -292,6 +298,7 @@ private slots:
     // and a change of the last file is heard all the same.
     void moreFilesThanALowWatchLimit()
     {
+        ULV_LINUX_ONLY_QTEST("the watches are counted in Linux's /proc");
         constexpr int kCreatures = 9000;
         for (int i = 0; i < kCreatures; ++i)
             writeCreature("c" + std::to_string(i), creatureFile("c" + std::to_string(i), Fill{0}));
@@ -311,6 +318,7 @@ private slots:
     // creature is looked at, and each changed file counted.
     void droppedNoticesLookAtEveryCreature()
     {
+        ULV_LINUX_ONLY_QTEST("the other program is a Linux shell");
         constexpr int kCreatures = 10000;
         for (int i = 0; i < kCreatures; ++i)
             writeCreature("c" + std::to_string(i), creatureFile("c" + std::to_string(i), Fill{0}));
@@ -328,6 +336,7 @@ private slots:
     // "Ignorar" hides the bar until the file changes again.
     void spawnListAsksBeforeReloadingUnsavedWork()
     {
+        ULV_LINUX_ONLY_QTEST("the other program is Linux's mv");
         showPage(*tools, "SpawnPage");
         button(*tools, "LoaderSpawn")->click();
         button(*tools, "NewSpawn")->click();
@@ -362,6 +371,7 @@ private slots:
     // typed edits go, the file keeps the other program's bytes.
     void overwriteQuestionReloadsFromDisk()
     {
+        ULV_LINUX_ONLY_QTEST("the other program is a Linux shell");
         openNamed(*tools, "Kobold");
         findControl<QLineEdit>(*tools, "EditMobGold")->setText(QStringLiteral("99"));
         writeByAnotherProgram("npc/Kobold", koboldWithGold(55), Write::inPlace);
