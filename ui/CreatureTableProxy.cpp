@@ -51,6 +51,15 @@ bool CreatureTableProxy::hasChildren(const QModelIndex& parent) const
     return QAbstractItemModel::hasChildren(parent);
 }
 
+// Asked of the model directly: the rows shown may be none.
+QVariant CreatureTableProxy::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal)
+        return section >= 0 && section < columnCount() ? model_.headerData(section, orientation, role) : QVariant();
+    return section >= 0 && section < rowCount() ? model_.headerData(shown_[std::size_t(section)], orientation, role)
+                                                : QVariant();
+}
+
 QModelIndex CreatureTableProxy::mapToSource(const QModelIndex& proxyIndex) const
 {
     if (!proxyIndex.isValid())

@@ -407,6 +407,7 @@ private slots:
         QTest::newRow("one term") << "level>=50" << QStringList({"Lobo", "Lobo_Cinzento", "Orc"}) << "3 de 4";
         QTest::newRow("every term") << "level>=50 race=3 name~lobo gold<1000" << QStringList({"Lobo", "Lobo_Cinzento"})
                                     << "2 de 4";
+        QTest::newRow("no row") << "level>=40000" << QStringList() << "0 de 4";
         QTest::newRow("an unknown field keeps the last rows") << "lvl>=50" << all << "campo desconhecido: lvl";
         QTest::newRow("not a number") << "level>=x" << all << "valor não é número: level>=x";
     }
