@@ -97,8 +97,8 @@ void CreatureTableProxy::setOnlyDifferences(bool only)
     relayout(QAbstractItemModel::NoLayoutChangeHint, [this] { pickShown(); });
 }
 
-// The records are read in key order, as they lie in memory; the order
-// only picks from what they gave.
+// The filter reads the records in key order, in one pass over the store;
+// the order only picks from the rows it kept.
 void CreatureTableProxy::pickShown()
 {
     const int count = model_.rowCount();
@@ -154,16 +154,24 @@ bool CreatureTableProxy::before(int a, int b) const
     return byText_ ? texts_[std::size_t(a)] < texts_[std::size_t(b)] : numbers_[std::size_t(a)] < numbers_[std::size_t(b)];
 }
 
-void CreatureTableProxy::takeValue(int row)
+bool CreatureTableProxy::takeValue(int row)
 {
     const MobColumn& column = model_.column(sortColumn_);
-    if (byText_)
-        texts_[std::size_t(row)] = column.textKey(model_.record(row));
-    else
-        numbers_[std::size_t(row)] = column.number(model_.record(row));
+    const Mob& record = model_.record(row);
+    if (byText_) {
+        std::string text = column.textKey(record);
+        const bool changed = text != texts_[std::size_t(row)];
+        texts_[std::size_t(row)] = std::move(text);
+        return changed;
+    }
+    const long long number = column.number(record);
+    const bool changed = number != numbers_[std::size_t(row)];
+    numbers_[std::size_t(row)] = number;
+    return changed;
 }
 
-void CreatureTableProxy::takeValues()
+// Equal values in key order: the model's rows are in key order.
+void CreatureTableProxy::orderEveryRow()
 {
     const auto count = std::size_t(model_.rowCount());
     byText_ = model_.column(sortColumn_).isText();
@@ -206,7 +214,7 @@ void CreatureTableProxy::sort(int column, Qt::SortOrder order)
             texts_.clear();
             std::sort(shown_.begin(), shown_.end());
         } else {
-            takeValues();
+            orderEveryRow();
             if (fromSorted) {
                 std::stable_sort(shown_.begin(), shown_.end(), [this](int a, int b) { return before(a, b); });
             } else {
@@ -283,7 +291,7 @@ void CreatureTableProxy::sourceAboutToBeReset()
 void CreatureTableProxy::sourceReset()
 {
     if (sorted())
-        takeValues();
+        orderEveryRow();
     pickShown();
     endResetModel();
 }
@@ -354,15 +362,9 @@ void CreatureTableProxy::sourceDataChanged(const QModelIndex& topLeft, const QMo
     const bool sortValues = sorted() && sortColumn_ >= topLeft.column() && sortColumn_ <= bottomRight.column();
     std::vector<int> gone, come, still, revalued, moved;
     for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
-        bool newValue = false;
-        if (sortValues) {
-            const long long number = byText_ ? 0 : numbers_[std::size_t(row)];
-            const std::string text = byText_ ? texts_[std::size_t(row)] : std::string();
-            takeValue(row);
-            newValue = byText_ ? text != texts_[std::size_t(row)] : number != numbers_[std::size_t(row)];
-            if (newValue)
-                revalued.push_back(row);
-        }
+        const bool newValue = sortValues && takeValue(row);
+        if (newValue)
+            revalued.push_back(row);
         const int at = shownAt_[std::size_t(row)];
         const bool kept = keeps(row);
         if (at >= 0 && !kept) {

@@ -50,9 +50,11 @@ private:
     // Whether the filter keeps the model's row.
     bool keeps(int row) const;
     bool sorted() const { return sortColumn_ >= 0; }
-    // The model row's value in the sort column, as the sort compares it.
-    void takeValue(int row);
-    void takeValues();
+    // Takes the model row's value in the sort column, as the sort compares
+    // it; true when it is not the one taken before.
+    bool takeValue(int row);
+    // Takes every row's value, then works out the order of every row.
+    void orderEveryRow();
     // Whether model row `a` comes before `b` in the sort (equal values: neither).
     bool before(int a, int b) const;
     // The sort's own order, equal values in key order: `before`, then the
