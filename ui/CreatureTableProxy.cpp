@@ -151,7 +151,8 @@ bool CreatureTableProxy::before(int a, int b) const
 {
     if (sortOrder_ == Qt::DescendingOrder)
         std::swap(a, b);
-    return byText_ ? texts_[std::size_t(a)] < texts_[std::size_t(b)] : numbers_[std::size_t(a)] < numbers_[std::size_t(b)];
+    return byText_ ? texts_[std::size_t(a)] < texts_[std::size_t(b)]
+                   : numbers_[std::size_t(a)] < numbers_[std::size_t(b)];
 }
 
 bool CreatureTableProxy::takeValue(int row)
@@ -250,10 +251,9 @@ void CreatureTableProxy::removeShown(std::vector<int> places)
 
 int CreatureTableProxy::placeAmongShown(int row) const
 {
-    const auto at = sorted()
-                        ? std::upper_bound(shown_.begin(), shown_.end(), row,
-                                           [this](int a, int b) { return before(a, b); })
-                        : std::lower_bound(shown_.begin(), shown_.end(), row);
+    const auto at =
+        sorted() ? std::upper_bound(shown_.begin(), shown_.end(), row, [this](int a, int b) { return before(a, b); })
+                 : std::lower_bound(shown_.begin(), shown_.end(), row);
     return static_cast<int>(at - shown_.begin());
 }
 

@@ -453,7 +453,8 @@ private slots:
         findControl<QAction>(*tools, "ActionCopyValue")->trigger();
         QCOMPARE(record(changedGold)->gold, theirs(changedGold).gold);
         QVERIFY(inOrder());
-        QVERIFY(names().indexOf(QString::fromStdString(changedGold)) < all.indexOf(QString::fromStdString(changedGold)));
+        QVERIFY(names().indexOf(QString::fromStdString(changedGold)) <
+                all.indexOf(QString::fromStdString(changedGold)));
         history()->undo();
         QVERIFY(inOrder());
         QCOMPARE(rows()->rowCount(), 31);
