@@ -589,8 +589,14 @@ int TableApply::write()
     }
     const ulv::AllOrNoneResult result = update_.write();
     if (!result.ok()) {
+        // Another writer changed a file after it was read: the table's own
+        // refusal, for the row that would have written over that change.
         for (const auto& f : result.failed)
-            std::cerr << "ulv: não foi possível gravar " << pathOf(f.file) << ": " << f.reason << "\n";
+            if (f.changed)
+                std::cerr << "ulv: " << whereOf(update_.rowOf(f.file)) << ": " << pathOf(f.file)
+                          << " mudou desde a tabela\n";
+            else
+                std::cerr << "ulv: não foi possível gravar " << pathOf(f.file) << ": " << f.reason << "\n";
         for (const auto& l : result.notPutBack)
             std::cerr << "ulv: não foi possível voltar " << pathOf(l.file)
                       << (l.created ? " (criado): " : " ao que era: ") << l.reason << "\n";

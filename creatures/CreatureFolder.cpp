@@ -104,14 +104,16 @@ AllOrNoneResult CreatureFolder::writeAllOrNone(const std::vector<CreatureWrite>&
         for (; added < files.size(); ++added) {
             const CreatureWrite& f = files[added];
             if (!batch.add(f.file, f.after, {fd(), &f.version})) {
-                result.failed.push_back({f.file, f.before.empty(), batch.lastErrorOf(added)});
+                result.failed.push_back(
+                    {f.file, f.before.empty(), batch.lastErrorOf(added), batch.errorNumberOf(added) == kChangedOnDisk});
                 break;
             }
         }
         if (result.failed.empty() && !batch.commit())
             for (std::size_t i = 0; i < batch.size(); ++i)
                 if (!batch.saved(i))
-                    result.failed.push_back({files[i].file, files[i].before.empty(), batch.lastErrorOf(i)});
+                    result.failed.push_back({files[i].file, files[i].before.empty(), batch.lastErrorOf(i),
+                                             batch.errorNumberOf(i) == kChangedOnDisk});
         if (result.failed.empty())
             for (std::size_t i = 0; i < batch.size(); ++i)
                 if (batch.unconfirmed(i))

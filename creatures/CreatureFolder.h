@@ -53,6 +53,7 @@ struct CreatureWriteFailure {
     std::string file;
     bool created = false; // the batch created it (put back means removed)
     std::string reason;
+    bool changed = false; // another version was there as it was to be replaced
 };
 
 // What writeAllOrNone did: nothing failed, or the files that could not be
@@ -84,10 +85,11 @@ public:
     // Why the folder cannot be read, for a message: the open's reason, or
     // the listing's; empty when neither is known.
     std::string whyNotRead() const;
-    // Takes the lock of the working folder (see WorkingFolder), whose lock
-    // stands for this folder, for as long as the result lives; `wait` is
-    // asked while another process holds it.
-    std::unique_ptr<FolderLock> lock(const LockWait& wait = {}) const { return working_.lock(path_, wait); }
+    // Takes the lock of the working folder (see WorkingFolder) and of this
+    // folder as it really is, its links followed (the one written), for as
+    // long as the result lives: two working folders whose npc/ is one folder
+    // exclude each other. `wait` is asked while another process holds one.
+    std::unique_ptr<FolderLock> lock(const LockWait& wait = {}) const { return working_.lock(path_, wait, fd()); }
     // Why the last lock gave up, naming the holder (empty when it did not);
     // taken, the refusal is handed to the one operation it stops.
     const std::string& lockRefusal() const { return working_.refusal(); }

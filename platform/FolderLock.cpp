@@ -39,7 +39,7 @@ struct HeldLock {
     int count = 0;
 };
 std::mutex g_locksMutex;
-std::map<std::pair<unsigned long long, unsigned long long>, HeldLock> g_locks;
+std::map<FolderLock::Key, HeldLock> g_locks;
 
 std::string userName(unsigned uid)
 {
@@ -117,14 +117,36 @@ std::string folderLockHolder(unsigned long long device, unsigned long long inode
     return {};
 }
 
-FolderLock::FolderLock(int folderFd, const LockWait& wait)
+FolderLock::FolderLock(int folderFd, const LockWait& wait) : FolderLock(std::vector<int>{folderFd}, wait) {}
+
+FolderLock::FolderLock(const std::vector<int>& folderFds, const LockWait& wait)
 {
-    struct stat st {};
-    if (folderFd < 0 || ::fstat(folderFd, &st) != 0)
-        return;
-    device_ = st.st_dev;
-    inode_ = st.st_ino;
-    const std::pair<unsigned long long, unsigned long long> key{device_, inode_};
+    // Each folder once, in the order of its device and inode: two writers
+    // that reach the same folders through different working folders take
+    // them in one order, so neither holds one the other waits for while it
+    // waits for the other's.
+    std::map<Key, int> folders;
+    for (const int fd : folderFds) {
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0)
+            folders.try_emplace(Key{st.st_dev, st.st_ino}, fd);
+    }
+    held_ = !folders.empty();
+    for (const auto& [key, fd] : folders) {
+        const Taken taken = take(fd, key, wait);
+        if (taken == Taken::gaveUp) {
+            gaveUp_ = true;
+            held_ = false;
+            release();
+            return;
+        }
+        if (taken == Taken::unlockable)
+            held_ = false;
+    }
+}
+
+FolderLock::Taken FolderLock::take(int folderFd, const Key& key, const LockWait& wait)
+{
     // A lock of its own open file: a handle opened for a path (O_PATH)
     // cannot be locked.
     UniqueFd fd;
@@ -134,41 +156,44 @@ FolderLock::FolderLock(int folderFd, const LockWait& wait)
             auto it = g_locks.find(key);
             if (it != g_locks.end()) {
                 ++it->second.count;
-                held_ = true;
-                return;
+                keys_.push_back(key);
+                return Taken::held;
             }
             if (!fd.ok())
                 fd.reset(::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (!fd.ok())
-                return;
+                return Taken::unlockable;
             if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
                 g_locks[key] = {std::move(fd), 1};
-                held_ = true;
-                return;
+                keys_.push_back(key);
+                return Taken::held;
             }
             if (errno != EWOULDBLOCK && errno != EINTR)
-                return;
+                return Taken::unlockable;
         }
         // Polled rather than blocked on, so that a wait can end.
         if (polls % kPollsPerLookup == 0)
-            holder_ = folderLockHolder(device_, inode_);
-        if (wait && !wait(holder_)) {
-            gaveUp_ = true;
-            return;
-        }
+            holder_ = folderLockHolder(key.first, key.second);
+        if (wait && !wait(holder_))
+            return Taken::gaveUp;
         std::this_thread::sleep_for(kPollEvery);
     }
 }
 
+void FolderLock::release()
+{
+    std::lock_guard<std::mutex> guard(g_locksMutex);
+    for (const Key& key : keys_) {
+        auto it = g_locks.find(key);
+        if (it != g_locks.end() && --it->second.count == 0)
+            g_locks.erase(it); // closing the only handle of the lock releases it
+    }
+    keys_.clear();
+}
+
 FolderLock::~FolderLock()
 {
-    if (!held_)
-        return;
-    std::lock_guard<std::mutex> guard(g_locksMutex);
-    auto it = g_locks.find({device_, inode_});
-    if (it == g_locks.end() || --it->second.count > 0)
-        return;
-    g_locks.erase(it); // closing the only handle of the lock releases it
+    release();
 }
 
 std::string FolderLock::lastError() const

@@ -7,6 +7,7 @@
 #include "platform/SystemError.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -116,29 +117,35 @@ int Pending::reopen()
     return st.st_dev == closedDevice && st.st_ino == closedInode ? 0 : kChangedOnDisk;
 }
 
+int Pending::nameTemporary(const std::string& name)
+{
+    if (!tempName.empty())
+        return 0;
+    // A link cannot replace a file: link it in under a fresh random name
+    // and rename that. Whatever stands under a name tried already (a
+    // leftover, or something planted there) is left alone: the next name is
+    // tried. What an earlier save of this file that stopped between the two
+    // left goes: within the working folder's lock no save of ours is using
+    // it.
+    folder->removeLeftoversOf(name);
+    markLeftover(fd.get(), name);
+    int e = EEXIST;
+    std::string own;
+    for (int attempt = 0; attempt < kTempNameTries && e == EEXIST; ++attempt) {
+        own = randomTempName();
+        e = linkUnnamed(fd.get(), folder->fd.get(), own);
+    }
+    if (!e)
+        tempName = own;
+    return e;
+}
+
 int Pending::putInPlace(const std::string& name, bool replace)
 {
-    if (tempName.empty()) {
-        if (!replace)
-            return linkUnnamed(fd.get(), folder->fd.get(), name);
-        // A link cannot replace a file: link it in under a fresh random name
-        // and rename that. Whatever stands under a name tried already (a
-        // leftover, or something planted there) is left alone: the next
-        // name is tried. What an earlier save of this file that stopped
-        // between the two left goes: within the working folder's lock no
-        // save of ours is using it.
-        folder->removeLeftoversOf(name);
-        markLeftover(fd.get(), name);
-        int e = EEXIST;
-        std::string own;
-        for (int attempt = 0; attempt < kTempNameTries && e == EEXIST; ++attempt) {
-            own = randomTempName();
-            e = linkUnnamed(fd.get(), folder->fd.get(), own);
-        }
-        if (e)
-            return e;
-        tempName = own;
-    }
+    if (tempName.empty() && !replace)
+        return linkUnnamed(fd.get(), folder->fd.get(), name);
+    if (int e = nameTemporary(name))
+        return e;
     if (replace) {
         step("rename");
         if (::renameat(folder->fd.get(), tempName.c_str(), folder->fd.get(), name.c_str()) != 0)
@@ -146,6 +153,67 @@ int Pending::putInPlace(const std::string& name, bool replace)
     } else if (int e = renameNoReplace(folder->fd.get(), tempName, name)) {
         return e;
     }
+    tempName.clear();
+    return 0;
+}
+
+namespace {
+
+// Whether the file found now is the version accepted: in full, or, after an
+// exchange of names (which sets the change time), by what a write changes.
+bool isVersion(const struct stat& st, const FileIdentity& expected, bool exchanged)
+{
+    const FileIdentity now = fileIdentity(st);
+    if (!exchanged)
+        return now == expected;
+    return now.device == expected.device && now.inode == expected.inode && now.size == expected.size &&
+           now.modifiedSeconds == expected.modifiedSeconds && now.modifiedNanoseconds == expected.modifiedNanoseconds;
+}
+
+} // namespace
+
+int Pending::replaceVersion(const std::string& name, const FileIdentity& version)
+{
+    // No file accepted: the name is taken only while nothing holds it, so
+    // that a file made meanwhile is never replaced.
+    if (!version.exists) {
+        const int e = putInPlace(name, false);
+        return e == EEXIST ? kChangedOnDisk : e;
+    }
+    if (int e = nameTemporary(name))
+        return e;
+    const int at = folder->fd.get();
+    // Checked again at the last moment: the version was checked when the
+    // save was queued, a flush ago.
+    struct stat st {};
+    if (::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? kChangedOnDisk : errno;
+    if (!isVersion(st, version, false))
+        return kChangedOnDisk;
+    step("rename");
+    // The names are exchanged, so that the file replaced is still there to
+    // look at: one changed between the check and the exchange gets its name
+    // back, and the new file goes.
+    if (::renameat2(at, tempName.c_str(), at, name.c_str(), RENAME_EXCHANGE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return errno;
+        // A file system that cannot exchange names: the check above is the last.
+        if (::renameat(at, tempName.c_str(), at, name.c_str()) != 0)
+            return errno;
+        tempName.clear();
+        return 0;
+    }
+    const bool same = ::fstatat(at, tempName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && isVersion(st, version, true);
+    if (!same) {
+        const int e =
+            ::renameat2(at, tempName.c_str(), at, name.c_str(), RENAME_EXCHANGE) == 0 ? kChangedOnDisk : errno;
+        // Where the names could not be given back, the other version stays
+        // under the temporary name: never removed as ours.
+        if (e != kChangedOnDisk)
+            tempName.clear();
+        return e;
+    }
+    ::unlinkat(at, tempName.c_str(), 0);
     tempName.clear();
     return 0;
 }
@@ -166,6 +234,8 @@ int Pending::install(FileKind kind)
         return putInPlace(target.name, true);
     if (kind == FileKind::newFile)
         return putInPlace(target.name, false);
+    if (expected)
+        return replaceVersion(target.name, *expected);
     const int e = target.exists ? EEXIST : putInPlace(target.name, false);
     // There already, or made meanwhile.
     return e == EEXIST ? putInPlace(target.name, true) : e;
@@ -185,6 +255,8 @@ int prepare(Pending& file, const std::string& path, FileKind kind, Folders& fold
         return errno;
     if (options.expected && (keep ? fileIdentity(file.target.st) : FileIdentity{}) != *options.expected)
         return kChangedOnDisk;
+    if (options.expected)
+        file.expected = *options.expected;
     // A file that may not be written is not replaced either: renaming over
     // it would get round its permission bits.
     if (keep && ::faccessat(file.target.folderFd.get(), file.target.name.c_str(), W_OK, AT_EACCESS) != 0)

@@ -264,4 +264,9 @@ std::string SafeBatch::lastErrorOf(std::size_t index) const
     return file.error ? reasonText(file.error) : unconfirmedText(unconfirmed(index));
 }
 
+int SafeBatch::errorNumberOf(std::size_t index) const
+{
+    return state_->files.at(index)->error;
+}
+
 } // namespace ulv

@@ -165,6 +165,9 @@ public:
     // each file, not once for the batch, since a file that fails stops none
     // of the others and each caller reports every file.
     std::string lastErrorOf(std::size_t index) const;
+    // Its error number (kChangedOnDisk: another version was found there as
+    // it was put in place), 0 when it was saved.
+    int errorNumberOf(std::size_t index) const;
 
     struct State;
 

@@ -12,6 +12,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -161,6 +162,9 @@ struct Pending {
     SaveStrategy strategy = SaveStrategy::replace;
     std::string oldCopy;   // written in place, its old copy still there
     FileIdentity identity; // of the file written, once in place
+    // The version the caller accepted, checked again as the file takes its
+    // name (see replaceVersion).
+    std::optional<FileIdentity> expected;
     long long written = 0;
     int error = 0;
     bool saved = false;
@@ -186,6 +190,14 @@ struct Pending {
     // Gives the temporary file the name `name`; with `replace` false a name
     // that is taken is left alone (EEXIST).
     int putInPlace(const std::string& name, bool replace);
+    // Gives an unnamed temporary file a random name in the folder, the one
+    // it is renamed from.
+    int nameTemporary(const std::string& name);
+    // Replaces the file `name` when it is still `version`, checked right
+    // before and, where the file system can exchange two names, right after
+    // the rename, the file replaced getting its name back when it changed
+    // meanwhile; kChangedOnDisk when it is another version.
+    int replaceVersion(const std::string& name, const FileIdentity& version);
     // Puts a data or side file in place of its target.
     int install(FileKind kind);
     // Writes the bytes over the target (see writeInPlace), noting its old

@@ -4,9 +4,11 @@
 
 namespace ulv {
 
-std::unique_ptr<FolderLock> WorkingFolder::lock(const std::string& path, const LockWait& wait)
+std::unique_ptr<FolderLock> WorkingFolder::lock(const std::string& path, const LockWait& wait, int written)
 {
-    auto lock = std::make_unique<FolderLock>(folder_.fd(workingFolderOf(path)), wait);
+    const int working = folder_.fd(workingFolderOf(path));
+    auto lock = written < 0 ? std::make_unique<FolderLock>(working, wait)
+                            : std::make_unique<FolderLock>(std::vector<int>{working, written}, wait);
     refusal_ = lock->lastError();
     return lock;
 }

@@ -16,7 +16,9 @@ public:
     // result lives (see FolderLock). The folder is opened on the first call,
     // or again for another path; one that cannot be opened is written
     // unlocked, as FolderLock does. When `wait` gives up, refusal() says why.
-    std::unique_ptr<FolderLock> lock(const std::string& path, const LockWait& wait = {});
+    // `written`, when given, is the handle of a folder reached through the
+    // working folder (npc/), locked with it (see FolderLock).
+    std::unique_ptr<FolderLock> lock(const std::string& path, const LockWait& wait = {}, int written = -1);
     // Why the last lock gave up, naming the holder; empty when it did not.
     const std::string& refusal() const { return refusal_; }
     // The refusal, handed to the one operation it stops, and forgotten.

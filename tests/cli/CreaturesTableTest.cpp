@@ -1100,3 +1100,38 @@ TEST_F(CreaturesTable, FilesInPlaceWhoseFolderFlushFailedAreReportedAsWrittenWit
         EXPECT_EQ(mobFromImage(WorkDir::read("w/npc/" + rows[row][0])).gold, std::stoi(edited[row][gold])) << row;
     }
 }
+
+// The game server changes one byte of a row's file in the instant between
+// apply's last check and the file's rename: the row is refused as changed
+// since the table, the file keeps the server's byte and nothing is written.
+TEST_F(CreaturesTable, AChangeRightBeforeTheRenameIsRefusedAsChangedSinceTheTable)
+{
+    ASSERT_EQ(runUlv({"creatures", "table", "w", "-o", "t.csv"}).status, 0);
+    Table rows = parse(WorkDir::read("t.csv"));
+    const std::size_t gold = column(rows, "gold");
+    Table edited = rows;
+    edited[1][gold] = "5000";
+    edited[2][gold] = "6000";
+    WorkDir::write("e.csv", csv(edited));
+    const std::string file = "w/npc/" + rows[1][0];
+    std::string theirs = WorkDir::read(file);
+    theirs[700] = '\x7f';
+    const std::string other = WorkDir::read("w/npc/" + rows[2][0]);
+
+    const char* const sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizerWas = sanitizer ? sanitizer : "";
+    ::setenv("ASAN_OPTIONS", (sanitizerWas + ":verify_asan_link_order=0").c_str(), 1);
+    ::setenv("LD_PRELOAD", CHANGE_BEFORE_RENAME, 1);
+    ::setenv("ULV_CHANGE_BEFORE_RENAME", rows[1][0].c_str(), 1);
+    const UlvResult r = runUlv({"creatures", "apply", "e.csv", "w"});
+    ::unsetenv("ULV_CHANGE_BEFORE_RENAME");
+    ::unsetenv("LD_PRELOAD");
+    if (sanitizer)
+        ::setenv("ASAN_OPTIONS", sanitizerWas.c_str(), 1);
+    else
+        ::unsetenv("ASAN_OPTIONS");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "ulv: e.csv:2: " + file + " mudou desde a tabela\nulv: nada foi gravado\n");
+    EXPECT_EQ(WorkDir::read(file), theirs) << "the server's byte stays";
+    EXPECT_EQ(WorkDir::read("w/npc/" + rows[2][0]), other) << "all or none";
+}

@@ -183,11 +183,10 @@ TEST_F(FolderLockTest, TwoWritersWithTheAdminsLinksComeOneAfterTheOther)
     WorkDir::write("third/troll", creatureFile("troll", Fill{'x'}));
     ASSERT_EQ(::symlink("real-npc", "npc"), 0);
     ASSERT_EQ(::symlink("../third/troll", "real-npc/troll"), 0);
-    // A writer of the old kind keeps the folders that the links lead to
-    // locked: a lock there is none of ours.
+    // A writer of the old kind keeps the folder that the file's link leads
+    // to locked: a lock there is none of ours.
     LockHeldByNobody third("third");
-    LockHeldByNobody real("real-npc");
-    ASSERT_TRUE(third.held() && real.held());
+    ASSERT_TRUE(third.held());
 
     // The second writer starts once the editor holds the lock.
     int go[2], started[2], report[2];
@@ -264,4 +263,121 @@ TEST_F(FolderLockTest, TheCreatureAndSpawnStoresShareTheWorkingFoldersLock)
     EXPECT_FALSE(otherProcessMayLock());
     const auto nested = store.lockFolder([](const std::string&) { return false; });
     EXPECT_TRUE(nested->held()) << "one lock, nested within the process";
+}
+
+namespace {
+
+// A child process that holds the lock of the creature folder `npc` as its
+// store takes it, until the guard ends.
+struct StoreLockInChild {
+    pid_t pid = -1;
+    int release[2] = {-1, -1};
+    explicit StoreLockInChild(const std::string& npc)
+    {
+        int locked[2];
+        if (::pipe(locked) != 0 || ::pipe(release) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(release[1]);
+            Creatures theirs;
+            theirs.scan(npc);
+            const auto lock = theirs.lockFolder();
+            (void)!::write(locked[1], "l", 1);
+            char c = 0;
+            (void)!::read(release[0], &c, 1);
+            ::_exit(lock->held() ? 0 : 1);
+        }
+        ::close(locked[1]);
+        ::close(release[0]);
+        char c = 0;
+        if (::read(locked[0], &c, 1) != 1)
+            pid = -1;
+        ::close(locked[0]);
+    }
+    ~StoreLockInChild() { end(); }
+    void end()
+    {
+        if (pid <= 0)
+            return;
+        ::close(release[1]);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+};
+
+} // namespace
+
+// Two working folders whose npc/ is one folder (A/npc is a link of the
+// admin's to B/npc): a writer through B holds the lock of the folder it
+// writes, so one through A waits for it, names its holder and, given up,
+// writes nothing; once B's writer is done, A's goes through.
+TEST_F(FolderLockTest, TwoWorkingFoldersThatShareNpcExcludeEachOther)
+{
+    ASSERT_EQ(::chown(".", 0, 0), 0);
+    WorkDir::write("B/npc/troll", creatureFile("troll", Fill{'x'}));
+    fs::create_directory("A");
+    ASSERT_EQ(::symlink("../B/npc", "A/npc"), 0);
+    Creatures store;
+    ASSERT_EQ(store.scan("A/npc/"), 1);
+    ASSERT_TRUE(store.load("troll"));
+    store.find("troll")->gold = 3;
+    {
+        StoreLockInChild b("B/npc/");
+        ASSERT_GT(b.pid, 0);
+        std::vector<std::string> holders;
+        const auto lock = store.lockFolder([&](const std::string& holder) {
+            holders.push_back(holder);
+            return holders.size() < 3;
+        });
+        EXPECT_TRUE(lock->gaveUp());
+        EXPECT_NE(lock->holder().find("processo " + std::to_string(b.pid)), std::string::npos) << lock->holder();
+        EXPECT_FALSE(store.save(*store.find("troll")));
+        EXPECT_EQ(store.lastError(), "a pasta continua travada por " + lock->holder());
+        EXPECT_EQ(WorkDir::read("B/npc/troll"), creatureFile("troll", Fill{'x'}));
+    }
+    const auto lock = store.lockFolder([](const std::string&) { return false; });
+    EXPECT_TRUE(lock->held());
+    EXPECT_TRUE(store.save(*store.find("troll"))) << store.lastError();
+    EXPECT_EQ(mobFromImage(WorkDir::read("B/npc/troll")).gold, 3);
+}
+
+// Each working folder's npc/ is the other working folder (A/npc leads to B,
+// B/npc to A): a writer through A and one through B need the same two locks.
+// Taken in one order, they come one after the other, never each holding one
+// and waiting for the other's.
+TEST_F(FolderLockTest, WritersReachingTheSameFoldersFromEitherSideNeverWaitForEachOther)
+{
+    ASSERT_EQ(::chown(".", 0, 0), 0);
+    WorkDir::write("A/troll", creatureFile("troll", Fill{'x'}));
+    WorkDir::write("B/orc", creatureFile("orc", Fill{'o'}));
+    ASSERT_EQ(::symlink("../B", "A/npc"), 0);
+    ASSERT_EQ(::symlink("../A", "B/npc"), 0);
+    const auto writer = [](const char* npc, const char* name, int gold) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            Creatures store;
+            store.scan(npc);
+            store.load(name);
+            for (int round = 0; round < 20; ++round) {
+                const auto lock = store.lockFolder(lockWaitOf(10));
+                if (!lock->held())
+                    ::_exit(1);
+                store.find(name)->gold = gold + round;
+                if (!store.save(*store.find(name)))
+                    ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        return pid;
+    };
+    const pid_t throughA = writer("A/npc/", "orc", 100);
+    const pid_t throughB = writer("B/npc/", "troll", 200);
+    for (const pid_t pid : {throughA, throughB}) {
+        int status = -1;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(mobFromImage(WorkDir::read("B/orc")).gold, 119);
+    EXPECT_EQ(mobFromImage(WorkDir::read("A/troll")).gold, 219);
 }

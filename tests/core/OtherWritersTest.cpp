@@ -1,8 +1,10 @@
 // Other editors, the game server and hand edits work on the same folder: a
 // save must not silently write over what they changed after the load.
 
+#include "creatures/CreatureUpdate.h"
 #include "creatures/Creatures.h"
 #include "platform/FixedText.h"
+#include "platform/UniqueFd.h"
 #include "spawns/Spawns.h"
 
 #include "CreatureFiles.h"
@@ -12,8 +14,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace ulv;
 
@@ -176,4 +181,101 @@ TEST(OtherWriters, SaveAllWritesOneRecordPerFile)
     EXPECT_EQ(WorkDir::read("npc/y"), creatureFile("y", Fill{'1'})) << "no record of its own: the first in key order";
     EXPECT_EQ(WorkDir::read("npc/Old-Rato"), creatureFile("Rato", Fill{'o'}));
     EXPECT_EQ(WorkDir::read("npc/Rato.old"), creatureFile("Rato", Fill{'p'}));
+}
+
+namespace {
+
+// The game server changes one byte of npc/Aranha in place, as it does while
+// a batch is on its way: the clock of the file system may not have moved on
+// since the file was read, so its time is set later by hand.
+void serverChangesOneByte()
+{
+    const UniqueFd fd(::open("npc/Aranha", O_WRONLY | O_CLOEXEC));
+    struct stat st {};
+    ASSERT_TRUE(fd.ok() && ::fstat(fd.get(), &st) == 0);
+    ASSERT_EQ(::pwrite(fd.get(), "\x7f", 1, 700), 1);
+    const timespec times[2] = {{0, UTIME_OMIT}, {st.st_mtim.tv_sec + 1, st.st_mtim.tv_nsec}};
+    ASSERT_EQ(::futimens(fd.get(), times), 0);
+}
+
+} // namespace
+
+// A change by the game server between a batch's check at queue time and a
+// file's rename: before the last check (at the flush) or between that check
+// and the rename itself. Either way the file keeps the server's byte and is
+// reported as changed, never replaced; the other file of the batch goes as
+// the batch says (written by "Salvar todos", put back by apply, all or none).
+TEST(OtherWriters, AChangeRightBeforeTheRenameIsNeverWrittenOver)
+{
+    const struct {
+        const char* at; // the step of the batch the change comes in
+        int renames;    // the renames the batch then begins: Aranha's too, where it is caught after its check
+    } moments[] = {{"flush file system", 1}, {"rename", 2}};
+    for (const auto& moment : moments)
+        for (const bool unnamed : {true, false})
+            for (const bool apply : {false, true}) {
+                SCOPED_TRACE(std::string(moment.at) + (unnamed ? ", unnamed" : ", named") +
+                             (apply ? ", apply" : ", Salvar todos"));
+                WorkDir dir;
+                WorkDir::write("npc/Aranha", creatureFile("Aranha", Fill{'a'}));
+                WorkDir::write("npc/Kobold", creatureFile("Kobold", Fill{'k'}));
+                std::string theirs = creatureFile("Aranha", Fill{'a'});
+                theirs[700] = '\x7f';
+                setUnnamedTemporariesForTesting(unnamed);
+                std::vector<std::string> steps;
+                bool changed = false;
+                const auto changeAtTheMoment = [&] {
+                    setSaveStepsForTesting(&steps);
+                    setSaveStepHookForTesting([&](std::string_view step) {
+                        if (step == moment.at && !changed) {
+                            changed = true;
+                            serverChangesOneByte();
+                        }
+                    });
+                };
+                if (!apply) {
+                    Creatures store;
+                    ASSERT_EQ(store.scan(Creatures::kDefaultFolder), 2);
+                    for (const char* name : {"Aranha", "Kobold"}) {
+                        ASSERT_TRUE(store.load(name));
+                        store.find(name)->gold = 9;
+                    }
+                    changeAtTheMoment();
+                    const SaveAllReport report = store.saveAll();
+                    setSaveStepsForTesting(nullptr);
+                    EXPECT_EQ(report.written, 1);
+                    EXPECT_EQ(report.failed, 1);
+                    EXPECT_EQ(store.lastError(), "o arquivo mudou no disco desde o Load");
+                    EXPECT_EQ(store.changedOnDisk(), std::vector<std::string>{"./npc/Aranha"}) << "the next check asks";
+                    EXPECT_EQ(mobFromImage(WorkDir::read("npc/Kobold")).gold, 9);
+                } else {
+                    CreatureFolder folder;
+                    ASSERT_TRUE(folder.open("npc"));
+                    CreatureUpdate update(folder);
+                    ASSERT_TRUE(update.lock({}));
+                    int row = 2;
+                    for (const char* name : {"Aranha", "Kobold"}) {
+                        CreatureWrite write;
+                        int error = 0;
+                        ASSERT_EQ(update.take(name, row, write, error), CreatureUpdate::Refusal::none);
+                        write.after[kMobFileSize - 1] = '\x01';
+                        update.add(write, row++);
+                    }
+                    changeAtTheMoment();
+                    const AllOrNoneResult result = update.write();
+                    setSaveStepsForTesting(nullptr);
+                    ASSERT_EQ(result.failed.size(), 1u);
+                    EXPECT_EQ(result.failed[0].file, "Aranha");
+                    EXPECT_TRUE(result.failed[0].changed);
+                    EXPECT_TRUE(result.notPutBack.empty());
+                    EXPECT_EQ(WorkDir::read("npc/Kobold"), creatureFile("Kobold", Fill{'k'})) << "all or none";
+                }
+                setSaveStepHookForTesting({});
+                setUnnamedTemporariesForTesting(true);
+                ASSERT_TRUE(changed);
+                // Apply puts the other file back with one rename more.
+                EXPECT_EQ(std::count(steps.begin(), steps.end(), "rename"), moment.renames + (apply ? 1 : 0));
+                EXPECT_EQ(WorkDir::read("npc/Aranha"), theirs) << "the server's byte stays";
+                EXPECT_EQ(savetest::tempFilesIn("npc"), 0);
+            }
 }
