@@ -176,8 +176,8 @@ void CreatureTableProxy::orderEveryRow()
 {
     const auto count = std::size_t(model_.rowCount());
     byText_ = model_.column(sortColumn_).isText();
-    numbers_.assign(byText_ ? 0 : count, 0);
-    texts_.assign(byText_ ? count : 0, std::string());
+    numbers_ = std::vector<long long>(byText_ ? 0 : count);
+    texts_ = std::vector<std::string>(byText_ ? count : 0);
     for (int row = 0; row < static_cast<int>(count); ++row)
         takeValue(row);
     order_.resize(count);
@@ -210,9 +210,9 @@ void CreatureTableProxy::sort(int column, Qt::SortOrder order)
         sortColumn_ = std::max(column, -1);
         sortOrder_ = order;
         if (!sorted()) {
-            order_.clear();
-            numbers_.clear();
-            texts_.clear();
+            order_ = {};
+            numbers_ = {};
+            texts_ = {};
             std::sort(shown_.begin(), shown_.end());
         } else {
             orderEveryRow();
