@@ -89,9 +89,12 @@ void FileWatcher::watchCreatures()
 
 void FileWatcher::stepWatches()
 {
+    // Each watcher takes a descriptor of the process: none is made while a
+    // Load or a save works beside the loop, as a save's batch holds as many
+    // files open as the descriptors it found free when it began.
     if (!retired_.empty()) {
         retired_.pop_back();
-    } else if (!toWatch_.isEmpty()) {
+    } else if (!toWatch_.isEmpty() && !Busy::anyHeld()) {
         const QStringList paths = toWatch_.mid(0, kFilesPerWatcher);
         toWatch_.remove(0, paths.size());
         auto watcher = std::make_unique<QFileSystemWatcher>();

@@ -241,8 +241,9 @@ std::vector<PageLoad> pageLoads(std::size_t creatures, std::size_t spawns, std::
     };
 }
 
-// Every record of the creature store against its file.
-void checkCreatureFiles(const Creatures& store)
+// Every record of the creature store against its file; `shown` is what the
+// editor said of the save, named with a file that does not hold its record.
+void checkCreatureFiles(const Creatures& store, const QString& shown)
 {
     std::size_t wrong = 0;
     std::string bytes;
@@ -254,7 +255,8 @@ void checkCreatureFiles(const Creatures& store)
     }
     if (wrong)
         reportProblem("Salvar todos in the editor: " + std::to_string(wrong) +
-                      " creature files do not hold their record");
+                      " creature files do not hold their record" +
+                      (shown.isEmpty() ? std::string() : " (the editor showed: " + shown.toStdString() + ")"));
 }
 
 // A click whose stalls are measured: the button, what to do before each
@@ -459,13 +461,17 @@ std::vector<Stall> measureGuards(MainWindow& window, const std::string& size, in
         stalls.push_back(measureTurns(
             recovered, size, repetitions,
             [&window, recovery] {
-                for (auto& [name, record] : window.creatures().records())
+                for (auto& [name, record] : window.creatures().records()) {
                     ++record->gold;
+                    window.creatures().noteChanged(name);
+                }
                 QTimer::singleShot(0, recovery, [recovery] { recovery->writeNow(); });
             },
             300));
-        for (auto& [name, record] : window.creatures().records())
+        for (auto& [name, record] : window.creatures().records()) {
             record->gold -= repetitions;
+            window.creatures().noteChanged(name);
+        }
         recovery->writeNow();
     }
     return stalls;
@@ -777,12 +783,13 @@ std::vector<Stall> measureStalls(const DataSize& size, std::size_t items, int re
                            }});
         if (std::strcmp(load.page, "CreaturePage") == 0)
             actions.push_back({"creature Salvar todos, every record changed", "CreaturePage", "SaveAllMobs",
-                               [](MainWindow& w) {
+                               [&messages](MainWindow& w) {
                                    for (auto& [name, record] : w.creatures().records())
                                        ++record->gold;
                                    flushFileSystem();
+                                   messages.last.clear();
                                },
-                               [](MainWindow& w) { checkCreatureFiles(w.creatures()); }});
+                               [&messages](MainWindow& w) { checkCreatureFiles(w.creatures(), messages.last); }});
         if (std::strcmp(load.page, "CreaturePage") == 0) {
             // One step of the history, undone and redone: a creature's
             // image back into the store, its list marks and its fields.

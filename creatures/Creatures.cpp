@@ -95,6 +95,8 @@ int Creatures::scan(const std::string& folderPath, const Progress& progress)
     eraseInBatches(records_, progress);
     record_.clear(progress);
     eraseInBatches(saved_, progress);
+    unsaved_.clear();
+    toCheck_.clear();
     interruptedSaves_.clear();
     names_.clear();
 
@@ -166,6 +168,7 @@ bool Creatures::load(const std::string& fileName)
     if (slot)
         saved_.erase(slot.get());
     slot = std::move(record);
+    noteSettled(fileName);
     return true;
 }
 
@@ -197,6 +200,7 @@ Mob* Creatures::create(const std::string& name)
     if (slot)
         saved_.erase(slot.get());
     slot = std::move(record);
+    noteUnsaved(name);
     names_.push_back(name);
     return raw;
 }
@@ -218,6 +222,7 @@ bool Creatures::remove(const std::string& name, bool forGood)
             return false;
         saved_.erase(it->second.get());
         records_.erase(it);
+        noteSettled(name);
         record_.remember(name, {});
     }
     // A record loaded without a scan is in no list of names.
@@ -267,6 +272,7 @@ bool Creatures::forget(const std::string& name)
         return false;
     saved_.erase(it->second.get());
     records_.erase(it);
+    noteSettled(name);
     for (auto n = names_.begin(); n != names_.end(); ++n) {
         if (*n == name) {
             names_.erase(n);
@@ -280,6 +286,7 @@ Mob* Creatures::restore(const std::string& name, const Mob& image)
 {
     if (Mob* record = find(name)) {
         *record = image;
+        noteChanged(name);
         return record;
     }
     std::unique_ptr<Mob> record(new (std::nothrow) Mob(image));
@@ -289,6 +296,7 @@ Mob* Creatures::restore(const std::string& name, const Mob& image)
     if (const FileVersion* seen = record_.seen(name); seen && seen->bytes)
         saved_[raw] = *seen->bytes;
     records_[name] = std::move(record);
+    noteChanged(name);
     names_.push_back(name);
     return raw;
 }
@@ -323,6 +331,16 @@ bool Creatures::save(Mob& record)
     record_.remember(fileName, {file.identity(), bytes});
     record.statusCopy = record.status;
     saved_[&record] = bytes;
+    // Its key is its name but for a record written under a new name, which
+    // was unsaved until now.
+    if (find(fileName) == &record) {
+        noteSettled(fileName);
+    } else {
+        const auto key =
+            std::find_if(unsaved_.begin(), unsaved_.end(), [&](const std::string& k) { return find(k) == &record; });
+        if (key != unsaved_.end())
+            noteSettled(std::string(*key));
+    }
     return true;
 }
 
@@ -370,6 +388,10 @@ SaveAllReport Creatures::saveAll(const Progress& progress)
     const std::vector<SaveAllItem> items = queueSaveAll(chosen, batch, !refused.empty(), count, report);
     batch.commit();
     settleSaveAll(items, batch, refused, count, report);
+    // A save all leaves each record as written or as it was: only those
+    // unsaved before may be unsaved still.
+    toCheck_.insert(unsaved_.begin(), unsaved_.end());
+    unsaved_.clear();
     count.finish();
     return report;
 }
@@ -445,11 +467,35 @@ bool Creatures::isUnsaved(const Mob& record) const
 
 std::vector<std::string> Creatures::unsavedKeys() const
 {
-    std::vector<std::string> keys;
-    for (const auto& [key, record] : records_)
-        if (isUnsaved(*record))
-            keys.push_back(key);
-    return keys;
+    for (const std::string& key : toCheck_) {
+        const auto it = records_.find(key);
+        if (it != records_.end() && isUnsaved(*it->second))
+            unsaved_.insert(key);
+        else
+            unsaved_.erase(key);
+    }
+    toCheck_.clear();
+    return {unsaved_.begin(), unsaved_.end()};
+}
+
+void Creatures::noteChanged(const std::string& key)
+{
+    toCheck_.insert(key);
+}
+
+void Creatures::noteSettled(const std::string& key)
+{
+    if (!unsaved_.empty())
+        unsaved_.erase(key);
+    if (!toCheck_.empty())
+        toCheck_.erase(key);
+}
+
+void Creatures::noteUnsaved(const std::string& key)
+{
+    unsaved_.insert(key);
+    if (!toCheck_.empty())
+        toCheck_.erase(key);
 }
 
 std::vector<Mob*> Creatures::saveAllRecords(std::vector<std::string>* leftOut, const Progress& progress) const

@@ -16,9 +16,11 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ulv {
@@ -100,8 +102,14 @@ public:
     // left it: changed in memory and not written. A record made by create
     // is unsaved until it is written.
     bool isUnsaved(const Mob& record) const;
-    // The keys of the unsaved records, in key order.
+    // The keys of the unsaved records, in key order. The store keeps the
+    // answer as records change, looking again only at the records that its
+    // own operations and noteChanged named since the last answer.
     std::vector<std::string> unsavedKeys() const;
+    // The caller changed the record under `key` through its pointer (an
+    // edit, an undo): the next unsavedKeys looks at it again. Every such
+    // change is to be told; the store's own operations need no telling.
+    void noteChanged(const std::string& key);
     // Why the last scan, load, create, save, saveAll or remove failed (for
     // saveAll, the first file that did), in Portuguese; empty when it did not.
     const std::string& lastError() const { return lastError_; }
@@ -200,6 +208,14 @@ private:
     // Record -> the fingerprint of its file image when it was last loaded
     // or written; what isUnsaved compares with.
     std::unordered_map<const Mob*, Hash128> saved_;
+    // What unsavedKeys answers: the keys last found unsaved, and those to
+    // look at again first. A key in neither is a record as written.
+    mutable std::set<std::string> unsaved_;
+    mutable std::unordered_set<std::string> toCheck_;
+    // The record under `key` is as written (or there is none), or unsaved
+    // for certain.
+    void noteSettled(const std::string& key);
+    void noteUnsaved(const std::string& key);
     bool foundNoTrash_ = false;
     // The creature folder and its working folder, whose lock the store takes.
     mutable CreatureFolder files_;

@@ -28,16 +28,28 @@ std::vector<CreatureName> creatureNamesOf(const Spawn& entry)
     return names;
 }
 
-std::vector<CarriedItem> itemsCarriedBy(const Mob& creature)
+namespace {
+
+// Calls `carried(group, slot, item)` for each slot that holds an item.
+template <typename Carried> void forEachCarried(const Mob& creature, Carried carried)
 {
-    std::vector<CarriedItem> items;
     auto group = [&](SlotGroup which, const ItemSlot* slots, int count) {
         for (int i = 0; i < count; ++i)
             if (slots[i].item > 0)
-                items.push_back({which, i, slots[i].item});
+                carried(which, i, std::int32_t{slots[i].item});
     };
     group(SlotGroup::equip, creature.equip, static_cast<int>(std::size(creature.equip)));
     group(SlotGroup::inventory, creature.inventory, static_cast<int>(std::size(creature.inventory)));
+}
+
+} // namespace
+
+std::vector<CarriedItem> itemsCarriedBy(const Mob& creature)
+{
+    std::vector<CarriedItem> items;
+    forEachCarried(creature, [&](SlotGroup group, int slot, std::int32_t item) {
+        items.push_back({group, slot, item});
+    });
     return items;
 }
 
@@ -56,15 +68,10 @@ const std::vector<SpawnUses::Use>& SpawnUses::of(const std::string& creature) co
 
 void ItemCarriers::add(const std::string& key, const Mob& creature)
 {
-    for (const auto& [group, slot, item] : itemsCarriedBy(creature))
-        byItem_[item].push_back({key, group, slot});
-}
-
-const std::vector<ItemCarriers::Carrier>& ItemCarriers::of(std::int32_t item) const
-{
-    static const std::vector<Carrier> none;
-    auto it = byItem_.find(item);
-    return it == byItem_.end() ? none : it->second;
+    forEachCarried(creature, [&](SlotGroup group, int slot, std::int32_t item) {
+        if (item == item_)
+            found_.push_back({key, group, slot});
+    });
 }
 
 } // namespace ulv

@@ -56,7 +56,10 @@ private:
     std::unordered_map<std::string, std::vector<Use>> byName_;
 };
 
-// Which creatures carry an item: made by add() over every creature.
+// Which creatures carry one item: add() over every creature keeps the slots
+// that hold it. One pass over the records for the item asked about costs
+// less than an index of every slot of every creature, which each edit of a
+// creature would have to bring up to date.
 class ItemCarriers {
 public:
     struct Carrier {
@@ -64,13 +67,15 @@ public:
         SlotGroup group;
         int slot;
     };
+    explicit ItemCarriers(std::int32_t item) : item_(item) {}
     void add(const std::string& key, const Mob& creature);
-    void clear() { byItem_.clear(); }
-    // The slots holding `item`, in the order their creatures were added.
-    const std::vector<Carrier>& of(std::int32_t item) const;
+    // The slots holding the item, in the order their creatures were added,
+    // each creature's as itemsCarriedBy orders them.
+    const std::vector<Carrier>& found() const { return found_; }
 
 private:
-    std::unordered_map<std::int32_t, std::vector<Carrier>> byItem_;
+    std::int32_t item_;
+    std::vector<Carrier> found_;
 };
 
 } // namespace ulv

@@ -201,6 +201,15 @@ bool SafeBatch::add(const std::string& path, std::string_view bytes, const SaveO
     s.makeRoom();
     auto& file = *s.files.emplace_back(std::make_unique<Pending>());
     file.error = prepare(file, path, FileKind::data, s.folders, options);
+    // Another part of the process took descriptors the chunk counted on:
+    // the files it holds go in place, which closes them, and this one is
+    // prepared again in a chunk of its own.
+    if ((file.error == EMFILE || file.error == ENFILE) && s.held > 0) {
+        file.drop();
+        s.files.pop_back();
+        s.flushChunk();
+        return add(path, bytes, options);
+    }
     if (!file.error)
         file.error = s.write(file, bytes);
     file.error = withNoInodes(file.error, file);

@@ -77,6 +77,14 @@ CreaturePage::CreaturePage(Creatures& creatures, ItemSlotDialog& slotDialog, QWi
     newButton_ = form.NewMob;
     list_ = form.ListBox1;
     list_->setLook(RecordList::Look::Teal);
+    // The rows by their texts are found again once rows come, go or move.
+    const auto rowsMoved = [this] { rowsByTextStale_ = true; };
+    QAbstractItemModel* rows = list_->model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this, rowsMoved);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, rowsMoved);
+    connect(rows, &QAbstractItemModel::rowsMoved, this, rowsMoved);
+    connect(rows, &QAbstractItemModel::modelReset, this, rowsMoved);
+    connect(rows, &QAbstractItemModel::layoutChanged, this, rowsMoved);
     newNameEdit_ = form.NameOnUseMob;
     countLabel_ = form.Label62;
     progressBar_ = form.ProgressBar1;
@@ -337,6 +345,8 @@ void CreaturePage::editDropSlot(QObject* sender)
 // copy from a compared folder, its undo) comes into the list or leaves it.
 void CreaturePage::showEditedElsewhere(const QStringList& keys)
 {
+    for (const QString& key : keys)
+        creatures_.noteChanged(toCp1252(key));
     QSet<QString> gone, came;
     for (const QString& key : keys)
         (creatures_.find(toCp1252(key)) ? came : gone).insert(key);

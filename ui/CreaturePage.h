@@ -9,6 +9,7 @@
 #include "ui/EditorPage.h"
 #include "ui/UndoStep.h"
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -127,6 +128,10 @@ private:
     // as the store tells them, or those of `unsaved`.
     void refreshUnsavedMarks();
     void showUnsavedMarks(QSet<QString> unsaved);
+    // The list's row whose text is `entry`, the first when there are more,
+    // or -1. The rows are found by their texts through an index made again
+    // when first asked after rows came or went.
+    int rowOf(const QString& entry) const;
 
     // ---- the history (UndoCreatures.cpp) ----
     using CreatureChange = RecordChange<std::string, Mob>;
@@ -165,6 +170,8 @@ private:
     Mob shown_;       // the open creature as its fields last showed it
     // The entries marked as changed and not written.
     QSet<QString> marked_;
+    mutable QHash<QString, int> rowsByText_;
+    mutable bool rowsByTextStale_ = true;
 
     // List group "Lista de criaturas" and its actions
     QLineEdit* searchEdit_ = nullptr;

@@ -88,22 +88,37 @@ void CreaturePage::refreshUnsavedMarks()
     showUnsavedMarks(std::move(unsaved));
 }
 
-// A changed row keeps its text; its font says that it is not written.
+// A changed row keeps its text; its font says that it is not written. Only
+// the rows whose mark changes are looked up.
 void CreaturePage::showUnsavedMarks(QSet<QString> unsaved)
 {
     if (unsaved != marked_) {
         QFont changed = list_->font();
         changed.setBold(true);
         changed.setItalic(true);
-        for (int row = 0; row < list_->count(); ++row) {
-            QListWidgetItem* entry = list_->item(row);
-            const bool mark = unsaved.contains(entry->text());
-            if (mark != marked_.contains(entry->text()))
-                entry->setData(Qt::FontRole, mark ? QVariant(changed) : QVariant());
-        }
+        const auto mark = [&](const QSet<QString>& entries, const QSet<QString>& others, const QVariant& font) {
+            for (const QString& entry : entries)
+                if (!others.contains(entry))
+                    if (const int row = rowOf(entry); row >= 0)
+                        list_->item(row)->setData(Qt::FontRole, font);
+        };
+        mark(marked_, unsaved, QVariant());
+        mark(unsaved, marked_, QVariant(changed));
         marked_ = std::move(unsaved);
     }
     emit unsavedWorkChanged();
+}
+
+int CreaturePage::rowOf(const QString& entry) const
+{
+    if (rowsByTextStale_) {
+        rowsByText_.clear();
+        rowsByText_.reserve(list_->count());
+        for (int row = list_->count() - 1; row >= 0; --row)
+            rowsByText_.insert(list_->item(row)->text(), row);
+        rowsByTextStale_ = false;
+    }
+    return rowsByText_.value(entry, -1);
 }
 
 UnsavedWork CreaturePage::unsavedWork() const
@@ -248,9 +263,12 @@ bool CreaturePage::writeOpen()
 // stored: that much is a step too.
 void CreaturePage::readTypedIntoOpen(std::vector<CreatureChange>& step)
 {
+    const std::string key = toCp1252(openKey_);
     try {
         readRecord(*open_);
+        creatures_.noteChanged(key);
     } catch (...) {
+        creatures_.noteChanged(key);
         pushStep(std::move(step));
         refreshUnsavedMarks();
         throw;

@@ -169,6 +169,7 @@ void CreaturePage::restoreRecovery(const PageRecovery& state)
             list_->addItem(fromCp1252(key));
         }
         std::memcpy(static_cast<void*>(record), image.data(), sizeof(Mob));
+        creatures_.noteChanged(key);
     }
     if (!state.open.isEmpty()) {
         if (Mob* record = creatures_.find(toCp1252(state.open))) {

@@ -33,12 +33,6 @@ bool sameImage(const std::optional<Mob>& a, const std::optional<Mob>& b)
     return std::memcmp(&*a, &*b, sizeof(Mob)) == 0;
 }
 
-int rowOf(const QListWidget& list, const QString& entry)
-{
-    const QList<QListWidgetItem*> rows = list.findItems(entry, Qt::MatchExactly);
-    return rows.isEmpty() ? -1 : list.row(rows.front());
-}
-
 } // namespace
 
 std::vector<CreaturePage::CreatureChange> CreaturePage::imagesOf(std::initializer_list<std::string> keys) const
@@ -47,7 +41,7 @@ std::vector<CreaturePage::CreatureChange> CreaturePage::imagesOf(std::initialize
     for (const std::string& key : keys) {
         if (std::any_of(changes.begin(), changes.end(), [&](const CreatureChange& c) { return c.key == key; }))
             continue;
-        CreatureChange change{key, std::nullopt, std::nullopt, rowOf(*list_, fromCp1252(key))};
+        CreatureChange change{key, std::nullopt, std::nullopt, rowOf(fromCp1252(key))};
         if (const auto found = creatures_.records().find(key); found != creatures_.records().end())
             change.before = *found->second;
         changes.push_back(std::move(change));
@@ -62,7 +56,7 @@ void CreaturePage::pushStep(std::vector<CreatureChange> changes, QString text, s
         if (Mob* record = creatures_.find(change.key))
             change.after = *record;
         if (change.row < 0)
-            change.row = rowOf(*list_, fromCp1252(change.key));
+            change.row = rowOf(fromCp1252(change.key));
         if (!sameImage(change.before, change.after))
             changed.push_back(std::move(change));
     }
@@ -97,9 +91,9 @@ void CreaturePage::pushDeleteStep(std::vector<CreatureChange> changes, FileFate 
                 undoDelete(steps.front(), fate);
             else
                 redoDelete(steps.front(), fate);
-            refreshUnsavedMarks();
             emit recordsChanged({fromCp1252(steps.front().key)});
             showChanged(steps.front().key, typed);
+            refreshUnsavedMarks();
         }));
 }
 
@@ -113,9 +107,10 @@ void CreaturePage::applyImages(const std::vector<CreatureChange>& changes, bool 
         putImage(change, undo ? change.before : change.after);
         keys << fromCp1252(change.key);
     }
-    refreshUnsavedMarks();
     emit recordsChanged(keys);
     showChanged(undo && !undoFocus.empty() ? undoFocus : changes.front().key, typed);
+    // Once the fields show the record: the title's mark counts typed edits.
+    refreshUnsavedMarks();
 }
 
 // A creature that comes back gets its list row back where it stood; one that
@@ -132,13 +127,13 @@ void CreaturePage::putImage(const CreatureChange& change, const std::optional<Mo
             clearRecord();
         }
         creatures_.forget(change.key);
-        if (const int row = rowOf(*list_, entry); row >= 0)
+        if (const int row = rowOf(entry); row >= 0)
             delete list_->takeItem(row);
         return;
     }
     if (!creatures_.restore(change.key, *image))
         return;
-    if (rowOf(*list_, entry) < 0)
+    if (rowOf(entry) < 0)
         list_->insertItem(change.row >= 0 ? std::min(change.row, list_->count()) : list_->count(), entry);
 }
 
@@ -190,7 +185,7 @@ void CreaturePage::redoDelete(const CreatureChange& change, FileFate fate)
         setOpen(nullptr);
         clearRecord();
     }
-    if (const int row = rowOf(*list_, fromCp1252(change.key)); row >= 0)
+    if (const int row = rowOf(fromCp1252(change.key)); row >= 0)
         delete list_->takeItem(row);
 }
 
@@ -200,7 +195,7 @@ void CreaturePage::showChanged(const std::string& key, bool typed)
     if (!record || typed)
         return;
     const QString entry = fromCp1252(key);
-    if (const int row = rowOf(*list_, entry); row >= 0) {
+    if (const int row = rowOf(entry); row >= 0) {
         list_->setCurrentRow(row);
         list_->scrollToItem(list_->item(row));
     }
@@ -215,6 +210,8 @@ void CreaturePage::noteSlotBefore()
 
 void CreaturePage::pushSlotStep()
 {
+    if (open_)
+        creatures_.noteChanged(toCp1252(openKey_));
     pushStep(std::exchange(slotBefore_, {}));
     refreshUnsavedMarks();
 }

@@ -17,13 +17,11 @@ WhereUsed::WhereUsed(const Creatures& creatures, const Spawns& spawns, QObject* 
 void WhereUsed::markStale()
 {
     spawnUsesStale_ = true;
-    itemCarriersStale_ = true;
     emit staled();
 }
 
 void WhereUsed::markCreaturesStale()
 {
-    itemCarriersStale_ = true;
     emit staled();
 }
 
@@ -44,15 +42,12 @@ const SpawnUses& WhereUsed::spawnUses()
     return spawnUses_;
 }
 
-const ItemCarriers& WhereUsed::itemCarriers()
+ItemCarriers WhereUsed::carriersOf(std::int32_t item) const
 {
-    if (itemCarriersStale_) {
-        itemCarriers_.clear();
-        for (const auto& [key, record] : creatures_.records())
-            itemCarriers_.add(key, *record);
-        itemCarriersStale_ = false;
-    }
-    return itemCarriers_;
+    ItemCarriers carriers(item);
+    for (const auto& [key, record] : creatures_.records())
+        carriers.add(key, *record);
+    return carriers;
 }
 
 WhereUsedList::WhereUsedList(const QString& objectName, const QString& caption, WhereUsed& index,
@@ -88,9 +83,13 @@ void WhereUsedList::refresh()
     pending_ = false;
     list_->clear();
     const WhereUsedRows rows = fill_();
+    // Made whole before they join the list: an item made inside the list
+    // costs time that grows with the rows already there, tens of thousands
+    // for an item that many creatures carry.
     for (int i = 0; i < rows.texts.size(); ++i) {
-        auto* row = new QListWidgetItem(rows.texts[i], list_);
+        auto* row = new QListWidgetItem(rows.texts[i]);
         row->setToolTip(i < rows.tips.size() ? rows.tips[i] : rows.texts[i]);
+        list_->addItem(row);
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // Where-used: the spawn entries that name a creature and the creatures that
 // carry an item, for the creature and item pages. The window keeps one
-// index over its creature and spawn stores; it is made again, lazily, when a
-// list asks after anything may have changed them.
+// index over its spawn store, made again, lazily, when a list asks after
+// anything may have changed it; the carriers of an item are looked up over
+// the creature store each time.
 
 #include "creatures/CrossReferences.h"
 
@@ -31,7 +32,8 @@ public:
     void markSpawnsStale();
 
     const SpawnUses& spawnUses();
-    const ItemCarriers& itemCarriers();
+    // The creatures that carry `item`, looked up over every creature now.
+    ItemCarriers carriersOf(std::int32_t item) const;
 
 signals:
     void staled();
@@ -40,9 +42,7 @@ private:
     const Creatures& creatures_;
     const Spawns& spawns_;
     SpawnUses spawnUses_;
-    ItemCarriers itemCarriers_;
     bool spawnUsesStale_ = true;
-    bool itemCarriersStale_ = true;
 };
 
 // The rows of a where-used list, each with its tooltip (the row's own text

@@ -92,7 +92,8 @@ void ItemPage::showWhereUsed(WhereUsed& index)
             keys->clear();
             if (!open_)
                 return rows;
-            for (const auto& [creature, group, slot] : index.itemCarriers().of(open_->number)) {
+            const ItemCarriers carriers = index.carriersOf(open_->number);
+            for (const auto& [creature, group, slot] : carriers.found()) {
                 const QString key = fromCp1252(creature);
                 rows.texts << QStringLiteral("%1 (%2)").arg(key, slotText(group, slot, false));
                 rows.tips << QStringLiteral("%1, %2").arg(key, slotText(group, slot, true));

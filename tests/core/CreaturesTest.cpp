@@ -274,6 +274,7 @@ TEST_F(CreaturesTest, UnsavedRecordsAreTheOnesChangedSinceTheirLoadOrSave)
     EXPECT_TRUE(store.unsavedKeys().empty());
 
     ++troll.gold;
+    store.noteChanged("troll");
     Mob* goblin = store.create("goblin");
     ASSERT_NE(goblin, nullptr);
     EXPECT_TRUE(store.isUnsaved(troll));
@@ -283,10 +284,13 @@ TEST_F(CreaturesTest, UnsavedRecordsAreTheOnesChangedSinceTheirLoadOrSave)
     ASSERT_TRUE(store.save(*goblin));
     EXPECT_EQ(store.unsavedKeys(), std::vector<std::string>({"troll"}));
     --troll.gold;
+    store.noteChanged("troll");
     EXPECT_TRUE(store.unsavedKeys().empty()) << "back to what was loaded";
 
     ++orc.gold;
     ++troll.exp;
+    store.noteChanged("orc");
+    store.noteChanged("troll");
     int failures = -1;
     ulv::SaveAllReport report = store.saveAll();
     failures = report.notWritten();
@@ -302,6 +306,86 @@ TEST_F(CreaturesTest, UnsavedRecordsAreTheOnesChangedSinceTheirLoadOrSave)
 // A removed creature can be restored: its bytes are in the trash with a
 // record of where they came from. A trash that cannot take the file leaves
 // the record and the file as they were.
+// unsavedKeys keeps its answer between calls: after every operation it is
+// what a look at every record says, with each change made through a
+// record's pointer told by noteChanged.
+TEST_F(CreaturesTest, UnsavedKeysAreWhatEveryRecordSaysAfterEachOperation)
+{
+    WorkDir::write("npc/troll", creatureFile("troll", Random{7}));
+    WorkDir::write("npc/orc", creatureFile("orc", Fill{0}));
+    WorkDir::write("npc/elfo", creatureFile("elfo", Fill{3}));
+    loadAll();
+    const Mob orcAsLoaded = *store.find("orc");
+    const auto edit = [this](const std::string& key, int gold) {
+        store.find(key)->gold += gold;
+        store.noteChanged(key);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        std::vector<std::string> unsaved;
+    };
+    const Step steps[] = {
+        {"an edit", [&] { edit("troll", 1); }, {"troll"}},
+        {"two more",
+         [&] {
+             edit("orc", 5);
+             edit("elfo", 2);
+         },
+         {"elfo", "orc", "troll"}},
+        {"an edit back to the file's value", [&] { edit("elfo", -2); }, {"orc", "troll"}},
+        {"a restore of the loaded image", [&] { store.restore("orc", orcAsLoaded); }, {"troll"}},
+        {"a restore of another image",
+         [&] {
+             Mob other = orcAsLoaded;
+             ++other.exp;
+             store.restore("orc", other);
+         },
+         {"orc", "troll"}},
+        {"a load of the file again", [&] { ASSERT_TRUE(store.load("orc")); }, {"troll"}},
+        {"a create", [&] { ASSERT_NE(store.create("lobo"), nullptr); }, {"lobo", "troll"}},
+        {"a forget", [&] { ASSERT_TRUE(store.forget("lobo")); }, {"troll"}},
+        {"a save under a new name",
+         [&] {
+             Mob& troll = *store.find("troll");
+             ulv::setFixed(troll.name, "troll2");
+             store.noteChanged("troll");
+             ASSERT_TRUE(store.save(troll));
+         },
+         {}},
+        {"an edit, then a save of that record",
+         [&] {
+             edit("elfo", 9);
+             ASSERT_TRUE(store.save(*store.find("elfo")));
+         },
+         {}},
+        {"edits, then a save all that cannot write one of them",
+         [&] {
+             edit("orc", 1);
+             edit("elfo", 1);
+             ulv::setFixed(store.find("elfo")->name, "a/b");
+             store.saveAll();
+         },
+         {"elfo"}},
+        {"a remove", [&] { ASSERT_TRUE(store.remove("elfo", true)); }, {}},
+        {"an edit, then a scan",
+         [&] {
+             edit("orc", 1);
+             store.scan(Creatures::kDefaultFolder);
+         },
+         {}},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        std::vector<std::string> counted;
+        for (const auto& [key, record] : store.records())
+            if (store.isUnsaved(*record))
+                counted.push_back(key);
+        EXPECT_EQ(counted, step.unsaved) << step.what;
+        EXPECT_EQ(store.unsavedKeys(), step.unsaved) << step.what;
+    }
+}
+
 TEST_F(CreaturesTest, RemoveMovesTheFileToTheTrash)
 {
     const std::string bytes = creatureFile("troll");

@@ -104,9 +104,6 @@ TEST(CrossReferences, ItemCarriersAnswerWhichCreaturesCarryAnItem)
     kobold.inventory[0].item = 17;
     lobo.inventory[10].item = 17;
     lobo.inventory[11].item = 2;
-    ItemCarriers carriers;
-    carriers.add("Kobold", kobold);
-    carriers.add("Lobo", lobo);
     struct Case {
         int item;
         std::vector<std::string> carriers;
@@ -118,8 +115,11 @@ TEST(CrossReferences, ItemCarriersAnswerWhichCreaturesCarryAnItem)
         {99, {}},
     };
     for (const auto& c : cases) {
+        ItemCarriers carriers(c.item);
+        carriers.add("Kobold", kobold);
+        carriers.add("Lobo", lobo);
         std::vector<std::string> found;
-        for (const auto& [creature, group, slot] : carriers.of(c.item))
+        for (const auto& [creature, group, slot] : carriers.found())
             found.push_back(creature + " " + groupName(group) + " " + std::to_string(slot));
         EXPECT_EQ(found, c.carriers) << c.item;
     }

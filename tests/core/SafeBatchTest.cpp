@@ -7,7 +7,13 @@
 #include "WorkDir.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace ulv;
 using namespace savetest;
@@ -49,4 +55,48 @@ TEST(SafeBatch, ABatchReportsWhileItListsALargeFolder)
     EXPECT_GE(calls, 2u) << "no report while the folder was listed";
     ASSERT_TRUE(batch.commit());
     EXPECT_EQ(WorkDir::read("npc/c0"), "new");
+}
+
+// Descriptors the rest of the program opens while a batch is filled (the
+// window's file watches are made a few at a time meanwhile) may use up what
+// the batch counted on: it then flushes what it holds and goes on, and every
+// file is written. Run in a child process, whose open-file limit is lowered
+// for good.
+TEST(SafeBatchDeathTest, ABatchGoesOnWhenOthersTakeTheDescriptorsItCountedOn)
+{
+    WorkDir dir;
+    constexpr int kFiles = 120;
+    for (int i = 0; i < kFiles; ++i)
+        WorkDir::write("npc/c" + std::to_string(i), "old");
+    const auto fill = [] {
+        std::size_t open = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            (void)entry;
+            ++open;
+        }
+        // Room for 40 files held open beside the batch's reserve.
+        const rlim_t limit = static_cast<rlim_t>(open + 64 + 40);
+        const rlimit low{limit, limit};
+        if (::setrlimit(RLIMIT_NOFILE, &low) != 0)
+            std::_Exit(2);
+        int writes = 0;
+        setSaveStepHookForTesting([&writes](std::string_view step) {
+            // Another part of the program opens 80 files after the tenth write.
+            if (step == "write" && ++writes == 10)
+                for (int i = 0; i < 80; ++i)
+                    ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        });
+        SafeBatch batch;
+        int failed = 0;
+        for (int i = 0; i < kFiles; ++i)
+            failed += !batch.add("npc/c" + std::to_string(i), "new");
+        failed += !batch.commit();
+        setSaveStepHookForTesting({});
+        for (int i = 0; i < kFiles; ++i)
+            failed += WorkDir::read("npc/c" + std::to_string(i)) != "new";
+        std::fprintf(stderr, "%d of %d files not written\n", failed, kFiles);
+        std::_Exit(failed == 0 ? 0 : 1);
+    };
+    EXPECT_EXIT(fill(), testing::ExitedWithCode(0), "");
+    EXPECT_EQ(tempFilesIn("npc"), 0);
 }

@@ -10,6 +10,7 @@
 #include "app/StartUp.h"
 #include "creatures/Creatures.h"
 #include "spawns/Spawns.h"
+#include "ui/Busy.h"
 #include "ui/ChangedBar.h"
 
 #include "EditorWindow.h"
@@ -21,7 +22,11 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include <chrono>
 #include <cstdio>
+#include <iterator>
+#include <string>
+#include <thread>
 #include <filesystem>
 #include <memory>
 
@@ -176,6 +181,34 @@ private slots:
         button(*tools, "SaveSpawn")->click();
         QVERIFY(WorkDir::read("NPCGener.txt").find("12") != std::string::npos);
         expectNoBar();
+    }
+
+    // The watches of a large folder are made a watcher (one descriptor) a
+    // turn after its Load; none is made while a Busy works beside the loop,
+    // as a save's batch counts on the descriptors it found free. They come
+    // once it is over: another program's change is heard.
+    void noWatchIsMadeWhileBusy()
+    {
+        constexpr int kCreatures = 8000; // eight watchers
+        for (int i = 0; i < kCreatures; ++i)
+            writeCreature("c" + std::to_string(i), creatureFile("c" + std::to_string(i), Fill{0}));
+        button(*tools, "Button29")->click();
+        const auto openDescriptors = [] {
+            return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+        };
+        const auto before = openDescriptors();
+        {
+            Busy busy(tools.get());
+            busy.run([](const Progress&) { std::this_thread::sleep_for(std::chrono::milliseconds(400)); });
+        }
+        const auto during = openDescriptors();
+        QVERIFY2(during - before < 4, qPrintable(QStringLiteral("%1 descriptors more").arg(during - before)));
+        // A change before its watch is made goes unheard: the watches first.
+        QTRY_VERIFY_WITH_TIMEOUT(openDescriptors() - before >= 8, 5000);
+        const std::string last = "c" + std::to_string(kCreatures - 1);
+        writeByAnotherProgram("npc/" + last, creatureFile(last, Fill{3}), Write::inPlace);
+        QTRY_COMPARE_WITH_TIMEOUT(bar(*tools)->text(),
+                                  QStringLiteral("npc/%1 mudou no disco.").arg(QString::fromStdString(last)), 5000);
     }
 
     // The spawn list's change names the list; with the list changed in memory
