@@ -211,7 +211,7 @@ bool checkItemList(const std::string& path, CheckReport& report)
     ulv::TextReader file;
     if (!file.open(path))
         return false;
-    if (const std::string tooLarge = listSizeRefusal(file.status().st_size); !tooLarge.empty()) {
+    if (const std::string tooLarge = listSizeRefusal(file.size()); !tooLarge.empty()) {
         report.summary = path + ": não pôde ser lido: " + tooLarge;
         report.failed = true;
         return true;

@@ -10,31 +10,16 @@
 #include "platform/StreamOutput.h"
 #include "platform/SafeSave.h"
 #include "platform/SystemError.h"
+#include "platform/Terminal.h"
 #include "platform/TextFile.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <filesystem>
 #include <iostream>
 #include <iterator>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ulv::cli {
 
 namespace {
-
-// Whether `path` is standard output under another name (/dev/stdout): a
-// name that is no regular file itself and leads to what standard output is.
-// A regular file's own name always goes through the safe save. Nothing is
-// opened by the name: what is written goes to the descriptor already held.
-bool namesStandardOutput(const std::string& path)
-{
-    struct stat name = {}, target = {}, out = {};
-    return ::lstat(path.c_str(), &name) == 0 && !S_ISREG(name.st_mode) && ::stat(path.c_str(), &target) == 0 &&
-           ::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == target.st_dev && out.st_ino == target.st_ino;
-}
 
 // A file in place whose flush failed is written: the command goes on, and
 // says it.
@@ -63,22 +48,14 @@ InputFile::InputFile(const std::string& path)
     std::string bytes;
     if (!readInput(path, bytes))
         return;
-    std::error_code ec;
-    std::string name = (std::filesystem::temp_directory_path(ec) / "ulv-entrada-XXXXXX").string();
-    ulv::UniqueFd fd(::mkstemp(name.data()));
-    if (!fd.ok())
-        return;
-    temporary_ = name;
-    const bool written = ulv::writeAll(fd.get(), bytes) == 0;
-    fd.reset();
-    if (written)
-        path_ = temporary_;
+    temporary_ = ulv::writeTemporaryFile("ulv-entrada-", bytes);
+    path_ = temporary_;
 }
 
 InputFile::~InputFile()
 {
     if (!temporary_.empty())
-        ::unlink(temporary_.c_str());
+        ulv::removeTemporaryFile(temporary_);
 }
 
 std::string InputFile::shown(std::string text) const
@@ -92,22 +69,19 @@ std::string InputFile::shown(std::string text) const
 
 bool standardOutputIsTerminal()
 {
-    return ::isatty(STDOUT_FILENO) == 1;
+    return ulv::standardOutputIsTerminal();
 }
 
 bool isStreamOutput(const std::string& path)
 {
-    if (path == "-" || namesStandardOutput(path))
-        return true;
     // A first look by the name only: OutputFile opens it through no link of
     // another user and checks what it opened.
-    struct stat target {};
-    return ::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
+    return path == "-" || ulv::namesStandardOutput(path) || ulv::namesSpecialFile(path);
 }
 
 OutputFile::OutputFile(const std::string& path)
 {
-    if (path == "-" || namesStandardOutput(path))
+    if (path == "-" || ulv::namesStandardOutput(path))
         return;
     if (isStreamOutput(path)) {
         // A device or pipe is opened through no link of another user (see

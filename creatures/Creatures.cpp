@@ -483,6 +483,12 @@ void Creatures::noteChanged(const std::string& key)
     toCheck_.insert(key);
 }
 
+void Creatures::noteAllChanged()
+{
+    for (const auto& [key, record] : records_)
+        toCheck_.insert(key);
+}
+
 void Creatures::noteSettled(const std::string& key)
 {
     if (!unsaved_.empty())

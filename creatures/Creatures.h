@@ -110,6 +110,9 @@ public:
     // edit, an undo): the next unsavedKeys looks at it again. Every such
     // change is to be told; the store's own operations need no telling.
     void noteChanged(const std::string& key);
+    // The next unsavedKeys looks at every record again: before work would
+    // be dropped, the answer does not rest on every change having been told.
+    void noteAllChanged();
     // Why the last scan, load, create, save, saveAll or remove failed (for
     // saveAll, the first file that did), in Portuguese; empty when it did not.
     const std::string& lastError() const { return lastError_; }

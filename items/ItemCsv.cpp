@@ -16,7 +16,6 @@
 #include <limits>
 #include <span>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace ulv {

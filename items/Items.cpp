@@ -94,7 +94,7 @@ Counted Items::readCsv(const Progress& progress)
         return {false, 0};
     }
     // A list over the size limit is refused before any of it is read.
-    lastError_ = listSizeRefusal(file.status().st_size);
+    lastError_ = listSizeRefusal(file.size());
     if (!lastError_.empty()) {
         refusedForSize_ = true;
         return {false, 0};

@@ -6,7 +6,9 @@
 #include "platform/UniqueFd.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +151,26 @@ bool removeFile(const std::string& path)
     }
     clearLastError();
     return true;
+}
+
+std::string writeTemporaryFile(std::string_view prefix, std::string_view bytes)
+{
+    std::error_code ec;
+    std::string name = (std::filesystem::temp_directory_path(ec) / (std::string(prefix) + "XXXXXX")).string();
+    UniqueFd fd(::mkstemp(name.data()));
+    if (!fd.ok())
+        return {};
+    if (writeAll(fd.get(), bytes) != 0) {
+        fd.reset();
+        removeTemporaryFile(name);
+        return {};
+    }
+    return name;
+}
+
+void removeTemporaryFile(const std::string& path)
+{
+    ::unlink(path.c_str());
 }
 
 } // namespace ulv

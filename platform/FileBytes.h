@@ -51,4 +51,11 @@ std::optional<FileIdentity> readExactFileAt(int folderFd, const std::string& nam
 // Removes the file; false when it could not be removed (see lastSystemError()).
 bool removeFile(const std::string& path);
 
+// Writes `bytes` to a new file in the system's temporary folder, named
+// `prefix` and six random characters: its path, or empty when it could not
+// be written whole (nothing is then left behind).
+std::string writeTemporaryFile(std::string_view prefix, std::string_view bytes);
+// Removes such a file, leaving lastSystemError() as it was.
+void removeTemporaryFile(const std::string& path);
+
 } // namespace ulv

@@ -1,6 +1,7 @@
 #include "platform/Folder.h"
 
 #include "platform/LastError.h"
+#include "platform/SystemError.h"
 #include "platform/UniqueFd.h"
 
 #include <algorithm>
@@ -83,6 +84,14 @@ bool listFolder(int folderFd, std::vector<FolderEntry>& entries, const Progress&
     }
     clearLastError();
     return true;
+}
+
+std::string folderReadError(const std::string& path)
+{
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.ok())
+        return reasonText(errno);
+    return {};
 }
 
 } // namespace ulv

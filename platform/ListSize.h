@@ -4,7 +4,7 @@
 // made on purpose, a disk image copied by mistake) is refused at once,
 // by the size the open file has, instead of being read for minutes.
 
-#include <sys/stat.h>
+#include "platform/FileIdentity.h"
 
 #include <cstdint>
 #include <string>
@@ -31,8 +31,8 @@ inline std::string listSizeRefusal(std::int64_t size)
 // looked at (its reader then says why).
 inline std::string listSizeRefusalAt(const std::string& path)
 {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 ? listSizeRefusal(status.st_size) : std::string();
+    const FileIdentity file = fileIdentity(path);
+    return file.exists ? listSizeRefusal(file.size) : std::string();
 }
 
 } // namespace ulv

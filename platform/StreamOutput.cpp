@@ -7,8 +7,22 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ulv {
+
+bool namesStandardOutput(const std::string& path)
+{
+    struct stat name = {}, target = {}, out = {};
+    return ::lstat(path.c_str(), &name) == 0 && !S_ISREG(name.st_mode) && ::stat(path.c_str(), &target) == 0 &&
+           ::fstat(STDOUT_FILENO, &out) == 0 && out.st_dev == target.st_dev && out.st_ino == target.st_ino;
+}
+
+bool namesSpecialFile(const std::string& path)
+{
+    struct stat target {};
+    return ::stat(path.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISDIR(target.st_mode);
+}
 
 int openStreamOutput(const std::string& path, int& fd)
 {

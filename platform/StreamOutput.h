@@ -10,6 +10,16 @@ namespace ulv {
 // now: the safe save (SafeSave.h) takes it.
 inline constexpr int kRegularNow = -1000;
 
+// Whether `path` is standard output under another name (/dev/stdout): a
+// name that is no regular file itself and leads to what standard output is.
+// A regular file's own name always goes through the safe save. Nothing is
+// opened by the name: what is written goes to the standard output held.
+bool namesStandardOutput(const std::string& path);
+
+// Whether something that is neither a regular file nor a folder (a pipe, a
+// device) stands at `path`, looked at by the name only.
+bool namesSpecialFile(const std::string& path);
+
 // Opens the pipe or character device that `path` leads to (links followed
 // as OwnLinks.h allows) for writing: 0 with `fd`, kRegularNow, or why it is
 // not written to. Only one that its user or root put in a folder no one else

@@ -5,9 +5,6 @@
 #include "platform/UniqueFd.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ulv {
 
@@ -22,8 +19,11 @@ std::string reasonText(int error)
     case kChangedOnDisk: return "o arquivo mudou no disco desde o Load";
     case kNoInodes: return "sem inodes livres";
     case kWrongSize: return "o arquivo não tem o tamanho esperado";
+    case kOpenElsewhere: return "o arquivo está aberto em outro programa (o servidor?)";
     case ENOSPC: return "disco cheio";
+#ifdef EDQUOT
     case EDQUOT: return "cota de disco esgotada";
+#endif
     case EACCES: return "permissão negada";
     case EPERM: return "operação não permitida";
     case EROFS: return "sistema de arquivos somente leitura";
@@ -52,14 +52,6 @@ std::string readError(const std::string& path)
     const UniqueFd fd(openRegularFile(path, size));
     if (!fd.ok())
         return lastSystemError();
-    return {};
-}
-
-std::string folderReadError(const std::string& path)
-{
-    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.ok())
-        return reasonText(errno);
     return {};
 }
 

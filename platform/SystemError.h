@@ -28,6 +28,9 @@ inline constexpr int kNoInodes = -4;
 // The file does not hold the number of bytes it must (a creature file being
 // rewritten meanwhile).
 inline constexpr int kWrongSize = -5;
+// Another program holds the file open without letting it be replaced (on
+// Windows, the game server's own handle): nothing of it was changed.
+inline constexpr int kOpenElsewhere = -9;
 
 // The Portuguese text of a system error number, as the messages show it
 // after the name of the file ("disco cheio", "permissão negada").

@@ -13,4 +13,9 @@ int standardOutputColumns()
     return 0;
 }
 
+bool standardOutputIsTerminal()
+{
+    return ::isatty(STDOUT_FILENO) == 1;
+}
+
 } // namespace ulv

@@ -7,4 +7,7 @@ namespace ulv {
 // when it goes to no terminal or the terminal does not tell.
 int standardOutputColumns();
 
+// Whether standard output goes to a terminal.
+bool standardOutputIsTerminal();
+
 } // namespace ulv

@@ -109,6 +109,7 @@ bool TextReader::open(const std::string& path, Progress progress)
     progress_ = std::move(progress);
     handedOut_ = reported_ = 0;
     fd_.reset(openRegularFile(path, size_));
+    openedSize_ = static_cast<std::int64_t>(size_);
     if (!fd_.ok()) {
         lastError_ = ulv::lastSystemError();
         return false;

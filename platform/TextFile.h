@@ -7,6 +7,7 @@
 #include "platform/UniqueFd.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <sys/stat.h>
 #include <functional>
 #include <string>
@@ -48,6 +49,8 @@ public:
     // What the file opened was when it was opened (its owner, group and
     // permission bits among them).
     const struct stat& status() const { return status_; }
+    // The size the file had when it was opened.
+    std::int64_t size() const { return openedSize_; }
     // Whether a read of the disk failed after the file was opened: the lines
     // handed out were the file's, but the rest of it was never seen.
     bool failed() const { return failed_; }
@@ -80,6 +83,7 @@ private:
     Progress progress_;
     std::function<void(std::string_view)> observer_;
     std::size_t size_ = 0;      // the file's size when it was opened
+    std::int64_t openedSize_ = 0;
     struct stat status_ {};
     std::size_t handedOut_ = 0; // bytes handed out so far
     std::size_t reported_ = 0;  // handedOut_ at the last report

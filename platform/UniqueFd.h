@@ -3,8 +3,6 @@
 // result of the close matters (the last chance of a write to fail, as on a
 // network file system), close() says it.
 
-#include <cerrno>
-#include <unistd.h>
 #include <utility>
 
 namespace ulv {
@@ -28,19 +26,9 @@ public:
     // Hands the descriptor over, to be closed by whoever takes it.
     int release() { return std::exchange(fd_, -1); }
     // Closes the one held and holds `fd` instead.
-    void reset(int fd = -1)
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
+    void reset(int fd = -1);
     // Closes the one held now: 0, or the system's error number of the close.
-    int close()
-    {
-        if (fd_ < 0)
-            return 0;
-        return ::close(release()) == 0 ? 0 : errno;
-    }
+    int close();
 
 private:
     int fd_ = -1;

@@ -3,7 +3,6 @@
 # (platform/, creatures/, spawns/, items/, compare/) includes no Qt, and nothing above
 # platform/ includes a system file header (<unistd.h>, <fcntl.h>, <sys/...>,
 # <dirent.h>, <windows.h>, ...): those belong behind platform/'s own types.
-# tests/repo/system-headers-allowed.txt lists the known exceptions.
 #   scripts/check-layers.sh [SOURCE-FOLDER]
 set -euo pipefail
 
@@ -12,9 +11,8 @@ usage() {
 Uso: scripts/check-layers.sh [PASTA-DO-PROJETO]
 Confere os includes das camadas: ui/ não inclui app/, o núcleo (platform/,
 creatures/, spawns/, items/, compare/) não inclui Qt, e nada acima de platform/ inclui
-um cabeçalho de sistema (<unistd.h>, <sys/...>, ...). As exceções conhecidas
-ficam em tests/repo/system-headers-allowed.txt. Saída 1 quando alguma regra
-é quebrada.
+um cabeçalho de sistema (<unistd.h>, <sys/...>, ...). Saída 1 quando alguma
+regra é quebrada.
 TEXT
 }
 
@@ -23,7 +21,6 @@ case "${1:-}" in
 esac
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
-allowed=tests/repo/system-headers-allowed.txt
 
 # The include lines of a folder's sources: "file:line:#include ...".
 includes() { grep -rnE --include='*.cpp' --include='*.h' '^[[:space:]]*#[[:space:]]*include' "$@" 2>/dev/null || true; }
@@ -40,22 +37,8 @@ while IFS= read -r hit; do
 done < <(includes platform creatures spawns items compare | grep -E '#[[:space:]]*include[[:space:]]*[<"]Q[A-Za-z]*(/|>|")')
 
 system='#[[:space:]]*include[[:space:]]*<(unistd|fcntl|dirent|windows|winbase|io|direct|share|pwd|grp|poll|termios|dlfcn|pthread|spawn|syslog|utime|glob|fnmatch|ftw|sched|semaphore)\.h>|#[[:space:]]*include[[:space:]]*<(sys|linux|attr|acl)/'
-declare -A permitted=()
-if [ -f "$allowed" ]; then
-  while read -r file header; do
-    [ -n "$file" ] && permitted["$file $header"]=1
-  done < <(sed -e 's/#.*//' "$allowed")
-fi
-declare -A seen=()
 while IFS= read -r hit; do
-  file=${hit%%:*}
-  header=$(sed -nE 's/.*<([^>]*)>.*/\1/p' <<<"$hit")
-  seen["$file $header"]=1
-  [ -n "${permitted["$file $header"]:-}" ] || broken "cabeçalho de sistema acima de platform/ (fica em platform/): $hit"
+  broken "cabeçalho de sistema acima de platform/ (fica em platform/): $hit"
 done < <(includes creatures spawns items compare ui app cli sample | grep -E "$system")
 
-# An exception that is gone can leave the list.
-for entry in "${!permitted[@]}"; do
-  [ -n "${seen[$entry]:-}" ] || echo "check-layers: $entry não inclui mais o cabeçalho; a linha pode sair de $allowed"
-done
 exit $failed

@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 
 usage() {
   cat <<'TEXT'
-Uso: scripts/windows.sh [--qt PASTA | --kit ARQUIVO] [--ui] [--package] [--test] [--selftest [--screenshot ARQUIVO]]
+Uso: scripts/windows.sh [--qt PASTA | --kit ARQUIVO] [--ui] [--package] [--test] [--selftest] [--screenshot ARQUIVO]
 Compila tools-ulv.exe e ulv.exe para o Windows de 64 bits em build-windows/,
 com o mingw-w64 do Debian e um Qt 6 para mingw. Instala o que falta
 (mingw-w64, wine, nsis e o que o resto pede) com scripts/deps.sh.
@@ -15,19 +15,20 @@ com o mingw-w64 do Debian e um Qt 6 para mingw. Instala o que falta
                 ../shared/windows/ (ao lado do repositório) em build-windows/qt/
   --kit ARQUIVO usa o kit ARQUIVO (qt6*-mingw-w64-kit.tar.xz) no lugar do de
                 ../shared/windows/; as fontes do Qt ficam ao lado dele
-  --ui          compila só a interface do editor (ui/ e app/), que já compila
-                para o Windows enquanto o núcleo ainda não compila
+  --ui          compila só a interface do editor (ui/ e app/)
   --package     monta a pasta do programa, o zip e o instalador em
                 build-windows/package/
-  --test        roda os testes do Windows com o ctest sob o wine64, num
-                wineserver e num Xvfb que o script inicia e encerra
+  --test        roda sob o wine64, num wineserver e num Xvfb que o script
+                inicia e encerra: a ida e volta do ulv.exe numa pasta gerada,
+                o tools-ulv.exe aberto nela (uma foto da tela) e os testes do
+                Windows com o ctest
   --selftest    prova o pacote e o executor de testes sem o editor: compila um
                 programa pequeno do Qt no lugar de tools-ulv.exe e um teste do
                 GoogleTest, monta o zip e o instalador com eles, abre o
                 programa do zip sob o wine no Xvfb (tira uma foto da tela) e
                 roda o teste sob o wine
-  --screenshot ARQUIVO  onde o --selftest guarda a foto da tela (padrão:
-                build-windows/selftest/tela.png)
+  --screenshot ARQUIVO  onde o --test ou o --selftest guarda a foto da tela
+                (padrão: build-windows/tela.png, build-windows/selftest/tela.png)
 O Xvfb usa o primeiro display livre de ULV_DISPLAYS (padrão 90-199).
 TEXT
 }
@@ -127,7 +128,7 @@ else
   if [ "$ui" -eq 1 ]; then
     cmake --build "$build" -j2 --target ulv_gui_objects
   elif ! cmake --build "$build" -j2; then
-    die "a compilação para o Windows falhou (o núcleo, platform/, ainda não tem a parte do Windows: veja docs/windows.md)"
+    die "a compilação para o Windows falhou (acima)"
   fi
 fi
 
@@ -265,6 +266,41 @@ if [ "$test" -eq 1 ]; then
     echo "windows.sh: instalou, abriu e desinstalou"
   fi
   export WINEPATH="$winepath_dirs"
+  if [ "$selftest" -eq 0 ]; then
+    # ulv.exe on a folder it made: every check passes, the table applied to
+    # the folder changes nothing, and a creature shown and packed again is
+    # the file it was, byte for byte.
+    wine=/usr/lib/wine/wine64
+    ulv="$build/cli/ulv.exe"
+    trip="$out/ida-e-volta"
+    rm -rf "$trip"
+    mkdir -p "$trip"
+    echo "windows.sh: ida e volta do ulv.exe em $trip"
+    (
+      cd "$trip"
+      "$wine" "$ulv" gen pasta --creatures 40 --spawns 30 --items 20 --seed 7 >/dev/null
+      "$wine" "$ulv" check pasta
+      "$wine" "$ulv" creatures table pasta -o tabela.csv
+      "$wine" "$ulv" creatures apply tabela.csv pasta --dry-run | tee aplicar.txt
+      grep -q '^0 arquivos alterados, 0 criados' aplicar.txt
+      for file in pasta/npc/*; do
+        "$wine" "$ulv" creature show "$file" --json > criatura.json
+        "$wine" "$ulv" creature pack criatura.json de-novo.bin
+        cmp "$file" de-novo.bin
+      done
+    ) || die "a ida e volta do ulv.exe falhou (acima)"
+    echo "windows.sh: ulv.exe: gen, check, creatures table, apply --dry-run sem mudanças, creature show/pack iguais byte a byte"
+    # The editor on that folder, for the screenshot.
+    "$wine" "$build/app/tools-ulv.exe" -platform windows "Z:$trip/pasta" >/dev/null 2>&1 &
+    shown=$!
+    sleep 6
+    screenshot=${screenshot:-$out/tela.png}
+    import -window root "$screenshot"
+    echo "windows.sh: foto da tela do tools-ulv.exe em $screenshot"
+    "$wine" taskkill /f /im tools-ulv.exe >/dev/null 2>&1 || true
+    kill "$shown" 2>/dev/null || true
+    wait "$shown" 2>/dev/null || true
+  fi
   cd "$build"
   ctest --output-on-failure -j2 --timeout 600
 fi

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <sys/stat.h>
 #include <cstring>
 #include <vector>
 
@@ -524,7 +523,7 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)
     }
     // A list over the size limit is refused by the size of the file opened,
     // before any of it is read; no backup is written of it.
-    if (std::string tooLarge = listSizeRefusal(file.status().st_size); !tooLarge.empty()) {
+    if (std::string tooLarge = listSizeRefusal(file.size()); !tooLarge.empty()) {
         if (notes) {
             notes->fault = std::move(tooLarge);
             notes->tooLarge = true;
@@ -550,8 +549,7 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)
     // memory already, so the backup may even replace it; a backup that cannot
     // be written does not stop the reading. It may be read by whoever may
     // read the list, and by no one else.
-    const struct stat list = file.status();
-    SafeWriter backupFile(spawnBackupName(*backupTime), FileKind::newFile, {kCurrentFolder, nullptr, &list});
+    SafeWriter backupFile(spawnBackupName(*backupTime), FileKind::newFile, {kCurrentFolder, nullptr, &file.status()});
     TextOutput backup([&](std::string_view piece) { return backupFile.write(piece); });
     ListReader reader(newEntry, &backup);
     std::string_view line;

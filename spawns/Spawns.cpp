@@ -5,12 +5,10 @@
 #include "platform/LastError.h"
 #include "platform/ListSize.h"
 #include "platform/OldCopy.h"
+#include "platform/SafeSave.h"
 #include "platform/SystemError.h"
 #include "platform/TextFile.h"
 #include "platform/UniqueFd.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -32,7 +30,7 @@ bool Spawns::load(const std::string& listPath, bool writeBackup, const Progress&
     // at the next save.
     record_.clear();
     working_.close();
-    FileVersion seen{fileIdentityAt(AT_FDCWD, path_), {}};
+    FileVersion seen{fileIdentityAt(kCurrentFolder, path_), {}};
     // The backup is named by the time the reading starts.
     std::optional<std::time_t> backup;
     if (writeBackup)
@@ -88,11 +86,11 @@ std::string Spawns::unreadableListReason() const
 FileVersion Spawns::readAgain(const std::string& listPath) const
 {
     std::string bytes;
-    if (fileIdentityAt(AT_FDCWD, listPath).size > kListSizeLimit || !readBinaryFile(listPath, bytes))
+    if (fileIdentityAt(kCurrentFolder, listPath).size > kListSizeLimit || !readBinaryFile(listPath, bytes))
         return {};
     StreamHash hash;
     hash.add(bytes);
-    return {fileIdentityAt(AT_FDCWD, listPath), hash.value()};
+    return {fileIdentityAt(kCurrentFolder, listPath), hash.value()};
 }
 
 std::unique_ptr<FolderLock> Spawns::lockFolder(const LockWait& wait) const
@@ -104,7 +102,7 @@ std::string Spawns::interruptedSaveOf(const std::string& listPath)
 {
     UniqueFd folderFd;
     std::string name;
-    if (resolveFollowingOwnLinks(AT_FDCWD, listPath, folderFd, name) != 0)
+    if (resolveFollowingOwnLinks(kCurrentFolder, listPath, folderFd, name) != 0)
         return {};
     const std::string copy = findOldCopy(folderFd.get(), name);
     if (copy.empty())
@@ -119,7 +117,7 @@ bool Spawns::changedOnDisk() const
     // Without the lock there is no save to ask about.
     if (path_.empty() || !working_.refusal().empty())
         return false;
-    return record_.changedSince(path_, fileIdentityAt(AT_FDCWD, path_),
+    return record_.changedSince(path_, fileIdentityAt(kCurrentFolder, path_),
                                 [this](const std::string& listPath) { return readAgain(listPath); });
 }
 
@@ -127,7 +125,7 @@ bool Spawns::differsFromLoad() const
 {
     if (path_.empty() || !record_.seen(path_))
         return false;
-    return !record_.sameVersion(path_, fileIdentityAt(AT_FDCWD, path_),
+    return !record_.sameVersion(path_, fileIdentityAt(kCurrentFolder, path_),
                                 [this](const std::string& listPath) { return readAgain(listPath); });
 }
 
@@ -135,7 +133,7 @@ bool Spawns::differsFromLoad() const
 // keep: the caller's check is all there is.
 bool Spawns::mayReplace(FileIdentity& now) const
 {
-    now = fileIdentityAt(AT_FDCWD, path_);
+    now = fileIdentityAt(kCurrentFolder, path_);
     if (!record_.seen(path_))
         return true;
     return record_.mayReplace(path_, now, [this](const std::string& listPath) { return readAgain(listPath); });

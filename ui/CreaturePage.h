@@ -50,6 +50,7 @@ public:
     // The creatures changed in memory and not written, and the open
     // creature when its fields hold typed edits; "Salvar todos" writes them.
     UnsavedWork unsavedWork() const override;
+    void recountUnsavedWork() override;
     bool saveUnsavedWork() override;
     // Another program's changes, and the recovery file (see EditorPage).
     bool reloadFromDisk(const QStringList& files, bool ask) override;

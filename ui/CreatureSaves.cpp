@@ -121,6 +121,12 @@ int CreaturePage::rowOf(const QString& entry) const
     return rowsByText_.value(entry, -1);
 }
 
+void CreaturePage::recountUnsavedWork()
+{
+    creatures_.noteAllChanged();
+    refreshUnsavedMarks();
+}
+
 UnsavedWork CreaturePage::unsavedWork() const
 {
     QStringList names;

@@ -53,6 +53,9 @@ public:
 
     // What the page holds that is not written; nothing on a page that writes nothing.
     virtual UnsavedWork unsavedWork() const { return {}; }
+    // Before a question about dropping work: the page looks at everything it
+    // holds again rather than at what it was told changed.
+    virtual void recountUnsavedWork() {}
     // Writes that work with the page's own save, with its checks and
     // questions; false when some of it stayed unwritten (a failure, or "Não"
     // to one of the questions).

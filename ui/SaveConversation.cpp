@@ -42,6 +42,7 @@ bool askToDropUnsaved(const QList<EditorPage*>& pages)
     QList<UnsavedWork> parts;
     QList<EditorPage*> holding;
     for (EditorPage* page : pages) {
+        page->recountUnsavedWork();
         UnsavedWork work = page->unsavedWork();
         if (!work.any())
             continue;

@@ -6,6 +6,7 @@
 #include "platform/SafeSave.h"
 
 #include "CreatureFiles.h"
+#include "LinuxOnly.h"
 #include "WorkDir.h"
 
 #include <chrono>
@@ -388,6 +389,7 @@ TEST_F(CreaturesTest, UnsavedKeysAreWhatEveryRecordSaysAfterEachOperation)
 
 TEST_F(CreaturesTest, RemoveMovesTheFileToTheTrash)
 {
+    ULV_LINUX_ONLY_GTEST("the freedesktop trash; Windows sends the file to its Recycle Bin");
     const std::string bytes = creatureFile("troll");
     WorkDir::write("npc/troll", bytes);
     WorkDir::write("npc/orc", creatureFile("orc"));
@@ -570,6 +572,7 @@ TEST_F(CreaturesTest, FileOfAnotherSizeWhenReadIsNotLoadedNorWritten)
 
 TEST_F(CreaturesTest, ControlBytesInNamesAreRefusedAndEscapedInTheLog)
 {
+    ULV_LINUX_ONLY_GTEST("Windows names hold no control characters");
     struct Case {
         std::string name;
         std::string logged;

@@ -5,6 +5,7 @@
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
 
+#include "LinuxOnly.h"
 #include "WorkDir.h"
 
 #include <cstdint>
@@ -228,6 +229,7 @@ TEST_F(ItemsTest, FailedSaveLeavesNoFileAndSaysSo)
 
 TEST_F(ItemsTest, SavesNeverReplaceAFileOfTheirName)
 {
+    ULV_LINUX_ONLY_GTEST("wine makes no symbolic links");
     ASSERT_EQ(loadCsv("1,A\r\n"), 1);
     store.setClock([] { return std::time_t(100); });
     WorkDir::write("itemlist.csv[102]", "someone else's");
@@ -256,6 +258,7 @@ TEST(ItemsStore, StartsEmpty)
 // by the store and by the reader of the written layout, with the size said.
 TEST_F(ItemsTest, AHugeListIsRefusedByItsSizeUnread)
 {
+    ULV_LINUX_ONLY_GTEST("mingw's truncate makes no sparse file of 8 GiB");
     WorkDir::write("itemlist.csv", "1,A\r\n");
     if (::truncate("itemlist.csv", std::int64_t(8) << 30) != 0)
         GTEST_SKIP() << "the file system takes no sparse file of 8 GiB";

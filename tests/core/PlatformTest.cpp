@@ -8,6 +8,7 @@
 #include "platform/TextFile.h"
 #include "platform/WholeLog.h"
 
+#include "LinuxOnly.h"
 #include "WorkDir.h"
 
 #include <functional>
@@ -147,6 +148,7 @@ TEST(TextMode, OpenRefusesFoldersAndMissingFiles)
 
 TEST(Folder, ListsDotsFirstThenByteOrderWithTypes)
 {
+    ULV_LINUX_ONLY_GTEST("Windows names are UTF-16 and their case is not told apart");
     WorkDir dir;
     for (const char* name : {"b", "B", "a", "\xE9t\xE9", "a0"})
         WorkDir::write(std::string("f/") + name, "x");

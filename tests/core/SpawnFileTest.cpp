@@ -4,6 +4,7 @@
 #include "platform/SafeSave.h"
 #include "platform/TextFile.h"
 
+#include "LinuxOnly.h"
 #include "WorkDir.h"
 
 #include <cstdint>
@@ -580,6 +581,7 @@ TEST_F(SpawnFileTest, ASaveLeavesNoNotes)
 // unread, and the save does not replace it.
 TEST_F(SpawnFileTest, AHugeListIsRefusedByItsSizeUnread)
 {
+    ULV_LINUX_ONLY_GTEST("mingw's truncate makes no sparse file of 8 GiB");
     WorkDir::write("NPCGener.txt", "");
     if (::truncate("NPCGener.txt", std::int64_t(8) << 30) != 0)
         GTEST_SKIP() << "the file system takes no sparse file of 8 GiB";

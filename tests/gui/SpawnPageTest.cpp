@@ -8,6 +8,7 @@
 #include "spawns/Spawns.h"
 
 #include "EditorWindow.h"
+#include "LinuxOnly.h"
 #include "SpawnListText.h"
 
 #include <QLabel>
@@ -530,6 +531,8 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(qint64, sparseSize);
         QFETCH(QString, reason);
+        if (sparseSize > 0)
+            ULV_LINUX_ONLY_QTEST("mingw's truncate makes no sparse file of 8 GiB");
         WorkDir::write(kListFile, bytes.toStdString());
         if (sparseSize > 0 && ::truncate(kListFile, sparseSize) != 0)
             QSKIP("the file system takes no sparse file of this size");

@@ -7,6 +7,7 @@
 
 #include "ChooserRecorder.h"
 #include "EditorWindow.h"
+#include "LinuxOnly.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -158,6 +159,7 @@ private slots:
     // The last five folders, the latest first, each once, by full path.
     void theRecentFoldersAreTheLastFive()
     {
+        ULV_LINUX_ONLY_QTEST("/srv/f is no absolute path on Windows");
         QCOMPARE(ulv::recentFolders(), QStringList());
         for (const char* folder : {"/srv/a", "/srv/b", "/srv/c/../a", "/srv/d", "/srv/e", "/srv/f", "g"})
             ulv::addRecentFolder(QString::fromUtf8(folder));
@@ -168,6 +170,7 @@ private slots:
     // Qt's standard buttons speak Portuguese once its translations are in.
     void qtsOwnTextsArePortuguese()
     {
+        ULV_LINUX_ONLY_QTEST("Qt's translations are put beside the program by the package only");
         QVERIFY(ulv::loadQtTranslations());
         QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
         QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));

@@ -12,6 +12,7 @@
 #include "spawns/Spawns.h"
 
 #include "EditorWindow.h"
+#include "LinuxOnly.h"
 #include "SpawnListText.h"
 
 #include <QAction>
@@ -390,6 +391,7 @@ private slots:
     // memory only, unsaved, and the page says so.
     void undoOfDeleteRestoresTheFileFromTheTrash()
     {
+        ULV_LINUX_ONLY_QTEST("the file comes back through the Recycle Bin itself on Windows");
         start();
         writeCreature("Kobold", creatureFile("Kobold", Random{7}));
         loadCreaturesAndOpenKobold();
@@ -431,6 +433,7 @@ private slots:
     // replaced: the one in the trash stays there, and the page says so.
     void undoOfDeleteReplacesNoFileThatCameMeanwhile()
     {
+        ULV_LINUX_ONLY_QTEST("the freedesktop trash; Windows sends the file to its Recycle Bin");
         start();
         loadCreaturesAndOpenKobold();
         button(*tools, "DeleteMob")->click();
@@ -449,6 +452,7 @@ private slots:
     // its change, marked.
     void undoOfDeleteKeepsTheUnsavedChange()
     {
+        ULV_LINUX_ONLY_QTEST("the file comes back through the Recycle Bin itself on Windows");
         start();
         loadCreaturesAndOpenKobold();
         button(*tools, "Invent_1")->click();

@@ -641,6 +641,17 @@ private slots:
         QCOMPARE(tools->statusBar()->currentMessage(), QStringLiteral("1 criatura gravada (2 sem alteração)."));
     }
 
+    // A record changed through its pointer with no word to the store is still
+    // found before work would be dropped: Load asks about it.
+    void anUntoldChangeIsAskedAboutBeforeLoad()
+    {
+        button(*tools, "Button29")->click();
+        tools->creatures().find("Ladrao_Vermelho")->gold += 1;
+        button(*tools, "Button29")->click();
+        QCOMPARE(recorder->saveQuestions, QStringList({"Ladrao_Vermelho tem alterações não salvas."}));
+        QCOMPARE(tools->creatures().find("Ladrao_Vermelho")->gold, 1);
+    }
+
     // A save that would leave entries out of the file names them and their
     // reasons first; "Não" writes nothing, "Sim" writes the others.
     void spawnSaveAsksBeforeDroppingEntries()

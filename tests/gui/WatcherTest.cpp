@@ -14,6 +14,7 @@
 #include "ui/ChangedBar.h"
 
 #include "EditorWindow.h"
+#include "LinuxOnly.h"
 #include "SpawnListText.h"
 #include "WorkDir.h"
 
@@ -132,6 +133,7 @@ private slots:
     }
     void anotherProgramsChangeBringsTheBarAndReloads()
     {
+        ULV_LINUX_ONLY_QTEST("the other program is a Linux shell");
         QFETCH(Write, how);
         writeByAnotherProgram("npc/Kobold", koboldWithGold(77), how);
         QTRY_VERIFY_WITH_TIMEOUT(bar(*tools)->isVisible(), 3000);
@@ -150,6 +152,7 @@ private slots:
     // Several creatures are counted; the open one shows its new bytes.
     void severalCreaturesAreCounted()
     {
+        ULV_LINUX_ONLY_QTEST("the other program is a Linux shell");
         openNamed(*tools, "Kobold");
         QCOMPARE(openCreature(*tools), tools->creatures().find("Kobold"));
         writeByAnotherProgram("npc/Kobold", koboldWithGold(5), Write::byRename);
@@ -189,6 +192,7 @@ private slots:
     // once it is over: another program's change is heard.
     void noWatchIsMadeWhileBusy()
     {
+        ULV_LINUX_ONLY_QTEST("the other program is a Linux shell");
         constexpr int kCreatures = 8000; // eight watchers
         for (int i = 0; i < kCreatures; ++i)
             writeCreature("c" + std::to_string(i), creatureFile("c" + std::to_string(i), Fill{0}));
@@ -216,6 +220,7 @@ private slots:
     // "Ignorar" hides the bar until the file changes again.
     void spawnListAsksBeforeReloadingUnsavedWork()
     {
+        ULV_LINUX_ONLY_QTEST("the other program is Linux's mv");
         showPage(*tools, "SpawnPage");
         button(*tools, "LoaderSpawn")->click();
         button(*tools, "NewSpawn")->click();
@@ -250,6 +255,7 @@ private slots:
     // typed edits go, the file keeps the other program's bytes.
     void overwriteQuestionReloadsFromDisk()
     {
+        ULV_LINUX_ONLY_QTEST("the other program is a Linux shell");
         openNamed(*tools, "Kobold");
         findControl<QLineEdit>(*tools, "EditMobGold")->setText(QStringLiteral("99"));
         writeByAnotherProgram("npc/Kobold", koboldWithGold(55), Write::inPlace);

@@ -1,0 +1,53 @@
+#pragma once
+// What the Windows backend's files share: names UTF-8 inside and UTF-16 at
+// the API, descriptors that own a Windows handle, Windows' error codes as
+// the error numbers the rest of the system knows, and the paths that
+// folder handles stand for.
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ulv::win {
+
+std::wstring wide(std::string_view utf8);
+std::string narrow(std::wstring_view utf16);
+
+// The handle a descriptor owns; INVALID_HANDLE_VALUE for none.
+HANDLE handleOf(int fd);
+// A descriptor that owns `handle` and closes it; -1 (and the handle closed)
+// when none can be made.
+int adopt(HANDLE handle, bool readOnly);
+
+// The error number (errno's values, or SystemError.h's own) for a Windows
+// error code.
+int errorOf(DWORD code);
+inline int lastError()
+{
+    return errorOf(::GetLastError());
+}
+
+// The path of a folder handle (none: the current folder), with '/' between
+// its names and without the "\\?\" prefix; empty when it cannot be told.
+std::string pathOf(int folderFd);
+// `name` in the folder `folderFd` (kCurrentFolder: the current one), as a
+// path for the API; an absolute name stands for itself.
+std::wstring pathAt(int folderFd, const std::string& name);
+std::string joined(const std::string& folder, const std::string& name);
+
+// Opens a file or folder without following a reparse point at its end.
+HANDLE openEntry(const std::wstring& path, DWORD access);
+// Whether the entry that `path` names is a reparse point (a symbolic link
+// or a junction); false also when there is nothing there.
+bool isReparsePoint(const std::wstring& path);
+// Whether the owner of the entry the handle holds is this process's user,
+// the Administrators or SYSTEM: the only owners whose reparse points are
+// followed.
+bool hasTrustedOwner(HANDLE entry);
+
+// The seconds and nanoseconds since 1970 of a Windows time (100 ns since 1601).
+void unixTime(std::int64_t ticks, std::int64_t& seconds, std::int64_t& nanoseconds);
+
+} // namespace ulv::win
