@@ -8,6 +8,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <utility>
 
 namespace ulv {
 namespace {
@@ -15,11 +18,8 @@ namespace {
 // A burst of changes (a save of many files, a copy into the folder) is
 // looked at once, a moment after it ends.
 constexpr int kSettleMs = 300;
-// How many creature files one watcher holds: made or let go of in about
-// 10 ms.
-constexpr qsizetype kFilesPerWatcher = 1000;
 // How many files one turn of the loop looks at.
-constexpr qsizetype kSlice = 200;
+constexpr std::size_t kSlice = 200;
 
 QString watchPath(const std::string& path)
 {
@@ -45,79 +45,176 @@ FileWatcher::FileWatcher(const Creatures& creatures, const Spawns& spawns, const
     settle_.setSingleShot(true);
     settle_.setInterval(kSettleMs);
     connect(&settle_, &QTimer::timeout, this, &FileWatcher::look);
-    step_.setInterval(0);
-    connect(&step_, &QTimer::timeout, this, &FileWatcher::stepWatches);
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FileWatcher::heard);
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
-        heardFolder_ = true;
-        settle_.start();
-    });
+    if (folders_.available()) {
+        notices_ = new QSocketNotifier(static_cast<qintptr>(folders_.descriptor()), QSocketNotifier::Read, this);
+        connect(notices_, &QSocketNotifier::activated, this, &FileWatcher::readNotices);
+    } else {
+        connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &FileWatcher::heardPath);
+        connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+            heardAll_ = true;
+            settle_.start();
+        });
+    }
 }
 
-void FileWatcher::heard(const QString& path)
+void FileWatcher::readNotices()
 {
-    heardFiles_.insert(path);
+    for (const FolderWatch::Event& event : folders_.read())
+        heardIn(event.watch, event.entry, event.change);
+}
+
+// Only what names a loaded file (or a link's target, or everything at once)
+// is looked at: the folders' other files, the safe save's temporary files
+// among them, are let be.
+void FileWatcher::heardIn(int watch, const std::string& entry, FolderWatch::Change change)
+{
+    bool heard = false;
+    if (change == FolderWatch::Change::overflow) {
+        heardAll_ = heard = true;
+    } else if (!entry.empty()) {
+        if (watch == creatureWatch_ && creatures_.records().count(entry)) {
+            heardCreatures_.insert(entry);
+            heard = true;
+        }
+        heard = heard || (watch == spawnWatch_ && entry == spawnEntry_) || (watch == itemWatch_ && entry == itemEntry_);
+    } else if (change == FolderWatch::Change::gone &&
+               (watch == creatureWatch_ || watch == spawnWatch_ || watch == itemWatch_)) {
+        // The folder itself went (or was renamed): it is watched again by
+        // its name, and everything in it looked at.
+        heardAll_ = heard = true;
+    }
+    const auto [first, last] = linked_.equal_range(watch);
+    for (auto it = first; it != last; ++it) {
+        if (it->second.list == List::creature)
+            heardCreatures_.insert(it->second.key);
+        heard = true;
+    }
+    if (heard)
+        settle_.start();
+}
+
+void FileWatcher::heardPath(const QString& path)
+{
+    const auto creature = creatureOf_.constFind(path);
+    if (creature != creatureOf_.constEnd())
+        heardCreatures_.insert(creature.value());
     settle_.start();
+}
+
+int FileWatcher::watchFolderOf(const std::string& path, std::string& entry)
+{
+    const std::size_t slash = path.rfind('/');
+    entry = slash == std::string::npos ? path : path.substr(slash + 1);
+    return folders_.watchFolder(slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1));
+}
+
+// The same folder watched again is the same watch: only those no list
+// needs any more are let go of.
+void FileWatcher::watchFolders()
+{
+    const int before[] = {creatureWatch_, spawnWatch_, itemWatch_};
+    creatureWatch_ = creatureFolder_.isEmpty() ? -1 : folders_.watchFolder(creatures_.folder());
+    spawnWatch_ = spawnPath_.isEmpty() ? -1 : watchFolderOf(spawns_.path(), spawnEntry_);
+    itemWatch_ = itemPath_.isEmpty() ? -1 : watchFolderOf(diskPath(itemPath_), itemEntry_);
+    for (const int watch : before)
+        if (watch >= 0 && watch != creatureWatch_ && watch != spawnWatch_ && watch != itemWatch_)
+            folders_.unwatch(watch);
+}
+
+// A link's target may be in a folder not watched: it gets a watch of its
+// own, which inotify takes on what the link points to.
+void FileWatcher::follow(const std::string& path, List list, const std::string& key)
+{
+    const auto followed = followedBy_.find({list, key});
+    if (!FolderWatch::isLink(path)) {
+        if (followed != followedBy_.end())
+            unfollow(list, key);
+        return;
+    }
+    const int watch = folders_.watchFile(path);
+    if (followed != followedBy_.end()) {
+        if (followed->second == watch)
+            return;
+        unfollow(list, key);
+    }
+    if (watch < 0)
+        return;
+    linked_.emplace(watch, Linked{list, key});
+    followedBy_[{list, key}] = watch;
+}
+
+void FileWatcher::unfollow(List list, const std::string& key)
+{
+    const auto followed = followedBy_.find({list, key});
+    if (followed == followedBy_.end())
+        return;
+    const int watch = followed->second;
+    followedBy_.erase(followed);
+    const auto [first, last] = linked_.equal_range(watch);
+    for (auto it = first; it != last; ++it)
+        if (it->second.list == list && it->second.key == key) {
+            linked_.erase(it);
+            break;
+        }
+    if (linked_.count(watch) == 0)
+        folders_.unwatch(watch);
 }
 
 void FileWatcher::watchCreatures()
 {
-    for (auto& watcher : creatureWatchers_)
-        retired_.push_back(std::move(watcher));
-    creatureWatchers_.clear();
-    watcherOf_.clear();
+    changedCreatures_.clear();
+    const std::string& folder = creatures_.folder();
+    if (notices_) {
+        for (auto it = followedBy_.begin(); it != followedBy_.end();) {
+            const auto [list, key] = (it++)->first;
+            if (list == List::creature)
+                unfollow(list, key);
+        }
+        creatureFolder_ = watchPath(folder);
+        watchFolders();
+        for (const std::string& name : FolderWatch::linksIn(folder))
+            if (creatures_.records().count(name))
+                follow(folder + name, List::creature, name);
+        emit changesChanged();
+        return;
+    }
+    const QStringList old = creatureOf_.keys();
+    if (!old.isEmpty())
+        watcher_.removePaths(old);
     creatureOf_.clear();
     unwatched_.clear();
-    changedCreatures_.clear();
-    toWatch_.clear();
-    toWatch_.reserve(static_cast<qsizetype>(creatures_.records().size()));
+    QStringList paths;
+    paths.reserve(static_cast<qsizetype>(creatures_.records().size()));
     for (const auto& [key, record] : creatures_.records()) {
-        const QString path = watchPath(creatures_.folder() + key);
+        const QString path = watchPath(folder + key);
         creatureOf_.insert(path, key);
-        toWatch_.append(path);
+        paths.append(path);
     }
-    stepWatches();
-    const QString folder = watchPath(creatures_.folder());
-    if (folder != creatureFolder_) {
+    if (!paths.isEmpty())
+        for (const QString& failed : watcher_.addPaths(paths))
+            unwatched_.insert(failed);
+    const QString folderPath = watchPath(folder);
+    if (folderPath != creatureFolder_) {
         if (!creatureFolder_.isEmpty())
             watcher_.removePath(creatureFolder_);
-        creatureFolder_ = folder;
-        watcher_.addPath(folder);
+        creatureFolder_ = folderPath;
+        watcher_.addPath(folderPath);
     }
     emit changesChanged();
 }
 
-void FileWatcher::stepWatches()
-{
-    // Each watcher takes a descriptor of the process: none is made while a
-    // Load or a save works beside the loop, as a save's batch holds as many
-    // files open as the descriptors it found free when it began.
-    if (!retired_.empty()) {
-        retired_.pop_back();
-    } else if (!toWatch_.isEmpty() && !Busy::anyHeld()) {
-        const QStringList paths = toWatch_.mid(0, kFilesPerWatcher);
-        toWatch_.remove(0, paths.size());
-        auto watcher = std::make_unique<QFileSystemWatcher>();
-        connect(watcher.get(), &QFileSystemWatcher::fileChanged, this, &FileWatcher::heard);
-        for (const QString& path : paths)
-            watcherOf_.insert(path, watcher.get());
-        for (const QString& failed : watcher->addPaths(paths))
-            unwatched_.insert(failed);
-        creatureWatchers_.push_back(std::move(watcher));
-    }
-    if (retired_.empty() && toWatch_.isEmpty())
-        step_.stop();
-    else if (!step_.isActive())
-        step_.start();
-}
-
 void FileWatcher::watchSpawns()
 {
-    if (!spawnPath_.isEmpty())
+    if (!notices_ && !spawnPath_.isEmpty())
         watcher_.removePath(spawnPath_);
     spawnPath_ = spawns_.path().empty() ? QString() : watchPath(spawns_.path());
     spawnsChanged_ = false;
-    if (!spawnPath_.isEmpty()) {
+    if (notices_) {
+        unfollow(List::spawns, {});
+        watchFolders();
+        if (!spawnPath_.isEmpty())
+            follow(spawns_.path(), List::spawns, {});
+    } else if (!spawnPath_.isEmpty()) {
         watcher_.addPath(spawnPath_);
         watcher_.addPath(folderOf(spawnPath_));
     }
@@ -126,14 +223,19 @@ void FileWatcher::watchSpawns()
 
 void FileWatcher::watchItems()
 {
-    if (!itemPath_.isEmpty())
+    if (!notices_ && !itemPath_.isEmpty())
         watcher_.removePath(itemPath_);
     itemPath_ = items_.path().empty() ? QString() : watchPath(items_.path());
     itemsChanged_ = false;
     // The item store keeps no record of what it read: the watch keeps the
     // version it saw, which saves (to new files) never replace.
     itemSeen_ = itemPath_.isEmpty() ? FileIdentity() : fileIdentity(items_.path());
-    if (!itemPath_.isEmpty()) {
+    if (notices_) {
+        unfollow(List::items, {});
+        watchFolders();
+        if (!itemPath_.isEmpty())
+            follow(items_.path(), List::items, {});
+    } else if (!itemPath_.isEmpty()) {
         watcher_.addPath(itemPath_);
         watcher_.addPath(folderOf(itemPath_));
     }
@@ -145,20 +247,19 @@ void FileWatcher::clear()
     const QStringList watched = watcher_.files() + watcher_.directories();
     if (!watched.isEmpty())
         watcher_.removePaths(watched);
-    for (auto& watcher : creatureWatchers_)
-        retired_.push_back(std::move(watcher));
-    creatureWatchers_.clear();
-    toWatch_.clear();
-    stepWatches();
-    watcherOf_.clear();
+    while (!followedBy_.empty()) {
+        const auto [list, key] = followedBy_.begin()->first;
+        unfollow(list, key);
+    }
     creatureOf_.clear();
     unwatched_.clear();
     creatureFolder_.clear();
     spawnPath_.clear();
     itemPath_.clear();
+    watchFolders();
     itemSeen_ = {};
-    heardFiles_.clear();
-    heardFolder_ = false;
+    heardCreatures_.clear();
+    heardAll_ = sweeping_ = false;
     changedCreatures_.clear();
     spawnsChanged_ = itemsChanged_ = false;
     ignored_.clear();
@@ -168,9 +269,8 @@ void FileWatcher::clear()
 
 bool FileWatcher::rewatch(const QString& path)
 {
-    QFileSystemWatcher* watcher = watcherOf_.value(path, &watcher_);
-    watcher->removePath(path);
-    return QFileInfo::exists(path) && watcher->addPath(path);
+    watcher_.removePath(path);
+    return QFileInfo::exists(path) && watcher_.addPath(path);
 }
 
 bool FileWatcher::ignored(const std::string& path) const
@@ -188,6 +288,16 @@ void FileWatcher::lookAtCreature(const std::string& key)
         changedCreatures_.erase(key);
 }
 
+void FileWatcher::lookAgain(const std::string& key)
+{
+    lookAtCreature(key);
+    const std::string path = creatures_.folder() + key;
+    if (notices_)
+        follow(path, List::creature, key);
+    else if (!rewatch(watchPath(path)))
+        unwatched_.insert(watchPath(path));
+}
+
 void FileWatcher::lookAtLists()
 {
     if (!spawnPath_.isEmpty())
@@ -198,8 +308,9 @@ void FileWatcher::lookAtLists()
     }
 }
 
-// Only the files heard of are looked at; a change of a folder looks at the
-// two lists and at the creature files that have no watch of their own.
+// Only the files heard of are looked at; notices lost, or a folder's own
+// change, look at every creature (those with no watch of their own, with
+// Qt's watcher) and at the two lists.
 void FileWatcher::look()
 {
     // A Load or a save at work holds the stores: what was heard waits for it.
@@ -208,36 +319,47 @@ void FileWatcher::look()
         return;
     }
     const QString before = sentence();
-    // A save of every creature is heard of as thousands of files: they are
-    // looked at a slice a turn, so the loop keeps turning meanwhile.
-    QStringList files;
-    for (auto it = heardFiles_.begin(); it != heardFiles_.end() && files.size() < kSlice;) {
-        files.append(*it);
-        it = heardFiles_.erase(it);
+    if (std::exchange(heardAll_, false)) {
+        if (notices_) {
+            watchFolders();
+            sweeping_ = true;
+            sweepFrom_.clear();
+        } else {
+            for (const QString& path : unwatched_.values())
+                if (creatureOf_.contains(path) && rewatch(path))
+                    unwatched_.remove(path);
+            for (const QString& path : unwatched_)
+                heardCreatures_.insert(creatureOf_.value(path));
+        }
     }
-    if (!heardFiles_.isEmpty())
+    // A save of every creature is heard of as thousands of files, and a look
+    // at all of them goes through the whole store: they are looked at a
+    // slice a turn, so the loop keeps turning meanwhile.
+    std::size_t looked = 0;
+    if (sweeping_) {
+        const auto& records = creatures_.records();
+        auto it = records.lower_bound(sweepFrom_);
+        for (; it != records.end() && looked < kSlice; ++it, ++looked)
+            lookAgain(it->first);
+        sweeping_ = it != records.end();
+        if (sweeping_)
+            sweepFrom_ = it->first;
+    }
+    for (; looked < kSlice && !heardCreatures_.empty(); ++looked) {
+        const std::string key = std::move(heardCreatures_.extract(heardCreatures_.begin()).value());
+        if (creatures_.records().count(key))
+            lookAgain(key);
+    }
+    if (sweeping_ || !heardCreatures_.empty())
         QTimer::singleShot(0, this, &FileWatcher::look);
-    for (const QString& path : files) {
-        const auto creature = creatureOf_.constFind(path);
-        if (creature != creatureOf_.constEnd()) {
-            lookAtCreature(creature.value());
-            if (!rewatch(path))
-                unwatched_.insert(path);
-        } else if (path == spawnPath_ || path == itemPath_) {
-            rewatch(path);
-        }
-    }
-    if (heardFiles_.isEmpty() && std::exchange(heardFolder_, false)) {
-        for (const QString& path : unwatched_.values()) {
-            const auto creature = creatureOf_.constFind(path);
-            if (creature == creatureOf_.constEnd())
-                continue;
-            lookAtCreature(creature.value());
-            if (rewatch(path))
-                unwatched_.remove(path);
-        }
+    if (notices_) {
+        if (!spawnPath_.isEmpty())
+            follow(spawns_.path(), List::spawns, {});
+        if (!itemPath_.isEmpty())
+            follow(diskPath(itemPath_), List::items, {});
+    } else {
         for (const QString& path : {spawnPath_, itemPath_})
-            if (!path.isEmpty() && !watcher_.files().contains(path))
+            if (!path.isEmpty())
                 rewatch(path);
     }
     lookAtLists();

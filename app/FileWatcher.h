@@ -1,13 +1,17 @@
 #pragma once
-// The watch over the files the pages loaded: the creature files with their
-// folder, the spawn list and the item list with theirs (a file replaced by
-// a rename is seen through its folder). A change is looked at a moment
-// later, once a burst of them is over, and only for the files it names: a
-// file counts as changed when it is no longer what its store last read or
-// wrote there, so the editor's own saves never count. What it finds stays
-// until it is read again or ignored.
+// The watch over the files the pages loaded: the creature files, the spawn
+// list and the item list, through one watch of each folder they are in (a
+// file written in place, replaced by a rename or deleted is heard by its
+// name), and one of its own for a file that is a link to elsewhere. Where
+// the system has no folder watch, Qt's watcher takes every file and its
+// folder instead. A change is looked at a moment later, once a burst of
+// them is over, and only for the files it names: a file counts as changed
+// when it is no longer what its store last read or wrote there, so the
+// editor's own saves never count. What it finds stays until it is read
+// again or ignored.
 
 #include "platform/FileIdentity.h"
+#include "platform/FolderWatch.h"
 
 #include <QFileSystemWatcher>
 #include <QHash>
@@ -18,10 +22,11 @@
 #include <QTimer>
 
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
-#include <vector>
+#include <unordered_map>
+
+class QSocketNotifier;
 
 namespace ulv {
 
@@ -66,42 +71,69 @@ signals:
     void changesChanged();
 
 private:
-    void heard(const QString& path);
+    // What a watch of a file of its own (a link's) stands for.
+    enum class List { creature, spawns, items };
+    struct Linked {
+        List list;
+        std::string key; // the creature's
+    };
+
+    void readNotices();
+    void heardIn(int watch, const std::string& entry, FolderWatch::Change change);
+    void heardPath(const QString& path);
     void look();
     void lookAtCreature(const std::string& key);
+    // Looks at the creature and watches its file again as it is now.
+    void lookAgain(const std::string& key);
     void lookAtLists();
-    // Watches `path` again: after a rename over it the old watch is gone.
-    bool rewatch(const QString& path);
     bool ignored(const std::string& path) const;
+
+    // The folder watches the three lists need now; the others are let go of.
+    void watchFolders();
+    int watchFolderOf(const std::string& path, std::string& entry);
+    // Follows `path` again when it is a link (it may point elsewhere now, or
+    // have become one): its watch of its own, made, moved or let go of.
+    void follow(const std::string& path, List list, const std::string& key);
+    void unfollow(List list, const std::string& key);
+    // Qt's watcher only: watches `path` again, as after a rename over it the
+    // old watch is gone.
+    bool rewatch(const QString& path);
 
     const Creatures& creatures_;
     const Spawns& spawns_;
     const Items& items_;
-    // The folders and the lists; the creature files in watchers of a few
-    // thousand each, since one watcher's bookkeeping grows with the square
-    // of its files.
-    QFileSystemWatcher watcher_;
-    std::vector<std::unique_ptr<QFileSystemWatcher>> creatureWatchers_;
-    QHash<QString, QFileSystemWatcher*> watcherOf_;
     QTimer settle_;
-    // Watches of thousands of files are made and let go of a watcher a turn
-    // of the loop: what the system takes for each file adds up.
-    void stepWatches();
-    std::vector<std::unique_ptr<QFileSystemWatcher>> retired_;
-    QStringList toWatch_;
-    QTimer step_;
 
-    // Watched path -> creature key, and the creature files not watched (the
-    // watch could not be added): a change of their folder looks at them.
+    FolderWatch folders_;
+    QSocketNotifier* notices_ = nullptr;
+    int creatureWatch_ = -1;
+    int spawnWatch_ = -1;
+    int itemWatch_ = -1;
+    std::string spawnEntry_;
+    std::string itemEntry_;
+    // Watch -> what it follows; what a link's key or list is followed by.
+    std::unordered_multimap<int, Linked> linked_;
+    std::map<std::pair<List, std::string>, int> followedBy_;
+
+    // Without a folder watch: every file and its folder in Qt's watcher,
+    // the watched path -> creature key, and the files whose watch could not
+    // be added (a change of their folder looks at them).
+    QFileSystemWatcher watcher_;
     QHash<QString, std::string> creatureOf_;
     QSet<QString> unwatched_;
+
     QString creatureFolder_;
     QString spawnPath_;
     QString itemPath_;
     FileIdentity itemSeen_;
 
-    QSet<QString> heardFiles_;
-    bool heardFolder_ = false;
+    std::set<std::string> heardCreatures_;
+    // Anything may have changed (a folder's own change, notices lost); with
+    // the folder watch every creature is then looked at, in key order from
+    // sweepFrom_.
+    bool heardAll_ = false;
+    bool sweeping_ = false;
+    std::string sweepFrom_;
     std::set<std::string> changedCreatures_;
     bool spawnsChanged_ = false;
     bool itemsChanged_ = false;

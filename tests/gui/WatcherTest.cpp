@@ -29,6 +29,7 @@
 #include <string>
 #include <thread>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 using namespace ulv;
@@ -84,6 +85,23 @@ void openNamed(const MainWindow& tools, const char* name)
     doubleClickRow(rows, rows->row(found.front()));
 }
 
+long openDescriptors()
+{
+    return static_cast<long>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
+}
+
+// The inotify watches the process holds, over all its descriptors.
+int inotifyWatches()
+{
+    int watches = 0;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fdinfo")) {
+        std::ifstream info(fd.path());
+        for (std::string line; std::getline(info, line);)
+            watches += line.rfind("inotify wd:", 0) == 0 ? 1 : 0;
+    }
+    return watches;
+}
+
 } // namespace
 
 class WatcherTest : public QObject {
@@ -99,6 +117,20 @@ class WatcherTest : public QObject {
         QTest::qWait(150);
         QVERIFY2(!bar(*tools)->isVisible(), qPrintable(bar(*tools)->text()));
     }
+    // The bar still says `text` a while longer than the watch waits.
+    void expectNoBarChange(const QString& text)
+    {
+        QTest::qWait(150);
+        QCOMPARE(bar(*tools)->text(), text);
+    }
+
+    void startEditor()
+    {
+        tools = openEditor("CreaturePage");
+        findControl<FileWatcher>(*tools, "FileWatcher")->setDelay(20);
+        button(*tools, "Button29")->click();
+        QCOMPARE(goldInMemory(*tools, "Kobold"), 10);
+    }
 
 private slots:
     void initTestCase() { useOwnSettings(); }
@@ -110,10 +142,7 @@ private slots:
         writeCreature("Aranha", creatureFile("Aranha", Fill{0}));
         writeCreature("Lobo", creatureFile("Lobo", Fill{0}));
         WorkDir::write("NPCGener.txt", kSpawnList);
-        tools = openEditor("CreaturePage");
-        findControl<FileWatcher>(*tools, "FileWatcher")->setDelay(20);
-        button(*tools, "Button29")->click();
-        QCOMPARE(goldInMemory(*tools, "Kobold"), 10);
+        startEditor();
     }
     void cleanup()
     {
@@ -186,20 +215,17 @@ private slots:
         expectNoBar();
     }
 
-    // The watches of a large folder are made a watcher (one descriptor) a
-    // turn after its Load; none is made while a Busy works beside the loop,
-    // as a save's batch counts on the descriptors it found free. They come
-    // once it is over: another program's change is heard.
+    // The watch of a large folder is one watch of the folder, made at its
+    // Load on the descriptor the watcher opened when it was made: nothing is
+    // opened while a Busy works beside the loop, as a save's batch counts on
+    // the descriptors it found free. Another program's change is heard.
     void noWatchIsMadeWhileBusy()
     {
         ULV_LINUX_ONLY_QTEST("the other program is a Linux shell");
-        constexpr int kCreatures = 8000; // eight watchers
+        constexpr int kCreatures = 8000;
         for (int i = 0; i < kCreatures; ++i)
             writeCreature("c" + std::to_string(i), creatureFile("c" + std::to_string(i), Fill{0}));
         button(*tools, "Button29")->click();
-        const auto openDescriptors = [] {
-            return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
-        };
         const auto before = openDescriptors();
         {
             Busy busy(tools.get());
@@ -207,12 +233,102 @@ private slots:
         }
         const auto during = openDescriptors();
         QVERIFY2(during - before < 4, qPrintable(QStringLiteral("%1 descriptors more").arg(during - before)));
-        // A change before its watch is made goes unheard: the watches first.
-        QTRY_VERIFY_WITH_TIMEOUT(openDescriptors() - before >= 8, 5000);
         const std::string last = "c" + std::to_string(kCreatures - 1);
         writeByAnotherProgram("npc/" + last, creatureFile(last, Fill{3}), Write::inPlace);
         QTRY_COMPARE_WITH_TIMEOUT(bar(*tools)->text(),
                                   QStringLiteral("npc/%1 mudou no disco.").arg(QString::fromStdString(last)), 5000);
+    }
+
+    // One file of many changed by another program, in place, renamed into
+    // place from the same folder or from another, or deleted: the bar names
+    // that one alone.
+    void oneOfManyFilesIsNamed_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("in place") << QStringLiteral("cat staged.tmp > npc/c1234");
+        QTest::newRow("renamed within its folder")
+            << QStringLiteral("mv staged.tmp npc/.c1234.new && mv npc/.c1234.new npc/c1234");
+        QTest::newRow("renamed from another folder") << QStringLiteral("mv staged.tmp npc/c1234");
+        QTest::newRow("deleted") << QStringLiteral("rm npc/c1234");
+    }
+    void oneOfManyFilesIsNamed()
+    {
+        ULV_LINUX_ONLY_QTEST("the other program is a Linux shell");
+        QFETCH(QString, command);
+        for (int i = 0; i < 2000; ++i)
+            writeCreature("c" + std::to_string(i), creatureFile("c" + std::to_string(i), Fill{0}));
+        button(*tools, "Button29")->click();
+        WorkDir::write("staged.tmp", creatureFile("c1234", Fill{4}));
+        QCOMPARE(QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), command}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(bar(*tools)->isVisible(), 3000);
+        expectNoBarChange(QStringLiteral("npc/c1234 mudou no disco."));
+    }
+
+    // A creature file that is a link to a file outside the watched folders
+    // is watched through the link: a change of its target, in place or by a
+    // rename over it, brings the bar, and "Recarregar" reads it.
+    void linkedFileIsWatched()
+    {
+        ULV_LINUX_ONLY_QTEST("wine makes no symbolic links");
+        // Made before the editor starts, so that its Load finds the link.
+        tools.reset();
+        fs::create_directory("outside");
+        fs::rename("npc/Kobold", "outside/Kobold");
+        fs::create_symlink("../outside/Kobold", "npc/Kobold");
+        startEditor();
+        QCOMPARE(goldInMemory(*tools, "Kobold"), 10);
+        writeByAnotherProgram("outside/Kobold", koboldWithGold(77), Write::inPlace);
+        QTRY_COMPARE_WITH_TIMEOUT(bar(*tools)->text(), QStringLiteral("npc/Kobold mudou no disco."), 3000);
+        button(*tools, "ButtonReloadChanged")->click();
+        QCOMPARE(goldInMemory(*tools, "Kobold"), 77);
+        QVERIFY(!bar(*tools)->isVisible());
+        writeByAnotherProgram("outside/Kobold", koboldWithGold(78), Write::byRename);
+        QTRY_COMPARE_WITH_TIMEOUT(bar(*tools)->text(), QStringLiteral("npc/Kobold mudou no disco."), 3000);
+        button(*tools, "ButtonReloadChanged")->click();
+        QCOMPARE(goldInMemory(*tools, "Kobold"), 78);
+        // The target renamed over once more: the watch followed the new file.
+        writeByAnotherProgram("outside/Kobold", koboldWithGold(79), Write::inPlace);
+        QTRY_VERIFY_WITH_TIMEOUT(bar(*tools)->isVisible(), 3000);
+        button(*tools, "ButtonReloadChanged")->click();
+        QCOMPARE(goldInMemory(*tools, "Kobold"), 79);
+    }
+
+    // More files than a low limit of watches (fs.inotify.max_user_watches
+    // 8192) would allow one watch each: the process holds a few watches,
+    // and a change of the last file is heard all the same.
+    void moreFilesThanALowWatchLimit()
+    {
+        ULV_LINUX_ONLY_QTEST("the watches are counted in Linux's /proc");
+        constexpr int kCreatures = 9000;
+        for (int i = 0; i < kCreatures; ++i)
+            writeCreature("c" + std::to_string(i), creatureFile("c" + std::to_string(i), Fill{0}));
+        button(*tools, "Button29")->click();
+        QCOMPARE(tools->creatures().records().size(), std::size_t{kCreatures} + 3);
+        QTest::qWait(100);
+        const int watches = inotifyWatches();
+        QVERIFY2(watches <= 8, qPrintable(QStringLiteral("%1 watches").arg(watches)));
+        const std::string last = "c" + std::to_string(kCreatures - 1);
+        writeByAnotherProgram("npc/" + last, creatureFile(last, Fill{3}), Write::inPlace);
+        QTRY_COMPARE_WITH_TIMEOUT(bar(*tools)->text(),
+                                  QStringLiteral("npc/%1 mudou no disco.").arg(QString::fromStdString(last)), 5000);
+    }
+
+    // More changes at once than the system's queue of notices holds (16384
+    // by default) while the loop does not turn: the notices dropped, every
+    // creature is looked at, and each changed file counted.
+    void droppedNoticesLookAtEveryCreature()
+    {
+        ULV_LINUX_ONLY_QTEST("the other program is a Linux shell");
+        constexpr int kCreatures = 10000;
+        for (int i = 0; i < kCreatures; ++i)
+            writeCreature("c" + std::to_string(i), creatureFile("c" + std::to_string(i), Fill{0}));
+        button(*tools, "Button29")->click();
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("sh"),
+                              {QStringLiteral("-c"), QStringLiteral("for f in npc/c*; do printf x >> \"$f\"; done")}),
+            0);
+        QTRY_COMPARE_WITH_TIMEOUT(bar(*tools)->text(), QStringLiteral("%1 criaturas mudaram no disco.").arg(kCreatures),
+                                  10000);
     }
 
     // The spawn list's change names the list; with the list changed in memory
