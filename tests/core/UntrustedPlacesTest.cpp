@@ -129,7 +129,8 @@ TEST(UntrustedPlaces, ALinkIsFollowedOnlyFromAFolderNoOneElseCanWrite)
         plantLink(dir.path().string(), folder + "/folder", c.linkOwner);
         EXPECT_EQ(openFollowingOwnLinks(AT_FDCWD, folder + "/link", OpenAs::reading, fd), c.expected) << c.name;
         // A link on the way, to a folder, is walked under the same rule.
-        EXPECT_EQ(openFollowingOwnLinks(AT_FDCWD, folder + "/folder/target", OpenAs::reading, fd), c.expected) << c.name;
+        EXPECT_EQ(openFollowingOwnLinks(AT_FDCWD, folder + "/folder/target", OpenAs::reading, fd), c.expected)
+            << c.name;
         std::string name;
         EXPECT_EQ(resolveFollowingOwnLinks(AT_FDCWD, folder + "/link", fd, name), c.expected) << c.name;
         if (c.expected) {
