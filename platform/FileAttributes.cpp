@@ -2,7 +2,7 @@
 // them) and permission bits, carried over to the temporary file that takes
 // its place.
 
-#include "platform/SafeSaveDetail.h"
+#include "platform/posix/SafeSaveDetail.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -84,7 +84,7 @@ long long readableFileSizeAt(int folderFd, const std::string& name)
         return sizeOr(errno, st);
     if (S_ISLNK(st.st_mode)) {
         UniqueFd fd;
-        if (int e = openFollowingOwnLinks(folderFd, name, O_PATH, fd))
+        if (int e = openFollowingOwnLinks(folderFd, name, OpenAs::entry, fd))
             return sizeOr(e, st);
         const int got = ::fstat(fd.get(), &st);
         const int e = errno;
@@ -100,7 +100,7 @@ long long readableFileSizeAt(int folderFd, const std::string& name)
 int openRegularFile(const std::string& path, std::size_t& size)
 {
     UniqueFd fd;
-    if (int e = openFollowingOwnLinks(AT_FDCWD, path, O_RDONLY | O_NONBLOCK, fd)) {
+    if (int e = openFollowingOwnLinks(AT_FDCWD, path, OpenAs::readingNow, fd)) {
         setLastErrorNumber(e);
         return -1;
     }
@@ -123,7 +123,7 @@ std::optional<FileIdentity> readExactFile(const std::string& path, void* bytes, 
 std::optional<FileIdentity> readExactFileAt(int folderFd, const std::string& name, void* bytes, std::size_t size)
 {
     UniqueFd fd;
-    if (int e = openFollowingOwnLinks(folderFd, name, O_RDONLY | O_NONBLOCK, fd)) {
+    if (int e = openFollowingOwnLinks(folderFd, name, OpenAs::readingNow, fd)) {
         setLastErrorNumber(e);
         return std::nullopt;
     }

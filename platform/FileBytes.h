@@ -41,11 +41,11 @@ int openRegularFile(const std::string& path, std::size_t& size);
 // when it was listed, so that a file being rewritten is not taken with a
 // tail of zeros: the identity of the version read, taken before the bytes,
 // or none when it could not be read whole (lastSystemError() says why). A pipe
-// put in a file's place does not block (O_NONBLOCK), and a folder, which
+// put in a file's place is never waited for (OpenAs::readingNow), and a folder, which
 // opens here, fails to read.
 std::optional<FileIdentity> readExactFile(const std::string& path, void* bytes, std::size_t size);
 
-// The same for `name` in the folder `folderFd` (AT_FDCWD: the current one).
+// The same for `name` in the folder `folderFd` (kCurrentFolder: the current one).
 std::optional<FileIdentity> readExactFileAt(int folderFd, const std::string& name, void* bytes, std::size_t size);
 
 // Removes the file; false when it could not be removed (see lastSystemError()).

@@ -1,4 +1,5 @@
 #include "platform/FileIdentity.h"
+#include "platform/posix/Stat.h"
 
 #include "platform/OwnLinks.h"
 #include "platform/UniqueFd.h"
@@ -47,7 +48,7 @@ FileIdentity fileIdentityAt(int folderFd, const std::string& name)
     // Only a link that may be followed is looked through; another's, or
     // one that leads nowhere, is what is there.
     UniqueFd fd;
-    if (openFollowingOwnLinks(folderFd, name, O_PATH, fd) != 0)
+    if (openFollowingOwnLinks(folderFd, name, OpenAs::entry, fd) != 0)
         return fileIdentity(st);
     return fileIdentity(fd.get());
 }

@@ -8,8 +8,6 @@
 #include <cstdint>
 #include <string>
 
-struct stat;
-
 namespace ulv {
 
 struct FileIdentity {
@@ -39,7 +37,14 @@ FileIdentity fileIdentity(const std::string& path);
 FileIdentity fileIdentityAt(int folderFd, const std::string& name);
 // The identity of an open file.
 FileIdentity fileIdentity(int fd);
-// The identity that a stat() or fstat() call gave.
-FileIdentity fileIdentity(const struct stat& st);
+
+// Whose a file is and who may change it: what a new file that stands for
+// another (a backup) takes from it. Windows keeps no such numbers: there a
+// new file takes its folder's permissions and these are not looked at.
+struct FileOwnership {
+    std::uint32_t owner = 0;
+    std::uint32_t group = 0;
+    std::uint32_t permissions = 0; // the permission bits, set-id and sticky among them
+};
 
 } // namespace ulv

@@ -1,4 +1,5 @@
 #include "platform/FolderFiles.h"
+#include "platform/posix/Stat.h"
 
 #include "platform/OwnLinks.h"
 #include "platform/SystemError.h"
@@ -21,7 +22,7 @@ std::size_t longestNameIn(int folderFd)
 int readFileInFolder(int folderFd, const std::string& name, std::string& bytes, FileIdentity* identity)
 {
     UniqueFd file;
-    if (const int e = openFollowingOwnLinks(folderFd, name, O_RDONLY | O_NONBLOCK, file)) {
+    if (const int e = openFollowingOwnLinks(folderFd, name, OpenAs::readingNow, file)) {
         bytes.clear();
         return e;
     }

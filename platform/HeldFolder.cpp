@@ -30,10 +30,10 @@ int HeldFolder::fd(const std::string& path)
         return fd_.get();
     close();
     path_ = path;
-    error_ = openFollowingOwnLinks(AT_FDCWD, path.empty() ? "." : path, O_RDONLY | O_DIRECTORY, fd_);
+    error_ = openFollowingOwnLinks(AT_FDCWD, path.empty() ? "." : path, OpenAs::folder, fd_);
     // A folder that may be searched but not read is still worked in.
     if (error_ == EACCES)
-        error_ = openFollowingOwnLinks(AT_FDCWD, path.empty() ? "." : path, O_PATH | O_DIRECTORY, fd_);
+        error_ = openFollowingOwnLinks(AT_FDCWD, path.empty() ? "." : path, OpenAs::folderEntry, fd_);
     // The thread's reason too, as every free platform/ function keeps it.
     if (error_)
         setLastErrorNumber(error_);

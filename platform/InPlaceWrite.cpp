@@ -3,7 +3,7 @@
 
 #include "platform/FileBytes.h"
 #include "platform/OldCopy.h"
-#include "platform/SafeSaveDetail.h"
+#include "platform/posix/SafeSaveDetail.h"
 #include "platform/SaveHooks.h"
 #include "platform/SystemError.h"
 #include "platform/UniqueFd.h"

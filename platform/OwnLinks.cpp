@@ -1,5 +1,7 @@
 #include "platform/OwnLinks.h"
 
+#include "platform/posix/Stat.h"
+
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
@@ -202,8 +204,25 @@ bool isTrustedPlace(const struct stat& folder, const struct stat& st)
     return mayFollowLinkOf(st.st_uid) && isSafeFolder(folder);
 }
 
-int openFollowingOwnLinks(int at, const std::string& path, int flags, UniqueFd& fd)
+namespace {
+
+int flagsFor(OpenAs as)
 {
+    switch (as) {
+    case OpenAs::reading: return O_RDONLY;
+    case OpenAs::readingNow: return O_RDONLY | O_NONBLOCK;
+    case OpenAs::entry: return O_PATH;
+    case OpenAs::folder: return O_RDONLY | O_DIRECTORY;
+    case OpenAs::folderEntry: return O_PATH | O_DIRECTORY;
+    }
+    return O_RDONLY;
+}
+
+} // namespace
+
+int openFollowingOwnLinks(int at, const std::string& path, OpenAs as, UniqueFd& fd)
+{
+    const int flags = flagsFor(as);
     // Most paths hold no link at all: one call opens them, refusing every
     // link; only a path with links is walked a component at a time.
     open_how how{};
@@ -220,14 +239,6 @@ int openFollowingOwnLinks(int at, const std::string& path, int flags, UniqueFd& 
     return walk(at, path, true, flags, fd, unused);
 }
 
-int openFollowingOwnLinks(int at, const std::string& path, int flags, int& fd)
-{
-    UniqueFd opened;
-    const int e = openFollowingOwnLinks(at, path, flags, opened);
-    fd = opened.release();
-    return e;
-}
-
 int resolveFollowingOwnLinks(int at, const std::string& path, UniqueFd& folderFd, std::string& name)
 {
     int e = walk(at, path, false, 0, folderFd, name);
@@ -235,14 +246,6 @@ int resolveFollowingOwnLinks(int at, const std::string& path, UniqueFd& folderFd
         folderFd.reset();
         e = EISDIR;
     }
-    return e;
-}
-
-int resolveFollowingOwnLinks(int at, const std::string& path, int& folderFd, std::string& name)
-{
-    UniqueFd folder;
-    const int e = resolveFollowingOwnLinks(at, path, folder, name);
-    folderFd = folder.release();
     return e;
 }
 

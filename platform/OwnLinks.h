@@ -10,7 +10,6 @@
 #include "platform/UniqueFd.h"
 
 #include <string>
-#include <sys/stat.h>
 
 namespace ulv {
 
@@ -21,33 +20,27 @@ namespace ulv {
 // against the file it reaches.
 bool mayFollowLinkOf(unsigned ownerUid);
 
-// Whether no one but this process's user (and root) can change what the
-// folder holds: it belongs to the effective user or to root, and neither its
-// group nor others may write it (or it is sticky, so that they cannot move
-// or replace an entry that is not theirs). A link found in any
-// other folder is not followed (kLinkInOpenFolder), nor is a pipe or device
-// found there written to (see isTrustedPlace).
-bool isSafeFolder(const struct stat& folder);
+// What the last component of a path is opened for.
+enum class OpenAs {
+    reading,     // its bytes, read
+    readingNow,  // read, never waiting for a pipe or device put in a file's place
+    entry,       // only to look at it or to name things through it, not to read it
+    folder,      // a folder whose names are read
+    folderEntry, // a folder, only to name things in it
+};
 
-// Whether the entry `st` of a folder `folder` was put there by no one but
-// this process's user or root: it belongs to one of them and its folder is a
-// safe one.
-bool isTrustedPlace(const struct stat& folder, const struct stat& st);
-
-// Opens `path`, relative to the folder `at` (AT_FDCWD: the current folder),
-// a component at a time, following only links mayFollowLinkOf allows (40 at
-// most, as the system does). `flags` are those of the last component (other
-// components open as folders); 0, or why it could not be opened
-// (kForeignLink, kLinkInOpenFolder, or the system's error number), with the
-// descriptor in `fd`.
-int openFollowingOwnLinks(int at, const std::string& path, int flags, int& fd);
-int openFollowingOwnLinks(int at, const std::string& path, int flags, UniqueFd& fd);
+// Opens `path`, relative to the folder `at` (kCurrentFolder: the current
+// folder), a component at a time, following only links mayFollowLinkOf
+// allows (40 at most, as the system does). `as` says what the last
+// component is opened for (other components open as folders); 0, or why it
+// could not be opened (kForeignLink, kLinkInOpenFolder, or the system's
+// error number), with the handle in `fd`.
+int openFollowingOwnLinks(int at, const std::string& path, OpenAs as, UniqueFd& fd);
 
 // The folder and name that `path` (relative to `at`) leads to, its links
 // followed as above but the last name not opened: what a save replaces.
-// `folderFd` is an O_PATH handle of that folder, `name` the file's name in
-// it. 0, or why it cannot be found.
-int resolveFollowingOwnLinks(int at, const std::string& path, int& folderFd, std::string& name);
+// `folderFd` is a handle of that folder (OpenAs::folderEntry), `name` the
+// file's name in it. 0, or why it cannot be found.
 int resolveFollowingOwnLinks(int at, const std::string& path, UniqueFd& folderFd, std::string& name);
 
 } // namespace ulv

@@ -1,7 +1,7 @@
 // One file on its way to disk: how it is saved (replaced, written in place or
 // given a new name), and its temporary file until it takes its name.
 
-#include "platform/SafeSaveDetail.h"
+#include "platform/posix/SafeSaveDetail.h"
 #include "platform/SaveHooks.h"
 
 #include "platform/SystemError.h"
@@ -51,7 +51,7 @@ SaveStrategy chooseStrategy(FileKind kind, bool exists, Obstacle obstacle)
 // stands for (`like`, for a new file), until something stands in the way;
 // `folderError` is why its folder could not be opened, if it could not, and
 // `error` receives the system's reason, if any.
-Obstacle readyTemporary(Pending& file, bool keep, int folderError, const struct stat* like, int& error)
+Obstacle readyTemporary(Pending& file, bool keep, int folderError, const FileOwnership* like, int& error)
 {
     error = 0;
     if (keep && file.target.st.st_nlink > 1)
@@ -69,9 +69,9 @@ Obstacle readyTemporary(Pending& file, bool keep, int folderError, const struct 
     // may read that one; an owner that cannot be given leaves it the saving
     // user's, with those permission bits.
     if (!keep && like) {
-        if (::fchown(file.fd.get(), like->st_uid, like->st_gid) != 0 && errno != EPERM)
+        if (::fchown(file.fd.get(), like->owner, like->group) != 0 && errno != EPERM)
             error = errno;
-        else if (::fchmod(file.fd.get(), like->st_mode & 07777) != 0)
+        else if (::fchmod(file.fd.get(), like->permissions & 07777) != 0)
             error = errno;
     }
     return Obstacle::none;

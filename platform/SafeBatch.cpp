@@ -2,7 +2,7 @@
 // SafeBatch, with the juggling of the open-file limit that holding their
 // unnamed temporary files open needs.
 
-#include "platform/SafeSaveDetail.h"
+#include "platform/posix/SafeSaveDetail.h"
 #include "platform/SaveHooks.h"
 #include "platform/OldCopy.h"
 #include "platform/SystemError.h"

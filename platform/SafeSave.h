@@ -35,6 +35,7 @@
 
 #include "platform/FileIdentity.h"
 #include "platform/Progress.h"
+#include "platform/UniqueFd.h"
 
 #include <functional>
 #include <memory>
@@ -43,9 +44,6 @@
 #include <vector>
 
 namespace ulv {
-
-// A path relative to the current folder, not to a held one.
-inline constexpr int kCurrentFolder = -100; // AT_FDCWD
 
 // Where a save finds its file, and what it checks before writing it.
 struct SaveOptions {
@@ -60,7 +58,7 @@ struct SaveOptions {
     const FileIdentity* expected = nullptr;
     // For a new file that stands for another (a backup): that file's owner,
     // group and permission bits are given to it.
-    const struct stat* like = nullptr;
+    const FileOwnership* like = nullptr;
 };
 
 enum class FileKind {

@@ -1,6 +1,6 @@
 // One file saved safely: SafeWriter and replaceFile.
 
-#include "platform/SafeSaveDetail.h"
+#include "platform/posix/SafeSaveDetail.h"
 #include "platform/LastError.h"
 #include "platform/SaveHooks.h"
 #include "platform/SystemError.h"

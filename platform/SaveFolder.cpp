@@ -1,7 +1,7 @@
 // The folder a save writes into: opened once for the *at calls, cleared of
 // the temporary files that crashed saves left there, and flushed.
 
-#include "platform/SafeSaveDetail.h"
+#include "platform/posix/SafeSaveDetail.h"
 #include "platform/SaveHooks.h"
 #include "platform/UniqueFd.h"
 

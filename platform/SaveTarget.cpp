@@ -1,6 +1,6 @@
 // The real file behind the path a save is given, found through handles.
 
-#include "platform/SafeSaveDetail.h"
+#include "platform/posix/SafeSaveDetail.h"
 #include "platform/SystemError.h"
 
 #include <cerrno>
@@ -33,7 +33,7 @@ int resolve(int at, const std::string& path, FileKind kind, Target& target)
         e = resolveFollowingOwnLinks(at, path, target.folderFd, target.name);
     } else {
         target.name = nameOf(path);
-        e = openFollowingOwnLinks(at, folderOf(path), O_PATH | O_DIRECTORY, target.folderFd);
+        e = openFollowingOwnLinks(at, folderOf(path), OpenAs::folderEntry, target.folderFd);
     }
     if (e)
         return e;

@@ -1,4 +1,5 @@
 #include "platform/StreamOutput.h"
+#include "platform/posix/Stat.h"
 
 #include "platform/OwnLinks.h"
 #include "platform/SystemError.h"

@@ -2,7 +2,7 @@
 // unnamed where the file system has them, and given their final name in one
 // step.
 
-#include "platform/SafeSaveDetail.h"
+#include "platform/posix/SafeSaveDetail.h"
 #include "platform/SaveHooks.h"
 
 #include "platform/Hash128.h"

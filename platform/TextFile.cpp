@@ -114,8 +114,11 @@ bool TextReader::open(const std::string& path, Progress progress)
         lastError_ = ulv::lastSystemError();
         return false;
     }
-    if (::fstat(fd_.get(), &status_) != 0)
-        status_ = {};
+    struct stat status {};
+    if (::fstat(fd_.get(), &status) != 0)
+        status = {};
+    ownership_ = {static_cast<std::uint32_t>(status.st_uid), static_cast<std::uint32_t>(status.st_gid),
+                  static_cast<std::uint32_t>(status.st_mode & 07777)};
     // A file that cannot be read from its first byte does not open.
     fill(1);
     open_ = !failed_;

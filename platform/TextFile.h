@@ -3,12 +3,12 @@
 // memory. Lines are handed out in bounded pieces the way fgets(buf, n, f)
 // hands them out of a text-mode stream.
 
+#include "platform/FileIdentity.h"
 #include "platform/Progress.h"
 #include "platform/UniqueFd.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <sys/stat.h>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -46,9 +46,8 @@ public:
     // Reads text that is already in memory, as it would be read from disk.
     void openText(std::string_view diskBytes);
     bool isOpen() const { return open_; }
-    // What the file opened was when it was opened (its owner, group and
-    // permission bits among them).
-    const struct stat& status() const { return status_; }
+    // Whose the file opened was when it was opened, and its permission bits.
+    const FileOwnership& ownership() const { return ownership_; }
     // The size the file had when it was opened.
     std::int64_t size() const { return openedSize_; }
     // Whether a read of the disk failed after the file was opened: the lines
@@ -84,7 +83,7 @@ private:
     std::function<void(std::string_view)> observer_;
     std::size_t size_ = 0;      // the file's size when it was opened
     std::int64_t openedSize_ = 0;
-    struct stat status_ {};
+    FileOwnership ownership_;
     std::size_t handedOut_ = 0; // bytes handed out so far
     std::size_t reported_ = 0;  // handedOut_ at the last report
 };

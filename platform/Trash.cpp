@@ -4,7 +4,7 @@
 #include "platform/Hex.h"
 #include "platform/LastError.h"
 #include "platform/SystemError.h"
-#include "platform/TrashPlaces.h"
+#include "platform/posix/TrashPlaces.h"
 #include "platform/UniqueFd.h"
 
 #include <cerrno>

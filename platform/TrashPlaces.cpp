@@ -1,4 +1,4 @@
-#include "platform/TrashPlaces.h"
+#include "platform/posix/TrashPlaces.h"
 
 #include <cstdlib>
 #include <pwd.h>

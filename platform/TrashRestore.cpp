@@ -2,7 +2,7 @@
 
 #include "platform/LastError.h"
 #include "platform/SystemError.h"
-#include "platform/TrashPlaces.h"
+#include "platform/posix/TrashPlaces.h"
 #include "platform/UniqueFd.h"
 
 #include <cerrno>

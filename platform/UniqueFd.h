@@ -7,6 +7,10 @@
 
 namespace ulv {
 
+// Stands for the current folder where a held folder's handle is taken: a
+// path relative to it is relative to the current folder.
+inline constexpr int kCurrentFolder = -100;
+
 class UniqueFd {
 public:
     UniqueFd() = default;

@@ -549,7 +549,8 @@ bool readSpawnList(const std::string& path, const std::function<Spawn*(int line)
     // memory already, so the backup may even replace it; a backup that cannot
     // be written does not stop the reading. It may be read by whoever may
     // read the list, and by no one else.
-    SafeWriter backupFile(spawnBackupName(*backupTime), FileKind::newFile, {kCurrentFolder, nullptr, &file.status()});
+    SafeWriter backupFile(spawnBackupName(*backupTime), FileKind::newFile,
+                          {kCurrentFolder, nullptr, &file.ownership()});
     TextOutput backup([&](std::string_view piece) { return backupFile.write(piece); });
     ListReader reader(newEntry, &backup);
     std::string_view line;

@@ -104,7 +104,7 @@ long long readableFileSizeAt(int folderFd, const std::string& name)
     const std::wstring path = win::pathAt(folderFd, name);
     if (win::isReparsePoint(path)) {
         UniqueFd fd;
-        if (const int e = openFollowingOwnLinks(folderFd, name, 0, fd)) {
+        if (const int e = openFollowingOwnLinks(folderFd, name, OpenAs::readingNow, fd)) {
             setLastErrorNumber(e);
             return -1;
         }
@@ -115,7 +115,7 @@ long long readableFileSizeAt(int folderFd, const std::string& name)
 int openRegularFile(const std::string& path, std::size_t& size)
 {
     UniqueFd fd;
-    if (const int e = openFollowingOwnLinks(kCurrentFolder, path, 0, fd)) {
+    if (const int e = openFollowingOwnLinks(kCurrentFolder, path, OpenAs::readingNow, fd)) {
         setLastErrorNumber(e);
         return -1;
     }
@@ -144,7 +144,7 @@ std::optional<FileIdentity> readExactFile(const std::string& path, void* bytes, 
 std::optional<FileIdentity> readExactFileAt(int folderFd, const std::string& name, void* bytes, std::size_t size)
 {
     UniqueFd fd;
-    if (const int e = openFollowingOwnLinks(folderFd, name, 0, fd)) {
+    if (const int e = openFollowingOwnLinks(folderFd, name, OpenAs::readingNow, fd)) {
         setLastErrorNumber(e);
         return std::nullopt;
     }

@@ -8,21 +8,8 @@
 #include "platform/win/Win.h"
 
 #include <cstring>
-#include <sys/stat.h>
 
 namespace ulv {
-
-FileIdentity fileIdentity(const struct stat& st)
-{
-    FileIdentity id;
-    id.exists = true;
-    id.device = static_cast<std::uint64_t>(st.st_dev);
-    id.inode = static_cast<std::uint64_t>(st.st_ino);
-    id.size = static_cast<std::int64_t>(st.st_size);
-    id.modifiedSeconds = static_cast<std::int64_t>(st.st_mtime);
-    id.changedSeconds = static_cast<std::int64_t>(st.st_ctime);
-    return id;
-}
 
 bool differsInChangeTimeOnly(const FileIdentity& a, const FileIdentity& b)
 {
@@ -92,7 +79,7 @@ FileIdentity fileIdentityAt(int folderFd, const std::string& name)
     // Only a link that may be followed is looked through; another's, or
     // one that leads nowhere, is what is there.
     UniqueFd fd;
-    if (openFollowingOwnLinks(folderFd, name, 0, fd) != 0)
+    if (openFollowingOwnLinks(folderFd, name, OpenAs::entry, fd) != 0)
         return identityAt(path, FILE_FLAG_OPEN_REPARSE_POINT);
     return fileIdentity(fd.get());
 }

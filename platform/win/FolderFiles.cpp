@@ -22,7 +22,7 @@ std::size_t longestNameIn(int)
 int readFileInFolder(int folderFd, const std::string& name, std::string& bytes, FileIdentity* identity)
 {
     UniqueFd file;
-    if (const int e = openFollowingOwnLinks(folderFd, name, 0, file)) {
+    if (const int e = openFollowingOwnLinks(folderFd, name, OpenAs::readingNow, file)) {
         bytes.clear();
         return e;
     }

@@ -35,7 +35,7 @@ int HeldFolder::fd(const std::string& path)
         return fd_.get();
     close();
     path_ = path;
-    error_ = openFollowingOwnLinks(kCurrentFolder, path.empty() ? "." : path, 0, fd_);
+    error_ = openFollowingOwnLinks(kCurrentFolder, path.empty() ? "." : path, OpenAs::folder, fd_);
     if (!error_) {
         FILE_STANDARD_INFO standard{};
         if (!::GetFileInformationByHandleEx(win::handleOf(fd_.get()), FileStandardInfo, &standard, sizeof standard))

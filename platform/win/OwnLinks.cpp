@@ -10,8 +10,6 @@
 #include "platform/win/Win.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 namespace ulv {
 
@@ -51,42 +49,25 @@ bool mayFollowLinkOf(unsigned)
     return true;
 }
 
-bool isSafeFolder(const struct stat&)
+// Every way of opening reads: a folder and a mere entry are opened for
+// reading too (FILE_FLAG_BACKUP_SEMANTICS lets a folder open).
+int openFollowingOwnLinks(int at, const std::string& path, OpenAs, UniqueFd& fd)
 {
-    return true;
-}
-
-bool isTrustedPlace(const struct stat&, const struct stat&)
-{
-    return true;
-}
-
-int openFollowingOwnLinks(int at, const std::string& path, int flags, int& fd)
-{
-    fd = -1;
+    fd.reset();
     if (const int e = checkLinksOnTheWay(at, path))
         return e;
-    const bool writing = (flags & (O_WRONLY | O_RDWR)) != 0;
-    const HANDLE h = ::CreateFileW(win::pathAt(at, path).c_str(), writing ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+    const HANDLE h = ::CreateFileW(win::pathAt(at, path).c_str(), GENERIC_READ,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return win::lastError();
-    fd = win::adopt(h, !writing);
-    return fd < 0 ? EMFILE : 0;
+    fd.reset(win::adopt(h, true));
+    return fd.ok() ? 0 : EMFILE;
 }
 
-int openFollowingOwnLinks(int at, const std::string& path, int flags, UniqueFd& fd)
+int resolveFollowingOwnLinks(int at, const std::string& path, UniqueFd& folderFd, std::string& name)
 {
-    int raw = -1;
-    const int e = openFollowingOwnLinks(at, path, flags, raw);
-    fd.reset(raw);
-    return e;
-}
-
-int resolveFollowingOwnLinks(int at, const std::string& path, int& folderFd, std::string& name)
-{
-    folderFd = -1;
+    folderFd.reset();
     if (const int e = checkLinksOnTheWay(at, path))
         return e;
     std::string resolved = path;
@@ -95,7 +76,7 @@ int resolveFollowingOwnLinks(int at, const std::string& path, int& folderFd, std
         // A link that may be followed stands for the file it leads to; one
         // that leads nowhere is replaced itself.
         UniqueFd target;
-        if (openFollowingOwnLinks(at, path, 0, target) == 0) {
+        if (openFollowingOwnLinks(at, path, OpenAs::reading, target) == 0) {
             std::string real = win::pathOf(target.get());
             if (!real.empty())
                 resolved = real;
@@ -111,16 +92,8 @@ int resolveFollowingOwnLinks(int at, const std::string& path, int& folderFd, std
                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return win::lastError();
-    folderFd = win::adopt(h, true);
-    return folderFd < 0 ? EMFILE : 0;
-}
-
-int resolveFollowingOwnLinks(int at, const std::string& path, UniqueFd& folderFd, std::string& name)
-{
-    int raw = -1;
-    const int e = resolveFollowingOwnLinks(at, path, raw, name);
-    folderFd.reset(raw);
-    return e;
+    folderFd.reset(win::adopt(h, true));
+    return folderFd.ok() ? 0 : EMFILE;
 }
 
 } // namespace ulv

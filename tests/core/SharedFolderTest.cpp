@@ -92,8 +92,8 @@ TEST_F(SharedFolderTest, LinksOfAnotherUserAreNotFollowed)
     Creatures other;
     EXPECT_EQ(other.scan("linked-npc/"), 0);
     EXPECT_FALSE(other.load("orc"));
-    int fd = -1;
-    EXPECT_EQ(ulv::openFollowingOwnLinks(AT_FDCWD, "linked-npc/orc", O_RDONLY, fd), ulv::kForeignLink);
+    ulv::UniqueFd fd;
+    EXPECT_EQ(ulv::openFollowingOwnLinks(AT_FDCWD, "linked-npc/orc", ulv::OpenAs::reading, fd), ulv::kForeignLink);
 }
 
 TEST_F(SharedFolderTest, SavesDoNotWriteThroughLinksOfAnotherUser)

@@ -103,7 +103,7 @@ TEST(UntrustedPlaces, ALinkIsFollowedOnlyFromAFolderNoOneElseCanWrite)
     fs::create_directory("own");
     plantLink(target, "own/link", ::geteuid());
     UniqueFd fd;
-    EXPECT_EQ(openFollowingOwnLinks(AT_FDCWD, "own/link", O_RDONLY, fd), 0);
+    EXPECT_EQ(openFollowingOwnLinks(AT_FDCWD, "own/link", OpenAs::reading, fd), 0);
     if (::geteuid() != 0)
         GTEST_SKIP() << "folders and links of other users need root to make";
 
@@ -127,9 +127,10 @@ TEST(UntrustedPlaces, ALinkIsFollowedOnlyFromAFolderNoOneElseCanWrite)
         makeFolder(folder, c.folderOwner, c.folderMode);
         plantLink(target, folder + "/link", c.linkOwner);
         plantLink(dir.path().string(), folder + "/folder", c.linkOwner);
-        EXPECT_EQ(openFollowingOwnLinks(AT_FDCWD, folder + "/link", O_RDONLY, fd), c.expected) << c.name;
+        EXPECT_EQ(openFollowingOwnLinks(AT_FDCWD, folder + "/link", OpenAs::reading, fd), c.expected) << c.name;
         // A link on the way, to a folder, is walked under the same rule.
-        EXPECT_EQ(openFollowingOwnLinks(AT_FDCWD, folder + "/folder/target", O_RDONLY, fd), c.expected) << c.name;
+        EXPECT_EQ(openFollowingOwnLinks(AT_FDCWD, folder + "/folder/target", OpenAs::reading, fd), c.expected)
+            << c.name;
         std::string name;
         EXPECT_EQ(resolveFollowingOwnLinks(AT_FDCWD, folder + "/link", fd, name), c.expected) << c.name;
         if (c.expected) {

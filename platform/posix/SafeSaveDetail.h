@@ -9,6 +9,7 @@
 #include "platform/Progress.h"
 #include "platform/SafeSave.h"
 #include "platform/UniqueFd.h"
+#include "platform/posix/Stat.h"
 
 #include <map>
 #include <memory>
