@@ -314,5 +314,19 @@ if [ "$test" -eq 1 ]; then
     wait "$shown" 2>/dev/null || true
   fi
   cd "$build"
-  timeout -k 30 "${ULV_WINE_TESTS:-1800}" ctest --output-on-failure -j2 --timeout 600
+  if ! timeout -k 30 "${ULV_WINE_TESTS:-1800}" ctest --output-on-failure -j2 --timeout 600; then
+    # A QtTest program under wine prints nothing on a pipe or a file given as
+    # its standard output: each GUI program that failed is run once more,
+    # writing its report to a file of its own, which is shown here.
+    if [ "$selftest" -eq 0 ] && [ -f Testing/Temporary/LastTestsFailed.log ]; then
+      sed -n 's/^[0-9]*:gui\.//p' Testing/Temporary/LastTestsFailed.log | while read -r name; do
+        report="$build/tests/gui/$name.txt"
+        rm -f "$report"
+        echo "windows.sh: gui.$name outra vez, com o relatório:"
+        run_wine "$build/tests/gui/gui_$name.exe" -nocrashhandler -o "Z:$report,txt" >/dev/null 2>&1 || true
+        cat "$report" 2>/dev/null || echo "(sem relatório)"
+      done
+    fi
+    die "testes do Windows falharam sob o wine (acima)"
+  fi
 fi
