@@ -4,7 +4,9 @@
 #include "platform/CodePage.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <numeric>
 #include <span>
 
 namespace ulv {
@@ -43,14 +45,29 @@ const std::vector<MobColumn>& mobColumns()
 
 bool MobColumn::less(const Mob& a, const Mob& b) const
 {
-    if (isNumber())
-        return number(a) < number(b);
-    const std::string bytesA = field->bytes(a), bytesB = field->bytes(b);
-    const std::string_view textA(bytesA.data(), ::strnlen(bytesA.data(), bytesA.size()));
-    const std::string_view textB(bytesB.data(), ::strnlen(bytesB.data(), bytesB.size()));
-    return std::lexicographical_compare(textA.begin(), textA.end(), textB.begin(), textB.end(), [](char x, char y) {
-        return cp1252CodePoint(static_cast<unsigned char>(x)) < cp1252CodePoint(static_cast<unsigned char>(y));
-    });
+    return isNumber() ? number(a) < number(b) : textKey(a) < textKey(b);
+}
+
+// Each character by its place among the 256 of the code page, from 1 (a
+// byte 0 ends the text).
+std::string MobColumn::textKey(const Mob& record) const
+{
+    static const std::array<unsigned char, 256> places = [] {
+        std::array<int, 255> bytes;
+        std::iota(bytes.begin(), bytes.end(), 1);
+        std::sort(bytes.begin(), bytes.end(), [](int x, int y) {
+            return cp1252CodePoint(static_cast<unsigned char>(x)) < cp1252CodePoint(static_cast<unsigned char>(y));
+        });
+        std::array<unsigned char, 256> out{};
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            out[std::size_t(bytes[i])] = static_cast<unsigned char>(i + 1);
+        return out;
+    }();
+    std::string key = field->bytes(record);
+    key.resize(::strnlen(key.data(), key.size()));
+    for (char& c : key)
+        c = static_cast<char>(places[static_cast<unsigned char>(c)]);
+    return key;
 }
 
 int mobColumnIndex(std::string_view name)

@@ -26,6 +26,9 @@ struct MobColumn {
     // Whether `a` comes before `b` in this column: numbers as numbers,
     // texts character by character, as their decoded texts compare.
     bool less(const Mob& a, const Mob& b) const;
+    // A text column's value as bytes that compare, byte by byte, as its
+    // characters do: what `less` compares, taken out once for a sort.
+    std::string textKey(const Mob& record) const;
 };
 
 // Every column of the record, the unused bytes' runs included.

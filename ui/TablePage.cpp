@@ -4,6 +4,7 @@
 
 #include "ui/TablePage.h"
 
+#include "creatures/CreatureFilter.h"
 #include "creatures/Creatures.h"
 #include "creatures/MobColumns.h"
 #include "platform/ControlText.h"
@@ -14,6 +15,7 @@
 #include "ui/Choosers.h"
 #include "ui/Controls.h"
 #include "ui/CreatureTableModel.h"
+#include "ui/CreatureTableProxy.h"
 #include "ui/Guard.h"
 #include "ui/Messages.h"
 #include "ui/TableCompare.h"
@@ -102,39 +104,6 @@ QString sentence(const std::string& reason)
 
 } // namespace
 
-CreatureTableProxy::CreatureTableProxy(CreatureTableModel& model, QObject* parent)
-    : QSortFilterProxyModel(parent), model_(model)
-{
-    setSourceModel(&model);
-}
-
-// A new filter keeps and drops rows all over the table. The views take it
-// as one new layout: told run by run of rows, as a refilter tells them,
-// they would go over every row once for each run.
-void CreatureTableProxy::setFilter(CreatureFilter filter)
-{
-    filter_ = std::move(filter);
-    invalidate();
-}
-
-void CreatureTableProxy::setOnlyDifferences(bool only)
-{
-    onlyDifferences_ = only;
-    invalidate();
-}
-
-bool CreatureTableProxy::filterAcceptsRow(int sourceRow, const QModelIndex&) const
-{
-    return (!onlyDifferences_ || model_.differs(sourceRow)) && filter_.matches(model_.record(sourceRow));
-}
-
-// The records' values themselves, not the cells' variants: a sort of a
-// whole folder makes millions of comparisons.
-bool CreatureTableProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const
-{
-    return model_.column(left.column()).less(model_.record(left.row()), model_.record(right.row()));
-}
-
 TablePage::TablePage(Creatures& creatures, QWidget* parent) : EditorPage(parent), creatures_(creatures)
 {
     Ui::TablePage form;
@@ -188,7 +157,7 @@ TablePage::TablePage(Creatures& creatures, QWidget* parent) : EditorPage(parent)
     connect(names_->verticalScrollBar(), &QScrollBar::valueChanged, table_->verticalScrollBar(), &QScrollBar::setValue);
     connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, names_->verticalScrollBar(), &QScrollBar::setValue);
     // A sort from either header is shown on both.
-    connect(proxy_, &QSortFilterProxyModel::layoutChanged, this, [this] {
+    connect(proxy_, &QAbstractItemModel::layoutChanged, this, [this] {
         for (QTableView* view : {names_, table_})
             view->horizontalHeader()->setSortIndicator(proxy_->sortColumn(), proxy_->sortOrder());
     });

@@ -12,12 +12,10 @@
 // another working folder (TableCompare), and "Copiar do outro lado" takes
 // that folder's values into the store.
 
-#include "creatures/CreatureFilter.h"
 #include "creatures/Mob.h"
 #include "ui/EditorPage.h"
 #include "ui/UndoStep.h"
 
-#include <QSortFilterProxyModel>
 #include <QStringList>
 
 #include <memory>
@@ -34,28 +32,9 @@ namespace ulv {
 
 class Creatures;
 class CreatureTableModel;
+class CreatureTableProxy;
 class TableCompare;
 struct MobColumn;
-
-// The rows a filter keeps, sorted by the model's own values.
-class CreatureTableProxy : public QSortFilterProxyModel {
-    Q_OBJECT
-
-public:
-    explicit CreatureTableProxy(CreatureTableModel& model, QObject* parent = nullptr);
-    void setFilter(CreatureFilter filter);
-    // Keeps only the rows that differ from the compared folder.
-    void setOnlyDifferences(bool only);
-
-protected:
-    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override;
-
-private:
-    CreatureTableModel& model_;
-    CreatureFilter filter_;
-    bool onlyDifferences_ = false;
-};
 
 // The ways "Alterar campo…" changes a field.
 enum class BulkOperation { set, add, multiply, percent };

@@ -414,6 +414,52 @@ private slots:
         QVERIFY(compareText().endsWith(": 0 diferem, 1 só nesta pasta, 0 só na outra"));
     }
 
+    // Sorted, the compare's rows come in their places, "Só diferenças"
+    // keeps their order, and what is copied from there (a creature only
+    // there, a value of the sorted column) goes where it sorts.
+    void whileSortedTheCompareKeepsTheRowsInOrder()
+    {
+        const int gold = column("gold");
+        const auto inOrder = [&] {
+            for (int r = 1; r < rows()->rowCount(); ++r)
+                if (rows()->index(r - 1, gold).data().toLongLong() < rows()->index(r, gold).data().toLongLong())
+                    return false;
+            return true;
+        };
+        table()->sortByColumn(gold, Qt::DescendingOrder);
+        compareWithBackup();
+        QCOMPARE(rows()->rowCount(), 31);
+        QVERIFY(inOrder());
+        const QStringList all = names();
+        QStringList differing;
+        for (const QString& key : all)
+            for (const std::string& one : {changedGold, changedThree, onlyHere, onlyKept, onlyThere})
+                if (key == QString::fromStdString(one))
+                    differing << key;
+        auto* onlyDifferences = findControl<QCheckBox>(*tools, "CheckCompareDifferences");
+        onlyDifferences->setChecked(true);
+        QCOMPARE(names(), differing);
+        onlyDifferences->setChecked(false);
+        QCOMPARE(names(), all);
+
+        // The creature only there has the gold of the one it was copied
+        // from, and a later name: it stays after it.
+        select(onlyThere, "gold", QItemSelectionModel::ClearAndSelect);
+        findControl<QAction>(*tools, "ActionCopyRow")->trigger();
+        QVERIFY(record(onlyThere));
+        QCOMPARE(names(), all);
+
+        select(changedGold, "gold", QItemSelectionModel::ClearAndSelect);
+        findControl<QAction>(*tools, "ActionCopyValue")->trigger();
+        QCOMPARE(record(changedGold)->gold, theirs(changedGold).gold);
+        QVERIFY(inOrder());
+        QVERIFY(names().indexOf(QString::fromStdString(changedGold)) <
+                all.indexOf(QString::fromStdString(changedGold)));
+        history()->undo();
+        QVERIFY(inOrder());
+        QCOMPARE(rows()->rowCount(), 31);
+    }
+
     // The compare neither takes the other folder's lock nor waits for it.
     void aFolderLockedByAnotherProcessIsCompared()
     {

@@ -305,6 +305,98 @@ private slots:
         QCOMPARE(names(), QStringList({"Kobold", "Lobo", "Lobo_Cinzento", "Orc"}));
     }
 
+    // A sort keeps rows of equal values in the order they were shown in; a
+    // new filter shows them in key order. Both views show the sort.
+    void equalValuesKeepTheOrderShownUntilTheFilterChanges()
+    {
+        auto* names = findControl<QTableView>(*tools, "TableCreatureNames");
+        table()->sortByColumn(column("gold"), Qt::AscendingOrder);
+        table()->sortByColumn(column("race"), Qt::AscendingOrder);
+        QCOMPARE(this->names(), QStringList({"Kobold", "Orc", "Lobo_Cinzento", "Lobo"}));
+        for (QTableView* view : {names, table()}) {
+            QCOMPARE(view->horizontalHeader()->sortIndicatorSection(), column("race"));
+            QCOMPARE(view->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+        }
+        findControl<QLineEdit>(*tools, "EditTableFilter")->setText("level>=1");
+        QCOMPARE(this->names(), QStringList({"Kobold", "Orc", "Lobo", "Lobo_Cinzento"}));
+        table()->sortByColumn(column("race"), Qt::DescendingOrder);
+        QCOMPARE(this->names(), QStringList({"Lobo", "Lobo_Cinzento", "Orc", "Kobold"}));
+        QCOMPARE(names->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+        table()->sortByColumn(-1, Qt::AscendingOrder);
+        QCOMPARE(this->names(), QStringList({"Kobold", "Lobo", "Lobo_Cinzento", "Orc"}));
+        QCOMPARE(names->horizontalHeader()->sortIndicatorSection(), -1);
+    }
+
+    // The rows a new filter keeps come in the sorted order, still selected,
+    // and the current cell stays where it was; a selected row the filter
+    // drops is no longer selected when it comes back.
+    void aFilterWhileSortedKeepsTheOrderAndTheSelection()
+    {
+        QItemSelectionModel* selection = table()->selectionModel();
+        const auto selectedNames = [&] {
+            QStringList shown;
+            for (const QModelIndex& row : selection->selectedRows(column("name")))
+                shown << row.data().toString();
+            shown.sort();
+            return shown;
+        };
+        table()->sortByColumn(column("gold"), Qt::DescendingOrder);
+        QCOMPARE(names(), QStringList({"Lobo", "Kobold", "Lobo_Cinzento", "Orc"}));
+        for (const char* creature : {"Kobold", "Lobo_Cinzento"})
+            selection->select(rows()->index(rowOf(creature), 0),
+                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->setCurrentIndex(rows()->index(rowOf("Kobold"), column("gold")), QItemSelectionModel::NoUpdate);
+
+        auto* filter = findControl<QLineEdit>(*tools, "EditTableFilter");
+        filter->setFocus();
+        QTest::keyClicks(filter, "gold>=100");
+        QCOMPARE(names(), QStringList({"Lobo", "Kobold"}));
+        QCOMPARE(countText(), QStringLiteral("2 de 4"));
+        QCOMPARE(selectedNames(), QStringList({"Kobold"}));
+        QCOMPARE(selection->currentIndex(), rows()->index(rowOf("Kobold"), column("gold")));
+
+        filter->clear();
+        QCOMPARE(names(), QStringList({"Lobo", "Kobold", "Lobo_Cinzento", "Orc"}));
+        QCOMPARE(selectedNames(), QStringList({"Kobold"}));
+        QCOMPARE(selection->currentIndex(), rows()->index(rowOf("Kobold"), column("gold")));
+    }
+
+    // A value edited out of its place moves the row, and the current cell
+    // with it, after the rows of its new value; one still in its place
+    // stays. A row that an edit brings into the filter comes in the same
+    // way, and a new filter shows equal values in key order again.
+    void anEditInTheSortedColumnMovesTheRow()
+    {
+        QItemSelectionModel* selection = table()->selectionModel();
+        table()->sortByColumn(column("gold"), Qt::AscendingOrder);
+        QCOMPARE(names(), QStringList({"Orc", "Lobo_Cinzento", "Kobold", "Lobo"}));
+        selection->setCurrentIndex(rows()->index(rowOf("Orc"), column("gold")), QItemSelectionModel::NoUpdate);
+        QVERIFY(edit("Orc", "gold", "100"));
+        QCOMPARE(names(), QStringList({"Lobo_Cinzento", "Kobold", "Orc", "Lobo"}));
+        QCOMPARE(selection->currentIndex(), rows()->index(rowOf("Orc"), column("gold")));
+        QVERIFY(edit("Lobo_Cinzento", "gold", "50"));
+        QCOMPARE(names(), QStringList({"Lobo_Cinzento", "Kobold", "Orc", "Lobo"}));
+
+        auto* filter = findControl<QLineEdit>(*tools, "EditTableFilter");
+        filter->setText("race>=2");
+        QCOMPARE(names(), QStringList({"Lobo_Cinzento", "Orc", "Lobo"}));
+        QVERIFY(edit("Lobo", "gold", "5"));
+        QCOMPARE(names(), QStringList({"Lobo", "Lobo_Cinzento", "Orc"}));
+        showPage(*tools, "CreaturePage");
+        openOnCreaturePage("Kobold");
+        findControl<QLineEdit>(*tools, "EditMobRace")->setText("2");
+        findControl<QPushButton>(*tools, "SaveMob")->click();
+        QCOMPARE(names(), QStringList({"Lobo", "Lobo_Cinzento", "Orc", "Kobold"}));
+        QCOMPARE(countText(), QStringLiteral("4 de 4"));
+        filter->clear();
+        QCOMPARE(names(), QStringList({"Lobo", "Lobo_Cinzento", "Kobold", "Orc"}));
+
+        // Undone, each value goes back where it sorts.
+        auto* history = findControl<QUndoStack>(*findControl<QWidget>(*tools, "PageTable"), "UndoStack");
+        history->undo();
+        QCOMPARE(names(), QStringList({"Lobo_Cinzento", "Kobold", "Orc", "Lobo"}));
+    }
+
     void theFilterNarrowsTheRowsAsOneTypes_data()
     {
         QTest::addColumn<QString>("expression");
@@ -315,6 +407,7 @@ private slots:
         QTest::newRow("one term") << "level>=50" << QStringList({"Lobo", "Lobo_Cinzento", "Orc"}) << "3 de 4";
         QTest::newRow("every term") << "level>=50 race=3 name~lobo gold<1000" << QStringList({"Lobo", "Lobo_Cinzento"})
                                     << "2 de 4";
+        QTest::newRow("no row") << "level>=40000" << QStringList() << "0 de 4";
         QTest::newRow("an unknown field keeps the last rows") << "lvl>=50" << all << "campo desconhecido: lvl";
         QTest::newRow("not a number") << "level>=x" << all << "valor não é número: level>=x";
     }
