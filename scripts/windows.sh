@@ -30,6 +30,8 @@ com o mingw-w64 do Debian e um Qt 6 para mingw. Instala o que falta
   --screenshot ARQUIVO  onde o --test ou o --selftest guarda a foto da tela
                 (padrão: build-windows/tela.png, build-windows/selftest/tela.png)
 O Xvfb usa o primeiro display livre de ULV_DISPLAYS (padrão 90-199).
+Cada passo sob o wine tem um limite de tempo: ULV_WINE_STEP segundos por
+chamada (padrão 300) e ULV_WINE_TESTS para o ctest inteiro (padrão 1800).
 TEXT
 }
 
