@@ -30,6 +30,8 @@ com o mingw-w64 do Debian e um Qt 6 para mingw. Instala o que falta
   --screenshot ARQUIVO  onde o --test ou o --selftest guarda a foto da tela
                 (padrão: build-windows/tela.png, build-windows/selftest/tela.png)
 O Xvfb usa o primeiro display livre de ULV_DISPLAYS (padrão 90-199).
+Cada passo sob o wine tem um limite de tempo: ULV_WINE_STEP segundos por
+chamada (padrão 300) e ULV_WINE_TESTS para o ctest inteiro (padrão 1800).
 TEXT
 }
 
@@ -139,7 +141,10 @@ winepath_dirs="Z:$qt/bin;Z:$gcc_dlls;Z:/usr/$mingw/lib"
 
 # Starts Xvfb on the first free display of ULV_DISPLAYS and one persistent
 # wineserver in a prefix of our own; stop_wine ends both by their PIDs.
+# Every wine step is bounded in time (ULV_WINE_STEP seconds, ctest as a
+# whole ULV_WINE_TESTS), so that nothing under wine can hang the script.
 xvfb_pid="" wineserver_pid=""
+run_wine() { timeout -k 10 "${ULV_WINE_STEP:-300}" /usr/lib/wine/wine64 "$@"; }
 start_wine() {
   local range=${ULV_DISPLAYS:-90-199} n
   for n in $(seq "${range%-*}" "${range#*-}"); do
@@ -159,17 +164,26 @@ start_wine() {
   # output pipe open, and every test would pay the wineserver's start.
   wineserver -f -p >/dev/null 2>&1 &
   wineserver_pid=$!
-  /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || die "o wine não iniciou (wineboot)"
+  run_wine wineboot -i >/dev/null 2>&1 || die "o wine não iniciou (wineboot)"
   # Wine hands no QT_ variable of the Linux environment to Windows programs
   # (nor ctest's per-test ones): the tests' offscreen platform is set in the
   # prefix's own environment instead. A program that is to show a window
   # under Xvfb asks for "-platform windows".
-  /usr/lib/wine/wine64 reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f >/dev/null 2>&1 \
+  run_wine reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f >/dev/null 2>&1 \
     || die "não foi possível pôr QT_QPA_PLATFORM no ambiente do wine"
+  # The offscreen platform of a Windows Qt has no font but those of
+  # QT_QPA_FONTDIR (it asks no fontconfig, nor Windows): without one every
+  # text is drawn in a stand-in font of other sizes, and the windows, lists
+  # and tips come out of other widths than the tests know. The Linux tests
+  # draw in DejaVu Sans; so do these.
+  local fonts=/usr/share/fonts/truetype/dejavu
+  [ -f "$fonts/DejaVuSans.ttf" ] || die "falta $fonts/DejaVuSans.ttf (fonts-dejavu-core) para a plataforma offscreen"
+  run_wine reg add 'HKCU\Environment' /v QT_QPA_FONTDIR /d "Z:${fonts//\//\\}" /f >/dev/null 2>&1 \
+    || die "não foi possível pôr QT_QPA_FONTDIR no ambiente do wine"
 }
 stop_wine() {
   if [ -n "$wineserver_pid" ]; then
-    wineserver -k >/dev/null 2>&1 || true
+    timeout -k 5 30 wineserver -k >/dev/null 2>&1 || true
     kill "$wineserver_pid" 2>/dev/null || true
     wait "$wineserver_pid" 2>/dev/null || true
     wineserver_pid=""
@@ -233,12 +247,12 @@ if [ "$test" -eq 1 ]; then
     (cd "$run" && unzip -q "$pkg/$name.zip")
     exe="$run/$name/tools-ulv.exe"
     echo "windows.sh: tools-ulv.exe do zip, sob o wine:"
-    /usr/lib/wine/wine64 "$exe" --check -platform windows || die "o programa do zip não achou o que precisa (acima)"
-    /usr/lib/wine/wine64 "$exe" -platform windows >/dev/null 2>&1 &
+    run_wine "$exe" --check -platform windows || die "o programa do zip não achou o que precisa (acima)"
+    timeout -k 10 "${ULV_WINE_STEP:-300}" /usr/lib/wine/wine64 "$exe" -platform windows >/dev/null 2>&1 &
     shown=$!
     sleep 4
     screenshot=${screenshot:-$out/selftest/tela.png}
-    import -window root "$screenshot"
+    timeout -k 5 60 import -window root "$screenshot"
     echo "windows.sh: foto da tela em $screenshot"
     kill "$shown" 2>/dev/null || true
     wait "$shown" 2>/dev/null || true
@@ -252,16 +266,16 @@ if [ "$test" -eq 1 ]; then
     menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Tools-Ulv.lnk"
     key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Tools-Ulv'
     rm -rf "$drive"
-    /usr/lib/wine/wine64 "$pkg/$name-instalador.exe" /S "/D=$target"
+    run_wine "$pkg/$name-instalador.exe" /S "/D=$target"
     diff <(cd "$stage" && find . | sort) <(cd "$drive" && find . ! -name desinstalar.exe | sort) \
       || die "o instalador não pôs os arquivos do pacote (acima, a diferença)"
     [ -f "$menu" ] || die "o instalador não criou a entrada do menu Iniciar"
-    /usr/lib/wine/wine64 reg query "$key" >/dev/null 2>&1 || die "o instalador não registrou o desinstalador"
-    /usr/lib/wine/wine64 "$drive/tools-ulv.exe" --check -platform windows >/dev/null || die "o programa instalado não achou o que precisa"
-    /usr/lib/wine/wine64 "$drive/desinstalar.exe" /S "_?=$target"
+    run_wine reg query "$key" >/dev/null 2>&1 || die "o instalador não registrou o desinstalador"
+    run_wine "$drive/tools-ulv.exe" --check -platform windows >/dev/null || die "o programa instalado não achou o que precisa"
+    run_wine "$drive/desinstalar.exe" /S "_?=$target"
     [ "$(cd "$drive" && find . -mindepth 1)" = "./desinstalar.exe" ] || die "o desinstalador deixou arquivos em $target"
     [ ! -e "$menu" ] || die "o desinstalador deixou a entrada do menu Iniciar"
-    ! /usr/lib/wine/wine64 reg query "$key" >/dev/null 2>&1 || die "o desinstalador deixou a chave no registro"
+    ! run_wine reg query "$key" >/dev/null 2>&1 || die "o desinstalador deixou a chave no registro"
     rm -rf "$drive"
     echo "windows.sh: instalou, abriu e desinstalou"
   fi
@@ -270,7 +284,6 @@ if [ "$test" -eq 1 ]; then
     # ulv.exe on a folder it made: every check passes, the table applied to
     # the folder changes nothing, and a creature shown and packed again is
     # the file it was, byte for byte.
-    wine=/usr/lib/wine/wine64
     ulv="$build/cli/ulv.exe"
     trip="$out/ida-e-volta"
     rm -rf "$trip"
@@ -278,29 +291,44 @@ if [ "$test" -eq 1 ]; then
     echo "windows.sh: ida e volta do ulv.exe em $trip"
     (
       cd "$trip"
-      "$wine" "$ulv" gen pasta --creatures 40 --spawns 30 --items 20 --seed 7 >/dev/null
-      "$wine" "$ulv" check pasta
-      "$wine" "$ulv" creatures table pasta -o tabela.csv
-      "$wine" "$ulv" creatures apply tabela.csv pasta --dry-run | tee aplicar.txt
+      run_wine "$ulv" gen pasta --creatures 40 --spawns 30 --items 20 --seed 7 >/dev/null
+      run_wine "$ulv" check pasta
+      run_wine "$ulv" creatures table pasta -o tabela.csv
+      run_wine "$ulv" creatures apply tabela.csv pasta --dry-run | tee aplicar.txt
       grep -q '^0 arquivos alterados, 0 criados' aplicar.txt
       for file in pasta/npc/*; do
-        "$wine" "$ulv" creature show "$file" --json > criatura.json
-        "$wine" "$ulv" creature pack criatura.json de-novo.bin
+        run_wine "$ulv" creature show "$file" --json > criatura.json
+        run_wine "$ulv" creature pack criatura.json de-novo.bin
         cmp "$file" de-novo.bin
       done
     ) || die "a ida e volta do ulv.exe falhou (acima)"
     echo "windows.sh: ulv.exe: gen, check, creatures table, apply --dry-run sem mudanças, creature show/pack iguais byte a byte"
     # The editor on that folder, for the screenshot.
-    "$wine" "$build/app/tools-ulv.exe" -platform windows "Z:$trip/pasta" >/dev/null 2>&1 &
+    timeout -k 10 "${ULV_WINE_STEP:-300}" /usr/lib/wine/wine64 "$build/app/tools-ulv.exe" -platform windows \
+      "Z:$trip/pasta" >/dev/null 2>&1 &
     shown=$!
     sleep 6
     screenshot=${screenshot:-$out/tela.png}
-    import -window root "$screenshot"
+    timeout -k 5 60 import -window root "$screenshot"
     echo "windows.sh: foto da tela do tools-ulv.exe em $screenshot"
-    "$wine" taskkill /f /im tools-ulv.exe >/dev/null 2>&1 || true
+    run_wine taskkill /f /im tools-ulv.exe >/dev/null 2>&1 || true
     kill "$shown" 2>/dev/null || true
     wait "$shown" 2>/dev/null || true
   fi
   cd "$build"
-  ctest --output-on-failure -j2 --timeout 600
+  if ! timeout -k 30 "${ULV_WINE_TESTS:-1800}" ctest --output-on-failure -j2 --timeout 600; then
+    # A QtTest program under wine prints nothing on a pipe or a file given as
+    # its standard output: each GUI program that failed is run once more,
+    # writing its report to a file of its own, which is shown here.
+    if [ "$selftest" -eq 0 ] && [ -f Testing/Temporary/LastTestsFailed.log ]; then
+      sed -n 's/^[0-9]*:gui\.//p' Testing/Temporary/LastTestsFailed.log | while read -r name; do
+        report="$build/tests/gui/$name.txt"
+        rm -f "$report"
+        echo "windows.sh: gui.$name outra vez, com o relatório:"
+        run_wine "$build/tests/gui/gui_$name.exe" -nocrashhandler -o "Z:$report,txt" >/dev/null 2>&1 || true
+        cat "$report" 2>/dev/null || echo "(sem relatório)"
+      done
+    fi
+    die "testes do Windows falharam sob o wine (acima)"
+  fi
 fi

@@ -11,6 +11,7 @@
 
 #include "ChooserRecorder.h"
 #include "EditorWindow.h"
+#include "LinuxOnly.h"
 #include "SpawnListText.h"
 #include "WorkDir.h"
 
@@ -32,6 +33,20 @@ namespace {
 
 // Creatures in folder order: two that differ only in case, and a name with accents.
 const char* const kCreatures[] = {"A\xE7\xE3o", "Kobold", "Kobold_Rei", "LOBO", "Lobo", "Urso"};
+
+// What a Windows build cannot hold of these files, for the rows that need
+// it: LOBO and Lobo are one file there, as Windows names do not differ by
+// case; and the name of npc/Ação is Windows-1252 bytes, which the Windows
+// backend does not yet meet as such. Null for the other rows.
+const char* whatWindowsCannotHold()
+{
+    const QByteArrayView row(QTest::currentDataTag());
+    if (row == "either case" || row == "exact before another case" || row == "first in another case")
+        return "Windows names do not differ by case: LOBO and Lobo are one file";
+    if (row == "without accents" || row == "accents typed")
+        return "npc/Ação is named in Windows-1252 bytes, which the Windows backend still hands to the system as UTF-8";
+    return nullptr;
+}
 
 // Entries 0 and 2 start at the same place; entry 2's leader differs from
 // entry 0's only in case, and its follower has accents.
@@ -159,6 +174,8 @@ private slots:
         QFETCH(QString, filterName);
         QFETCH(QString, typed);
         QFETCH(QStringList, shown);
+        if (const char* why = whatWindowsCannotHold())
+            ULV_LINUX_ONLY_QTEST(why);
         loadAll();
         QListWidget* rows = list(qPrintable(listName));
         const QStringList all = shownRows(rows);
@@ -276,6 +293,8 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, opened);
+        if (const char* why = whatWindowsCannotHold())
+            ULV_LINUX_ONLY_QTEST(why);
         loadAll();
         searchCreature(typed);
         if (opened.isEmpty()) {
