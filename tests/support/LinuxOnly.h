@@ -7,6 +7,6 @@
 #define ULV_LINUX_ONLY_GTEST(reason) GTEST_SKIP() << (reason)
 #define ULV_LINUX_ONLY_QTEST(reason) QSKIP(reason)
 #else
-#define ULV_LINUX_ONLY_GTEST(reason) static_cast<void>(0)
-#define ULV_LINUX_ONLY_QTEST(reason) static_cast<void>(0)
+#define ULV_LINUX_ONLY_GTEST(reason) static_cast<void>(reason)
+#define ULV_LINUX_ONLY_QTEST(reason) static_cast<void>(reason)
 #endif
