@@ -257,9 +257,12 @@ TEST_F(CreaturesTest, AccentedNamesInTheCodePageRoundTrip)
 
         ulv::setFixed(m->name, c.renamed);
         ASSERT_TRUE(store.save(*m)) << store.lastError();
-        EXPECT_TRUE(std::filesystem::exists("npc/" + std::string(c.renamed)));
 #ifdef _WIN32
+        // By the wide names: mingw's std::filesystem reads a narrow path as
+        // Latin-1, which has no € at 0x80.
         EXPECT_EQ(namesOnDisk(), (std::set<std::wstring>{c.onDisk, c.renamedOnDisk}));
+#else
+        EXPECT_TRUE(std::filesystem::exists("npc/" + std::string(c.renamed)));
 #endif
         loadAll();
         const std::vector<std::string> names = store.names();
