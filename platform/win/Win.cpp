@@ -16,14 +16,14 @@ namespace ulv::win {
 
 namespace {
 
-std::wstring fromUtf8(std::string_view utf8, DWORD flags)
+std::wstring fromUtf8(std::string_view utf8)
 {
     if (utf8.empty())
         return {};
-    const int n = ::MultiByteToWideChar(CP_UTF8, flags, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
     std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
     if (n > 0)
-        ::MultiByteToWideChar(CP_UTF8, flags, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+        ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
     return out;
 }
 
@@ -38,9 +38,7 @@ bool strictUtf8(std::string_view bytes)
 // One name of a path: UTF-8 when it is, Windows-1252 bytes otherwise.
 std::wstring wideComponent(std::string_view bytes)
 {
-    if (strictUtf8(bytes))
-        return fromUtf8(bytes, 0);
-    return fromUtf8(cp1252ToUtf8(bytes), 0);
+    return strictUtf8(bytes) ? fromUtf8(bytes) : fromUtf8(cp1252ToUtf8(bytes));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
-// What the Windows backend's files share: names UTF-8 inside and UTF-16 at
-// the API, descriptors that own a Windows handle, Windows' error codes as
-// the error numbers the rest of the system knows, and the paths that
-// folder handles stand for.
+// What the Windows backend's files share: names as bytes inside (UTF-8, or
+// Windows-1252 for the creature files) and UTF-16 at the API, descriptors
+// that own a Windows handle, Windows' error codes as the error numbers the
+// rest of the system knows, and the paths that folder handles stand for.
 
 #include <windows.h>
 
