@@ -31,7 +31,7 @@ bool listPath(const std::wstring& folder, std::vector<FolderEntry>& entries, con
     ProgressCounter counter(progress, 0);
     do {
         counter.step();
-        std::string name = win::narrow(found.cFileName);
+        std::string name = win::narrowName(found.cFileName);
         if (name == "." || name == "..")
             continue;
         bool regular = !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -1,5 +1,6 @@
 #include "platform/win/Win.h"
 
+#include "platform/CodePage.h"
 #include "platform/SafeSave.h"
 #include "platform/SystemError.h"
 
@@ -13,7 +14,9 @@
 
 namespace ulv::win {
 
-std::wstring wide(std::string_view utf8)
+namespace {
+
+std::wstring fromUtf8(std::string_view utf8)
 {
     if (utf8.empty())
         return {};
@@ -22,6 +25,36 @@ std::wstring wide(std::string_view utf8)
     if (n > 0)
         ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
     return out;
+}
+
+// Whether `bytes` are whole, well-formed UTF-8 (no overlong forms, no
+// surrogates), as the API reads UTF-8.
+bool strictUtf8(std::string_view bytes)
+{
+    return bytes.empty() || ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(),
+                                                  static_cast<int>(bytes.size()), nullptr, 0) > 0;
+}
+
+// One name of a path: UTF-8 when it is, Windows-1252 bytes otherwise.
+std::wstring wideComponent(std::string_view bytes)
+{
+    return strictUtf8(bytes) ? fromUtf8(bytes) : fromUtf8(cp1252ToUtf8(bytes));
+}
+
+} // namespace
+
+std::wstring wide(std::string_view path)
+{
+    std::wstring out;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = path.find_first_of("/\\", start);
+        out += wideComponent(path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            return out;
+        out += path[end] == '/' ? L'/' : L'\\';
+        start = end + 1;
+    }
 }
 
 std::string narrow(std::wstring_view utf16)
@@ -35,6 +68,15 @@ std::string narrow(std::wstring_view utf16)
         ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), out.data(), n, nullptr,
                               nullptr);
     return out;
+}
+
+std::string narrowName(std::wstring_view utf16)
+{
+    std::string utf8 = narrow(utf16);
+    std::string bytes = utf8ToCp1252(utf8);
+    if (cp1252ToUtf8(bytes) != utf8 || strictUtf8(bytes))
+        return utf8;
+    return bytes;
 }
 
 HANDLE handleOf(int fd)

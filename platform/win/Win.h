@@ -1,8 +1,8 @@
 #pragma once
-// What the Windows backend's files share: names UTF-8 inside and UTF-16 at
-// the API, descriptors that own a Windows handle, Windows' error codes as
-// the error numbers the rest of the system knows, and the paths that
-// folder handles stand for.
+// What the Windows backend's files share: names as bytes inside (UTF-8, or
+// Windows-1252 for the creature files) and UTF-16 at the API, descriptors
+// that own a Windows handle, Windows' error codes as the error numbers the
+// rest of the system knows, and the paths that folder handles stand for.
 
 #include <windows.h>
 
@@ -12,8 +12,18 @@
 
 namespace ulv::win {
 
-std::wstring wide(std::string_view utf8);
+// A path for the API, name by name: a name that is whole UTF-8 is read as
+// UTF-8 (the folders the user or the system gives), any other as
+// Windows-1252 bytes, as the ANSI API reads them (the creature files, named
+// by their records' names, as the game server and older editors made them).
+std::wstring wide(std::string_view path);
+// A path of the API as UTF-8.
 std::string narrow(std::wstring_view utf16);
+// A name a folder listing gives, so that `wide` gives it back: its
+// Windows-1252 bytes where they are not whole UTF-8 (Ação: 41 E7 E3 6F),
+// its UTF-8 otherwise (ASCII, names outside the code page, and those whose
+// Windows-1252 bytes would read as UTF-8).
+std::string narrowName(std::wstring_view utf16);
 
 // The handle a descriptor owns; INVALID_HANDLE_VALUE for none.
 HANDLE handleOf(int fd);

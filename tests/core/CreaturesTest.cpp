@@ -215,6 +215,65 @@ TEST_F(CreaturesTest, SaveWritesTheFileNamedByTheNameField)
     EXPECT_EQ(store.names(), std::vector<std::string>{"troll"});
 }
 
+// Names in Windows-1252 bytes with accents, as the game server names its
+// files: scan, load, save, a save under another name and a removal all meet
+// the file of that name, and on Windows the file bears the name the ANSI
+// API gives those bytes.
+TEST_F(CreaturesTest, AccentedNamesInTheCodePageRoundTrip)
+{
+    struct Case {
+        const char* name;
+        const char* renamed;
+        const wchar_t* onDisk;
+        const wchar_t* renamedOnDisk;
+    };
+    const Case cases[] = {
+        {"A\xE7\xE3o", "Le\xE3o", L"A\u00E7\u00E3o", L"Le\u00E3o"},
+        {"\xC9gua \xAA", "Ma\xE7\xE3 \x80", L"\u00C9gua \u00AA", L"Ma\u00E7\u00E3 \u20AC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all("npc");
+        const std::string file = creatureFile(c.name, Random{3});
+        WorkDir::write("npc/" + std::string(c.name), file);
+#ifdef _WIN32
+        const auto namesOnDisk = [] {
+            std::set<std::wstring> names;
+            for (const auto& e : std::filesystem::directory_iterator("npc"))
+                names.insert(e.path().filename().wstring());
+            return names;
+        };
+        ASSERT_EQ(namesOnDisk(), std::set<std::wstring>{c.onDisk});
+#else
+        static_cast<void>(c.onDisk);
+        static_cast<void>(c.renamedOnDisk);
+#endif
+        loadAll();
+        EXPECT_EQ(store.names(), std::vector<std::string>{c.name});
+        Mob* m = store.find(c.name);
+        ASSERT_NE(m, nullptr);
+        ASSERT_TRUE(store.save(*m)) << store.lastError();
+        EXPECT_EQ(WorkDir::read("npc/" + std::string(c.name)), asSaved(file));
+
+        ulv::setFixed(m->name, c.renamed);
+        ASSERT_TRUE(store.save(*m)) << store.lastError();
+#ifdef _WIN32
+        // By the wide names: mingw's std::filesystem reads a narrow path as
+        // Latin-1, which has no € at 0x80.
+        EXPECT_EQ(namesOnDisk(), (std::set<std::wstring>{c.onDisk, c.renamedOnDisk}));
+#else
+        EXPECT_TRUE(std::filesystem::exists("npc/" + std::string(c.renamed)));
+#endif
+        loadAll();
+        const std::vector<std::string> names = store.names();
+        EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), (std::set<std::string>{c.name, c.renamed}));
+        EXPECT_TRUE(store.remove(c.name, true)) << store.lastError();
+        EXPECT_FALSE(std::filesystem::exists("npc/" + std::string(c.name)));
+        ASSERT_NE(store.find(c.renamed), nullptr);
+        EXPECT_EQ(ulv::getFixed(store.find(c.renamed)->name), c.renamed);
+    }
+}
+
 TEST_F(CreaturesTest, CreateCutsTheNameFieldButKeepsTheKey)
 {
     std::filesystem::create_directory("npc");

@@ -36,15 +36,12 @@ const char* const kCreatures[] = {"A\xE7\xE3o", "Kobold", "Kobold_Rei", "LOBO", 
 
 // What a Windows build cannot hold of these files, for the rows that need
 // it: LOBO and Lobo are one file there, as Windows names do not differ by
-// case; and the name of npc/Ação is Windows-1252 bytes, which the Windows
-// backend does not yet meet as such. Null for the other rows.
+// case. Null for the other rows.
 const char* whatWindowsCannotHold()
 {
     const QByteArrayView row(QTest::currentDataTag());
     if (row == "either case" || row == "exact before another case" || row == "first in another case")
         return "Windows names do not differ by case: LOBO and Lobo are one file";
-    if (row == "without accents" || row == "accents typed")
-        return "npc/Ação is named in Windows-1252 bytes, which the Windows backend still hands to the system as UTF-8";
     return nullptr;
 }
 
