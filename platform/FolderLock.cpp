@@ -117,34 +117,6 @@ std::string folderLockHolder(unsigned long long device, unsigned long long inode
     return {};
 }
 
-FolderLock::FolderLock(int folderFd, const LockWait& wait) : FolderLock(std::vector<int>{folderFd}, wait) {}
-
-FolderLock::FolderLock(const std::vector<int>& folderFds, const LockWait& wait)
-{
-    // Each folder once, in the order of its device and inode: two writers
-    // that reach the same folders through different working folders take
-    // them in one order, so neither holds one the other waits for while it
-    // waits for the other's.
-    std::map<Key, int> folders;
-    for (const int fd : folderFds) {
-        struct stat st {};
-        if (fd >= 0 && ::fstat(fd, &st) == 0)
-            folders.try_emplace(Key{st.st_dev, st.st_ino}, fd);
-    }
-    held_ = !folders.empty();
-    for (const auto& [key, fd] : folders) {
-        const Taken taken = take(fd, key, wait);
-        if (taken == Taken::gaveUp) {
-            gaveUp_ = true;
-            held_ = false;
-            release();
-            return;
-        }
-        if (taken == Taken::unlockable)
-            held_ = false;
-    }
-}
-
 FolderLock::Taken FolderLock::take(int folderFd, const Key& key, const LockWait& wait)
 {
     // A lock of its own open file: a handle opened for a path (O_PATH)
@@ -189,18 +161,6 @@ void FolderLock::release()
             g_locks.erase(it); // closing the only handle of the lock releases it
     }
     keys_.clear();
-}
-
-FolderLock::~FolderLock()
-{
-    release();
-}
-
-std::string FolderLock::lastError() const
-{
-    if (!gaveUp_)
-        return {};
-    return "a pasta continua travada por " + (holder_.empty() ? std::string("outro processo") : holder_);
 }
 
 } // namespace ulv

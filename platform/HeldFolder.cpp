@@ -1,10 +1,8 @@
 #include "platform/HeldFolder.h"
 
 #include "platform/LastError.h"
-#include "platform/OwnLinks.h"
+#include "platform/SystemError.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <utility>
 
 namespace ulv {
@@ -30,10 +28,7 @@ int HeldFolder::fd(const std::string& path)
         return fd_.get();
     close();
     path_ = path;
-    error_ = openFollowingOwnLinks(AT_FDCWD, path.empty() ? "." : path, OpenAs::folder, fd_);
-    // A folder that may be searched but not read is still worked in.
-    if (error_ == EACCES)
-        error_ = openFollowingOwnLinks(AT_FDCWD, path.empty() ? "." : path, OpenAs::folderEntry, fd_);
+    error_ = open(path.empty() ? "." : path, fd_);
     // The thread's reason too, as every free platform/ function keeps it.
     if (error_)
         setLastErrorNumber(error_);

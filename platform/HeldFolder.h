@@ -36,6 +36,9 @@ public:
     void close();
 
 private:
+    // Opens the folder at `path` the system's way into `fd`; the error number.
+    static int open(const std::string& path, UniqueFd& fd);
+
     std::string path_;
     UniqueFd fd_;
     int error_ = 0;

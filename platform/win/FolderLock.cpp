@@ -106,31 +106,6 @@ std::string folderLockHolder(unsigned long long device, unsigned long long inode
     return holderOf(file);
 }
 
-FolderLock::FolderLock(int folderFd, const LockWait& wait) : FolderLock(std::vector<int>{folderFd}, wait) {}
-
-FolderLock::FolderLock(const std::vector<int>& folderFds, const LockWait& wait)
-{
-    // Each folder once, in the order of its volume and id, as elsewhere.
-    std::map<Key, int> folders;
-    for (const int fd : folderFds) {
-        const FileIdentity folder = fileIdentity(fd);
-        if (fd >= 0 && folder.exists)
-            folders.try_emplace(Key{folder.device, folder.inode}, fd);
-    }
-    held_ = !folders.empty();
-    for (const auto& [key, fd] : folders) {
-        const Taken taken = take(fd, key, wait);
-        if (taken == Taken::gaveUp) {
-            gaveUp_ = true;
-            held_ = false;
-            release();
-            return;
-        }
-        if (taken == Taken::unlockable)
-            held_ = false;
-    }
-}
-
 FolderLock::Taken FolderLock::take(int folderFd, const Key& key, const LockWait& wait)
 {
     const std::wstring lockFile = win::pathAt(folderFd, kLockName);
@@ -187,18 +162,6 @@ void FolderLock::release()
         }
     }
     keys_.clear();
-}
-
-FolderLock::~FolderLock()
-{
-    release();
-}
-
-std::string FolderLock::lastError() const
-{
-    if (!gaveUp_)
-        return {};
-    return "a pasta continua travada por " + (holder_.empty() ? std::string("outro processo") : holder_);
 }
 
 } // namespace ulv
